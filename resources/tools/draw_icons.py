@@ -1,0 +1,337 @@
+#!/usr/bin/env python3
+"""Draws the program's 16x16 tool-bar and tree images and its logo.
+
+Each image is a character grid; every character names a colour of the
+palette. The top-left pixel of every image is the transparent colour (the
+program masks by it), so each grid starts with '.'. Run it from the
+repository's root after changing a drawing; the PNGs are committed.
+"""
+import struct
+import zlib
+import os
+
+PALETTE = {
+    '.': (255, 0, 255),   # transparent (mask colour)
+    'k': (0, 0, 0),
+    'w': (255, 255, 255),
+    'g': (128, 128, 128),
+    'l': (192, 192, 192),
+    'r': (200, 30, 30),
+    'R': (255, 90, 90),
+    'G': (30, 150, 50),
+    'L': (120, 220, 120),
+    'b': (30, 60, 170),
+    'B': (110, 160, 240),
+    'y': (230, 190, 40),
+    'Y': (255, 235, 130),
+    'o': (200, 120, 20),
+    'n': (120, 80, 30),
+    'c': (20, 160, 180),
+}
+
+ICONS = {
+'B16X16X256_EXIT': [
+"................",
+"..gggggggg......",
+"..gwwwwwwg......",
+"..gwlllllg......",
+"..gwlllllg...r..",
+"..gwlllllg...rr.",
+"..gwllllkgrrrrrr",
+"..gwllllkgrrrrrr",
+"..gwlllllg...rr.",
+"..gwlllllg...r..",
+"..gwlllllg......",
+"..gwlllllg......",
+"..gwlllllg......",
+"..gggggggg......",
+"................",
+"................"],
+'B16X16X256_CONNECT': [
+"................",
+"................",
+"..kk........kk..",
+"..kkkk....kkkk..",
+"kkkkGGk..kBBkkkk",
+"....kGGk.kBBk...",
+"....kGGGkBBBk...",
+"....kGGGkBBBk...",
+"....kGGk.kBBk...",
+"kkkkGGk..kBBkkkk",
+"..kkkk....kkkk..",
+"..kk........kk..",
+"................",
+"................",
+"................",
+"................"],
+'B16X16X256_NEW': [
+"................",
+"...gggggggg.....",
+"...gwwwwwwgg....",
+"...gwwwwwwgwg...",
+"...gwwwwwwggggg.",
+"...gwwwwwwwwwwg.",
+"...gwwwwwwwwwwg.",
+"...gwwwwwwwwwwg.",
+"...gwwwwwwwwwwg.",
+"...gwwwwwwwwwwg.",
+"...gwwwwwwwwwwg.",
+"...gwwwwwwwwwwg.",
+"...gwwwwwwwwwwg.",
+"...gwwwwwwwwwwg.",
+"...gggggggggggg.",
+"................"],
+'B16X16X256_SAVE': [
+"................",
+".kkkkkkkkkkkkkk.",
+".kbkwwwwwwwwkbk.",
+".kbkwwwwwwwwkbk.",
+".kbkwwwwwwwwkbk.",
+".kbkwwwwwwwwkbk.",
+".kbbkkkkkkkkbbk.",
+".kbbbbbbbbbbbbk.",
+".kbbllllllllbbk.",
+".kbblkklllllbbk.",
+".kbblkklllllbbk.",
+".kbblkklllllbbk.",
+".kbbllllllllbbk.",
+"..kkkkkkkkkkkkk.",
+"................",
+"................"],
+'B16X16X256_EDIT': [
+"................",
+"..gggggggg..kk..",
+"..gwwwwwwg.kyyk.",
+"..gwkkkkwgkyyk..",
+"..gwwwwwwkyyk...",
+"..gwkkkwkyyk....",
+"..gwwwwkyyk.....",
+"..gwkkkyyk......",
+"..gwwwnkk.......",
+"..gwwwkk.g......",
+"..gwkkkkwg......",
+"..gwwwwwwg......",
+"..gwkkkkwg......",
+"..gwwwwwwg......",
+"..gggggggg......",
+"................"],
+'B16X16X256_PRINT': [
+"................",
+"....kkkkkkkk....",
+"....kwwwwwwk....",
+"....kwkkkkwk....",
+"....kwwwwwwk....",
+"..kkkkkkkkkkkk..",
+".kllllllllllllk.",
+".kllllllllllGlk.",
+".kllllllllllllk.",
+".kggggggggggggk.",
+".kgkwwwwwwwwkgk.",
+"..kkwkkkkkkwkk..",
+"....kwwwwwwk....",
+"....kkkkkkkk....",
+"................",
+"................"],
+'B16X16X256_PREVIEW': [
+"................",
+".gggggggggg.....",
+".gwwwwwwwwg.....",
+".gwkkkkkkwg.....",
+".gwwwwwwwwg.....",
+".gwkkkkkwwg.....",
+".gwwwwkkkkg.....",
+".gwkkkkBBBkk....",
+".gwwwwkBwBBk....",
+".gwkkkkBBBBk....",
+".gwwwwwkkkkk....",
+".gggggggg.kkk...",
+"...........kkk..",
+"............kkk.",
+".............k..",
+"................"],
+'B16X16X256_DEVICEOFF': [
+"................",
+"....kkkkkkkk....",
+"...kggggggggk...",
+"...kgkkkkkkgk...",
+"...kgkggggkgk...",
+"...kgkggggkgk...",
+"...kgkkkkkkgk...",
+"...kggggggggk...",
+"...kgkgkgkggk...",
+"...kggggggggk...",
+"...kgkgkgkggk...",
+"...kggggggggk...",
+"...kgggrrgggk...",
+"...kgggrrgggk...",
+"....kkkkkkkk....",
+"................"],
+'B16X16X256_DEVICEON': [
+"................",
+"....kkkkkkkk....",
+"...kllllllllk...",
+"...klkkkkkklk...",
+"...klkLLLLklk...",
+"...klkLLLLklk...",
+"...klkkkkkklk...",
+"...kllllllllk...",
+"...klkbkbkllk...",
+"...kllllllllk...",
+"...klkbkbkllk...",
+"...kllllllllk...",
+"...klllGGlllk...",
+"...klllGGlllk...",
+"....kkkkkkkk....",
+"................"],
+'B16X16X256_FOLDER': [
+"................",
+"................",
+"..nnnnn.........",
+".nYYYYYn........",
+".nyyyyyynnnnnnn.",
+".nyyyyyyyyyyyyn.",
+".nyyyyyyyyyyyyn.",
+".nyyyyyyyyyyyyn.",
+".nyyyyyyyyyyyyn.",
+".nyyyyyyyyyyyyn.",
+".nyyyyyyyyyyyyn.",
+".nyyyyyyyyyyyyn.",
+".nnnnnnnnnnnnnn.",
+"................",
+"................",
+"................"],
+'B16X16X256_DOCUMENT': [
+"................",
+"...gggggggg.....",
+"...gwwwwwwgg....",
+"...gwkkkkwgwg...",
+"...gwwwwwwgggg..",
+"...gwkkkkkkkwg..",
+"...gwwwwwwwwwg..",
+"...gwkkkkkkkwg..",
+"...gwwwwwwwwwg..",
+"...gwkkkkkkkwg..",
+"...gwwwwwwwwwg..",
+"...gwkkkkkwwwg..",
+"...gwwwwwwwwwg..",
+"...ggggggggggg..",
+"................",
+"................"],
+'B16X16X256_FOLDEROPEN': [
+"................",
+"................",
+"..nnnnn.........",
+".nYYYYYn........",
+".nyyyyyynnnnnn..",
+".nyyyyyyyyyyyn..",
+".nyynnnnnnnnnnnn",
+".nyynYYYYYYYYYYn",
+".nynYYYYYYYYYYn.",
+".nynYYYYYYYYYYn.",
+".nnYYYYYYYYYYn..",
+".nnYYYYYYYYYYn..",
+".nnnnnnnnnnnn...",
+"................",
+"................",
+"................"],
+'B16X16X256_FOLDERCLOSE': [
+"................",
+"................",
+"..nnnnn.........",
+".nYYYYYn........",
+".nyyyyyynnnnnnn.",
+".nyyyyyyyyyyyyn.",
+".nyyyyyyyyyyyyn.",
+".nyyyyyyyyyyyyn.",
+".nyyyyyyrryyrrn.",
+".nyyyyyyyrrrryn.",
+".nyyyyyyyyrryyn.",
+".nyyyyyyyrrrryn.",
+".nnnnnnnrrnnrrn.",
+"................",
+"................",
+"................"],
+'B16X16X256_ZQD': [
+"................",
+".kkkkkkkkkkkkkk.",
+".kbbbbbbbbbbbbk.",
+".kbwwwbwwbbwwbk.",
+".kbbbwbwbwbwbwk.",
+".kbbwbbwbwbwbwk.",
+".kbwbbbwbwbwbwk.",
+".kbwwwbbwwbwwbk.",
+".kbbbbbbbbwbbbk.",
+".kkkkkkkkkkkkkk.",
+".klllllllllllk..",
+".klkklkklkkllk..",
+".klllllllllllk..",
+".kkkkkkkkkkkkk..",
+"................",
+"................"],
+'B16X16X256_GRAPH': [
+"................",
+".k..............",
+".k...........r..",
+".k..........r...",
+".k....r....r....",
+".k...r.r..r.....",
+".k..r...rr......",
+".k.r............",
+".kr....G........",
+".k....G.G....G..",
+".k...G...G..G...",
+".k..G.....GG....",
+".k.G............",
+".kkkkkkkkkkkkkk.",
+"................",
+"................"],
+'B16X16X256_EDITRAPORT': [
+"................",
+".gggggggggg..kk.",
+".gwwwwwwwwg.kyyk",
+".gwrrwbbbwgkyyk.",
+".gwwwwwwwwkyyk..",
+".gwbbbbbwkyyk...",
+".gwwwwwwkyyk....",
+".gwbbbbkyyk.....",
+".gwwwwnkkwg.....",
+".gwbbbkkbwg.....",
+".gwwwwwwwwg.....",
+".gwrrbbbbwg.....",
+".gwwwwwwwwg.....",
+".gggggggggg.....",
+"................",
+"................"],
+}
+
+
+def png(path, rows, scale=1):
+    h = len(rows) * scale
+    w = len(rows[0]) * scale
+    raw = b''
+    for row in rows:
+        line = b'\x00'
+        for ch in row:
+            line += bytes(PALETTE[ch]) * scale
+        raw += line * scale
+    def chunk(tag, data):
+        c = struct.pack('>I', len(data)) + tag + data
+        return c + struct.pack('>I', zlib.crc32(tag + data) & 0xffffffff)
+    data = b'\x89PNG\r\n\x1a\n'
+    data += chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0))
+    data += chunk(b'IDAT', zlib.compress(raw, 9))
+    data += chunk(b'IEND', b'')
+    with open(path, 'wb') as f:
+        f.write(data)
+
+
+
+
+if __name__ == '__main__':
+    here = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'icons')
+    for name, rows in ICONS.items():
+        assert len(rows) == 16 and all(len(r) == 16 for r in rows), name
+        assert rows[0][0] == '.', name
+        png(os.path.join(here, name + '.png'), rows)
+    png(os.path.join(here, 'FORMO_LOGO.png'), ICONS['B16X16X256_ZQD'], scale=4)
+    png(os.path.join(here, 'zqd640.png'), ICONS['B16X16X256_ZQD'], scale=2)

@@ -1,0 +1,1 @@
+#include "app/Tformzqd640.h"

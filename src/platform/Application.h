@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QApplication>
+
+// The application object. An exception that leaves an event handler is
+// shown in an error box and the program goes on, instead of unwinding
+// through Qt's event loop.
+class Application : public QApplication {
+    Q_OBJECT
+public:
+    Application(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // The standard error box for an exception that reached the event loop.
+    static void showException(const QString& what);
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// Every message box and question of the program goes through here, so that
+// tests can answer them without a box ever blocking.
+namespace msgbox {
+
+enum class Icon { None, Information, Question, Warning, Error };
+enum class Buttons { Ok, YesNo };
+enum class Result { Ok, Yes, No };
+
+struct Request {
+    QWidget* owner = nullptr;
+    QString caption;
+    QString text;
+    Icon icon = Icon::None;
+    Buttons buttons = Buttons::Ok;
+};
+
+Result show(const Request& request);
+
+inline Result show(QWidget* owner, const QString& caption, const QString& text, Icon icon,
+                   Buttons buttons = Buttons::Ok) {
+    return show(Request{owner, caption, text, icon, buttons});
+}
+
+// A Yes/No question; true only on Yes.
+inline bool ask(QWidget* owner, const QString& caption, const QString& text,
+                Icon icon = Icon::Question) {
+    return show(Request{owner, caption, text, icon, Buttons::YesNo}) == Result::Yes;
+}
+
+// Replaces the real boxes (tests); an empty handler restores them.
+using Handler = std::function<Result(const Request&)>;
+void setHandler(Handler handler);
+
+} // namespace msgbox

@@ -1,0 +1,170 @@
+#include "platform/TStringList.h"
+
+#include <algorithm>
+
+namespace {
+
+QStringView namePart(const QString& line) {
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    return eq < 0 ? QStringView() : QStringView(line).left(eq);
+}
+
+} // namespace
+
+int TStringList::compareStrings(const QString& a, const QString& b) const {
+    return QString::compare(a, b, m_caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
+}
+
+int TStringList::add(const QString& text, Object object) {
+    if (!m_sorted) {
+        m_lines.append({text, object});
+        return count() - 1;
+    }
+    int index = 0;
+    if (find(text, index) && m_duplicates == Duplicates::Ignore)
+        return index;
+    m_lines.insert(index, {text, object});
+    return index;
+}
+
+void TStringList::insert(int index, const QString& text, Object object) {
+    m_lines.insert(index, {text, object});
+}
+
+int TStringList::indexOf(const QString& text) const {
+    if (m_sorted) {
+        int index = 0;
+        return find(text, index) ? index : -1;
+    }
+    for (int i = 0; i < count(); ++i) {
+        if (compareStrings(m_lines[i].text, text) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int TStringList::indexOfName(const QString& name) const {
+    const auto cs = m_caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (int i = 0; i < count(); ++i) {
+        const QString& line = m_lines[i].text;
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq >= 0 && QStringView(line).left(eq).compare(name, cs) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int TStringList::indexOfObject(Object object) const {
+    for (int i = 0; i < count(); ++i) {
+        if (m_lines[i].object == object)
+            return i;
+    }
+    return -1;
+}
+
+QString TStringList::name(int index) const {
+    return namePart(m_lines.at(index).text).toString();
+}
+
+QString TStringList::valueFromIndex(int index) const {
+    const QString& line = m_lines.at(index).text;
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    return eq < 0 ? QString() : line.mid(eq + 1);
+}
+
+QString TStringList::value(const QString& name) const {
+    const int i = indexOfName(name);
+    return i < 0 ? QString() : valueFromIndex(i);
+}
+
+void TStringList::setValue(const QString& name, const QString& value) {
+    const int i = indexOfName(name);
+    if (!value.isEmpty()) {
+        if (i < 0)
+            add(name + QLatin1Char('=') + value);
+        else
+            m_lines[i].text = name + QLatin1Char('=') + value;
+    } else if (i >= 0) {
+        m_lines.removeAt(i);
+    }
+}
+
+QString TStringList::text() const {
+    QString out;
+    for (const Line& l : m_lines) {
+        out += l.text;
+        out += QLatin1String("\r\n");
+    }
+    return out;
+}
+
+void TStringList::setText(const QString& text) {
+    m_lines.clear();
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            add(text.mid(start, i - start));
+            if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+            start = i + 1;
+        }
+        ++i;
+    }
+    if (start < n)
+        add(text.mid(start));
+}
+
+QStringList TStringList::toStringList() const {
+    QStringList out;
+    out.reserve(count());
+    for (const Line& l : m_lines)
+        out.append(l.text);
+    return out;
+}
+
+void TStringList::setCaseSensitive(bool on) {
+    if (on == m_caseSensitive)
+        return;
+    m_caseSensitive = on;
+    if (m_sorted)
+        sort();
+}
+
+void TStringList::setSorted(bool on) {
+    if (on == m_sorted)
+        return;
+    m_sorted = on;
+    if (m_sorted)
+        sort();
+}
+
+void TStringList::sort() {
+    std::stable_sort(m_lines.begin(), m_lines.end(), [this](const Line& a, const Line& b) {
+        return compareStrings(a.text, b.text) < 0;
+    });
+}
+
+bool TStringList::find(const QString& text, int& index) const {
+    int lo = 0;
+    int hi = count() - 1;
+    bool found = false;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        const int c = compareStrings(m_lines[mid].text, text);
+        if (c < 0) {
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+            if (c == 0) {
+                found = true;
+                if (m_duplicates == Duplicates::Ignore)
+                    lo = mid;
+            }
+        }
+    }
+    index = lo;
+    return found;
+}

@@ -1,0 +1,49 @@
+// The one main() of every test executable: an application object on the
+// offscreen platform, Qt's test-mode paths, settings in a fresh temporary
+// directory for every test, and message boxes answered by the test.
+#include "support/ScriptedBoxes.h"
+
+#include "platform/Application.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class FreshSettings : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir->filePath("user"));
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_dir->filePath("system"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir->filePath("user"));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope,
+                           m_dir->filePath("system"));
+        ScriptedBoxes::instance().reset();
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        ScriptedBoxes::instance().verifyAllAnswersUsed();
+        m_dir.reset();
+    }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    ::testing::InitGoogleTest(&argc, argv);
+    Application app(argc, argv);
+    Application::setOrganizationName(QStringLiteral("TARNELL"));
+    Application::setApplicationName(QStringLiteral("ZQD640"));
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    ScriptedBoxes::instance().install();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings);
+    return RUN_ALL_TESTS();
+}
