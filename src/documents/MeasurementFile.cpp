@@ -112,7 +112,11 @@ bool decompress(QByteArrayView file, QByteArray& text, QString& error) {
         if (line.isEmpty())
             continue;
         const qsizetype eq = line.indexOf('=');
-        const QByteArray word = eq < 0 ? QByteArray() : line.mid(eq + 1);
+        if (eq < 0) {
+            error = damaged(QStringLiteral("wiersz tablicy kodów bez znaku „=”"));
+            return false;
+        }
+        const QByteArray word = line.mid(eq + 1);
         if (word.isEmpty()) {
             error = damaged(QStringLiteral("tablica kodów zawiera pusty kod"));
             return false;
