@@ -254,15 +254,23 @@ QByteArray encode(const MeasurementDocument& document, const std::function<void(
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes, QString& error) {
+    // Unbuffered, so that a write the system takes only in part (a full
+    // disk, a size limit) shows as such: a buffered one is reported whole
+    // and the cut file would be committed in place of the old one.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         error = file.errorString();
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
-        error = file.errorString();
-        file.cancelWriting();
-        return false;
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) {
+            error = file.errorString();
+            file.cancelWriting();
+            return false;
+        }
+        done += written;
     }
     if (!file.commit()) {
         error = file.errorString();

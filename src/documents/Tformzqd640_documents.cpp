@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QMenu>
+#include <QPalette>
 #include <QProgressBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -100,6 +101,14 @@ void TFormZQD640::installTreeDelegates() {
     TreeView->setItemDelegate(new LeftTreeDelegate(this, TreeView));
     TreeViewData->setItemDelegate(
         new DataViewDelegate([this] { return underlineDescriptions(); }, TreeViewData));
+    // A selected row of the data view is never highlighted, not even in the
+    // branch area beside it, which the style paints outside the delegate.
+    QPalette palette = TreeViewData->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Highlight, palette.color(group, QPalette::Base));
+        palette.setColor(group, QPalette::HighlightedText, palette.color(group, QPalette::Text));
+    }
+    TreeViewData->setPalette(palette);
 }
 
 TreeNode* TFormZQD640::AddDocumentNode(int openFileIndex, const QString& caption,

@@ -268,29 +268,34 @@ TEST(MeasurementFileWrite, WritesReplacesAndFailsWithoutHarm) {
 }
 
 // A write that breaks off half-way (here: the file-size limit of the
-// process) leaves the old file whole and no temporary file behind.
+// process) leaves the old file whole and no temporary file behind, also
+// when all of it would have fitted in one buffer.
 TEST(MeasurementFileWrite, AnInterruptedWriteLeavesTheOldFile) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("BADANIE.zqd");
-    QString error;
-    ASSERT_TRUE(MeasurementFile::writeFile(path, "24EAA8C8\r\n", error));
+    for (const qsizetype size : {qsizetype(2000), qsizetype(64 * 1024)}) {
+        SCOPED_TRACE(size);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("BADANIE.zqd");
+        QString error;
+        ASSERT_TRUE(MeasurementFile::writeFile(path, "24EAA8C8\r\n", error));
 
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = old;
-    limited.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool written = MeasurementFile::writeFile(path, QByteArray(64 * 1024, 'A'), error);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previousHandler);
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = old;
+        limited.rlim_cur = 512;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const bool written = MeasurementFile::writeFile(path, QByteArray(size, 'A'), error);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previousHandler);
 
-    EXPECT_FALSE(written);
-    EXPECT_FALSE(error.isEmpty());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("24EAA8C8\r\n"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"BADANIE.zqd"});
+        EXPECT_FALSE(written);
+        EXPECT_FALSE(error.isEmpty());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("24EAA8C8\r\n"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"BADANIE.zqd"});
+    }
 }
 
 // Signal values are stored with the separator of the system that wrote them.
