@@ -242,7 +242,12 @@ QByteArray encode(const MeasurementDocument& document, const std::function<void(
             progress(percent);
     };
     const int n = document.count();
+    // Every character takes at most one byte, every 4 bytes 8 hex digits.
+    qsizetype size = 0;
+    for (int i = 0; i < n; ++i)
+        size += (document.at(i).size() + 3) / 4 * 8 + 2;
     QByteArray out;
+    out.reserve(size);
     report(10);
     const TCrypt crypt(' ');
     for (int i = 0; i < n; ++i) {
