@@ -3,14 +3,16 @@
 #include "app/CommandLine.h"
 #include "app/LineBreaks.h"
 #include "app/MessageTable.h"
+#include "app/Rejestr.h"
 #include "app/StatusTextPanel.h"
+#include "app/Tlog.h"
 #include "app/WindowMetrics.h"
 #include "app/Zasoby.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
 #include "platform/MessageBoxes.h"
 #include "platform/TImageList.h"
-#include "platform/Ticks.h"
+#include "platform/TickCount.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -60,7 +62,8 @@ TFormZQD640::TFormZQD640(QWidget* parent) : QMainWindow(parent) {
     FormZQD640 = this;
     buildWindow();
 
-    FLastActivityTick = TickCount();
+    FLastActivityTick = tickCount32();
+    Log = nullptr;
     FReplyThread = nullptr;
     FPort = nullptr;
 
@@ -504,6 +507,7 @@ void TFormZQD640::FormCreate() {
 
     FRequestQueue = std::make_unique<TStringList>();
 
+    IncrementStartCounter();
     CreatePrintPreview();
 }
 
@@ -511,6 +515,8 @@ void TFormZQD640::readCommandLine() {
     FReadTimeout = 1000;
     const CommandLine line = ParseCommandLine(environment().arguments, FReadTimeout);
     FReadTimeout = line.readTimeout;
+    if (line.debug && !Log)
+        Log = new TLog(QString());
     FExtraComPort = line.comPort;
 }
 
@@ -525,7 +531,17 @@ void TFormZQD640::showEvent(QShowEvent* event) {
     }
 }
 
-void TFormZQD640::FormShow() {}
+void TFormZQD640::FormShow() {
+    if (!Log || Log->Directory().isEmpty())
+        return;
+    const QString text = Msg(QStringLiteral("DEBUG_INFO1")) + QStringLiteral("\r\n") +
+                         Msg(QStringLiteral("DEBUG_INFO2")) + QStringLiteral("\r\n") +
+                         Msg(QStringLiteral("DEBUG_INFO3")) + QStringLiteral(" '") +
+                         Log->Directory() + QStringLiteral("'\r\n") +
+                         Msg(QStringLiteral("DEBUG_INFO4"));
+    msgbox::show(this, Msg(QStringLiteral("INFORMATION")), UnescapeLineBreaks(text),
+                 msgbox::Icon::Information);
+}
 
 void TFormZQD640::FormDestroy() {
     if (FDestroyed)
@@ -533,6 +549,8 @@ void TFormZQD640::FormDestroy() {
     FDestroyed = true;
     ReleaseLink();
     ReleasePrintPreview();
+    delete Log;
+    Log = nullptr;
     FRequestQueue.reset();
     FServiceData.reset();
 

@@ -19,12 +19,16 @@ TLog::TLog(const QString& directory, Clock clock)
         FClock.now = [] { return QDateTime::currentDateTime(); };
     FLastTick = FClock.tick();
     if (FDirectory.isEmpty()) {
-        // The Windows names first, then the POSIX one, then where we stand.
+        // The Windows names first, then the POSIX one.
         for (const char* variable : {"TEMP", "TMP", "TMPDIR"}) {
             FDirectory = EnvDirectory(variable);
             if (!FDirectory.isEmpty())
                 break;
         }
+        // Linux often sets none of them; the system's temporary directory
+        // is still writable where the program's own directory may not be.
+        if (FDirectory.isEmpty() && QFileInfo(QStringLiteral("/tmp")).isDir())
+            FDirectory = QFileInfo(QStringLiteral("/tmp")).canonicalFilePath();
         if (FDirectory.isEmpty())
             FDirectory = QDir::currentPath();
     }

@@ -242,7 +242,7 @@ TEST_F(TLogTest, EmptyDirectoryMeansTheEnvironmentsTemporaryDirectory) {
     const QString canonicalA = QFileInfo(a).canonicalFilePath();
     const QString missing = m_dir.filePath("missing");
     const QByteArray tooLong = QByteArray(5000, 'x');
-    const QString cwd = QDir::currentPath();
+    const QString systemTemp = QFileInfo("/tmp").canonicalFilePath();
 
     using Var = std::optional<QByteArray>;
     const struct {
@@ -257,9 +257,10 @@ TEST_F(TLogTest, EmptyDirectoryMeansTheEnvironmentsTemporaryDirectory) {
         {"missing and empty skipped", missing.toUtf8(), QByteArray(), c.toUtf8(),
          QFileInfo(c).canonicalFilePath()},
         {"too long skipped", tooLong, b.toUtf8(), std::nullopt, QFileInfo(b).canonicalFilePath()},
-        {"a file is no directory", m_dir.filePath("x").toUtf8(), std::nullopt, std::nullopt, cwd},
-        {"none set", std::nullopt, std::nullopt, std::nullopt, cwd},
-        {"TEMP missing, TMP unset", missing.toUtf8(), std::nullopt, std::nullopt, cwd},
+        {"a file is no directory", m_dir.filePath("x").toUtf8(), std::nullopt, std::nullopt,
+         systemTemp},
+        {"none set", std::nullopt, std::nullopt, std::nullopt, systemTemp},
+        {"TEMP missing, TMP unset", missing.toUtf8(), std::nullopt, std::nullopt, systemTemp},
     };
     {
         QFile plain(m_dir.filePath("x"));
