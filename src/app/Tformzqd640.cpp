@@ -75,6 +75,8 @@ TFormZQD640::TFormZQD640(QWidget* parent) : QMainWindow(parent) {
     FShownNode = nullptr;
     FOpenFiles.reset();
 
+    if (ReadLanguageDirectory().isEmpty())
+        ShowFirstStartLanguagePage();
     FormCreate();
 }
 
@@ -482,8 +484,8 @@ void TFormZQD640::FormCreate() {
 
     FSelectedRuns.reset();
 
-    MenuItemDistributors->setEnabled(false);
-    MenuItemDistributors->setVisible(false);
+    MenuItemDistributors->setEnabled(HasDistributors());
+    MenuItemDistributors->setVisible(MenuItemDistributors->isEnabled());
 
     ToolButton1->setEnabled(true);
     ToolButton1->setVisible(true);
@@ -506,6 +508,8 @@ void TFormZQD640::FormCreate() {
     TreeView->setCurrentItem(root);
 
     FRequestQueue = std::make_unique<TStringList>();
+    if (ReadStartCounter() == 0)
+        ShowFirstStartStampPage();
 
     IncrementStartCounter();
     CreatePrintPreview();
@@ -731,33 +735,3 @@ void TFormZQD640::MenuItemKoniecClick() {
     close();
     FExitConfirmed = false;
 }
-
-void TFormZQD640::MenuItemBazaClick(QObject* sender) {
-    Q_UNUSED(sender);
-    ApplyLanguage();
-    FSelectedNode = nullptr;
-    FShownNode = nullptr;
-    TreeViewChange(TreeView->currentItem());
-}
-
-void TFormZQD640::ApplyLanguage() {
-    FBaseCaption = windowTitle();
-    FConnectCaption = MenuItemPolacz->text();
-    FConnectButtonCaption = ToolButtonPolacz->text();
-    const QString zqdFilter = Msg(QStringLiteral("FILEFILTER")) + QStringLiteral(" (*.zqd)|*.zqd");
-    OpenDialog.filter = zqdFilter;
-    OpenDialog.mode = filedialog::Mode::Open;
-    OpenDialog.defaultExt = QStringLiteral("ZQD");
-    OpenDialog.mustExist = true;
-    OpenDialog.owner = this;
-    SaveDialog.filter = zqdFilter;
-    SaveDialog.mode = filedialog::Mode::Save;
-    SaveDialog.defaultExt = QStringLiteral("ZQD");
-    SaveDialog.fileName = QStringLiteral("BezNazwy.zqd");
-    SaveDialog.confirmOverwrite = true;
-    SaveDialog.owner = this;
-}
-
-void TFormZQD640::MenuItemInfoClick() {}
-
-void TFormZQD640::MenuItemDistributorsClick() {}
