@@ -3,14 +3,16 @@
 #include "app/CommandLine.h"
 #include "app/LineBreaks.h"
 #include "app/MessageTable.h"
+#include "app/Rejestr.h"
 #include "app/StatusTextPanel.h"
+#include "app/Tlog.h"
 #include "app/WindowMetrics.h"
 #include "app/Zasoby.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
 #include "platform/MessageBoxes.h"
 #include "platform/TImageList.h"
-#include "platform/Ticks.h"
+#include "platform/TickCount.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -60,7 +62,8 @@ TFormZQD640::TFormZQD640(QWidget* parent) : QMainWindow(parent) {
     FormZQD640 = this;
     buildWindow();
 
-    FLastActivityTick = TickCount();
+    FLastActivityTick = tickCount32();
+    Log = nullptr;
     FReplyThread = nullptr;
     FPort = nullptr;
 
@@ -72,6 +75,8 @@ TFormZQD640::TFormZQD640(QWidget* parent) : QMainWindow(parent) {
     FShownNode = nullptr;
     FOpenFiles.reset();
 
+    if (ReadLanguageDirectory().isEmpty())
+        ShowFirstStartLanguagePage();
     FormCreate();
 }
 
@@ -479,8 +484,8 @@ void TFormZQD640::FormCreate() {
 
     FSelectedRuns.reset();
 
-    MenuItemDistributors->setEnabled(false);
-    MenuItemDistributors->setVisible(false);
+    MenuItemDistributors->setEnabled(HasDistributors());
+    MenuItemDistributors->setVisible(MenuItemDistributors->isEnabled());
 
     ToolButton1->setEnabled(true);
     ToolButton1->setVisible(true);
@@ -503,7 +508,10 @@ void TFormZQD640::FormCreate() {
     TreeView->setCurrentItem(root);
 
     FRequestQueue = std::make_unique<TStringList>();
+    if (ReadStartCounter() == 0)
+        ShowFirstStartStampPage();
 
+    IncrementStartCounter();
     CreatePrintPreview();
 }
 
@@ -511,6 +519,8 @@ void TFormZQD640::readCommandLine() {
     FReadTimeout = 1000;
     const CommandLine line = ParseCommandLine(environment().arguments, FReadTimeout);
     FReadTimeout = line.readTimeout;
+    if (line.debug && !Log)
+        Log = new TLog(QString());
     FExtraComPort = line.comPort;
 }
 
@@ -525,7 +535,17 @@ void TFormZQD640::showEvent(QShowEvent* event) {
     }
 }
 
-void TFormZQD640::FormShow() {}
+void TFormZQD640::FormShow() {
+    if (!Log || Log->Directory().isEmpty())
+        return;
+    const QString text = Msg(QStringLiteral("DEBUG_INFO1")) + QStringLiteral("\r\n") +
+                         Msg(QStringLiteral("DEBUG_INFO2")) + QStringLiteral("\r\n") +
+                         Msg(QStringLiteral("DEBUG_INFO3")) + QStringLiteral(" '") +
+                         Log->Directory() + QStringLiteral("'\r\n") +
+                         Msg(QStringLiteral("DEBUG_INFO4"));
+    msgbox::show(this, Msg(QStringLiteral("INFORMATION")), UnescapeLineBreaks(text),
+                 msgbox::Icon::Information);
+}
 
 void TFormZQD640::FormDestroy() {
     if (FDestroyed)
@@ -533,6 +553,8 @@ void TFormZQD640::FormDestroy() {
     FDestroyed = true;
     ReleaseLink();
     ReleasePrintPreview();
+    delete Log;
+    Log = nullptr;
     FRequestQueue.reset();
     FServiceData.reset();
 
@@ -713,33 +735,3 @@ void TFormZQD640::MenuItemKoniecClick() {
     close();
     FExitConfirmed = false;
 }
-
-void TFormZQD640::MenuItemBazaClick(QObject* sender) {
-    Q_UNUSED(sender);
-    ApplyLanguage();
-    FSelectedNode = nullptr;
-    FShownNode = nullptr;
-    TreeViewChange(TreeView->currentItem());
-}
-
-void TFormZQD640::ApplyLanguage() {
-    FBaseCaption = windowTitle();
-    FConnectCaption = MenuItemPolacz->text();
-    FConnectButtonCaption = ToolButtonPolacz->text();
-    const QString zqdFilter = Msg(QStringLiteral("FILEFILTER")) + QStringLiteral(" (*.zqd)|*.zqd");
-    OpenDialog.filter = zqdFilter;
-    OpenDialog.mode = filedialog::Mode::Open;
-    OpenDialog.defaultExt = QStringLiteral("ZQD");
-    OpenDialog.mustExist = true;
-    OpenDialog.owner = this;
-    SaveDialog.filter = zqdFilter;
-    SaveDialog.mode = filedialog::Mode::Save;
-    SaveDialog.defaultExt = QStringLiteral("ZQD");
-    SaveDialog.fileName = QStringLiteral("BezNazwy.zqd");
-    SaveDialog.confirmOverwrite = true;
-    SaveDialog.owner = this;
-}
-
-void TFormZQD640::MenuItemInfoClick() {}
-
-void TFormZQD640::MenuItemDistributorsClick() {}

@@ -118,6 +118,11 @@ public:
     void ApplyLanguage();
     void MenuItemInfoClick();
     void MenuItemDistributorsClick();
+    // The configuration dialog on one page, at the first start: the language
+    // before anything is translated, the stamp once the window exists.
+    void ShowFirstStartLanguagePage();
+    void ShowFirstStartStampPage();
+    bool HasDistributors() const;
 
     // --- scanner link -------------------------------------------------------
     void MenuItemPolaczClick(QObject* sender = nullptr);

@@ -1,6 +1,8 @@
 #include "app/Tformzqd640.h"
 
+#include "app/Rejestr.h"
 #include "app/StatusTextPanel.h"
+#include "app/Tlog.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
 #include "platform/TImageList.h"
@@ -229,4 +231,42 @@ TEST_F(MainWindow, RightClickOpensTheMemoryMenuOnlyOnScannerEntries) {
     EXPECT_EQ(tree->currentItem(), entry);
     EXPECT_TRUE(window->MenuItemZQD640->isVisible());
     window->MenuItemZQD640->hide();
+}
+
+TEST_F(MainWindow, DebugModeCreatesOneLogAndAnnouncesItsDirectory) {
+    EXPECT_EQ(Log, nullptr);
+    window->FormShow();
+    EXPECT_EQ(ScriptedBoxes::instance().count(), 0) << "no log, no announcement";
+    window.reset();
+
+    TFormZQD640::environment().arguments = {"zqd640", "DEBUG", "DEBUG"};
+    window = std::make_unique<TFormZQD640>();
+    ASSERT_NE(Log, nullptr);
+    window->FormShow();
+    ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
+    const msgbox::Request& box = ScriptedBoxes::instance().last();
+    EXPECT_EQ(box.caption, "Informacja");
+    EXPECT_EQ(box.icon, msgbox::Icon::Information);
+    EXPECT_EQ(box.buttons, msgbox::Buttons::Ok);
+    EXPECT_EQ(box.text.split("\r\n"),
+              QStringList({QString::fromUtf8("Program został uruchomiony z opcją 'DEBUG'."),
+                           QString::fromUtf8("W trakcie działania procesu wymiany danych z "
+                                             "przyrządem ZQD 640"),
+                           "w katalogu: '" + Log->Directory() + "'",
+                           QString::fromUtf8("będą tworzone pliki tekstowe raportujące przebieg "
+                                             "tego procesu.")}));
+    window.reset();
+    EXPECT_EQ(Log, nullptr) << "the log goes with the window";
+
+    TFormZQD640::environment().arguments = {"zqd640", "debug"};
+    window = std::make_unique<TFormZQD640>();
+    EXPECT_EQ(Log, nullptr);
+}
+
+TEST_F(MainWindow, EveryStartCountsOnce) {
+    const int afterFirst = ReadStartCounter();
+    EXPECT_EQ(afterFirst, 1);
+    window.reset();
+    window = std::make_unique<TFormZQD640>();
+    EXPECT_EQ(ReadStartCounter(), 2);
 }
