@@ -8,6 +8,7 @@
 #include "documents/SectionWriters.h"
 #include "platform/CodePage.h"
 
+#include <QHash>
 #include <QVector>
 
 #include <algorithm>
@@ -65,31 +66,33 @@ QString numbered(const char* key, int n) {
 
 // The lines of one section, each with its position in the whole document.
 // Every look-up of the view is made here, so a key of another section is
-// never found.
+// never found. Keys are indexed once (first line of each key, in any letter
+// case), so that a long section costs no more than a pass over its lines.
 class Section {
 public:
     Section(const MeasurementDocument& document, int first, int end) {
         for (int i = first; i < end; ++i) {
-            lines.append(document.at(i));
+            const QString& line = document.at(i);
+            lines.append(line);
             positions.append(i);
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (eq < 0)
+                continue;
+            const QString key = line.left(eq).toCaseFolded();
+            if (!m_firstLine.contains(key))
+                m_firstLine.insert(key, static_cast<int>(lines.size() - 1));
         }
     }
 
     int size() const { return static_cast<int>(lines.size()); }
 
-    int find(const QString& key) const {
-        for (int i = 0; i < size(); ++i) {
-            const qsizetype eq = lines[i].indexOf(QLatin1Char('='));
-            if (eq >= 0 && QStringView(lines[i]).left(eq).compare(key, Qt::CaseInsensitive) == 0)
-                return i;
-        }
-        return -1;
-    }
+    int find(const QString& key) const { return m_firstLine.value(key.toCaseFolded(), -1); }
     bool has(const QString& key) const { return find(key) >= 0; }
     QString value(const QString& key) const {
         const int i = find(key);
         return i < 0 ? QString() : ValueOfLine(lines[i]);
     }
+
     MeasurementDocument asDocument() const {
         MeasurementDocument doc;
         for (const QString& line : lines)
@@ -99,6 +102,9 @@ public:
 
     QVector<QString> lines;
     QVector<int> positions;
+
+private:
+    QHash<QString, int> m_firstLine;
 };
 
 class Renderer {

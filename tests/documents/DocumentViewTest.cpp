@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 QStringList linesOf(std::initializer_list<const char*> lines) {
@@ -427,6 +429,33 @@ TEST_F(DocumentViewTest, FillerPutsRowsTagsAndExpansionIntoTheTree) {
                        "    [10] Jednostka: ", "    [12] Adres modułu: "}));
     EXPECT_EQ(view.topLevelItem(0)->child(0)->data(0, DataView::DocumentKeyRole).toString(),
               "P_VIN");
+}
+
+} // namespace
+
+namespace {
+
+// A long section with a count to match is shown in one pass, not one pass
+// per row (a million look-ups over a million lines would never end).
+TEST_F(DocumentViewTest, ALongSectionIsShownInLinearTime) {
+    MeasurementDocument doc;
+    doc.add("[DATA]");
+    doc.add("TYPE=8");
+    const int count = 100000;
+    doc.add(QStringLiteral("STOREDCOUNT=%1").arg(count));
+    for (int i = count; i >= 1; --i)
+        doc.add(QStringLiteral("stored%1=M\tP%1\topis").arg(i));
+    doc.add("STORED1=nie ta");
+    const std::vector<ViewRow> rows = BuildSectionRows("DATA", doc, messages);
+    const auto& data = rows.at(0).children;
+    const auto codes = std::find_if(data.begin(), data.end(), [](const ViewRow& r) {
+        return r.text.startsWith(QString::fromUtf8("Usterki zarejestrowane"));
+    });
+    ASSERT_NE(codes, data.end());
+    ASSERT_EQ(codes->children.size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(codes->children.front().text, "M - P1: opis")
+        << "the first line of a key, in any case";
+    EXPECT_EQ(codes->children.back().text, QStringLiteral("M - P%1: opis").arg(count));
 }
 
 } // namespace
