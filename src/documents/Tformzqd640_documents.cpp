@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QHash>
 #include <QMenu>
 #include <QPalette>
 #include <QProgressBar>
@@ -21,6 +22,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -53,21 +56,35 @@ bool isDocumentType(const MeasurementDocument& doc, std::initializer_list<const 
 }
 
 // Whether a recorded run of the document can be charted: a run of type 1
-// that has samples (or does not say how many).
+// that has samples (or does not say how many). The first line of each key is
+// indexed in one pass, so a crafted run count cannot make this endless.
 bool hasChartableRun(const MeasurementDocument& doc) {
     bool ok = false;
     int runs = doc.value(QStringLiteral("06COUNT")).toInt(&ok);
     if (!ok)
         runs = 0;
+    runs = std::min(runs, doc.count());
+    if (runs <= 0)
+        return false;
+    QHash<QString, int> firstLine;
+    for (int i = 0; i < doc.count(); ++i) {
+        const QString& line = doc.at(i);
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0 || MeasurementDocument::isSectionLine(line))
+            continue;
+        const QString key = line.left(eq).toCaseFolded();
+        if (!firstLine.contains(key))
+            firstLine.insert(key, i);
+    }
     for (int i = 1; i <= runs; ++i) {
         const QString n = QString::number(i);
-        const int typeLine = doc.indexOfKey(QStringLiteral("06TYPE") + n);
+        const int typeLine = firstLine.value(QStringLiteral("06type") + n, -1);
         if (typeLine < 0)
             continue;
         bool typeOk = false;
         if (ValueOfLine(doc.at(typeLine)).toInt(&typeOk) != 1 || !typeOk)
             continue;
-        const int countLine = doc.indexOfKey(QStringLiteral("06DATACOUNT") + n);
+        const int countLine = firstLine.value(QStringLiteral("06datacount") + n, -1);
         if (countLine < 0)
             return true;
         bool countOk = false;

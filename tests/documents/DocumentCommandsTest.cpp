@@ -547,3 +547,21 @@ TEST_F(DocumentCommands, MilVerdictTextFollowsTheMessageTable) {
 }
 
 } // namespace
+
+namespace {
+
+// The chart command looks at every run a document counts; a crafted count
+// must not keep the selection from ever finishing.
+TEST_F(DocumentCommands, AHugeRunCountIsNoEndlessSelection) {
+    auto doc = std::make_unique<MeasurementDocument>();
+    for (const char* line : {"[DATA]", "TYPE=6", "06COUNT=2000000000", "06TYPE3=1",
+                             "06DATACOUNT3=0", "06type7=1", "06DATACOUNT7=4"})
+        doc->add(QString::fromLatin1(line));
+    const int line = window->FOpenFiles->add(path("RUN.zqd"));
+    ASSERT_NE(window->AddDocumentNode(line, "RUN.zqd", std::move(doc)), nullptr);
+    EXPECT_TRUE(window->MenuItemWykres->isEnabled()) << "run 7 has samples";
+    // Type row, count row, and no more runs than the section has lines.
+    EXPECT_EQ(window->treeViewData()->topLevelItem(0)->childCount(), 2 + 6);
+}
+
+} // namespace
