@@ -6,7 +6,7 @@ function(zqd_folder_library target)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  list(FILTER sources EXCLUDE REGEX "/(Tformzqd640[^/]*|main)\\.(cpp|h)$")
+  list(FILTER sources EXCLUDE REGEX "/(Tformzqd640(_[^/]*)?|main)\\.(cpp|h)$")
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
