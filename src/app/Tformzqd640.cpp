@@ -1,4 +1,737 @@
 #include "app/Tformzqd640.h"
 
-TFormZQD640::TFormZQD640(QWidget* parent) : QMainWindow(parent) {}
-TFormZQD640::~TFormZQD640() = default;
+#include "app/CommandLine.h"
+#include "app/LineBreaks.h"
+#include "app/MessageTable.h"
+#include "app/Rejestr.h"
+#include "app/StatusTextPanel.h"
+#include "app/Tlog.h"
+#include "app/WindowMetrics.h"
+#include "app/Zasoby.h"
+#include "documents/MeasurementDocument.h"
+#include "documents/TreeNode.h"
+#include "platform/MessageBoxes.h"
+#include "platform/TImageList.h"
+#include "platform/TickCount.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <algorithm>
+
+TFormZQD640* FormZQD640 = nullptr;
+
+namespace {
+
+// The images of the tool bar, menus and trees, in index order.
+const char* const kImageNames[] = {
+    "B16X16X256_EXIT",        "B16X16X256_CONNECT", "B16X16X256_NEW",      "B16X16X256_SAVE",
+    "B16X16X256_EDIT",        "B16X16X256_PRINT",   "B16X16X256_PREVIEW",  "B16X16X256_DEVICEOFF",
+    "B16X16X256_DEVICEON",    "B16X16X256_FOLDER",  "B16X16X256_DOCUMENT", "B16X16X256_FOLDEROPEN",
+    "B16X16X256_FOLDERCLOSE", "B16X16X256_ZQD",     "B16X16X256_GRAPH",    "B16X16X256_EDITRAPORT",
+};
+
+constexpr int kButtonWidth = 52;
+constexpr int kDropDownButtonWidth = 65;
+constexpr int kButtonHeight = 36;
+constexpr int kSeparatorWidth = 8;
+
+} // namespace
+
+TFormZQD640::Environment& TFormZQD640::environment() {
+    static Environment env{QCoreApplication::arguments()};
+    return env;
+}
+
+TFormZQD640::TFormZQD640(QWidget* parent) : QMainWindow(parent) {
+    FormZQD640 = this;
+    buildWindow();
+
+    FLastActivityTick = tickCount32();
+    Log = nullptr;
+    FReplyThread = nullptr;
+    FPort = nullptr;
+
+    FLangTexts.reset();
+    FZQDsDirectory.clear();
+    FTXTsDirectory.clear();
+    FRTFsDirectory.clear();
+    FSelectedNode = nullptr;
+    FShownNode = nullptr;
+    FOpenFiles.reset();
+
+    if (ReadLanguageDirectory().isEmpty())
+        ShowFirstStartLanguagePage();
+    FormCreate();
+}
+
+TFormZQD640::~TFormZQD640() {
+    FormDestroy();
+    if (FormZQD640 == this)
+        FormZQD640 = nullptr;
+}
+
+// The window as designed: tool bar, the two trees side by side, the status
+// bar with its progress bar, the menus and the timer.
+void TFormZQD640::buildWindow() {
+    setObjectName(QStringLiteral("FormZQD640"));
+    setWindowTitle(QStringLiteral("ZQD 640"));
+    move(192, 107);
+    resize(696, 480);
+
+    ImageList = std::make_unique<TImageList>();
+
+    buildMenus();
+    buildToolBar();
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    Splitter = splitter;
+    Splitter->setObjectName(QStringLiteral("Splitter"));
+    Splitter->setHandleWidth(2);
+    Splitter->setChildrenCollapsible(false);
+
+    PanelLeft = new QFrame(Splitter);
+    PanelLeft->setObjectName(QStringLiteral("PanelLeft"));
+    PanelLeft->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    PanelLeft->setMinimumWidth(96);
+    auto* leftLayout = new QHBoxLayout(PanelLeft);
+    leftLayout->setContentsMargins(1, 1, 1, 1);
+    TreeView = new QTreeWidget(PanelLeft);
+    TreeView->setObjectName(QStringLiteral("TreeView"));
+    TreeView->setHeaderHidden(true);
+    TreeView->setFrameShape(QFrame::NoFrame);
+    TreeView->setIndentation(19);
+    TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TreeView->setIconSize(QSize(16, 16));
+    leftLayout->addWidget(TreeView);
+
+    Panel = new QFrame(Splitter);
+    Panel->setObjectName(QStringLiteral("Panel"));
+    Panel->setFrameShape(QFrame::NoFrame);
+    auto* panelLayout = new QHBoxLayout(Panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    PanelClient = new QFrame(Panel);
+    PanelClient->setObjectName(QStringLiteral("PanelClient"));
+    PanelClient->setFrameStyle(QFrame::Box | QFrame::Plain);
+    PanelClient->setBackgroundRole(QPalette::Dark);
+    PanelClient->setAutoFillBackground(true);
+    panelLayout->addWidget(PanelClient);
+    auto* clientLayout = new QHBoxLayout(PanelClient);
+    clientLayout->setContentsMargins(1, 1, 1, 1);
+    TreeViewData = new QTreeWidget(PanelClient);
+    TreeViewData->setObjectName(QStringLiteral("TreeViewData"));
+    TreeViewData->setHeaderHidden(true);
+    TreeViewData->setFrameShape(QFrame::NoFrame);
+    TreeViewData->setIndentation(19);
+    TreeViewData->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TreeViewData->setVisible(false);
+    clientLayout->addWidget(TreeViewData);
+
+    Splitter->addWidget(PanelLeft);
+    Splitter->addWidget(Panel);
+    Splitter->setStretchFactor(0, 0);
+    Splitter->setStretchFactor(1, 1);
+    Splitter->setSizes({185, 696 - 185});
+    setCentralWidget(Splitter);
+
+    auto* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    StatusPanel0 = new StatusTextPanel(bar);
+    StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
+    StatusPanel0->setUsedMemorySource([this]() {
+        return FDeviceRoot && FDeviceRoot->document()
+                   ? FDeviceRoot->document()->value(QStringLiteral("USEDMEM"))
+                   : QString();
+    });
+    StatusPanel1 = new QWidget(bar);
+    StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
+    auto* progressLayout = new QHBoxLayout(StatusPanel1);
+    progressLayout->setContentsMargins(0, 0, 0, 0);
+    ProgressBar = new QProgressBar(StatusPanel1);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setRange(0, 100);
+    ProgressBar->setTextVisible(false);
+    ProgressBar->setVisible(false);
+    progressLayout->addWidget(ProgressBar);
+    StatusPanel2 = new QWidget(bar);
+    StatusPanel2->setObjectName(QStringLiteral("StatusPanel2"));
+    StatusPanel2->setFixedWidth(50);
+    bar->addWidget(StatusPanel0);
+    bar->addWidget(StatusPanel1, 1);
+    bar->addPermanentWidget(StatusPanel2);
+
+    Timer = new QTimer(this);
+    Timer->setObjectName(QStringLiteral("Timer"));
+    Timer->setInterval(1000);
+
+    TreeView->installEventFilter(this);
+    TreeView->viewport()->installEventFilter(this);
+    installTreeDelegates();
+    connectCommands();
+}
+
+QAction* TFormZQD640::addMenuAction(QMenu* menu, const char* name, const QString& caption,
+                                    const QKeySequence& shortcut, int image) {
+    auto* action = new QAction(caption, this);
+    action->setObjectName(QString::fromLatin1(name));
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    if (image >= 0)
+        action->setProperty("imageIndex", image);
+    menu->addAction(action);
+    return action;
+}
+
+void TFormZQD640::buildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu"));
+    const auto sep = [this](QMenu* menu, const char* name) {
+        QAction* s = menu->addSeparator();
+        s->setObjectName(QString::fromLatin1(name));
+        s->setParent(this);
+        return s;
+    };
+    const auto submenu = [this](QMenu* parent, const char* name, const QString& caption) {
+        QMenu* m = parent ? parent->addMenu(caption) : menuBar()->addMenu(caption);
+        m->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
+
+    MenuItemPlik = submenu(nullptr, "MenuItemPlik", QStringLiteral("&Plik"));
+    MenuItemPolacz = addMenuAction(MenuItemPlik, "MenuItemPolacz", QStringLiteral("Połą&cz"),
+                                   QKeySequence(Qt::CTRL | Qt::Key_C), 1);
+    MenuItemZQD640 = submenu(MenuItemPlik, "MenuItemZQD640", QStringLiteral("ZQD 640"));
+    MenuItemZQD640->menuAction()->setProperty("imageIndex", 13);
+    MenuItem0x03 =
+        addMenuAction(MenuItemZQD640, "MenuItem0x03", QStringLiteral("Porządkuj pamięć"));
+    MenuItem0x03->setVisible(false);
+    MenuItem0x03->setEnabled(false);
+    MenuItem0x02 =
+        addMenuAction(MenuItemZQD640, "MenuItem0x02", QStringLiteral("Skasuj całą pamięć"));
+    N4 = sep(MenuItemZQD640, "N4");
+    MenuItem0x05 = addMenuAction(MenuItemZQD640, "MenuItem0x05", QStringLiteral("Utwórz katalog"));
+    MenuItem0x06 = addMenuAction(MenuItemZQD640, "MenuItem0x06", QStringLiteral("Przenieś plik"));
+    MenuItem0x06->setVisible(false);
+    MenuItem0x06->setEnabled(false);
+    MenuItem0x04 =
+        addMenuAction(MenuItemZQD640, "MenuItem0x04", QStringLiteral("Zmień nazwę pliku/katalogu"));
+    MenuItem0x01 =
+        addMenuAction(MenuItemZQD640, "MenuItem0x01", QStringLiteral("Skasuj plik/katalog"));
+    MenuItemImportuj = addMenuAction(MenuItemPlik, "MenuItemImportuj", QStringLiteral("&Importuj"),
+                                     QKeySequence(Qt::CTRL | Qt::Key_I), 8);
+    MenuItemSerwis =
+        addMenuAction(MenuItemPlik, "MenuItemSerwis", QStringLiteral("Połączenie serwisowe"));
+    N1 = sep(MenuItemPlik, "N1");
+    MenuItemOtworz = addMenuAction(MenuItemPlik, "MenuItemOtworz", QStringLiteral("&Otwórz"),
+                                   QKeySequence(Qt::CTRL | Qt::Key_O), 11);
+    MenuItemZamknij = addMenuAction(MenuItemPlik, "MenuItemZamknij", QStringLiteral("&Zamknij"),
+                                    QKeySequence(Qt::CTRL | Qt::Key_F4), 12);
+    MenuItemZapisz = addMenuAction(MenuItemPlik, "MenuItemZapisz", QStringLiteral("Zapi&sz"),
+                                   QKeySequence(Qt::CTRL | Qt::Key_S), 3);
+    MenuItemEksport = submenu(MenuItemPlik, "MenuItemEksport", QStringLiteral("&Eksport"));
+    MenuItemZapiszJako =
+        addMenuAction(MenuItemEksport, "MenuItemZapiszJako", QStringLiteral("Zapisz jako"),
+                      QKeySequence(Qt::CTRL | Qt::Key_A));
+    MenuItemZapiszJakoTXT =
+        addMenuAction(MenuItemEksport, "MenuItemZapiszJakoTXT", QStringLiteral("Zapisz jako TXT"),
+                      QKeySequence(Qt::CTRL | Qt::Key_E));
+    MenuItemRaportZapisz = addMenuAction(MenuItemEksport, "MenuItemRaportZapisz",
+                                         QStringLiteral("Zapisz raport (RTF)"),
+                                         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R));
+    MenuItemModyfikuj =
+        addMenuAction(MenuItemPlik, "MenuItemModyfikuj", QStringLiteral("&Modyfikuj"),
+                      QKeySequence(Qt::CTRL | Qt::Key_M), 4);
+    MenuItemRaport =
+        addMenuAction(MenuItemPlik, "MenuItemRaport", QStringLiteral("Modyfikuj &raport"),
+                      QKeySequence(Qt::CTRL | Qt::Key_R), 15);
+    N2 = sep(MenuItemPlik, "N2");
+    MenuItemPodglad =
+        addMenuAction(MenuItemPlik, "MenuItemPodglad", QStringLiteral("Podgląd wydruku"),
+                      QKeySequence(Qt::CTRL | Qt::Key_V), 6);
+    MenuItemDrukuj = addMenuAction(MenuItemPlik, "MenuItemDrukuj", QStringLiteral("&Drukuj"),
+                                   QKeySequence(Qt::CTRL | Qt::Key_P), 5);
+    N6 = sep(MenuItemPlik, "N6");
+    MenuItemWykres = addMenuAction(MenuItemPlik, "MenuItemWykres", QStringLiteral("&Wykres"),
+                                   QKeySequence(Qt::CTRL | Qt::Key_G));
+    N3 = sep(MenuItemPlik, "N3");
+    MenuItemKoniec = addMenuAction(MenuItemPlik, "MenuItemKoniec", QStringLiteral("&Koniec"),
+                                   QKeySequence(Qt::ALT | Qt::Key_F4), 0);
+
+    MenuItemOpcje = submenu(nullptr, "MenuItemOpcje", QStringLiteral("&Opcje"));
+    MenuItemCOM = submenu(MenuItemOpcje, "MenuItemCOM", QStringLiteral("COM"));
+    ComGroup = new QActionGroup(this);
+    ComGroup->setObjectName(QStringLiteral("ComGroup"));
+    ComGroup->setExclusive(true);
+    MenuItemUSB = addMenuAction(MenuItemCOM, "MenuItemUSB", QStringLiteral("USB"));
+    MenuItemUSB->setCheckable(true);
+    ComGroup->addAction(MenuItemUSB);
+    N7 = sep(MenuItemCOM, "N7");
+    N5 = sep(MenuItemOpcje, "N5");
+    MenuItemBaza = addMenuAction(MenuItemOpcje, "MenuItemBaza", QStringLiteral("Baza"));
+    MenuItemPodkreslajOpisy =
+        addMenuAction(MenuItemOpcje, "MenuItemPodkreslajOpisy", QStringLiteral("Podkreślaj opisy"));
+    MenuItemPodkreslajOpisy->setCheckable(true);
+
+    MenuItemPomoc = submenu(nullptr, "MenuItemPomoc", QStringLiteral("Pomo&c"));
+    MenuItemInfo = addMenuAction(MenuItemPomoc, "MenuItemInfo", QStringLiteral("O programie..."));
+    MenuItemDistributors =
+        addMenuAction(MenuItemPomoc, "MenuItemDistributors", QStringLiteral("Dystrybutorzy"));
+
+    // The drop-down menus of two tool buttons repeat commands of the main
+    // menu. Their shortcuts are shown, but act only while the drop-down is
+    // open, so that each key has one owner in the window.
+    PopupMenuDropDownMenuForToolButtonZapisz = new QMenu(this);
+    PopupMenuDropDownMenuForToolButtonZapisz->setObjectName(
+        QStringLiteral("PopupMenuDropDownMenuForToolButtonZapisz"));
+    auto* zapisz = PopupMenuDropDownMenuForToolButtonZapisz;
+    MenuItemPopupZapisz = addMenuAction(zapisz, "MenuItemPopupZapisz", QStringLiteral("Zapisz"),
+                                        QKeySequence(Qt::CTRL | Qt::Key_S));
+    MenuItemPopupZapiszJako =
+        addMenuAction(zapisz, "MenuItemPopupZapiszJako", QStringLiteral("Zapisz jako"),
+                      QKeySequence(Qt::CTRL | Qt::Key_A));
+    MenuItemPopupZapiszJakoTXT =
+        addMenuAction(zapisz, "MenuItemPopupZapiszJakoTXT", QStringLiteral("Zapisz jako TXT"),
+                      QKeySequence(Qt::CTRL | Qt::Key_E));
+    MenuItemPopupZapiszJakoRTF =
+        addMenuAction(zapisz, "MenuItemPopupZapiszJakoRTF", QStringLiteral("Zapisz jako RTF"),
+                      QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R));
+    PopupMenuDropDownMenuForToolButtonModyfikuj = new QMenu(this);
+    PopupMenuDropDownMenuForToolButtonModyfikuj->setObjectName(
+        QStringLiteral("PopupMenuDropDownMenuForToolButtonModyfikuj"));
+    auto* modyfikuj = PopupMenuDropDownMenuForToolButtonModyfikuj;
+    MenuItemPopupModyfikuj =
+        addMenuAction(modyfikuj, "MenuItemPopupModyfikuj", QStringLiteral("&Właściwości"),
+                      QKeySequence(Qt::CTRL | Qt::Key_M));
+    MenuItemPopupRaport = addMenuAction(modyfikuj, "MenuItemPopupRaport", QStringLiteral("&Raport"),
+                                        QKeySequence(Qt::CTRL | Qt::Key_R));
+    for (QMenu* popup : {zapisz, modyfikuj}) {
+        for (QAction* a : popup->actions())
+            a->setShortcutContext(Qt::WidgetShortcut);
+    }
+}
+
+QToolButton* TFormZQD640::addToolButton(const char* name, const QString& caption, int image) {
+    auto* button = new QToolButton(ToolBar);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(caption);
+    button->setProperty("imageIndex", image);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    button->setMinimumSize(kButtonWidth, kButtonHeight);
+    ToolBar->addWidget(button);
+    return button;
+}
+
+void TFormZQD640::buildToolBar() {
+    ToolBar = addToolBar(QStringLiteral("ToolBar"));
+    ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    ToolBar->setMovable(false);
+    ToolBar->setFloatable(false);
+    ToolBar->setIconSize(QSize(16, 16));
+    const auto separator = [this](const char* name) {
+        QAction* s = ToolBar->addSeparator();
+        s->setObjectName(QString::fromLatin1(name));
+        return s;
+    };
+    const auto dropDown = [](QToolButton* button, QMenu* menu) {
+        button->setMenu(menu);
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+        button->setMinimumWidth(kDropDownButtonWidth);
+    };
+
+    ToolButtonKoniec = addToolButton("ToolButtonKoniec", QStringLiteral("Koniec"), 0);
+    ToolButton1 = separator("ToolButton1");
+    ToolButton1->setVisible(false);
+    ToolButton1->setEnabled(false);
+    ToolButtonPolacz = addToolButton("ToolButtonPolacz", QStringLiteral("Połącz"), 1);
+    ToolButtonZQD640 = addToolButton("ToolButtonZQD640", QStringLiteral("ZQD 640"), 13);
+    dropDown(ToolButtonZQD640, MenuItemZQD640);
+    ToolButtonImportuj = addToolButton("ToolButtonImportuj", QStringLiteral("Importuj"), 8);
+    ToolButton2 = separator("ToolButton2");
+    ToolButtonOtworz = addToolButton("ToolButtonOtworz", QStringLiteral("Otwórz"), 11);
+    ToolButtonZamknij = addToolButton("ToolButtonZamknij", QStringLiteral("Zamknij"), 12);
+    ToolButtonZapisz = addToolButton("ToolButtonZapisz", QStringLiteral("Zapisz"), 3);
+    dropDown(ToolButtonZapisz, PopupMenuDropDownMenuForToolButtonZapisz);
+    ToolButtonModyfikuj = addToolButton("ToolButtonModyfikuj", QStringLiteral("Modyfikuj"), 4);
+    dropDown(ToolButtonModyfikuj, PopupMenuDropDownMenuForToolButtonModyfikuj);
+    ToolButtonDrukuj = addToolButton("ToolButtonDrukuj", QStringLiteral("Drukuj"), 5);
+    ToolButtonPodglad = addToolButton("ToolButtonPodglad", QStringLiteral("Podgląd"), 6);
+    ToolButtonWykres = addToolButton("ToolButtonWykres", QStringLiteral("Wykres"), 14);
+}
+
+void TFormZQD640::connectCommands() {
+    const auto onClick = [this](QToolButton* button, auto handler) {
+        connect(button, &QToolButton::clicked, this, handler);
+    };
+    const auto onTrigger = [this](QAction* action, auto handler) {
+        connect(action, &QAction::triggered, this, handler);
+    };
+
+    onClick(ToolButtonKoniec, [this] { MenuItemKoniecClick(); });
+    onClick(ToolButtonPolacz, [this] { MenuItemPolaczClick(ToolButtonPolacz); });
+    onClick(ToolButtonZQD640, [this] { ToolButtonZQD640Click(); });
+    onClick(ToolButtonImportuj, [this] { MenuItemImportujClick(); });
+    onClick(ToolButtonOtworz, [this] { MenuItemOtworzClick(); });
+    onClick(ToolButtonZamknij, [this] { MenuItemZamknijClick(); });
+    onClick(ToolButtonZapisz, [this] { ToolButtonZapiszClick(); });
+    onClick(ToolButtonModyfikuj, [this] { MenuItemModyfikujClick(); });
+    onClick(ToolButtonDrukuj, [this] { MenuItemPrintClick(ToolButtonDrukuj); });
+    onClick(ToolButtonPodglad, [this] { MenuItemPrintClick(ToolButtonPodglad); });
+    onClick(ToolButtonWykres, [this] { MenuItemWykresClick(); });
+
+    onTrigger(MenuItemPolacz, [this] { MenuItemPolaczClick(MenuItemPolacz); });
+    onTrigger(MenuItem0x01, [this] { MenuItem0x01Click(); });
+    onTrigger(MenuItem0x02, [this] { MenuItem0x02Click(); });
+    onTrigger(MenuItem0x03, [this] { MenuItem0x03Click(); });
+    onTrigger(MenuItem0x04, [this] { MenuItem0x04Click(); });
+    onTrigger(MenuItem0x05, [this] { MenuItem0x05Click(); });
+    onTrigger(MenuItem0x06, [this] { MenuItem0x06Click(); });
+    onTrigger(MenuItemImportuj, [this] { MenuItemImportujClick(); });
+    onTrigger(MenuItemSerwis, [this] { MenuItemSerwisClick(); });
+    onTrigger(MenuItemOtworz, [this] { MenuItemOtworzClick(); });
+    onTrigger(MenuItemZamknij, [this] { MenuItemZamknijClick(); });
+    onTrigger(MenuItemZapisz, [this] { MenuItemZapiszClick(MenuItemZapisz); });
+    onTrigger(MenuItemZapiszJako, [this] { MenuItemZapiszJakoClick(MenuItemZapiszJako); });
+    onTrigger(MenuItemZapiszJakoTXT, [this] { MenuItemZapiszJakoTXTClick(MenuItemZapiszJakoTXT); });
+    onTrigger(MenuItemRaportZapisz, [this] { MenuItemRaportZapiszClick(); });
+    onTrigger(MenuItemModyfikuj, [this] { MenuItemModyfikujClick(); });
+    onTrigger(MenuItemRaport, [this] { MenuItemRaportClick(); });
+    onTrigger(MenuItemPodglad, [this] { MenuItemPrintClick(MenuItemPodglad); });
+    onTrigger(MenuItemDrukuj, [this] { MenuItemPrintClick(MenuItemDrukuj); });
+    onTrigger(MenuItemWykres, [this] { MenuItemWykresClick(); });
+    onTrigger(MenuItemKoniec, [this] { MenuItemKoniecClick(); });
+    onTrigger(MenuItemBaza, [this] { MenuItemBazaClick(MenuItemBaza); });
+    // Qt has already moved the check mark when this arrives.
+    onTrigger(MenuItemPodkreslajOpisy, [this] {
+        FShownNode = nullptr;
+        TreeViewDataChange(TreeView->currentItem());
+    });
+    onTrigger(MenuItemInfo, [this] { MenuItemInfoClick(); });
+    onTrigger(MenuItemDistributors, [this] { MenuItemDistributorsClick(); });
+    onTrigger(MenuItemPopupZapisz, [this] { MenuItemZapiszClick(MenuItemPopupZapisz); });
+    onTrigger(MenuItemPopupZapiszJako,
+              [this] { MenuItemZapiszJakoClick(MenuItemPopupZapiszJako); });
+    onTrigger(MenuItemPopupZapiszJakoTXT,
+              [this] { MenuItemZapiszJakoTXTClick(MenuItemPopupZapiszJakoTXT); });
+    onTrigger(MenuItemPopupZapiszJakoRTF, [this] { MenuItemRaportZapiszClick(); });
+    onTrigger(MenuItemPopupModyfikuj, [this] { MenuItemModyfikujClick(); });
+    onTrigger(MenuItemPopupRaport, [this] { MenuItemRaportClick(); });
+
+    connect(TreeView, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current) { TreeViewChange(current); });
+    connect(TreeViewData, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem*) { /* the data view's own selection changes nothing */ });
+    connect(Timer, &QTimer::timeout, this, [this] { TimerTimer(); });
+}
+
+void TFormZQD640::FormCreate() {
+    FIdlePoll = false;
+    FServiceStep = 0;
+    FServiceData.reset();
+    FServiceMode = false;
+    FServiceReading = false;
+
+    TStringList names;
+    for (const char* name : kImageNames)
+        names.add(QString::fromLatin1(name));
+    LoadImageListFromResources(ImageList.get(), &names);
+    const auto applyImage = [this](QObject* o) {
+        const QVariant index = o->property("imageIndex");
+        if (!index.isValid())
+            return;
+        if (auto* a = qobject_cast<QAction*>(o))
+            a->setIcon(ImageList->icon(index.toInt()));
+        else if (auto* b = qobject_cast<QToolButton*>(o))
+            b->setIcon(ImageList->icon(index.toInt()));
+    };
+    for (QAction* a : findChildren<QAction*>())
+        applyImage(a);
+    for (QToolButton* b : ToolBar->findChildren<QToolButton*>())
+        applyImage(b);
+    MenuItemZQD640->menuAction()->setIcon(ImageList->icon(13));
+
+    FLangTexts = std::make_unique<TStringList>();
+    FillDefaultMessages(*FLangTexts);
+    FBaseCaption = windowTitle();
+
+    MenuItemBazaClick(nullptr);
+
+    FOpenFiles = std::make_unique<TStringList>();
+    updateMinimumSize();
+    TreeViewChange(TreeView->currentItem());
+    UpdateCaption();
+
+    MenuItemZQD640->setEnabled(false);
+    MenuItemZQD640->menuAction()->setEnabled(false);
+    MenuItemImportuj->setEnabled(false);
+    ToolButtonZQD640->setEnabled(false);
+    ToolButtonImportuj->setEnabled(false);
+
+    FSelectedRuns.reset();
+
+    MenuItemDistributors->setEnabled(HasDistributors());
+    MenuItemDistributors->setVisible(MenuItemDistributors->isEnabled());
+
+    ToolButton1->setEnabled(true);
+    ToolButton1->setVisible(true);
+
+    FServiceData = std::make_unique<TStringList>();
+    FDeviceRoot = nullptr;
+    FRequestQueue.reset();
+
+    readCommandLine();
+
+    MenuItemUSB->setEnabled(false);
+    N7->setVisible(BuildComPortMenu(MenuItemCOM));
+    MenuItemCOMClick(nullptr);
+
+    auto* root = new TreeNode(LoadResourceString(1), ImageList.get());
+    root->setImageIndex(7);
+    root->setDocument(std::make_unique<MeasurementDocument>());
+    TreeView->addTopLevelItem(root);
+    FDeviceRoot = root;
+    TreeView->setCurrentItem(root);
+
+    FRequestQueue = std::make_unique<TStringList>();
+    if (ReadStartCounter() == 0)
+        ShowFirstStartStampPage();
+
+    IncrementStartCounter();
+    CreatePrintPreview();
+}
+
+void TFormZQD640::readCommandLine() {
+    FReadTimeout = 1000;
+    const CommandLine line = ParseCommandLine(environment().arguments, FReadTimeout);
+    FReadTimeout = line.readTimeout;
+    if (line.debug && !Log)
+        Log = new TLog(QString());
+    FExtraComPort = line.comPort;
+}
+
+void TFormZQD640::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The window frame's width is known only once the window is shown.
+    updateMinimumSize();
+    if (!FFormShown) {
+        FFormShown = true;
+        QMetaObject::invokeMethod(
+            this, [this] { FormShow(); }, Qt::QueuedConnection);
+    }
+}
+
+void TFormZQD640::FormShow() {
+    if (!Log || Log->Directory().isEmpty())
+        return;
+    const QString text = Msg(QStringLiteral("DEBUG_INFO1")) + QStringLiteral("\r\n") +
+                         Msg(QStringLiteral("DEBUG_INFO2")) + QStringLiteral("\r\n") +
+                         Msg(QStringLiteral("DEBUG_INFO3")) + QStringLiteral(" '") +
+                         Log->Directory() + QStringLiteral("'\r\n") +
+                         Msg(QStringLiteral("DEBUG_INFO4"));
+    msgbox::show(this, Msg(QStringLiteral("INFORMATION")), UnescapeLineBreaks(text),
+                 msgbox::Icon::Information);
+}
+
+void TFormZQD640::FormDestroy() {
+    if (FDestroyed)
+        return;
+    FDestroyed = true;
+    ReleaseLink();
+    ReleasePrintPreview();
+    delete Log;
+    Log = nullptr;
+    FRequestQueue.reset();
+    FServiceData.reset();
+
+    // Nodes are deleted from the end, with the tree hidden, so that nothing
+    // is moved or repainted while many go.
+    TreeView->setVisible(false);
+    const QSignalBlocker blocker(TreeView);
+    while (TreeView->topLevelItemCount() > 0) {
+        QTreeWidgetItem* last = TreeView->topLevelItem(TreeView->topLevelItemCount() - 1);
+        while (last->childCount() > 0)
+            last = last->child(last->childCount() - 1);
+        DeleteNodeRecursive(last);
+    }
+    FDeviceRoot = nullptr;
+    FSelectedNode = nullptr;
+    FShownNode = nullptr;
+    FOpenFiles.reset();
+    FLangTexts.reset();
+}
+
+void TFormZQD640::SetDirectories(const QString& txtDirectory, const QString& zqdDirectory,
+                                 const QString& rtfDirectory) {
+    FTXTsDirectory = txtDirectory;
+    FZQDsDirectory = zqdDirectory;
+    FRTFsDirectory = rtfDirectory;
+    if (!zqdDirectory.isEmpty())
+        OpenDialog.initialDir = zqdDirectory;
+}
+
+void TFormZQD640::updateMinimumSize() {
+    int buttons = 0;
+    for (QAction* action : ToolBar->actions()) {
+        if (action->isSeparator()) {
+            buttons += kSeparatorWidth;
+        } else if (QWidget* w = ToolBar->widgetForAction(action)) {
+            buttons += std::max(w->sizeHint().width(), w->minimumWidth());
+        }
+    }
+    const int frame = isVisible() ? frameGeometry().width() - width() : 0;
+    const QSize size = MinimumWindowSize(buttons, frame);
+    if (size != minimumSize())
+        setMinimumSize(size);
+}
+
+void TFormZQD640::WMGetMinMaxInfo() {
+    updateMinimumSize();
+}
+
+QString TFormZQD640::Msg(const QString& key) const {
+    return FLangTexts ? MessageText(*FLangTexts, key) : QString();
+}
+
+QString TFormZQD640::MsgShown(const QString& key) const {
+    return UnescapeLineBreaks(Msg(key));
+}
+
+void TFormZQD640::SetProgress(int percent) {
+    const bool visible = percent != 0;
+    if (ProgressBar->isVisible() == visible && ProgressBar->value() == percent)
+        return;
+    ProgressBar->setVisible(visible);
+    ProgressBar->setValue(percent);
+    ProgressBar->update();
+}
+
+void TFormZQD640::SetStatusText(const QString& text) {
+    StatusPanel0->setText(text);
+}
+
+QString TFormZQD640::StatusText() const {
+    return StatusPanel0->text();
+}
+
+void TFormZQD640::StatusBarResize() {
+    // The status bar's layout gives the progress panel all the room between
+    // the first panel and the last; nothing is left to compute by hand.
+    statusBar()->updateGeometry();
+}
+
+bool TFormZQD640::TreeViewKeyDown(int key) {
+    if (!TreeView->currentItem() || !FSelectedNode)
+        return false;
+    if (key == Qt::Key_Insert && (FSelectedNode->parent() || FSelectedNode == FDeviceRoot))
+        MenuItem0x05Click();
+    else if (key == Qt::Key_Delete && FSelectedNode->parent())
+        MenuItem0x01Click();
+    // The key goes on to the tree either way.
+    return false;
+}
+
+bool TFormZQD640::TreeViewMouseDown(Qt::MouseButton button, const QPoint& position) {
+    if (button != Qt::RightButton)
+        return false;
+    QTreeWidgetItem* node = TreeView->itemAt(position);
+    if (!node)
+        return false;
+    if (!node->parent() && !(node == FDeviceRoot && FPort))
+        return false;
+    if (TreeView->currentItem() != node)
+        TreeView->setCurrentItem(node);
+    ToolButtonZQD640Click();
+    return true;
+}
+
+void TFormZQD640::ToolButtonZQD640Click() {
+    // The memory functions open below their button, never at the pointer,
+    // and without moving the user's pointer to get there.
+    MenuItemZQD640->popup(ToolButtonZQD640->mapToGlobal(QPoint(0, ToolButtonZQD640->height())));
+}
+
+void TFormZQD640::ToolButtonZapiszClick() {
+    if (MenuItemZapisz->isEnabled())
+        MenuItemZapiszClick(ToolButtonZapisz);
+    else if (MenuItemZapiszJako->isEnabled())
+        MenuItemZapiszJakoClick(ToolButtonZapisz);
+}
+
+void TFormZQD640::MenuItemPodkreslajOpisyClick() {
+    MenuItemPodkreslajOpisy->trigger();
+}
+
+bool TFormZQD640::underlineDescriptions() const {
+    return MenuItemPodkreslajOpisy->isChecked();
+}
+
+void TFormZQD640::setCommandEnabled(QObject* control, bool enabled) {
+    if (auto* a = qobject_cast<QAction*>(control)) {
+        if (a->isEnabled() != enabled)
+            a->setEnabled(enabled);
+    } else if (auto* w = qobject_cast<QWidget*>(control)) {
+        if (w->isEnabled() != enabled)
+            w->setEnabled(enabled);
+    } else if (auto* m = qobject_cast<QMenu*>(control)) {
+        m->menuAction()->setEnabled(enabled);
+    }
+}
+
+bool TFormZQD640::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == TreeView && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete)
+            TreeViewKeyDown(key->key());
+    } else if (watched == TreeView->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (TreeViewMouseDown(mouse->button(), mouse->position().toPoint()))
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFormZQD640::closeEvent(QCloseEvent* event) {
+    // The program is left only while disconnected; the title bar's close box
+    // asks about unsaved documents just as the exit command does.
+    if (FPort) {
+        event->ignore();
+        return;
+    }
+    if (!FExitConfirmed && HasUnsavedDocuments()) {
+        const QString text = MsgShown(QStringLiteral("CLOSE_INFO3")) + QStringLiteral("\r\n") +
+                             MsgShown(QStringLiteral("CLOSE_INFO4"));
+        if (!msgbox::ask(this, Msg(QStringLiteral("QUESTION")), text)) {
+            event->ignore();
+            return;
+        }
+    }
+    FExitConfirmed = false;
+    event->accept();
+}
+
+void TFormZQD640::MenuItemKoniecClick() {
+    if (HasUnsavedDocuments()) {
+        const QString text = MsgShown(QStringLiteral("CLOSE_INFO3")) + QStringLiteral("\r\n") +
+                             MsgShown(QStringLiteral("CLOSE_INFO4"));
+        if (!msgbox::ask(this, Msg(QStringLiteral("QUESTION")), text))
+            return;
+    }
+    FExitConfirmed = true;
+    close();
+    FExitConfirmed = false;
+}

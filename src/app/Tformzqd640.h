@@ -1,10 +1,318 @@
 #pragma once
 
-#include <QMainWindow>
+#include "platform/FileDialogs.h"
+#include "platform/TStringList.h"
 
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QCloseEvent;
+class QFrame;
+class QMenu;
+class QProgressBar;
+class QSplitter;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+class MeasurementDocument;
+class StatusTextPanel;
+class TComPort;
+class TFormZQD640;
+class TImageList;
+class TPrintPreview;
+class TThreadWaitForReply;
+class TreeNode;
+
+// The program's one main window. Its methods belong to several parts of the
+// program: this file and Tformzqd640.cpp hold the frame (start-up, shell,
+// shut-down); the document, scanner-link, printout and chart commands are
+// implemented beside their subsystems (Tformzqd640_<subsystem>.cpp).
 class TFormZQD640 : public QMainWindow {
     Q_OBJECT
 public:
     explicit TFormZQD640(QWidget* parent = nullptr);
     ~TFormZQD640() override;
+
+    // Start-up steps that depend on the command line and the environment are
+    // read from here; tests replace them before constructing the window.
+    struct Environment {
+        QStringList arguments;
+    };
+    static Environment& environment();
+
+    // --- frame --------------------------------------------------------------
+    void FormCreate();
+    void FormShow();
+    void FormDestroy();
+    void SetDirectories(const QString& txtDirectory, const QString& zqdDirectory,
+                        const QString& rtfDirectory);
+    void WMGetMinMaxInfo();
+    void SetProgress(int percent);
+    void SetStatusText(const QString& text);
+    QString StatusText() const;
+
+    // The message table: the text of a key ("" when missing), and the same
+    // text with its line-break escapes turned into line breaks.
+    QString Msg(const QString& key) const;
+    QString MsgShown(const QString& key) const;
+    const TStringList& LangTexts() const { return *FLangTexts; }
+
+    void StatusBarResize();
+    bool TreeViewKeyDown(int key);
+    bool TreeViewMouseDown(Qt::MouseButton button, const QPoint& position);
+    void ToolButtonZQD640Click();
+    void ToolButtonZapiszClick();
+    void MenuItemPodkreslajOpisyClick();
+    void MenuItemWykresClick();
+    void FormActivate() {}
+    void FormDeactivate() {}
+
+    // --- documents ------------------------------------------------------------
+    TreeNode* AddDocumentNode(int openFileIndex, const QString& caption,
+                              std::unique_ptr<MeasurementDocument> document);
+    void DeleteNodeRecursive(QTreeWidgetItem* node);
+    void UpdateCaption();
+    bool IsNodeSaved(QTreeWidgetItem* node) const;
+    // Whether the left tree draws this selected node as selected.
+    bool TreeNodeDrawnSelected(QTreeWidgetItem* node) const;
+    void TreeViewChange(QTreeWidgetItem* node = nullptr);
+    void TreeViewDataChange(QTreeWidgetItem* node);
+    void MenuItemOtworzClick();
+    void MenuItemZamknijClick();
+    void MenuItemZapiszClick(QObject* sender = nullptr);
+    void MenuItemZapiszJakoClick(QObject* sender = nullptr);
+    void MenuItemZapiszJakoTXTClick(QObject* sender = nullptr);
+    void MenuItemKoniecClick();
+    void MenuItemImportujClick();
+    void MenuItemModyfikujClick();
+    bool HasUnsavedDocuments() const;
+
+    // --- configuration, languages, about ------------------------------------
+    void MenuItemBazaClick(QObject* sender = nullptr);
+    void ApplyLanguage();
+    void MenuItemInfoClick();
+    void MenuItemDistributorsClick();
+    // The configuration dialog on one page, at the first start: the language
+    // before anything is translated, the stamp once the window exists.
+    void ShowFirstStartLanguagePage();
+    void ShowFirstStartStampPage();
+    bool HasDistributors() const;
+
+    // --- scanner link -------------------------------------------------------
+    void MenuItemPolaczClick(QObject* sender = nullptr);
+    void MenuItemSerwisClick();
+    void MenuItemCOMClick(QObject* sender = nullptr);
+    void MenuItem0x01Click();
+    void MenuItem0x02Click();
+    void MenuItem0x03Click();
+    void MenuItem0x04Click();
+    void MenuItem0x05Click();
+    void MenuItem0x06Click();
+    void TimerTimer();
+    void WMOpenService();
+    void WMSendNext();
+    void WMReplyReady();
+    void HandleReply();
+    void SendRequest(const QString& request);
+    void ComPortAfterOpen(QObject* sender);
+    void ComPortAfterClose(QObject* sender);
+    void USBDeviceArrived(const QString& path, const QString& description, const QString& serial);
+    void USBDeviceRemoved(const QString& path, const QString& description, const QString& serial);
+    bool BuildComPortMenu(QMenu* parent);
+    void RemoveComPortMenuItems(QMenu* parent);
+    // The private messages of the window, handled later in posting order.
+    void PostOpenService();
+    void PostSendNext();
+    void PostReplyReady();
+
+    // --- printout and reports -------------------------------------------------
+    void MenuItemPrintClick(QObject* sender = nullptr);
+    void MenuItemRaportZapiszClick();
+    void MenuItemRaportClick();
+
+    // Accessors for the parts of the program and for tests.
+    QTreeWidget* treeView() const { return TreeView; }
+    QTreeWidget* treeViewData() const { return TreeViewData; }
+    TreeNode* deviceRoot() const { return FDeviceRoot; }
+    TreeNode* selectedNode() const { return FSelectedNode; }
+    QTreeWidgetItem* shownNode() const { return FShownNode; }
+    const TStringList& openFiles() const { return *FOpenFiles; }
+    TImageList* imageList() const { return ImageList.get(); }
+    QProgressBar* progressBar() const { return ProgressBar; }
+    StatusTextPanel* statusPanel() const { return StatusPanel0; }
+    quint32 readTimeout() const { return FReadTimeout; }
+    const QString& baseCaption() const { return FBaseCaption; }
+    const QString& comName() const { return FComName; }
+    bool underlineDescriptions() const;
+    QString zqdDirectory() const { return FZQDsDirectory; }
+    QString txtDirectory() const { return FTXTsDirectory; }
+    QString rtfDirectory() const { return FRTFsDirectory; }
+    bool portOpen() const { return FPort != nullptr; }
+    // The command-line device path given with "COMPORT=", empty when none.
+    const QString& extraComPort() const { return FExtraComPort; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildWindow();
+    void buildMenus();
+    void buildToolBar();
+    QAction* addMenuAction(QMenu* menu, const char* name, const QString& caption,
+                           const QKeySequence& shortcut = {}, int image = -1);
+    QToolButton* addToolButton(const char* name, const QString& caption, int image);
+    void connectCommands();
+    void installTreeDelegates();
+    void readCommandLine();
+    void updateMinimumSize();
+    void setCommandEnabled(QObject* control, bool enabled);
+    // Scanner-link fields are released by the link part, which knows their types.
+    void ReleaseLink();
+    void ReleasePrintPreview();
+    void CreatePrintPreview();
+
+public:
+    // Components, named as the window's design names them (also their objectName).
+    QToolBar* ToolBar = nullptr;
+    QToolButton* ToolButtonKoniec = nullptr;
+    QAction* ToolButton1 = nullptr;
+    QToolButton* ToolButtonPolacz = nullptr;
+    QToolButton* ToolButtonZQD640 = nullptr;
+    QToolButton* ToolButtonImportuj = nullptr;
+    QAction* ToolButton2 = nullptr;
+    QToolButton* ToolButtonOtworz = nullptr;
+    QToolButton* ToolButtonZamknij = nullptr;
+    QToolButton* ToolButtonZapisz = nullptr;
+    QToolButton* ToolButtonModyfikuj = nullptr;
+    QToolButton* ToolButtonDrukuj = nullptr;
+    QToolButton* ToolButtonPodglad = nullptr;
+    QToolButton* ToolButtonWykres = nullptr;
+
+    QFrame* PanelLeft = nullptr;
+    QTreeWidget* TreeView = nullptr;
+    QSplitter* Splitter = nullptr;
+    QFrame* Panel = nullptr;
+    QFrame* PanelClient = nullptr;
+    QTreeWidget* TreeViewData = nullptr;
+    StatusTextPanel* StatusPanel0 = nullptr;
+    QWidget* StatusPanel1 = nullptr;
+    QWidget* StatusPanel2 = nullptr;
+    QProgressBar* ProgressBar = nullptr;
+    QTimer* Timer = nullptr;
+    std::unique_ptr<TImageList> ImageList;
+
+    QMenu* MenuItemPlik = nullptr;
+    QAction* MenuItemPolacz = nullptr;
+    QMenu* MenuItemZQD640 = nullptr;
+    QAction* MenuItem0x03 = nullptr;
+    QAction* MenuItem0x02 = nullptr;
+    QAction* N4 = nullptr;
+    QAction* MenuItem0x05 = nullptr;
+    QAction* MenuItem0x06 = nullptr;
+    QAction* MenuItem0x04 = nullptr;
+    QAction* MenuItem0x01 = nullptr;
+    QAction* MenuItemImportuj = nullptr;
+    QAction* MenuItemSerwis = nullptr;
+    QAction* N1 = nullptr;
+    QAction* MenuItemOtworz = nullptr;
+    QAction* MenuItemZamknij = nullptr;
+    QAction* MenuItemZapisz = nullptr;
+    QMenu* MenuItemEksport = nullptr;
+    QAction* MenuItemZapiszJako = nullptr;
+    QAction* MenuItemZapiszJakoTXT = nullptr;
+    QAction* MenuItemRaportZapisz = nullptr;
+    QAction* MenuItemModyfikuj = nullptr;
+    QAction* MenuItemRaport = nullptr;
+    QAction* N2 = nullptr;
+    QAction* MenuItemPodglad = nullptr;
+    QAction* MenuItemDrukuj = nullptr;
+    QAction* N6 = nullptr;
+    QAction* MenuItemWykres = nullptr;
+    QAction* N3 = nullptr;
+    QAction* MenuItemKoniec = nullptr;
+    QMenu* MenuItemOpcje = nullptr;
+    QMenu* MenuItemCOM = nullptr;
+    QAction* MenuItemUSB = nullptr;
+    QAction* N7 = nullptr;
+    QActionGroup* ComGroup = nullptr;
+    QAction* N5 = nullptr;
+    QAction* MenuItemBaza = nullptr;
+    QAction* MenuItemPodkreslajOpisy = nullptr;
+    QMenu* MenuItemPomoc = nullptr;
+    QAction* MenuItemInfo = nullptr;
+    QAction* MenuItemDistributors = nullptr;
+    QMenu* PopupMenuDropDownMenuForToolButtonZapisz = nullptr;
+    QAction* MenuItemPopupZapisz = nullptr;
+    QAction* MenuItemPopupZapiszJako = nullptr;
+    QAction* MenuItemPopupZapiszJakoTXT = nullptr;
+    QAction* MenuItemPopupZapiszJakoRTF = nullptr;
+    QMenu* PopupMenuDropDownMenuForToolButtonModyfikuj = nullptr;
+    QAction* MenuItemPopupModyfikuj = nullptr;
+    QAction* MenuItemPopupRaport = nullptr;
+
+    // The window's two file dialogs, as set up by start-up and the language.
+    filedialog::Request OpenDialog;
+    filedialog::Request SaveDialog;
+
+    // Fields, in the order and with the start values of the window's design.
+    TPrintPreview* FPrintPreview = nullptr;
+    QString FZQDsDirectory;
+    QString FTXTsDirectory;
+    QString FRTFsDirectory;
+    std::unique_ptr<TStringList> FOpenFiles;
+    TreeNode* FSelectedNode = nullptr;
+    QTreeWidgetItem* FShownNode = nullptr;
+    QString FBaseCaption;
+    std::unique_ptr<TStringList> FLangTexts;
+    std::unique_ptr<TStringList> FSelectedRuns;
+    QString FComName;
+    std::int32_t FComBaudRate = 0;
+    std::uint8_t FComByteSize = 0;
+    std::uint8_t FComParity = 0;
+    std::uint8_t FComStopBits = 0;
+    QPointer<QWidget> FUsbChooser;
+    QWidget* FUsbChooserList = nullptr;
+    QWidget* FUsbChooserOK = nullptr;
+    bool FServiceMode = false;
+    bool FServiceReading = false;
+    std::unique_ptr<TStringList> FServiceData;
+    std::int32_t FServiceStep = 0;
+    TComPort* FPort = nullptr;
+    bool FAbort = false;
+    TThreadWaitForReply* FReplyThread = nullptr;
+    quint32 FReadTimeout = 0;
+    std::int32_t FIdleTicks = 0;
+    quint32 FLastActivityTick = 0;
+    QString FConnectCaption;
+    QString FDisconnectCaption;
+    QString FConnectButtonCaption;
+    QString FDisconnectButtonCaption;
+    TreeNode* FDeviceRoot = nullptr;
+    std::unique_ptr<TStringList> FRequestQueue;
+    std::int32_t FFileBytes = 0;
+    bool FSendFailed = false;
+    QString FCurrentRequest;
+    QString FCurrentReply;
+    bool FIdlePoll = false;
+
+private:
+    QString FExtraComPort;
+    bool FFormShown = false;
+    bool FExitConfirmed = false;
+    bool FDestroyed = false;
 };
+
+// The live main window; null before it is created and after it is destroyed.
+extern TFormZQD640* FormZQD640;

@@ -1,9 +1,27 @@
 #include "app/Tformzqd640.h"
 #include "platform/Application.h"
 
+#include <QSettings>
+
+#include <exception>
+#include <memory>
+
 int main(int argc, char** argv) {
     Application app(argc, argv);
-    TFormZQD640 w;
-    w.show();
-    return app.exec();
+    Application::setOrganizationName(QStringLiteral("TARNELL"));
+    Application::setApplicationName(QStringLiteral("ZQD640"));
+    Application::setWindowIcon(QIcon(QStringLiteral(":/icons/zqd640.png")));
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    try {
+        auto window = std::make_unique<TFormZQD640>();
+        window->show();
+        const int result = Application::exec();
+        // The window is released while the application object still exists.
+        window.reset();
+        return result;
+    } catch (const std::exception& e) {
+        // Start-up failed: say why, and tell whoever started the program too.
+        Application::showException(QString::fromLocal8Bit(e.what()));
+        return 1;
+    }
 }

@@ -1,1 +1,5 @@
 #include "app/Tformzqd640.h"
+
+// The list of recorded runs and the charts come with the chart windows.
+
+void TFormZQD640::MenuItemWykresClick() {}

@@ -1,1 +1,59 @@
 #include "app/Tformzqd640.h"
+
+#include <QMenu>
+#include <QTimer>
+
+// The scanner connection's commands. The link itself (port, worker, replies)
+// is added with the scanner link; until then the window has no port and the
+// commands have nothing to act on.
+
+void TFormZQD640::MenuItemPolaczClick(QObject*) {}
+void TFormZQD640::MenuItemSerwisClick() {
+    MenuItemPolaczClick(MenuItemSerwis);
+}
+void TFormZQD640::MenuItemCOMClick(QObject*) {}
+void TFormZQD640::MenuItem0x01Click() {}
+void TFormZQD640::MenuItem0x02Click() {}
+void TFormZQD640::MenuItem0x03Click() {}
+void TFormZQD640::MenuItem0x04Click() {}
+void TFormZQD640::MenuItem0x05Click() {}
+void TFormZQD640::MenuItem0x06Click() {}
+void TFormZQD640::TimerTimer() {
+    if (!FPort)
+        Timer->stop();
+}
+void TFormZQD640::WMOpenService() {}
+void TFormZQD640::WMSendNext() {
+    if (FRequestQueue && !FRequestQueue->isEmpty())
+        SendRequest(FRequestQueue->at(0));
+}
+void TFormZQD640::WMReplyReady() {
+    HandleReply();
+}
+void TFormZQD640::HandleReply() {}
+void TFormZQD640::SendRequest(const QString&) {}
+void TFormZQD640::ComPortAfterOpen(QObject*) {}
+void TFormZQD640::ComPortAfterClose(QObject*) {}
+void TFormZQD640::USBDeviceArrived(const QString&, const QString&, const QString&) {}
+void TFormZQD640::USBDeviceRemoved(const QString&, const QString&, const QString&) {}
+bool TFormZQD640::BuildComPortMenu(QMenu*) {
+    return false;
+}
+void TFormZQD640::RemoveComPortMenuItems(QMenu*) {}
+
+void TFormZQD640::PostOpenService() {
+    QMetaObject::invokeMethod(
+        this, [this] { WMOpenService(); }, Qt::QueuedConnection);
+}
+void TFormZQD640::PostSendNext() {
+    QMetaObject::invokeMethod(
+        this, [this] { WMSendNext(); }, Qt::QueuedConnection);
+}
+void TFormZQD640::PostReplyReady() {
+    QMetaObject::invokeMethod(
+        this, [this] { WMReplyReady(); }, Qt::QueuedConnection);
+}
+
+void TFormZQD640::ReleaseLink() {
+    RemoveComPortMenuItems(MenuItemCOM);
+}

@@ -3,6 +3,8 @@
 // directory for every test, and message boxes answered by the test.
 #include "support/ScriptedBoxes.h"
 
+#include "app/Myutils.h"
+#include "app/Rejestr.h"
 #include "platform/Application.h"
 
 #include <QSettings>
@@ -27,6 +29,9 @@ class FreshSettings : public ::testing::EmptyTestEventListener {
     }
     void OnTestEnd(const ::testing::TestInfo&) override {
         ScriptedBoxes::instance().verifyAllAnswersUsed();
+        // Nothing a test overrides may leak into the next one.
+        Myutils::ResetRegionalSettings();
+        SetExeDirectory(QString());
         m_dir.reset();
     }
     std::unique_ptr<QTemporaryDir> m_dir;

@@ -1,0 +1,11 @@
+#include "app/LineBreaks.h"
+
+QString UnescapeLineBreaks(const QString& text) {
+    QString out = text;
+    return out.replace(QLatin1String("\\n"), QLatin1String("\r\n"));
+}
+
+QString EscapeLineBreaks(const QString& text) {
+    QString out = text;
+    return out.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
+}

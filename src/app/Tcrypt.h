@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/CodePage.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstdint>
+#include <span>
+
+// Keyless, stateless scrambler of one line of text into upper-case hex and
+// back, in blocks of 4 bytes. It works on the bytes of the text in a Windows
+// code page; the Text variants convert from and to QString at that edge.
+//
+// Both directions run straight through without yielding to the event loop:
+// a line takes microseconds, and letting the user act on a document while
+// it is being written would be unsafe. Callers that want to show progress
+// report it between lines.
+class TCrypt {
+public:
+    // Every file format pads with the blank; Decode trims it again.
+    explicit TCrypt(char padChar = ' ');
+
+    char PadChar() const { return m_pad; }
+
+    // Bytes to hex: padded to a multiple of 4 bytes, 8 hex digits per block.
+    // The empty text gives the empty hex text.
+    QByteArray Encode(QByteArrayView text) const;
+
+    // Hex back to bytes, trimmed of bytes <= 32 at both ends. Only the first
+    // whole blocks of the hex text count (a trailing odd digit or a short
+    // last group is ignored). Upper- and lower-case digits are accepted; any
+    // other character among the counted ones, or a text shorter than one
+    // block, gives the empty result, never part of a line.
+    static QByteArray Decode(QByteArrayView hex);
+
+    // The same over text: characters the code page cannot hold become '?'.
+    QString EncodeText(const QString& text, int codePage = codepage::kProgram) const;
+    static QString DecodeText(const QString& hex, int codePage = codepage::kProgram);
+
+    // One block of 4 bytes to its 8 hex digits and a terminating zero.
+    static void EncodeBlock(std::span<const std::uint8_t, 4> block, std::span<char, 9> out);
+
+    // One byte as two upper-case hex digits, high nibble first.
+    static void ByteToHex(std::uint8_t byte, std::span<char, 2> out);
+
+private:
+    char m_pad;
+};

@@ -1,0 +1,125 @@
+#include "app/Tlog.h"
+
+#include "platform/CodePage.h"
+#include "platform/TickCount.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <climits>
+
+TLog* Log = nullptr;
+
+TLog::TLog(const QString& directory, Clock clock)
+    : FDirectory(directory), FClock(std::move(clock)) {
+    if (!FClock.tick)
+        FClock.tick = tickCount32;
+    if (!FClock.now)
+        FClock.now = [] { return QDateTime::currentDateTime(); };
+    FLastTick = FClock.tick();
+    if (FDirectory.isEmpty()) {
+        // The Windows names first, then the POSIX one.
+        for (const char* variable : {"TEMP", "TMP", "TMPDIR"}) {
+            FDirectory = EnvDirectory(variable);
+            if (!FDirectory.isEmpty())
+                break;
+        }
+        // Linux often sets none of them; the system's temporary directory
+        // is still writable where the program's own directory may not be.
+        if (FDirectory.isEmpty() && QFileInfo(QStringLiteral("/tmp")).isDir())
+            FDirectory = QFileInfo(QStringLiteral("/tmp")).canonicalFilePath();
+        if (FDirectory.isEmpty())
+            FDirectory = QDir::currentPath();
+    }
+}
+
+TLog::~TLog() {
+    if (IsStarted())
+        Stop();
+}
+
+QString TLog::EnvDirectory(const char* variable) {
+    QString path = qEnvironmentVariable(variable);
+    if (path.isEmpty() || path.size() >= PATH_MAX)
+        return QString();
+    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    const QFileInfo info(path);
+    if (!info.isDir())
+        return QString();
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
+}
+
+QString TLog::TimeText() const {
+    return FClock.now().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss.zzz"));
+}
+
+void TLog::Start(const QString& prefix) {
+    QMutexLocker lock(&FLock);
+    FLastText.clear();
+    QString directory = FDirectory;
+    if (!directory.endsWith(QLatin1Char('/')))
+        directory += QLatin1Char('/');
+    const QString base = trimAnsi(directory + prefix + QLatin1Char('_') +
+                                  FClock.now().toString(QStringLiteral("yyyyMMddhhmmss")));
+    QString candidate = base + QStringLiteral(".txt");
+    for (int n = 1; QFileInfo::exists(candidate); ++n)
+        candidate = base + trimAnsi(QLatin1Char('_') + QString::number(n) + QStringLiteral(".txt"));
+    FFileName = candidate;
+    {
+        // Creating the file may fail (a read-only directory); the log still
+        // counts as started and its lines are dropped.
+        QFile file(FFileName);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            file.close();
+    }
+    WriteLocked(TimeText() + QStringLiteral(" Start"));
+}
+
+void TLog::Stop() {
+    QMutexLocker lock(&FLock);
+    WriteLocked(TimeText() + QStringLiteral(" Stop"));
+    FFileName.clear();
+    FLastText.clear();
+}
+
+bool TLog::IsStarted() const {
+    QMutexLocker lock(&FLock);
+    return !FFileName.isEmpty();
+}
+
+QString TLog::FileName() const {
+    QMutexLocker lock(&FLock);
+    return FFileName;
+}
+
+void TLog::Write(const QString& text) {
+    QMutexLocker lock(&FLock);
+    WriteLocked(text);
+}
+
+void TLog::WriteLocked(const QString& text) {
+    if (FFileName.isEmpty())
+        return;
+    QFile file(FFileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly))
+        return;
+    const bool differs = text != FLastText;
+    if (differs)
+        FLastText = text;
+    const std::uint64_t now = FClock.tick();
+    // Signed, so the one line after the 32-bit tick count wraps shows a
+    // negative difference rather than a huge one.
+    const std::int64_t difference =
+        FLastTick == 0 ? 0 : static_cast<std::int64_t>(now) - static_cast<std::int64_t>(FLastTick);
+    FLastTick = now;
+    if (differs) {
+        const QString line = QString::number(now) + QLatin1Char('\t') +
+                             QString::number(difference) + QLatin1Char('\t') + text +
+                             QStringLiteral("\r\n");
+        file.write(line.toUtf8());
+    }
+    file.close();
+}

@@ -1,0 +1,6 @@
+#include "app/WindowMetrics.h"
+
+QSize MinimumWindowSize(int toolButtonWidths, int frameExtraWidth) {
+    const int w = toolButtonWidths + frameExtraWidth + 8;
+    return {w, (3 * w) / 4};
+}

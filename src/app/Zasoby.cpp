@@ -1,0 +1,54 @@
+#include "app/Zasoby.h"
+
+#include "platform/TImageList.h"
+#include "platform/TStringList.h"
+
+#include <QBitmap>
+
+namespace {
+
+QString resourcePath(const QString& name) {
+    return QStringLiteral(":/icons/") + name + QStringLiteral(".png");
+}
+
+} // namespace
+
+QPixmap MaskedByTopLeftPixel(const QImage& image) {
+    if (image.isNull())
+        return {};
+    QPixmap pixmap = QPixmap::fromImage(image);
+    const QColor transparent = QColor::fromRgb(image.pixel(0, 0));
+    pixmap.setMask(QBitmap(pixmap.createMaskFromColor(transparent, Qt::MaskInColor)));
+    return pixmap;
+}
+
+void AddResourceBitmap(TImageList* images, const QString& name) {
+    if (!images)
+        return;
+    images->add(MaskedByTopLeftPixel(QImage(resourcePath(name))));
+}
+
+void LoadImageListFromResources(TImageList* images, const TStringList* names) {
+    if (!images || !names || names->isEmpty())
+        return;
+    for (int i = 0; i < names->count(); ++i)
+        AddResourceBitmap(images, names->at(i));
+}
+
+void LoadBitmapResource(const QString& name, QPixmap* bitmap) {
+    if (!bitmap || name.isEmpty())
+        return;
+    bitmap->load(resourcePath(name));
+}
+
+QString LoadResourceString(unsigned int id) {
+    QString text;
+    switch (id) {
+    case 1:
+        text = QStringLiteral("ZQD 640");
+        break;
+    default:
+        break;
+    }
+    return text.left(259);
+}

@@ -1,0 +1,75 @@
+#include "app/Errorfromsystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace {
+
+const QString kCode = QString::fromUtf8("Błąd systemowy: ");
+
+TEST(Errorfromsystem, ComposesContextCodeAndSystemText) {
+    struct Case {
+        QString context;
+        QString detail;
+        int code;
+        QString systemMessage;
+        QString text;
+    };
+    const QString ctx = QStringLiteral("SetCommState /TComPort::ApplyDCB/");
+    const QString nl = QStringLiteral("\r\n");
+    const Case cases[] = {
+        {"", "FT_IO_ERROR", 5, "not used", kCode + "FT_IO_ERROR"},
+        {"", "", 5, "Access is denied.", "Access is denied"},
+        {"", "", 5, "", kCode + "5"},
+        {ctx, "FT_IO_ERROR", 5, "not used", ctx + nl + kCode + "FT_IO_ERROR"},
+        {ctx, "", 5, "Access is denied.", ctx + nl + kCode + "5" + nl + "Access is denied"},
+        {ctx, "", 5, "", ctx + nl + kCode + "5"},
+        // the code is signed
+        {ctx, "", -2, "Odd", ctx + nl + kCode + "-2" + nl + "Odd"},
+        // trailing periods, blanks and controls go, inner ones stay
+        {"", "", 5, "Text. \r\n", "Text"},
+        {"", "", 5, "a.b. .\t..", "a.b"},
+        {"", "", 5, " \r\n.", kCode + "5"},
+        // the whole is trimmed at both ends, the context included
+        {"\t open /dev/x/ ", "", 2, "No such file",
+         "open /dev/x/ " + nl + kCode + "2" + nl + "No such file"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ComposeSystemError(c.context, c.detail, c.code, c.systemMessage), c.text)
+            << c.context.toStdString() << "|" << c.detail.toStdString() << "|" << c.code;
+}
+
+TEST(Errorfromsystem, SystemTextIsCutAt256Characters) {
+    const QString longText = QString(300, QLatin1Char('x'));
+    EXPECT_EQ(ComposeSystemError({}, {}, 1, longText), QString(256, QLatin1Char('x')));
+    const QString dotted = QString(255, QLatin1Char('y')) + QStringLiteral(". more");
+    EXPECT_EQ(ComposeSystemError({}, {}, 1, dotted), QString(255, QLatin1Char('y')));
+}
+
+TEST(Errorfromsystem, UsesTheSystemsTextForTheCode) {
+    for (const int code : {EACCES, ENOENT, EIO, EBUSY}) {
+        const QString text = SystemErrorMessage(code);
+        const QString expected = QString::fromLocal8Bit(std::generic_category().message(code));
+        EXPECT_FALSE(text.isEmpty());
+        EXPECT_EQ(text, expected);
+        EXPECT_EQ(ErrorFromSystem(QStringLiteral("open"), QString(), code),
+                  QStringLiteral("open\r\n") + kCode + QString::number(code) + "\r\n" + text);
+    }
+}
+
+TEST(Errorfromsystem, ReadsErrnoWhenNoCodeIsGiven) {
+    const QString context = QStringLiteral("tcsetattr /TComPort::ApplyDCB/");
+    const QString none;
+    errno = EBUSY;
+    const QString text = ErrorFromSystem(context, none);
+    EXPECT_EQ(text, ErrorFromSystem(context, none, EBUSY));
+    EXPECT_TRUE(text.contains(kCode + QString::number(EBUSY) + "\r\n")) << text.toStdString();
+
+    const QString detail = QStringLiteral("FT_DEVICE_NOT_FOUND");
+    errno = EBUSY;
+    EXPECT_EQ(ErrorFromSystem(context, detail), context + "\r\n" + kCode + detail);
+}
+
+} // namespace

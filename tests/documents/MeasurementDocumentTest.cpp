@@ -1,0 +1,78 @@
+#include "documents/MeasurementDocument.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+MeasurementDocument doc(std::initializer_list<const char*> lines) {
+    MeasurementDocument d;
+    for (const char* l : lines)
+        d.add(QString::fromUtf8(l));
+    return d;
+}
+
+} // namespace
+
+TEST(MeasurementDocument, LookupTakesTheFirstKeyLineAnywhereInAnyCase) {
+    const MeasurementDocument d =
+        doc({"IDENT=00000001", "[PROPERTIES]", "P_NAME=BADANIE", "[DATA=x]", "[DATA]",
+             "MILSTATUS=1", "EQ=a=b", "EMPTY=", "MILSTATUS=2", "NOEQUALS"});
+    const struct {
+        const char* key;
+        const char* value;
+        bool present;
+    } cases[] = {
+        {"milstatus", "1", true}, {"MILSTATUS", "1", true}, {"ident", "00000001", true},
+        {"EQ", "a=b", true},      {"EMPTY", "", true},      {"ABSENT", "", false},
+        {"[DATA", "", false},     {"NOEQUALS", "", false},  {"p_name", "BADANIE", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(d.value(c.key), QString::fromUtf8(c.value)) << c.key;
+        EXPECT_EQ(d.hasKey(c.key), c.present) << c.key;
+    }
+}
+
+TEST(MeasurementDocument, SettingAppendsAtTheEndReplacesInPlaceAndDeletesOnEmpty) {
+    MeasurementDocument d =
+        doc({"[PROPERTIES]", "P_NAME=A", "[DATA]", "TESTCONDITIONS=4", "USERDESCRIPTION="});
+    d.setValue("P_NAME", "B");
+    EXPECT_EQ(d.at(1), "P_NAME=B");
+    d.setValue("NEWKEY", "x");
+    EXPECT_EQ(d.at(d.count() - 1), "NEWKEY=x") << "appended outside any section, at the end";
+    d.setValue("TESTCONDITIONS", "");
+    EXPECT_FALSE(d.hasKey("TESTCONDITIONS"));
+    EXPECT_EQ(d.count(), 5);
+    d.setValue("NOT_THERE", "");
+    EXPECT_EQ(d.count(), 5);
+    d.setValue("userdescription", "Uwagi");
+    EXPECT_EQ(d.at(3), "userdescription=Uwagi");
+}
+
+TEST(MeasurementDocument, EnumeratedValuesMatchOnlyTheirExactCode) {
+    const struct {
+        const char* line;
+        bool isNine;
+    } cases[] = {
+        {"TYPE=9", true},   {"TYPE=09", false}, {"TYPE=9 ", false},
+        {"TYPE= 9", false}, {"type=9", true},   {"TYPE=", false},
+    };
+    for (const auto& c : cases) {
+        const MeasurementDocument d = doc({"[DATA]", c.line});
+        EXPECT_EQ(d.valueIs("TYPE", "9"), c.isNine) << c.line;
+    }
+    EXPECT_FALSE(doc({"[DATA]"}).valueIs("TYPE", "9"));
+    EXPECT_TRUE(doc({"[DATA]", "TYPE="}).valueIs("TYPE", ""));
+}
+
+TEST(MeasurementDocument, SectionsRunToTheNextBracketLine) {
+    const MeasurementDocument d = doc({"P_NAME=outside", "[PROPERTIES]", "P_NAME=inside",
+                                       "[DEVICE]", "D_NAME=ZQD640", "[DATA]", "TYPE=6"});
+    EXPECT_EQ(d.indexOfSection("DEVICE"), 3);
+    EXPECT_EQ(d.indexOfSection("device"), -1) << "section names compare exactly";
+    EXPECT_EQ(d.sectionEnd(1), 3);
+    EXPECT_EQ(d.sectionEnd(5), 7);
+    EXPECT_EQ(d.sectionValue("PROPERTIES", "P_NAME"), "inside");
+    EXPECT_EQ(d.value("P_NAME"), "outside");
+    EXPECT_EQ(d.sectionValue("DEVICE", "TYPE"), "");
+    EXPECT_EQ(d.sectionValue("MISSING", "TYPE"), "");
+}

@@ -1,0 +1,248 @@
+#include "app/Tformzqd640.h"
+
+#include "documents/MeasurementDocument.h"
+#include "documents/TreeNode.h"
+#include "support/ScriptedBoxes.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class OpenDocuments : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TFormZQD640::environment().arguments = {"zqd640"};
+        window = std::make_unique<TFormZQD640>();
+    }
+
+    TreeNode* open(const QString& path, const QString& caption,
+                   std::initializer_list<const char*> lines = {"[DATA]", "TYPE=3"}) {
+        auto doc = std::make_unique<MeasurementDocument>();
+        for (const char* l : lines)
+            doc->add(QString::fromUtf8(l));
+        const int line = window->FOpenFiles->add(path);
+        return window->AddDocumentNode(line, caption, std::move(doc));
+    }
+
+    TreeNode* addEntry(TreeNode* parent, const QString& text, const char* type) {
+        auto* entry = new TreeNode(text, window->imageList());
+        auto doc = std::make_unique<MeasurementDocument>();
+        if (type)
+            doc->setValue("TYPE", type);
+        entry->setDocument(std::move(doc));
+        parent->addChild(entry);
+        return entry;
+    }
+
+    std::unique_ptr<TFormZQD640> window;
+};
+
+} // namespace
+
+TEST_F(OpenDocuments, AnOpenedFileIsSavedAnImportIsNot) {
+    TreeNode* saved = open("/home/d/BADANIE.zqd", "BADANIE.zqd");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->imageIndex(), 3);
+    EXPECT_EQ(saved->selectedIndex(), 3);
+    EXPECT_EQ(window->treeView()->currentItem(), saved);
+    EXPECT_EQ(window->selectedNode(), saved);
+    EXPECT_EQ(window->shownNode(), saved);
+    EXPECT_EQ(window->windowTitle(), "BADANIE.zqd - ZQD 640");
+
+    TreeNode* imported = open("", "PLIK.zqd");
+    EXPECT_EQ(imported->imageIndex(), 4);
+    EXPECT_EQ(window->windowTitle(), "ZQD 640 *");
+
+    window->treeView()->setCurrentItem(saved);
+    saved->setImageIndex(4);
+    window->UpdateCaption();
+    EXPECT_EQ(window->windowTitle(), "BADANIE.zqd - ZQD 640 *");
+
+    window->treeView()->setCurrentItem(window->deviceRoot());
+    EXPECT_EQ(window->windowTitle(), "ZQD 640");
+    EXPECT_EQ(window->openFiles().indexOfObject(saved), 0);
+    EXPECT_EQ(window->openFiles().indexOfObject(imported), 1);
+}
+
+TEST_F(OpenDocuments, TheSameFileTwiceIsTwoIndependentDocuments) {
+    TreeNode* first = open("/d/A.zqd", "A.zqd");
+    TreeNode* second = open("/d/A.zqd", "A.zqd");
+    ASSERT_NE(first, second);
+    EXPECT_EQ(window->openFiles().count(), 2);
+    window->treeView()->setCurrentItem(first);
+    window->MenuItemZamknijClick();
+    EXPECT_EQ(ScriptedBoxes::instance().count(), 0) << "a saved document closes without a question";
+    ASSERT_EQ(window->openFiles().count(), 1);
+    EXPECT_EQ(window->openFiles().at(0), "/d/A.zqd");
+    EXPECT_EQ(window->openFiles().indexOfObject(second), 0);
+    EXPECT_EQ(second->document()->value("TYPE"), "3");
+}
+
+TEST_F(OpenDocuments, ClosingAModifiedDocumentAsksFirst) {
+    TreeNode* doc = open("", "IMPORT.zqd");
+    ScriptedBoxes::instance().answerNo();
+    window->MenuItemZamknijClick();
+    ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
+    EXPECT_EQ(ScriptedBoxes::instance().last().text,
+              QString::fromUtf8("Plik wymaga zapisania na dysku\r\n"
+                                "Czy na pewno go zamknąć bez zapisywania danych ?"));
+    EXPECT_EQ(window->openFiles().count(), 1);
+    EXPECT_EQ(window->treeView()->currentItem(), doc);
+
+    ScriptedBoxes::instance().answerYes();
+    window->MenuItemZamknijClick();
+    EXPECT_EQ(window->openFiles().count(), 0);
+    EXPECT_EQ(window->treeView()->topLevelItemCount(), 1);
+    EXPECT_EQ(window->selectedNode(), window->treeView()->currentItem());
+}
+
+TEST_F(OpenDocuments, DeletingASubtreeGoesChildrenFirstAndForgetsTheSelection) {
+    TreeNode* root = window->deviceRoot();
+    TreeNode* dir = addEntry(root, "KATALOG", "0");
+    TreeNode* sub = addEntry(dir, "PODKATALOG", "0");
+    addEntry(sub, "PLIK1", "3");
+    addEntry(sub, "PLIK2", "6");
+    TreeNode* file = addEntry(dir, "PLIK3", "8");
+    window->treeView()->setCurrentItem(file);
+    ASSERT_EQ(window->selectedNode(), file);
+
+    window->DeleteNodeRecursive(dir);
+    EXPECT_EQ(root->childCount(), 0);
+    EXPECT_EQ(window->selectedNode(), nullptr);
+    EXPECT_EQ(window->shownNode(), nullptr);
+}
+
+TEST_F(OpenDocuments, SavedStateCoversTheWholeSubtree) {
+    TreeNode* saved = open("/d/A.zqd", "A.zqd");
+    EXPECT_TRUE(window->IsNodeSaved(saved));
+    auto* child = new TreeNode("CHILD", window->imageList());
+    child->setDocument(std::make_unique<MeasurementDocument>());
+    child->setImageIndex(4);
+    saved->addChild(child);
+    EXPECT_FALSE(window->IsNodeSaved(saved)) << "an unsaved child makes the parent unsaved";
+    child->setImageIndex(3);
+    EXPECT_TRUE(window->IsNodeSaved(saved));
+
+    auto* noDocument = new TreeNode("BEZ", window->imageList());
+    noDocument->setImageIndex(4);
+    window->treeView()->addTopLevelItem(noDocument);
+    EXPECT_TRUE(window->IsNodeSaved(noDocument)) << "a node without a document needs no saving";
+    EXPECT_FALSE(window->HasUnsavedDocuments());
+    saved->setImageIndex(4);
+    EXPECT_TRUE(window->HasUnsavedDocuments());
+}
+
+TEST_F(OpenDocuments, SelectedNodesLookSelectedOnlyWhereACommandCanAct) {
+    TreeNode* root = window->deviceRoot();
+    TreeNode* dir = addEntry(root, "KATALOG", "0");
+    TreeNode* doc = open("/d/A.zqd", "A.zqd");
+
+    // Without a port only open documents are highlighted.
+    EXPECT_FALSE(window->TreeNodeDrawnSelected(root));
+    EXPECT_FALSE(window->TreeNodeDrawnSelected(dir));
+    EXPECT_TRUE(window->TreeNodeDrawnSelected(doc));
+}
+
+TEST_F(OpenDocuments, CommandsFollowTheSelectedDocument) {
+    struct Case {
+        const char* name;
+        std::initializer_list<const char*> lines;
+        bool saved;
+        bool print, report, reportSave, txt, chart, save;
+    };
+    const Case cases[] = {
+        {"inspection", {"[DATA]", "TYPE=3"}, true, true, false, false, false, false, false},
+        {"station", {"[DATA]", "TYPE=8"}, false, true, false, false, false, false, true},
+        {"report saved", {"[DATA]", "TYPE=9"}, true, true, true, true, false, false, false},
+        {"report unsaved", {"[DATA]", "TYPE=9"}, false, true, true, false, false, false, true},
+        {"report 09", {"[DATA]", "TYPE=09"}, true, false, false, false, false, false, false},
+        {"run with samples",
+         {"[DATA]", "TYPE=6", "06COUNT=2", "06TYPE1=2", "06TYPE2=1", "06DATACOUNT2=5"},
+         true,
+         false,
+         false,
+         false,
+         true,
+         true,
+         false},
+        {"run without samples",
+         {"[DATA]", "TYPE=6", "06COUNT=1", "06TYPE1=1", "06DATACOUNT1=0"},
+         true,
+         false,
+         false,
+         false,
+         true,
+         false,
+         false},
+        {"run without count",
+         {"[DATA]", "TYPE=6", "06COUNT=1", "06TYPE1=1"},
+         true,
+         false,
+         false,
+         false,
+         true,
+         true,
+         false},
+        {"unsaved run",
+         {"[DATA]", "TYPE=6", "06COUNT=1", "06TYPE1=1"},
+         false,
+         false,
+         false,
+         false,
+         false,
+         false,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TreeNode* node = open(c.saved ? "/d/X.zqd" : "", "X.zqd", c.lines);
+        EXPECT_TRUE(window->MenuItemZamknij->isEnabled());
+        EXPECT_TRUE(window->MenuItemZapiszJako->isEnabled());
+        EXPECT_TRUE(window->ToolButtonZapisz->isEnabled());
+        EXPECT_EQ(window->MenuItemZapisz->isEnabled(), c.save);
+        EXPECT_EQ(window->MenuItemDrukuj->isEnabled(), c.print);
+        EXPECT_EQ(window->ToolButtonPodglad->isEnabled(), c.print);
+        EXPECT_EQ(window->MenuItemRaport->isEnabled(), c.report);
+        EXPECT_EQ(window->MenuItemRaportZapisz->isEnabled(), c.reportSave);
+        EXPECT_EQ(window->MenuItemZapiszJakoTXT->isEnabled(), c.txt);
+        EXPECT_EQ(window->MenuItemWykres->isEnabled(), c.chart);
+        EXPECT_EQ(window->ToolButtonWykres->isEnabled(), c.chart);
+        EXPECT_FALSE(window->MenuItem0x01->isEnabled());
+        EXPECT_FALSE(window->MenuItemImportuj->isEnabled());
+        window->DeleteNodeRecursive(node);
+    }
+    window->treeView()->setCurrentItem(window->deviceRoot());
+    window->TreeViewChange(nullptr);
+    EXPECT_FALSE(window->MenuItemZamknij->isEnabled());
+    EXPECT_FALSE(window->ToolButtonZapisz->isEnabled());
+    EXPECT_FALSE(window->MenuItemDrukuj->isEnabled());
+}
+
+TEST_F(OpenDocuments, ScannerEntriesEnableDeleteRenameAndImportByType) {
+    TreeNode* root = window->deviceRoot();
+    TreeNode* dir = addEntry(root, "KATALOG", "0");
+    TreeNode* run = addEntry(dir, "PRZEBIEG", "6");
+    TreeNode* other = addEntry(dir, "INNY", "5");
+
+    window->treeView()->setCurrentItem(dir);
+    EXPECT_TRUE(window->MenuItem0x01->isEnabled());
+    EXPECT_TRUE(window->MenuItem0x04->isEnabled());
+    EXPECT_FALSE(window->MenuItem0x06->isEnabled()) << "hidden items stay disabled";
+    EXPECT_FALSE(window->MenuItemImportuj->isEnabled());
+    EXPECT_FALSE(window->MenuItemZamknij->isEnabled());
+
+    window->treeView()->setCurrentItem(run);
+    EXPECT_TRUE(window->MenuItemImportuj->isEnabled());
+    EXPECT_TRUE(window->ToolButtonImportuj->isEnabled());
+    EXPECT_FALSE(window->ToolButtonZQD640->isEnabled()) << "no port";
+
+    window->treeView()->setCurrentItem(other);
+    EXPECT_FALSE(window->MenuItemImportuj->isEnabled());
+}
