@@ -1,12 +1,11 @@
 #include "link/Tcomport.h"
 
+#include "app/Errorfromsystem.h"
 #include "link/Tusbportmonitor.h"
-#include "platform/CodePage.h"
 #include "platform/D2xxLibrary.h"
 
 #include <cerrno>
 #include <cstring>
-#include <system_error>
 
 namespace {
 
@@ -33,35 +32,6 @@ const char* const kBridgeErrorNames[] = {
 
 // The bridge error that also closes the device.
 constexpr int kBridgeClosingError = 5;
-
-const QString kCrLf = QStringLiteral("\r\n");
-
-QString systemText(int code) {
-    if (code <= 0)
-        return QString();
-    const std::string text = std::generic_category().message(code);
-    if (text.rfind("Unknown error", 0) == 0)
-        return QString();
-    return QString::fromLocal8Bit(text.c_str());
-}
-
-// The context on its first line, then the system's word on the error: a
-// name when there is one, else the code and the system's text for it.
-QString errorText(const QString& context, const QString& detail, int code) {
-    QString text = context;
-    if (!text.isEmpty())
-        text += kCrLf;
-    text += QString::fromUtf8("Błąd systemowy: ");
-    if (!detail.isEmpty()) {
-        text += detail;
-    } else {
-        text += QString::number(code);
-        const QString sys = systemText(code);
-        if (!sys.isEmpty())
-            text += kCrLf + sys;
-    }
-    return trimAnsi(text);
-}
 
 QString methodContext(const char* call, const char* method) {
     return QString::fromLatin1(call) + QStringLiteral(" /TComPort::") +
@@ -631,5 +601,5 @@ void TComPort::DoError(const QString& context, const QString& marker, int system
     }
     const TErrorEvent handler = OnError();
     if (handler)
-        handler(this, errorText(context, detail, systemError));
+        handler(this, ErrorFromSystem(context, detail, systemError));
 }

@@ -4,16 +4,13 @@
 #include <QMutex>
 #include <QStringList>
 
-#include <dlfcn.h>
-
 namespace {
 
 QMutex g_pathLock;
 QString g_path;
 
-template <typename F> bool bind(void* handle, const char* name, F& fn) {
-    fn = reinterpret_cast<F>(::dlsym(handle, name));
-    return fn != nullptr;
+template <typename F> bool bind(DynamicLibrary& library, const char* name, F*& fn) {
+    return library.resolve(name, fn);
 }
 
 } // namespace
@@ -41,27 +38,27 @@ bool D2xxLibrary::Load() {
                                                                  QStringLiteral("libftd2xx.so.1")}
                                                    : QStringList{configured};
     for (const QString& name : names) {
-        m_handle = ::dlopen(QFile::encodeName(name).constData(), RTLD_NOW | RTLD_LOCAL);
-        if (m_handle)
+        m_library = DynamicLibrary(QFile::encodeName(name));
+        if (m_library.isLoaded())
             break;
     }
-    if (!m_handle)
+    if (!m_library.isLoaded())
         return false;
     bool all = true;
-    all &= bind(m_handle, "FT_W32_CreateFile", CreateFile);
-    all &= bind(m_handle, "FT_W32_CloseHandle", CloseHandle);
-    all &= bind(m_handle, "FT_W32_GetCommState", GetCommState);
-    all &= bind(m_handle, "FT_W32_SetCommState", SetCommState);
-    all &= bind(m_handle, "FT_W32_SetCommTimeouts", SetCommTimeouts);
-    all &= bind(m_handle, "FT_W32_SetupComm", SetupComm);
-    all &= bind(m_handle, "FT_W32_ClearCommError", ClearCommError);
-    all &= bind(m_handle, "FT_W32_PurgeComm", PurgeComm);
-    all &= bind(m_handle, "FT_W32_WriteFile", WriteFile);
-    all &= bind(m_handle, "FT_W32_ReadFile", ReadFile);
-    all &= bind(m_handle, "FT_W32_GetLastError", GetLastError);
-    all &= bind(m_handle, "FT_GetLatencyTimer", GetLatencyTimer);
-    all &= bind(m_handle, "FT_SetLatencyTimer", SetLatencyTimer);
-    bind(m_handle, "FT_ListDevices", ListDevices); // looked up only
+    all &= bind(m_library, "FT_W32_CreateFile", CreateFile);
+    all &= bind(m_library, "FT_W32_CloseHandle", CloseHandle);
+    all &= bind(m_library, "FT_W32_GetCommState", GetCommState);
+    all &= bind(m_library, "FT_W32_SetCommState", SetCommState);
+    all &= bind(m_library, "FT_W32_SetCommTimeouts", SetCommTimeouts);
+    all &= bind(m_library, "FT_W32_SetupComm", SetupComm);
+    all &= bind(m_library, "FT_W32_ClearCommError", ClearCommError);
+    all &= bind(m_library, "FT_W32_PurgeComm", PurgeComm);
+    all &= bind(m_library, "FT_W32_WriteFile", WriteFile);
+    all &= bind(m_library, "FT_W32_ReadFile", ReadFile);
+    all &= bind(m_library, "FT_W32_GetLastError", GetLastError);
+    all &= bind(m_library, "FT_GetLatencyTimer", GetLatencyTimer);
+    all &= bind(m_library, "FT_SetLatencyTimer", SetLatencyTimer);
+    bind(m_library, "FT_ListDevices", ListDevices); // looked up only
     if (!all) {
         Unbind();
         return false;
@@ -86,8 +83,5 @@ void D2xxLibrary::Unbind() {
     SetLatencyTimer = nullptr;
     ListDevices = nullptr;
     m_complete = false;
-    if (m_handle) {
-        ::dlclose(m_handle);
-        m_handle = nullptr;
-    }
+    m_library.unload();
 }

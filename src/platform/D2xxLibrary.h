@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DynamicLibrary.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -136,6 +138,6 @@ public:
 
 private:
     void Unbind();
-    void* m_handle = nullptr;
+    DynamicLibrary m_library;
     bool m_complete = false;
 };
