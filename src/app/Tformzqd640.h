@@ -97,6 +97,22 @@ public:
     void MenuItemModyfikujClick();
     bool HasUnsavedDocuments() const;
 
+    // --- documents: files, data view, verdicts, run export -------------------
+    // Writes the document to the path in the scrambled form, showing the
+    // progress; false when it could not (the user is told why, and the old
+    // file stays as it was).
+    bool SaveCoded(const MeasurementDocument& document, const QString& path);
+    // Appends the rows of one section of the document to the data view.
+    void ShowSection(const QString& name, const MeasurementDocument& document);
+    // The shown text of the document's MIL verdict; "" when there is none.
+    QString MilVerdictText(const MeasurementDocument& document) const;
+    // The text export of recorded runs: lets the user choose runs into
+    // FSelectedRuns (false when none was chosen), and writes them.
+    bool SelectRunsForExport();
+    void ExportRunsToTxt(const QString& fileName);
+    // Whether a document command is reading or writing a file right now.
+    bool documentIoBusy() const { return FDocumentIoBusy; }
+
     // --- configuration, languages, about ------------------------------------
     void MenuItemBazaClick(QObject* sender = nullptr);
     void ApplyLanguage();
@@ -312,6 +328,9 @@ private:
     bool FFormShown = false;
     bool FExitConfirmed = false;
     bool FDestroyed = false;
+    // Set while a document command reads or writes a file, so that no other
+    // document command runs inside it (from a dialog's or a box's loop).
+    bool FDocumentIoBusy = false;
 };
 
 // The live main window; null before it is created and after it is destroyed.

@@ -1,15 +1,29 @@
 #include "app/Tformzqd640.h"
 
+#include "documents/DataViewFiller.h"
+#include "documents/DocumentView.h"
 #include "documents/MeasurementDocument.h"
+#include "documents/MeasurementFile.h"
+#include "documents/SaveAsRules.h"
+#include "documents/SectionWriters.h"
 #include "documents/TreeNode.h"
 #include "platform/MessageBoxes.h"
 
+#include <QAction>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QHash>
 #include <QMenu>
+#include <QPalette>
+#include <QProgressBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -42,21 +56,35 @@ bool isDocumentType(const MeasurementDocument& doc, std::initializer_list<const 
 }
 
 // Whether a recorded run of the document can be charted: a run of type 1
-// that has samples (or does not say how many).
+// that has samples (or does not say how many). The first line of each key is
+// indexed in one pass, so a crafted run count cannot make this endless.
 bool hasChartableRun(const MeasurementDocument& doc) {
     bool ok = false;
     int runs = doc.value(QStringLiteral("06COUNT")).toInt(&ok);
     if (!ok)
         runs = 0;
+    runs = std::min(runs, doc.count());
+    if (runs <= 0)
+        return false;
+    QHash<QString, int> firstLine;
+    for (int i = 0; i < doc.count(); ++i) {
+        const QString& line = doc.at(i);
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0 || MeasurementDocument::isSectionLine(line))
+            continue;
+        const QString key = line.left(eq).toCaseFolded();
+        if (!firstLine.contains(key))
+            firstLine.insert(key, i);
+    }
     for (int i = 1; i <= runs; ++i) {
         const QString n = QString::number(i);
-        const int typeLine = doc.indexOfKey(QStringLiteral("06TYPE") + n);
+        const int typeLine = firstLine.value(QStringLiteral("06type") + n, -1);
         if (typeLine < 0)
             continue;
         bool typeOk = false;
         if (ValueOfLine(doc.at(typeLine)).toInt(&typeOk) != 1 || !typeOk)
             continue;
-        const int countLine = doc.indexOfKey(QStringLiteral("06DATACOUNT") + n);
+        const int countLine = firstLine.value(QStringLiteral("06datacount") + n, -1);
         if (countLine < 0)
             return true;
         bool countOk = false;
@@ -66,10 +94,38 @@ bool hasChartableRun(const MeasurementDocument& doc) {
     return false;
 }
 
+// Marks a document command as reading or writing a file for as long as it
+// runs, so that the commands that would delete or replace its node wait.
+class DocumentIoScope {
+public:
+    explicit DocumentIoScope(bool& busy) : m_busy(busy) { m_busy = true; }
+    ~DocumentIoScope() { m_busy = false; }
+    DocumentIoScope(const DocumentIoScope&) = delete;
+    DocumentIoScope& operator=(const DocumentIoScope&) = delete;
+
+private:
+    bool& m_busy;
+};
+
+const char* const kProgressHoldTimer = "SaveProgressHold";
+
+// How long the full progress bar stays up after a file was written.
+constexpr qint64 kFullProgressMs = 250;
+
 } // namespace
 
 void TFormZQD640::installTreeDelegates() {
     TreeView->setItemDelegate(new LeftTreeDelegate(this, TreeView));
+    TreeViewData->setItemDelegate(
+        new DataViewDelegate([this] { return underlineDescriptions(); }, TreeViewData));
+    // A selected row of the data view is never highlighted, not even in the
+    // branch area beside it, which the style paints outside the delegate.
+    QPalette palette = TreeViewData->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Highlight, palette.color(group, QPalette::Base));
+        palette.setColor(group, QPalette::HighlightedText, palette.color(group, QPalette::Text));
+    }
+    TreeViewData->setPalette(palette);
 }
 
 TreeNode* TFormZQD640::AddDocumentNode(int openFileIndex, const QString& caption,
@@ -241,14 +297,39 @@ void TFormZQD640::TreeViewChange(QTreeWidgetItem* item) {
 }
 
 void TFormZQD640::TreeViewDataChange(QTreeWidgetItem* node) {
-    if (node == FShownNode && node)
+    if (TreeView->isHidden())
         return;
-    TreeViewData->clear();
+    // An empty selection always empties the view: the node shown last may
+    // just have been deleted.
+    if (node && node == FShownNode)
+        return;
     FShownNode = node;
+    TreeViewData->setUpdatesEnabled(false);
+    TreeViewData->clear();
+    const TreeNode* shown = asNode(node);
+    if (shown && shown->document()) {
+        const ViewNodeKind kind = shown == FDeviceRoot ? ViewNodeKind::DeviceRoot
+                                  : shown->parent()    ? ViewNodeKind::DeviceEntry
+                                                       : ViewNodeKind::Document;
+        for (const QString& section : ShownSections(kind))
+            ShowSection(section, *shown->document());
+    }
+    TreeViewData->setUpdatesEnabled(true);
     UpdateCaption();
 }
 
+void TFormZQD640::ShowSection(const QString& name, const MeasurementDocument& document) {
+    if (FLangTexts)
+        DataView::append(TreeViewData, BuildSectionRows(name, document, *FLangTexts));
+}
+
+QString TFormZQD640::MilVerdictText(const MeasurementDocument& document) const {
+    return FLangTexts ? ::MilVerdictText(document, *FLangTexts) : QString();
+}
+
 void TFormZQD640::MenuItemZamknijClick() {
+    if (FDocumentIoBusy)
+        return;
     QTreeWidgetItem* node = TreeView->currentItem();
     if (!node || node == FDeviceRoot || node->parent())
         return;
@@ -262,9 +343,227 @@ void TFormZQD640::MenuItemZamknijClick() {
     TreeViewChange(nullptr);
 }
 
-void TFormZQD640::MenuItemOtworzClick() {}
-void TFormZQD640::MenuItemZapiszClick(QObject*) {}
-void TFormZQD640::MenuItemZapiszJakoClick(QObject*) {}
+void TFormZQD640::MenuItemOtworzClick() {
+    if (FDocumentIoBusy)
+        return;
+    const DocumentIoScope busy(FDocumentIoBusy);
+    const filedialog::Result chosen = filedialog::run(OpenDialog);
+    if (!chosen.accepted || chosen.fileName.isEmpty())
+        return;
+    const QString path = QFileInfo(chosen.fileName).absoluteFilePath();
+    const auto refuse = [this, &path](const QString& why) {
+        msgbox::show(this, Msg(QStringLiteral("ERROR")),
+                     QStringLiteral("Nie można otworzyć pliku\r\n%1\r\n%2").arg(path, why),
+                     msgbox::Icon::Error);
+    };
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        refuse(file.errorString());
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        refuse(file.errorString());
+        return;
+    }
+    file.close();
+    MeasurementFile::ReadResult result = MeasurementFile::read(bytes);
+    if (!result.ok) {
+        refuse(result.error);
+        return;
+    }
+
+    const int line = FOpenFiles->add(path);
+    if (!AddDocumentNode(line, QFileInfo(path).fileName(),
+                         std::make_unique<MeasurementDocument>(std::move(result.document)))) {
+        FOpenFiles->removeAt(line);
+        return;
+    }
+    // Such lines are opened empty; saving the document again would lose
+    // them in the file too, so the user hears of it now.
+    if (result.undecodableLines > 0) {
+        msgbox::show(this, Msg(QStringLiteral("WARNING")),
+                     QStringLiteral("Plik\r\n%1\r\nzawiera wiersze, których nie można odczytać "
+                                    "(%2). Zostały otwarte jako puste.")
+                         .arg(path)
+                         .arg(result.undecodableLines),
+                     msgbox::Icon::Warning);
+    }
+}
+
+bool TFormZQD640::SaveCoded(const MeasurementDocument& document, const QString& path) {
+    auto* hold =
+        findChild<QTimer*>(QString::fromLatin1(kProgressHoldTimer), Qt::FindDirectChildrenOnly);
+    if (!hold) {
+        hold = new QTimer(this);
+        hold->setObjectName(QString::fromLatin1(kProgressHoldTimer));
+        hold->setSingleShot(true);
+        connect(hold, &QTimer::timeout, this, [this] { SetProgress(0); });
+    }
+    hold->stop();
+
+    // Nothing runs between the steps of a save, so the bar is painted as it
+    // moves rather than when the save is over.
+    int shown = -1;
+    const auto progress = [this, &shown](int percent) {
+        if (percent == shown)
+            return;
+        shown = percent;
+        SetProgress(percent);
+        ProgressBar->repaint();
+    };
+    progress(0);
+    const QByteArray bytes = MeasurementFile::encode(document, progress);
+    progress(90);
+    QElapsedTimer clock;
+    clock.start();
+    QString error;
+    if (!MeasurementFile::writeFile(path, bytes, error)) {
+        progress(0);
+        msgbox::show(this, Msg(QStringLiteral("ERROR")),
+                     QStringLiteral("Nie można zapisać pliku\r\n%1\r\n%2").arg(path, error),
+                     msgbox::Icon::Error);
+        return false;
+    }
+    progress(100);
+    // The full bar stays up for a moment, without holding the program up.
+    const qint64 left = kFullProgressMs - clock.elapsed();
+    if (left > 0)
+        hold->start(static_cast<int>(left));
+    else
+        SetProgress(0);
+    return true;
+}
+
+void TFormZQD640::MenuItemZapiszClick(QObject* sender) {
+    if (FDocumentIoBusy)
+        return;
+    TreeNode* node = asNode(TreeView->currentItem());
+    if (!node || node != FShownNode || !node->document())
+        return;
+    const int line = FOpenFiles->indexOfObject(node);
+    if (line < 0)
+        return;
+    if (FOpenFiles->at(line).isEmpty()) {
+        MenuItemZapiszJakoClick(sender);
+        return;
+    }
+    const DocumentIoScope busy(FDocumentIoBusy);
+    if (!SaveCoded(*node->document(), FOpenFiles->at(line)))
+        return;
+    node->setImageIndex(3);
+    TreeViewChange(node);
+    UpdateCaption();
+}
+
+void TFormZQD640::MenuItemZapiszJakoClick(QObject* sender) {
+    if (FDocumentIoBusy)
+        return;
+    TreeNode* node = asNode(TreeView->currentItem());
+    if (!node || node != FShownNode || !node->document() || FOpenFiles->indexOfObject(node) < 0)
+        return;
+    const DocumentIoScope busy(FDocumentIoBusy);
+
+    enum class Target { Zqd, Txt, Rtf };
+    const Target target = (sender == MenuItemZapiszJakoTXT || sender == MenuItemPopupZapiszJakoTXT)
+                              ? Target::Txt
+                          : sender == MenuItemRaport ? Target::Rtf
+                                                     : Target::Zqd;
+
+    // The dialog's own filter comes back and the chosen runs go on every way out.
+    struct Restore {
+        TFormZQD640* window;
+        QString filter;
+        ~Restore() {
+            window->SaveDialog.filter = filter;
+            window->FSelectedRuns.reset();
+        }
+    } restore{this, SaveDialog.filter};
+    FSelectedRuns.reset();
+    SaveDialog.filterIndex = 1;
+    SaveDialog.initialDir.clear();
+
+    const MeasurementDocument& doc = *node->document();
+    const bool saved = node->selectedIndex() == 3;
+    const QString txtFilter =
+        Msg(QStringLiteral("FILEFILTERTXT")) + QStringLiteral(" (*.txt)|*.txt");
+    const QString rtfFilter =
+        Msg(QStringLiteral("FILEFILTERRTF")) + QStringLiteral(" (*.rtf)|*.rtf");
+    Target second = Target::Zqd;
+    bool runsChosen = false;
+    switch (target) {
+    case Target::Txt:
+        SaveDialog.filter = txtFilter;
+        SaveDialog.initialDir = FTXTsDirectory;
+        runsChosen = SelectRunsForExport();
+        if (!runsChosen)
+            return;
+        break;
+    case Target::Rtf:
+        SaveDialog.filter = rtfFilter;
+        SaveDialog.initialDir = FRTFsDirectory;
+        break;
+    case Target::Zqd:
+        if (saved && doc.valueIs(QStringLiteral("TYPE"), QStringLiteral("6"))) {
+            SaveDialog.filter += QLatin1Char('|') + txtFilter;
+            second = Target::Txt;
+        } else if (saved && doc.valueIs(QStringLiteral("TYPE"), QStringLiteral("9"))) {
+            SaveDialog.filter += QLatin1Char('|') + rtfFilter;
+            second = Target::Rtf;
+        }
+        break;
+    }
+
+    SaveDialog.fileName = Msg(QStringLiteral("NONAME"));
+    if (target == Target::Zqd) {
+        if (second == Target::Zqd) {
+            SaveDialog.fileName += QStringLiteral(".zqd");
+            SaveDialog.initialDir = FZQDsDirectory;
+        } else {
+            SaveDialog.initialDir = CommonDirectory(
+                FZQDsDirectory, second == Target::Txt ? FTXTsDirectory : FRTFsDirectory);
+        }
+    }
+
+    const filedialog::Result chosen = filedialog::run(SaveDialog);
+    if (!chosen.accepted || chosen.fileName.isEmpty())
+        return;
+    SaveDialog.fileName = chosen.fileName;
+    SaveDialog.filterIndex = chosen.filterIndex;
+
+    const bool secondChosen = second != Target::Zqd && chosen.filterIndex == 2;
+    if (target == Target::Txt || (secondChosen && second == Target::Txt)) {
+        if (!runsChosen && !SelectRunsForExport())
+            return;
+        ExportRunsToTxt(chosen.fileName);
+        return;
+    }
+    if (target == Target::Rtf || (secondChosen && second == Target::Rtf)) {
+        const QString name = WithDefaultExtension(chosen.fileName, QStringLiteral(".rtf"));
+        QString error;
+        if (!MeasurementFile::writeFile(
+                name, ReportFileBytes(doc.value(QStringLiteral("RTF_USER"))), error)) {
+            msgbox::show(this, Msg(QStringLiteral("ERROR")),
+                         QStringLiteral("Nie można zapisać pliku\r\n%1\r\n%2").arg(name, error),
+                         msgbox::Icon::Error);
+        }
+        return;
+    }
+
+    const QString name =
+        QFileInfo(WithDefaultExtension(chosen.fileName, QStringLiteral(".zqd"))).absoluteFilePath();
+    if (!SaveCoded(doc, name))
+        return;
+    const int line = FOpenFiles->indexOfObject(node);
+    if (line >= 0)
+        FOpenFiles->set(line, name);
+    node->setImageIndex(3);
+    node->setText(QFileInfo(name).fileName());
+    TreeViewChange(TreeView->currentItem());
+    UpdateCaption();
+}
+
 void TFormZQD640::MenuItemZapiszJakoTXTClick(QObject* sender) {
     MenuItemZapiszJakoClick(sender);
 }

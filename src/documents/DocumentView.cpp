@@ -1,0 +1,540 @@
+#include "documents/DocumentView.h"
+
+#include "app/LineBreaks.h"
+#include "app/MessageTable.h"
+#include "app/Myutils.h"
+#include "documents/DocumentValues.h"
+#include "documents/MeasurementDocument.h"
+#include "documents/SectionWriters.h"
+#include "platform/CodePage.h"
+
+#include <QHash>
+#include <QVector>
+
+#include <algorithm>
+#include <initializer_list>
+
+quint32 MakeDataNodeTag(int styledLength, int documentLine) {
+    quint32 tag = static_cast<quint32>(styledLength) & 0xFFu;
+    if (documentLine > 0 && documentLine <= kMaxTaggedLine)
+        tag |= static_cast<quint32>(documentLine) << 16;
+    return tag;
+}
+
+int TagStyledLength(quint32 tag) {
+    return static_cast<int>(tag & 0xFFu);
+}
+
+int TagDocumentLine(quint32 tag) {
+    return static_cast<int>(static_cast<qint16>(tag >> 16));
+}
+
+int StyledLength(const QString& label) {
+    return static_cast<int>((label.size() + 1) & 0xFE);
+}
+
+StyledText SplitStyledText(const QString& text, int styledLength) {
+    if (styledLength <= 0)
+        return {QString(), text};
+    if (styledLength == kCaptionStyle)
+        return {text, QString()};
+    return {text.left(styledLength), text.mid(styledLength)};
+}
+
+QStringList ShownSections(ViewNodeKind kind) {
+    switch (kind) {
+    case ViewNodeKind::DeviceRoot:
+        return {QStringLiteral("DEVICE"), QStringLiteral("OWNER")};
+    case ViewNodeKind::DeviceEntry:
+        return {QStringLiteral("PROPERTIES")};
+    case ViewNodeKind::Document:
+        break;
+    }
+    return {QStringLiteral("PROPERTIES"), QStringLiteral("DEVICE"), QStringLiteral("OWNER"),
+            QStringLiteral("DIAGNOSTICIAN"), QStringLiteral("DATA")};
+}
+
+namespace {
+
+QString latin(const char* text) {
+    return QString::fromLatin1(text);
+}
+
+QString numbered(const char* key, int n) {
+    return latin(key) + QString::number(n);
+}
+
+// The lines of one section, each with its position in the whole document.
+// Every look-up of the view is made here, so a key of another section is
+// never found. Keys are indexed once (first line of each key, in any letter
+// case), so that a long section costs no more than a pass over its lines.
+class Section {
+public:
+    Section(const MeasurementDocument& document, int first, int end) {
+        for (int i = first; i < end; ++i) {
+            const QString& line = document.at(i);
+            lines.append(line);
+            positions.append(i);
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (eq < 0)
+                continue;
+            const QString key = line.left(eq).toCaseFolded();
+            if (!m_firstLine.contains(key))
+                m_firstLine.insert(key, static_cast<int>(lines.size() - 1));
+        }
+    }
+
+    int size() const { return static_cast<int>(lines.size()); }
+
+    int find(const QString& key) const { return m_firstLine.value(key.toCaseFolded(), -1); }
+    bool has(const QString& key) const { return find(key) >= 0; }
+    QString value(const QString& key) const {
+        const int i = find(key);
+        return i < 0 ? QString() : ValueOfLine(lines[i]);
+    }
+
+    MeasurementDocument asDocument() const {
+        MeasurementDocument doc;
+        for (const QString& line : lines)
+            doc.add(line);
+        return doc;
+    }
+
+    QVector<QString> lines;
+    QVector<int> positions;
+
+private:
+    QHash<QString, int> m_firstLine;
+};
+
+class Renderer {
+public:
+    Renderer(const Section& section, const TStringList& messages)
+        : s(section), m_messages(messages) {}
+
+    QString msg(const QString& key) const {
+        return key.isEmpty() ? QString() : MessageText(m_messages, key);
+    }
+    QString msg(const char* key) const { return msg(latin(key)); }
+
+    ViewRow row(const QString& labelKey, const QString& value) const {
+        const QString label = msg(labelKey);
+        ViewRow r;
+        r.text = label + QStringLiteral(": ") + value;
+        r.styledLength = StyledLength(label);
+        return r;
+    }
+    ViewRow row(const char* labelKey, const QString& value) const {
+        return row(latin(labelKey), value);
+    }
+
+    ViewRow caption(const QString& text) const {
+        ViewRow r;
+        r.text = text;
+        r.styledLength = kCaptionStyle;
+        return r;
+    }
+
+    static ViewRow line(const QString& text) {
+        ViewRow r;
+        r.text = text;
+        return r;
+    }
+
+    // The message text of key + value when key + value is exactly key + one
+    // of the codes; any other value as it is.
+    QString translated(const char* key, const QString& value,
+                       std::initializer_list<const char*> codes) const {
+        const QString k = latin(key);
+        for (const char* code : codes) {
+            if (k + value == k + latin(code))
+                return msg(k + latin(code));
+        }
+        return value;
+    }
+
+    QString number(const QString& value) const { return Myutils::NormalizeFloatString(value, 3); }
+
+    // Row K with its value as stored, when K is in the section.
+    void raw(std::vector<ViewRow>& into, const char* key) const {
+        if (s.has(latin(key)))
+            into.push_back(row(key, s.value(latin(key))));
+    }
+
+    const Section& s;
+
+private:
+    const TStringList& m_messages;
+};
+
+// Never more numbered items than the section has lines: an absent item only
+// adds an empty row, and a count field must not make the view endless.
+int boundedCount(int count, const Section& section) {
+    return std::clamp(count, 0, section.size());
+}
+
+void renderCommonRows(const QString& name, const Section& s, const Renderer& r, ViewRow& caption) {
+    const bool properties = name == QLatin1String("PROPERTIES");
+    static const QStringList editableProperties = {
+        QStringLiteral("P_REGISTRATION"), QStringLiteral("P_MANUFACTURER"),
+        QStringLiteral("P_CAR"),          QStringLiteral("P_ENGINE"),
+        QStringLiteral("P_VIN"),          QStringLiteral("P_MILEAGE"),
+        QStringLiteral("P_DESCRIPTION")};
+    static const QStringList editableDiagnostician = {
+        QStringLiteral("DIAG_NAME"), QStringLiteral("DIAG_SURNAME"), QStringLiteral("DIAG_CODE")};
+    const QStringList* editable = properties                               ? &editableProperties
+                                  : name == QLatin1String("DIAGNOSTICIAN") ? &editableDiagnostician
+                                                                           : nullptr;
+
+    for (int i = 0; i < s.size(); ++i) {
+        const QString key = KeyOfLine(s.lines[i]);
+        const QString value = key.isEmpty() ? QString() : s.value(key);
+        if (properties && key.compare(QLatin1String("P_VINHASH"), Qt::CaseInsensitive) == 0)
+            continue;
+        if (key.compare(QLatin1String("O_SEAL"), Qt::CaseInsensitive) == 0) {
+            TStringList stamp;
+            stamp.setText(UnescapeLineBreaks(value));
+            if (stamp.isEmpty())
+                stamp.add(QString());
+            for (int k = 0; k < stamp.count(); ++k)
+                caption.children.push_back(Renderer::line(stamp.at(k)));
+            continue;
+        }
+        ViewRow row = r.row(key, value);
+        if (editable && editable->contains(key, Qt::CaseInsensitive) && s.positions[i] != 0) {
+            row.documentLine = s.positions[i];
+            row.documentKey = key;
+        }
+        caption.children.push_back(std::move(row));
+    }
+    if (properties && !caption.children.empty())
+        caption.expand = ViewExpand::All;
+}
+
+void renderEcmAddresses(const Renderer& r, std::vector<ViewRow>& out) {
+    const Section& s = r.s;
+    if (s.has(QStringLiteral("ECMCOUNT"))) {
+        const int n = ReadInteger(s.value(QStringLiteral("ECMCOUNT")), 0);
+        if (n > 1) {
+            QStringList addresses;
+            for (int i = 1; i <= std::min(n, 8); ++i)
+                addresses.append(s.value(numbered("ECM", i)));
+            out.push_back(r.row("ECMCOUNT", addresses.join(QStringLiteral(", "))));
+        } else if (n == 1) {
+            out.push_back(r.row("MODULE", s.value(QStringLiteral("ECM1"))));
+        }
+    } else {
+        r.raw(out, "MODULE");
+    }
+}
+
+ViewRow sensorCaption(const Renderer& r, const QString& location) {
+    QString text = r.msg("O2S") + QLatin1Char(' ') + location;
+    // A location is bank and position ("B1S2"); a shorter one is shown as it is.
+    if (location.size() >= 4) {
+        text += QStringLiteral(" (") + r.msg("BANK") + QLatin1Char(' ') + location.at(1) +
+                QLatin1Char(' ') + r.msg("SENSOR") + QLatin1Char(' ') + location.at(3) +
+                QLatin1Char(')');
+    }
+    return r.caption(text);
+}
+
+void renderSensor(const Renderer& r, int n, ViewRow& sensor) {
+    const Section& s = r.s;
+    auto& rows = sensor.children;
+    const auto has = [&](const char* key) { return s.has(numbered(key, n)); };
+    const auto value = [&](const char* key) { return s.value(numbered(key, n)); };
+
+    bool notTested = false;
+    bool switching = false;
+    bool speedOut = false;
+    if (has("O2SSTAT")) {
+        notTested = value("O2SSTAT") == QLatin1String("0");
+        rows.push_back(
+            r.row("O2SSTAT", r.translated("O2SSTAT", value("O2SSTAT"), {"0", "1", "2", "3"})));
+    }
+    if (has("O2SCONTINOUS")) {
+        switching = value("O2SCONTINOUS") == QLatin1String("0");
+        rows.push_back(
+            r.row("O2SCONTINOUS", r.translated("O2SCONTINOUS", value("O2SCONTINOUS"), {"0", "1"})));
+    }
+    if (notTested)
+        return;
+    for (const char* key : {"O2SRPMLOW", "O2SRPMHIGH", "O2SRPMAVG"}) {
+        if (has(key))
+            rows.push_back(r.row(key, r.number(value(key))));
+    }
+    if (has("O2SRPMSTATUS")) {
+        speedOut = value("O2SRPMSTATUS") == QLatin1String("0");
+        rows.push_back(
+            r.row("O2SRPMSTATUS", r.translated("O2SRPMSTATUS", value("O2SRPMSTATUS"), {"0", "1"})));
+    }
+    if (has("O2SUNITS")) {
+        const QString units = value("O2SUNITS");
+        QString shown = r.translated("O2SUNITS", units, {"1", "2", "3"});
+        if (shown == units && switching)
+            shown = r.msg("O2SUNITS2");
+        rows.push_back(r.row("O2SUNITS", shown));
+    }
+    if (has("O2SMIN"))
+        rows.push_back(r.row("O2SMIN", r.number(value("O2SMIN"))));
+    if (has("O2SMAX"))
+        rows.push_back(
+            r.row("O2SMAX", switching ? QStringLiteral("-") : r.number(value("O2SMAX"))));
+    if (has("O2SAVG"))
+        rows.push_back(r.row("O2SAVG", speedOut ? QStringLiteral("-") : r.number(value("O2SAVG"))));
+    if (has("O2SSTATUS")) {
+        rows.push_back(r.row("O2SSTATUS",
+                             speedOut ? r.msg("O2SSTAT3")
+                                      : r.translated("O2SSTATUS", value("O2SSTATUS"), {"0", "1"})));
+    }
+}
+
+void renderOxygenSensors(const Renderer& r, std::vector<ViewRow>& out) {
+    const Section& s = r.s;
+    if (!s.has(QStringLiteral("O2SCOUNT")))
+        return;
+    const QString trimmed = trimAnsi(s.value(QStringLiteral("O2SCOUNT")));
+    ViewRow countRow = r.row("O2SCOUNT", trimmed);
+    QString countText = trimmed;
+    const qsizetype blank = countText.indexOf(QLatin1Char(' '));
+    if (blank >= 0)
+        countText = trimAnsi(countText.left(blank));
+    if (ReadInteger(countText, 0) != 0) {
+        for (int n = 1; n <= 8; ++n) {
+            const QString locationKey = numbered("O2SLOCATION", n);
+            const QString location =
+                s.has(locationKey) ? s.value(locationKey) : QStringLiteral("--");
+            if (location.isEmpty() || location.at(0) != QLatin1Char('B'))
+                continue;
+            ViewRow sensor = sensorCaption(r, location);
+            renderSensor(r, n, sensor);
+            countRow.children.push_back(std::move(sensor));
+        }
+    }
+    out.push_back(std::move(countRow));
+}
+
+QString storedCodeLine(QString value) {
+    QString module;
+    QString code;
+    const qsizetype tab = value.indexOf(QLatin1Char('\t'));
+    if (tab > 0) {
+        module = value.left(tab);
+        value = value.mid(tab + 1);
+        const qsizetype next = value.indexOf(QLatin1Char('\t'));
+        if (next > 0) {
+            code = value.left(next);
+            value = value.mid(next + 1);
+        }
+    }
+    return module + QStringLiteral(" - ") + code + QStringLiteral(": ") + value;
+}
+
+void renderStoredCodes(const Renderer& r, std::vector<ViewRow>& out) {
+    const Section& s = r.s;
+    if (ReadInteger(s.value(QStringLiteral("DTCMILSTATUS")), -1) == 2 ||
+        !s.has(QStringLiteral("STOREDCOUNT")))
+        return;
+    const int count = ReadInteger(s.value(QStringLiteral("STOREDCOUNT")), 0);
+    QString shown = QString::number(count);
+    if (count != 0)
+        shown += QLatin1Char(' ') + r.msg("STORED");
+    ViewRow row = r.row("STOREDCOUNT", shown);
+    for (int i = 1; i <= boundedCount(count, s); ++i)
+        row.children.push_back(Renderer::line(storedCodeLine(s.value(numbered("STORED", i)))));
+    out.push_back(std::move(row));
+}
+
+void renderMilChecks(const Renderer& r, std::vector<ViewRow>& out) {
+    const Section& s = r.s;
+    if (!s.has(QStringLiteral("MILSTATUS")) ||
+        ReadInteger(s.value(QStringLiteral("MILSTATUS")), 3) == 3)
+        return;
+    ViewRow group = r.caption(r.msg("MANUAL"));
+    const bool manual2 = s.has(QStringLiteral("MANUAL2"));
+    const bool manual3 = s.has(QStringLiteral("MANUAL3"));
+    if (manual3) {
+        group.children.push_back(
+            r.row("MANUAL3", r.translated("MANUAL3", s.value(QStringLiteral("MANUAL3")),
+                                          {"OK", "NOK", "EMPTY"})));
+    }
+    if (manual2) {
+        group.children.push_back(
+            r.row("MANUAL2", r.translated("MANUAL2", s.value(QStringLiteral("MANUAL2")),
+                                          {"OK", "NOK", "EMPTY"})));
+    }
+    group.children.push_back(
+        r.row("MILSTATUS",
+              r.translated("MILSTATUS", s.value(QStringLiteral("MILSTATUS")), {"0", "1", "2"})));
+    // The verdict is that of the section alone, as every look-up of the view.
+    const MeasurementDocument section = s.asDocument();
+    const QString key = MilTestVerdict(&section, false);
+    const QString text = key.isEmpty() ? QString() : r.msg(key);
+    if (!text.isEmpty())
+        group.children.push_back(r.row("MANUALSTATUS", text));
+    out.push_back(std::move(group));
+}
+
+void renderProblems(const Renderer& r, std::vector<ViewRow>& out) {
+    const Section& s = r.s;
+    if (!s.has(QStringLiteral("TESTSTATUS")) ||
+        s.value(QStringLiteral("TESTSTATUS")) != QLatin1String("0") ||
+        !s.has(QStringLiteral("TESTPROBLEMS")))
+        return;
+    const QString value = s.value(QStringLiteral("TESTPROBLEMS"));
+    const int problems = ReadInteger(value, 0);
+    if (value == QString::number(problems)) {
+        if ((problems & 0xFF) == 0)
+            return;
+        if (problems & 128) {
+            out.push_back(r.row("TESTPROBLEMS", r.msg("TESTPROBLEMS128")));
+        } else if (problems == 64) {
+            out.push_back(r.row("TESTPROBLEMS", r.msg("TESTPROBLEMS64")));
+        } else {
+            const QString label = r.msg("TESTPROBLEMS");
+            ViewRow row;
+            row.text = label + QLatin1Char(':');
+            row.styledLength = StyledLength(label);
+            for (int bit : {1, 4, 8, 16, 32}) {
+                if (problems & bit)
+                    row.children.push_back(Renderer::line(
+                        r.msg(QStringLiteral("TESTPROBLEMS") + QString::number(bit))));
+            }
+            out.push_back(std::move(row));
+        }
+    } else if (!value.isEmpty()) {
+        out.push_back(r.row("TESTPROBLEMS", value));
+    }
+}
+
+void renderInspection(const Renderer& r, ViewRow& data) {
+    const Section& s = r.s;
+    auto& out = data.children;
+    const auto has = [&](const char* key) { return s.has(latin(key)); };
+    const auto value = [&](const char* key) { return s.value(latin(key)); };
+
+    r.raw(out, "STANDARD");
+    renderEcmAddresses(r, out);
+    r.raw(out, "STATUS");
+
+    if (has("SUPPMON") || has("CMPLMON") || has("MONSTATUS")) {
+        ViewRow monitors = r.caption(r.msg("MONITORS"));
+        r.raw(monitors.children, "SUPPMON");
+        r.raw(monitors.children, "CMPLMON");
+        if (has("MONSTATUS"))
+            monitors.children.push_back(
+                r.row("MONSTATUS", r.translated("MONSTATUS", value("MONSTATUS"), {"0", "1"})));
+        out.push_back(std::move(monitors));
+    }
+
+    ViewRow signal = r.caption(r.msg("SEKCJA5A"));
+    if (has("ENGINETEMPNOM") || has("ENGINETEMPSMP") || has("ENGINETEMPSTATUS")) {
+        ViewRow engine = r.caption(r.msg("ENGINETEMP"));
+        const QString status = value("ENGINETEMPSTATUS");
+        const bool notMeasured = has("ENGINETEMPSTATUS") &&
+                                 (status == QLatin1String("2") || status == QLatin1String("3"));
+        if (!notMeasured) {
+            r.raw(engine.children, "ENGINETEMPNOM");
+            r.raw(engine.children, "ENGINETEMPSMP");
+        }
+        if (has("ENGINETEMPSTATUS"))
+            engine.children.push_back(
+                r.row("ENGINETEMPSTATUS",
+                      r.translated("ENGINETEMPSTATUS", status, {"0", "1", "2", "3"})));
+        signal.children.push_back(std::move(engine));
+    }
+    renderOxygenSensors(r, signal.children);
+    if (has("O2STESTSTATUS"))
+        signal.children.push_back(
+            r.row("O2STESTSTATUS",
+                  r.translated("O2STESTSTATUS", trimAnsi(value("O2STESTSTATUS")), {"0", "1"})));
+    out.push_back(std::move(signal));
+
+    renderStoredCodes(r, out);
+    renderMilChecks(r, out);
+    if (has("TESTSTATUS"))
+        out.push_back(
+            r.row("TESTSTATUS", r.translated("TESTSTATUS", value("TESTSTATUS"), {"0", "1"})));
+    renderProblems(r, out);
+
+    if (has("USERDESCRIPTION")) {
+        ViewRow remark = r.row("USERDESCRIPTION", value("USERDESCRIPTION"));
+        remark.text.truncate(250);
+        const int line = s.find(QStringLiteral("USERDESCRIPTION"));
+        remark.documentLine = s.positions[line];
+        remark.documentKey = KeyOfLine(s.lines[line]);
+        out.push_back(std::move(remark));
+    }
+    if (!out.empty())
+        data.expand = ViewExpand::All;
+}
+
+void renderRun(const Renderer& r, ViewRow& data) {
+    const Section& s = r.s;
+    auto& out = data.children;
+    r.raw(out, "06HEADER");
+    const bool hasCount = s.has(QStringLiteral("06COUNT"));
+    out.push_back(r.row("06COUNT", s.value(QStringLiteral("06COUNT"))));
+    const int count = hasCount ? ReadInteger(s.value(QStringLiteral("06COUNT")), 0) : 0;
+    for (int i = 1; i <= boundedCount(count, s); ++i) {
+        const QString number = QString::number(i);
+        ViewRow run;
+        run.text = number + QStringLiteral(": ") + s.value(numbered("06DESCRIPTION", i));
+        run.styledLength = StyledLength(number);
+        for (const char* key : {"06SHORTNAME", "06UNIT", "06ADDRESS"})
+            run.children.push_back(r.row(key, s.value(numbered(key, i))));
+        for (const char* key : {"06DATACOUNT", "06DATAMIN", "06DATAMAX"}) {
+            if (s.has(numbered(key, i)))
+                run.children.push_back(r.row(key, s.value(numbered(key, i))));
+        }
+        out.push_back(std::move(run));
+    }
+    if (!out.empty())
+        data.expand = ViewExpand::OneLevel;
+}
+
+void renderData(const Renderer& r, ViewRow& data) {
+    const Section& s = r.s;
+    if (!s.has(QStringLiteral("TYPE")))
+        return;
+    const QString type = s.value(QStringLiteral("TYPE"));
+    data.children.push_back(r.row("TYPE", r.translated("TYPE", type, {"3", "6", "8", "9"})));
+    const QString key = QStringLiteral("TYPE") + type;
+    if (key == QLatin1String("TYPE3") || key == QLatin1String("TYPE8"))
+        renderInspection(r, data);
+    else if (key == QLatin1String("TYPE6"))
+        renderRun(r, data);
+    // A recorded report shows only its type; the report editor shows the rest.
+}
+
+} // namespace
+
+std::vector<ViewRow> BuildSectionRows(const QString& name, const MeasurementDocument& document,
+                                      const TStringList& messages) {
+    const int start = document.indexOfSection(name);
+    if (start < 0 || start == document.count() - 1)
+        return {};
+    const Section section(document, start + 1, document.sectionEnd(start));
+    if (section.size() == 0)
+        return {};
+    const Renderer renderer(section, messages);
+    ViewRow caption = renderer.caption(renderer.msg(name));
+    if (name == QLatin1String("DATA"))
+        renderData(renderer, caption);
+    else
+        renderCommonRows(name, section, renderer, caption);
+    std::vector<ViewRow> rows;
+    rows.push_back(std::move(caption));
+    return rows;
+}
+
+std::vector<ViewRow> BuildDocumentView(const MeasurementDocument& document, ViewNodeKind kind,
+                                       const TStringList& messages) {
+    std::vector<ViewRow> rows;
+    for (const QString& section : ShownSections(kind)) {
+        for (ViewRow& row : BuildSectionRows(section, document, messages))
+            rows.push_back(std::move(row));
+    }
+    return rows;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "documents/MeasurementDocument.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+// A measurement file (.zqd) holds one document, one line of the document per
+// line of the file. Three stored forms are read:
+//  - compressed: the first byte is "H"; a prefix-code table and a bit stream
+//    that decode to the scrambled form;
+//  - plain: the first line begins with "["; the lines as they are;
+//  - scrambled: any other file; every line scrambled by TCrypt.
+// Only the scrambled form is written. Text is 8-bit, in code page 1250.
+namespace MeasurementFile {
+
+enum class Form { Plain, Scrambled, Compressed };
+
+struct ReadResult {
+    bool ok = false;
+    // Why the file was refused, for the user; empty when it was read.
+    QString error;
+    Form form = Form::Scrambled;
+    // Non-blank scrambled lines that were not valid hex and became empty.
+    int undecodableLines = 0;
+    MeasurementDocument document;
+};
+
+// The document held by the bytes of a file.
+ReadResult read(QByteArrayView bytes);
+
+// The lines of an 8-bit text: CR LF, a lone CR and a lone LF each end a line,
+// a line break at the very end adds no line, and a zero byte ends the text.
+QList<QByteArray> splitLines(QByteArrayView text);
+
+// The text a compressed file ("H", table length, code table, count, bit
+// stream) decodes to, or false with the reason in `error`. A damaged file is
+// refused within one pass over its bytes, and nothing is allocated beyond
+// what its bit stream can hold.
+bool decompress(QByteArrayView file, QByteArray& text, QString& error);
+
+// Order of the code table: shorter code words first, equal lengths by text.
+int CompareLengthFirst(const QString& first, const QString& second);
+
+// The bytes of the scrambled form: every line encoded, each ended by CR LF.
+// `progress` (may be empty) receives 10, then 10 + i * 80 / n after line i.
+QByteArray encode(const MeasurementDocument& document,
+                  const std::function<void(int)>& progress = {});
+
+// Replaces the file at `path` by `bytes` only once they are all written; on
+// any failure the old file stays as it was and `error` says why.
+bool writeFile(const QString& path, const QByteArray& bytes, QString& error);
+
+} // namespace MeasurementFile

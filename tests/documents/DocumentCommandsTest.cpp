@@ -1,0 +1,567 @@
+#include "QtPrinters.h"
+
+#include "ViewDump.h"
+
+#include "app/Myutils.h"
+#include "app/Tformzqd640.h"
+#include "documents/MeasurementDocument.h"
+#include "documents/MeasurementFile.h"
+#include "documents/TreeNode.h"
+#include "platform/FileDialogs.h"
+#include "support/ScriptedBoxes.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLocale>
+#include <QProgressBar>
+#include <QQueue>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+
+const char* const kZqdFilter = "Pomiary dokonane przyrządem ZQD640 (*.zqd)|*.zqd";
+const char* const kTxtFilter = "Pliki tekstowe (*.txt)|*.txt";
+const char* const kRtfFilter = "Tekst sformatowany - RTF (*.rtf)|*.rtf";
+
+QString u(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QByteArray fixture(const char* name) {
+    return readAll(QStringLiteral(ZQD_TEST_DATA_DIR "/zqd/") + QString::fromLatin1(name));
+}
+
+// What the file dialogs were asked, and the answers a test gives them. A
+// dialog may also run code of the test while it is "open".
+struct Dialogs {
+    struct Answer {
+        filedialog::Result result;
+        std::function<void()> whileOpen;
+    };
+    QList<filedialog::Request> asked;
+    QQueue<Answer> answers;
+
+    void choose(const QString& fileName, int filterIndex = 1,
+                std::function<void()> whileOpen = {}) {
+        answers.enqueue({{true, fileName, filterIndex}, std::move(whileOpen)});
+    }
+    void cancel() { answers.enqueue({{}, {}}); }
+
+    filedialog::Result run(const filedialog::Request& request) {
+        asked.append(request);
+        if (answers.isEmpty()) {
+            ADD_FAILURE() << "a file dialog nobody expected: " << request.filter.toStdString();
+            return {};
+        }
+        Answer a = answers.dequeue();
+        if (a.whileOpen)
+            a.whileOpen();
+        return a.result;
+    }
+};
+
+class DocumentCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Myutils::OverrideRegionalSettings(QLocale(QLocale::Polish, QLocale::Poland));
+        TFormZQD640::environment().arguments = {"zqd640"};
+        filedialog::setHandler([this](const filedialog::Request& r) { return dialogs.run(r); });
+        window = std::make_unique<TFormZQD640>();
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override {
+        EXPECT_TRUE(dialogs.answers.isEmpty()) << "unused dialog answers";
+        window.reset();
+        filedialog::setHandler({});
+        Myutils::ResetRegionalSettings();
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    QString copyFixture(const char* fixtureName, const QString& name) {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(fixture(fixtureName));
+        return path(name);
+    }
+
+    TreeNode* open(const QString& file) {
+        dialogs.choose(file);
+        window->MenuItemOtworzClick();
+        return asNode(window->treeView()->currentItem());
+    }
+
+    // An imported document: no path yet, not saved.
+    TreeNode* addImported(std::initializer_list<const char*> lines) {
+        auto doc = std::make_unique<MeasurementDocument>();
+        for (const char* line : lines)
+            doc->add(u(line));
+        const int line = window->FOpenFiles->add(QString());
+        return window->AddDocumentNode(line, "PLIK.zqd", std::move(doc));
+    }
+
+    QString pathOf(TreeNode* node) const {
+        const int line = window->openFiles().indexOfObject(node);
+        return line < 0 ? QStringLiteral("<none>") : window->openFiles().at(line);
+    }
+
+    int errorBoxes() const {
+        int n = 0;
+        for (const msgbox::Request& r : ScriptedBoxes::instance().shown())
+            n += r.icon == msgbox::Icon::Error ? 1 : 0;
+        return n;
+    }
+
+    QTemporaryDir dir;
+    Dialogs dialogs;
+    std::unique_ptr<TFormZQD640> window;
+};
+
+// The golden rows of a fixture without the expansion marks.
+QStringList goldenTexts(const char* fixtureName) {
+    QStringList rows;
+    for (QString line : QString::fromUtf8(fixture(fixtureName)).split('\n', Qt::SkipEmptyParts)) {
+        const qsizetype close = line.indexOf(']');
+        QString mark = line.left(close);
+        mark.remove('*').remove('+');
+        rows.append(mark + line.mid(close));
+    }
+    return rows;
+}
+
+QStringList treeTexts(const QTreeWidget* view) {
+    QStringList rows;
+    for (QString line : DumpTree(view)) {
+        const qsizetype close = line.indexOf(']');
+        QString mark = line.left(close);
+        mark.remove('v');
+        rows.append(mark + line.mid(close));
+    }
+    return rows;
+}
+
+TEST_F(DocumentCommands, OpenReadsEveryStoredFormUnderAPolishName) {
+    for (const char* form : {"type8.plain.zqd", "type8.scrambled.zqd", "type8.compressed.zqd"}) {
+        SCOPED_TRACE(form);
+        const QString file = copyFixture(form, u("Badanie żółć.zqd"));
+        const int before = window->openFiles().count();
+        TreeNode* node = open(file);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(dialogs.asked.last().mode, filedialog::Mode::Open);
+        EXPECT_EQ(dialogs.asked.last().filter, u(kZqdFilter));
+        EXPECT_TRUE(dialogs.asked.last().mustExist);
+        EXPECT_EQ(window->openFiles().count(), before + 1);
+        EXPECT_EQ(pathOf(node), file);
+        EXPECT_EQ(node->text(), u("Badanie żółć.zqd"));
+        EXPECT_EQ(node->imageIndex(), 3);
+        EXPECT_EQ(window->windowTitle(), u("Badanie żółć.zqd - ZQD 640"));
+        EXPECT_EQ(node->document()->value("USERDESCRIPTION"),
+                  u("Kontrolka MIL świeci; zalecana naprawa układu wydechowego przed ponownym "
+                    "badaniem."));
+        EXPECT_EQ(window->shownNode(), node);
+        EXPECT_EQ(treeTexts(window->treeViewData()), goldenTexts("type8.view.txt"));
+    }
+    EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
+}
+
+TEST_F(DocumentCommands, TheViewExpandsAsEachRecordAsks) {
+    open(copyFixture("type6.plain.zqd", "PRZEBIEG.zqd"));
+    const QTreeWidget* view = window->treeViewData();
+    ASSERT_EQ(view->topLevelItemCount(), 5);
+    EXPECT_TRUE(view->topLevelItem(0)->isExpanded()) << "Właściwości";
+    EXPECT_FALSE(view->topLevelItem(1)->isExpanded()) << "Przyrząd";
+    QTreeWidgetItem* data = view->topLevelItem(4);
+    EXPECT_TRUE(data->isExpanded());
+    ASSERT_EQ(data->childCount(), 6);
+    EXPECT_EQ(data->child(3)->text(0), u("1: Prędkość obrotowa silnika"));
+    EXPECT_FALSE(data->child(3)->isExpanded()) << "runs stay collapsed";
+
+    open(copyFixture("type9.plain.zqd", "RAPORT.zqd"));
+    EXPECT_FALSE(view->topLevelItem(4)->isExpanded()) << "a report's data stays collapsed";
+    EXPECT_EQ(view->topLevelItem(4)->childCount(), 1);
+}
+
+TEST_F(DocumentCommands, OpenRefusesWhatItCannotReadAndAddsNothing) {
+    QFile damaged(path("USZKODZONY.zqd"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    QByteArray bytes = fixture("type3.compressed.zqd");
+    damaged.write(bytes.left(bytes.size() / 2));
+    damaged.close();
+
+    const struct {
+        QString file;
+        const char* why;
+    } cases[] = {{path("BRAK.zqd"), ""}, {path("USZKODZONY.zqd"), "Plik jest uszkodzony"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const int nodes = window->treeView()->topLevelItemCount();
+        dialogs.choose(c.file);
+        window->MenuItemOtworzClick();
+        EXPECT_EQ(window->treeView()->topLevelItemCount(), nodes);
+        EXPECT_EQ(window->openFiles().count(), 0);
+        ASSERT_GE(ScriptedBoxes::instance().count(), 1);
+        const msgbox::Request& box = ScriptedBoxes::instance().last();
+        EXPECT_EQ(box.icon, msgbox::Icon::Error);
+        EXPECT_EQ(box.caption, u("Błąd"));
+        EXPECT_TRUE(box.text.startsWith(u("Nie można otworzyć pliku\r\n") + c.file))
+            << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(u(c.why)));
+    }
+
+    dialogs.cancel();
+    window->MenuItemOtworzClick();
+    EXPECT_EQ(ScriptedBoxes::instance().count(), 2) << "a cancelled dialog says nothing";
+    EXPECT_FALSE(window->documentIoBusy());
+}
+
+TEST_F(DocumentCommands, OpenWarnsAboutLinesThatCouldNotBeRead) {
+    QFile file(path("ZLY.zqd"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(" [DATA]\r\n24EAA8C8\r\nTYPE=3\r\n");
+    file.close();
+    TreeNode* node = open(path("ZLY.zqd"));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->document()->toStringList(), QStringList({"", "abc", ""}));
+    ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
+    EXPECT_EQ(ScriptedBoxes::instance().last().icon, msgbox::Icon::Warning);
+    EXPECT_TRUE(ScriptedBoxes::instance().last().text.contains("(2)"));
+}
+
+TEST_F(DocumentCommands, SaveWritesTheScrambledFormAndMarksTheDocumentSaved) {
+    const QString file = copyFixture("type6.plain.zqd", "PRZEBIEG.zqd");
+    TreeNode* node = open(file);
+    dialogs.asked.clear();
+    node->document()->setValue("P_MILEAGE", u("160000 – po naprawie"));
+    node->setImageIndex(4);
+    window->TreeViewChange(node);
+    window->UpdateCaption();
+    ASSERT_TRUE(window->MenuItemZapisz->isEnabled());
+    ASSERT_FALSE(window->MenuItemZapiszJakoTXT->isEnabled()) << "a modified run exports nothing";
+    EXPECT_EQ(window->windowTitle(), u("PRZEBIEG.zqd - ZQD 640 *"));
+
+    window->MenuItemZapiszClick(window->MenuItemZapisz);
+    EXPECT_TRUE(dialogs.asked.isEmpty()) << "a document with a path is saved without a dialog";
+    EXPECT_EQ(node->imageIndex(), 3);
+    EXPECT_EQ(window->windowTitle(), u("PRZEBIEG.zqd - ZQD 640"));
+    EXPECT_FALSE(window->MenuItemZapisz->isEnabled());
+    EXPECT_TRUE(window->MenuItemZapiszJakoTXT->isEnabled());
+
+    const QByteArray written = readAll(file);
+    EXPECT_EQ(written, MeasurementFile::encode(*node->document()));
+    const MeasurementFile::ReadResult back = MeasurementFile::read(written);
+    EXPECT_EQ(back.form, MeasurementFile::Form::Scrambled);
+    EXPECT_EQ(back.document.toStringList(), node->document()->toStringList());
+
+    // The full bar stays up a moment after the write, then goes.
+    EXPECT_EQ(window->progressBar()->value(), 100);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window->progressBar()->isHidden(); }, 5000));
+    EXPECT_EQ(window->progressBar()->value(), 0);
+}
+
+TEST_F(DocumentCommands, SavingAnImportAsksForANameInTheZqdDirectory) {
+    window->SetDirectories(path("teksty"), path("pomiary"), path("raporty"));
+    TreeNode* node = addImported({"[DATA]", "TYPE=6", "06COUNT=0"});
+    ASSERT_FALSE(window->MenuItemZapiszJakoTXT->isEnabled());
+    dialogs.choose(path("Nowy"));
+    window->ToolButtonZapiszClick();
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    const filedialog::Request& asked = dialogs.asked.first();
+    EXPECT_EQ(asked.mode, filedialog::Mode::Save);
+    EXPECT_EQ(asked.filter, u(kZqdFilter)) << "an unsaved run gets no second choice";
+    EXPECT_EQ(asked.fileName, "BezNazwy.zqd");
+    EXPECT_EQ(asked.initialDir, path("pomiary"));
+    EXPECT_EQ(asked.filterIndex, 1);
+
+    EXPECT_EQ(pathOf(node), path("Nowy.zqd"));
+    EXPECT_EQ(node->text(), "Nowy.zqd");
+    EXPECT_EQ(node->imageIndex(), 3);
+    EXPECT_EQ(window->windowTitle(), u("Nowy.zqd - ZQD 640"));
+    EXPECT_TRUE(window->MenuItemZapiszJakoTXT->isEnabled()) << "saved, the run can be exported";
+    EXPECT_EQ(MeasurementFile::read(readAll(path("Nowy.zqd"))).document.toStringList(),
+              QStringList({"[DATA]", "TYPE=6", "06COUNT=0"}));
+    EXPECT_EQ(window->SaveDialog.filter, u(kZqdFilter));
+    EXPECT_EQ(window->FSelectedRuns, nullptr);
+}
+
+TEST_F(DocumentCommands, SaveAsOffersASecondChoiceOnlyToSavedRunsAndReports) {
+    const struct {
+        const char* what;
+        const char* type;
+        bool saved;
+        const char* zqd;
+        const char* txt;
+        const char* rtf;
+        QString filter;
+        const char* name;
+        const char* initialDir;
+    } cases[] = {
+        {"saved run", "TYPE=6", true, "/dane/Pomiary", "/dane/Teksty", "/inne",
+         u(kZqdFilter) + '|' + u(kTxtFilter), "BezNazwy", "/dane"},
+        {"saved report", "TYPE=9", true, "/dane/Pomiary", "/inne", "/dane/Pomiary",
+         u(kZqdFilter) + '|' + u(kRtfFilter), "BezNazwy", "/dane/Pomiary"},
+        {"a shared part that is no directory", "TYPE=6", true, "/dane/abc", "/dane/abd", "",
+         u(kZqdFilter) + '|' + u(kTxtFilter), "BezNazwy", "/dane"},
+        {"nothing shared", "TYPE=6", true, "/a", "b/c", "", u(kZqdFilter) + '|' + u(kTxtFilter),
+         "BezNazwy", ""},
+        {"unsaved run", "TYPE=6", false, "/dane/Pomiary", "/dane/Teksty", "", u(kZqdFilter),
+         "BezNazwy.zqd", "/dane/Pomiary"},
+        {"saved inspection", "TYPE=3", true, "/dane/Pomiary", "/dane/Teksty", "", u(kZqdFilter),
+         "BezNazwy.zqd", "/dane/Pomiary"},
+        {"type 06 is no run", "TYPE=06", true, "/dane/Pomiary", "/dane/Teksty", "", u(kZqdFilter),
+         "BezNazwy.zqd", "/dane/Pomiary"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        window->SetDirectories(u(c.txt), u(c.zqd), u(c.rtf));
+        auto doc = std::make_unique<MeasurementDocument>();
+        doc->add("[DATA]");
+        doc->add(u(c.type));
+        const int line = window->FOpenFiles->add(c.saved ? path("X.zqd") : QString());
+        TreeNode* node = window->AddDocumentNode(line, "X.zqd", std::move(doc));
+        dialogs.asked.clear();
+        dialogs.cancel();
+        window->MenuItemZapiszJakoClick(window->MenuItemZapiszJako);
+        ASSERT_EQ(dialogs.asked.size(), 1);
+        EXPECT_EQ(dialogs.asked.first().filter, c.filter);
+        EXPECT_EQ(dialogs.asked.first().fileName, u(c.name));
+        EXPECT_EQ(dialogs.asked.first().initialDir, u(c.initialDir));
+        EXPECT_EQ(window->SaveDialog.filter, u(kZqdFilter)) << "the filter comes back";
+        EXPECT_EQ(node->imageIndex(), c.saved ? 3 : 4) << "a cancelled dialog changes nothing";
+        EXPECT_EQ(pathOf(node), c.saved ? path("X.zqd") : QString());
+        window->DeleteNodeRecursive(node);
+    }
+}
+
+TEST_F(DocumentCommands, SaveAsAppendsTheExtensionOnlyToANameWithoutOne) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("kat.x"));
+    const struct {
+        const char* chosen;
+        const char* written;
+    } cases[] = {{"a", "a.zqd"},
+                 {"b.", "b..zqd"},
+                 {"c.txt", "c.txt"},
+                 {"kat.x/d", "kat.x/d.zqd"},
+                 {"Żółw.ZQD", "Żółw.ZQD"}};
+    TreeNode* node = addImported({"[DATA]", "TYPE=3", "USERDESCRIPTION=ąę"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        dialogs.choose(path(u(c.chosen)));
+        window->MenuItemZapiszJakoClick(window->MenuItemPopupZapiszJako);
+        EXPECT_EQ(pathOf(node), path(u(c.written)));
+        EXPECT_EQ(node->text(), QFileInfo(path(u(c.written))).fileName());
+        const MeasurementFile::ReadResult r = MeasurementFile::read(readAll(path(u(c.written))));
+        EXPECT_EQ(r.form, MeasurementFile::Form::Scrambled);
+        EXPECT_EQ(r.document.value("USERDESCRIPTION"), u("ąę"));
+    }
+}
+
+TEST_F(DocumentCommands, TheReportIsExportedAsItsBytesWithoutChangingTheDocument) {
+    window->SetDirectories(path("teksty"), path("pomiary"), path("raporty"));
+    const QString file = copyFixture("type9.plain.zqd", "RAPORT.zqd");
+    TreeNode* node = open(file);
+    dialogs.asked.clear();
+    ASSERT_TRUE(window->MenuItemRaportZapisz->isEnabled());
+    const QByteArray report =
+        QByteArray::fromHex(node->document()->value("RTF_USER").toLatin1()) + "\r\n";
+
+    dialogs.choose(path("raport"));
+    window->MenuItemRaportZapiszClick();
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    EXPECT_EQ(dialogs.asked.last().filter, u(kRtfFilter));
+    EXPECT_EQ(dialogs.asked.last().fileName, "BezNazwy");
+    EXPECT_EQ(dialogs.asked.last().initialDir, path("raporty"));
+    EXPECT_EQ(readAll(path("raport.rtf")), report);
+    EXPECT_TRUE(report.contains("\xb3\xb9"
+                                "czno\x9c\xe6"))
+        << "code page 1250 bytes as they were";
+
+    // The same through the second choice of the .zqd target.
+    dialogs.choose(path("drugi.rtf"), 2);
+    window->MenuItemZapiszJakoClick(window->MenuItemZapiszJako);
+    EXPECT_EQ(dialogs.asked.last().filter, u(kZqdFilter) + '|' + u(kRtfFilter));
+    EXPECT_EQ(readAll(path("drugi.rtf")), report);
+
+    EXPECT_EQ(pathOf(node), file);
+    EXPECT_EQ(node->text(), "RAPORT.zqd");
+    EXPECT_EQ(node->imageIndex(), 3);
+    EXPECT_EQ(readAll(file), fixture("type9.plain.zqd")) << "the document's own file is untouched";
+}
+
+TEST_F(DocumentCommands, ReportExportCutsAtAZeroByteAndWritesNothingForNoReport) {
+    const struct {
+        const char* value; // nullptr: no RTF_USER line
+        QByteArray written;
+    } cases[] = {{nullptr, QByteArray()},
+                 {"7B5C72", QByteArray("{\\r\r\n")},
+                 {"41420D0A43000D0A44", QByteArray("AB\r\nC\r\n")},
+                 {"410A420D43FF44", QByteArray("A\r\nB\r\nC\r\n")},
+                 {"41", QByteArray("A\r\n")}};
+    int n = 0;
+    for (const auto& c : cases) {
+        auto doc = std::make_unique<MeasurementDocument>();
+        doc->add("[DATA]");
+        doc->add("TYPE=9");
+        if (c.value)
+            doc->add(QStringLiteral("RTF_USER=") + c.value);
+        const int line = window->FOpenFiles->add(path("R.zqd"));
+        window->AddDocumentNode(line, "R.zqd", std::move(doc));
+        const QString name = path(QStringLiteral("r%1.rtf").arg(++n));
+        dialogs.choose(name);
+        window->MenuItemRaportZapiszClick();
+        EXPECT_EQ(readAll(name), c.written) << (c.value ? c.value : "none");
+    }
+}
+
+TEST_F(DocumentCommands, AFailedSaveKeepsTheOldFileTheStateAndSaysWhy) {
+    const QString file = copyFixture("type3.plain.zqd", "BADANIE.zqd");
+    TreeNode* node = open(file);
+    node->document()->setValue("P_MILEAGE", "1");
+    node->setImageIndex(4);
+
+    // Interrupted: the process may write no more than a few bytes.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = 512;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    window->MenuItemZapiszClick(window->MenuItemZapisz);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(readAll(file), fixture("type3.plain.zqd"));
+    EXPECT_EQ(node->imageIndex(), 4);
+    EXPECT_EQ(pathOf(node), file);
+    EXPECT_TRUE(window->progressBar()->isHidden());
+    ASSERT_EQ(errorBoxes(), 1);
+    EXPECT_TRUE(
+        ScriptedBoxes::instance().last().text.startsWith(u("Nie można zapisać pliku\r\n") + file));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"BADANIE.zqd"});
+
+    // A name in a directory that does not exist: the path and name stay.
+    dialogs.choose(path("brak/NOWY.zqd"));
+    window->MenuItemZapiszJakoClick(window->MenuItemZapiszJako);
+    EXPECT_EQ(errorBoxes(), 2);
+    EXPECT_EQ(pathOf(node), file);
+    EXPECT_EQ(node->text(), "BADANIE.zqd");
+    EXPECT_EQ(node->imageIndex(), 4);
+    EXPECT_FALSE(window->documentIoBusy());
+}
+
+TEST_F(DocumentCommands, NoOtherDocumentCommandRunsWhileAFileIsWritten) {
+    TreeNode* node = addImported({"[DATA]", "TYPE=3"});
+    bool busyInside = false;
+    dialogs.choose(path("W.zqd"), 1, [&] {
+        busyInside = window->documentIoBusy();
+        // The user acts while the dialog is up: nothing may delete or
+        // replace the node being saved.
+        window->MenuItemZamknijClick();
+        window->MenuItemOtworzClick();
+        window->MenuItemZapiszClick(window->MenuItemZapisz);
+        window->MenuItemZapiszJakoClick(window->MenuItemZapiszJako);
+    });
+    window->MenuItemZapiszClick(window->MenuItemZapisz);
+    EXPECT_TRUE(busyInside);
+    EXPECT_EQ(dialogs.asked.size(), 1) << "no second dialog";
+    EXPECT_EQ(ScriptedBoxes::instance().count(), 0) << "no close question";
+    ASSERT_EQ(window->treeView()->currentItem(), node);
+    EXPECT_EQ(node->imageIndex(), 3);
+    EXPECT_EQ(pathOf(node), path("W.zqd"));
+    EXPECT_FALSE(window->documentIoBusy());
+    window->MenuItemZamknijClick();
+    EXPECT_EQ(window->openFiles().count(), 0) << "afterwards the document closes";
+}
+
+TEST_F(DocumentCommands, TheViewIsRebuiltOnlyForAnotherNodeOrTheUnderlineOption) {
+    TreeNode* first = open(copyFixture("type3.plain.zqd", "A.zqd"));
+    TreeNode* second = open(copyFixture("type0.plain.zqd", "B.zqd"));
+    QTreeWidget* view = window->treeViewData();
+    EXPECT_EQ(view->topLevelItem(view->topLevelItemCount() - 1)->child(0)->text(0),
+              "Typ danych: 0");
+
+    window->treeView()->setCurrentItem(first);
+    QTreeWidgetItem* shownItem = view->topLevelItem(0);
+    window->TreeViewChange(first);
+    EXPECT_EQ(view->topLevelItem(0), shownItem) << "the same node is not shown again";
+
+    window->setWindowTitle("inne");
+    window->TreeViewDataChange(first);
+    EXPECT_EQ(window->windowTitle(), "inne") << "not even the caption";
+
+    window->MenuItemPodkreslajOpisyClick();
+    EXPECT_TRUE(window->underlineDescriptions());
+    EXPECT_NE(view->topLevelItem(0), shownItem) << "the option rebuilds the view";
+    EXPECT_EQ(window->windowTitle(), "A.zqd - ZQD 640");
+    EXPECT_EQ(treeTexts(view), goldenTexts("type3.view.txt"));
+
+    window->treeView()->setCurrentItem(window->deviceRoot());
+    EXPECT_EQ(view->topLevelItemCount(), 0) << "the scanner's empty root shows nothing";
+    window->treeView()->setCurrentItem(second);
+    window->MenuItemZamknijClick();
+    EXPECT_EQ(window->shownNode(), window->treeView()->currentItem());
+}
+
+TEST_F(DocumentCommands, TheUnderlineOptionChangesHowRowsArePainted) {
+    open(copyFixture("type3.plain.zqd", "A.zqd"));
+    window->resize(800, 600);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QTreeWidget* view = window->treeViewData();
+    const QImage plain = view->viewport()->grab().toImage();
+
+    view->setCurrentItem(view->topLevelItem(0)->child(1));
+    EXPECT_EQ(view->viewport()->grab().toImage(), plain) << "a selected row is never highlighted";
+
+    window->MenuItemPodkreslajOpisyClick();
+    const QImage underlined = view->viewport()->grab().toImage();
+    EXPECT_NE(underlined, plain);
+    window->MenuItemPodkreslajOpisyClick();
+    EXPECT_EQ(view->viewport()->grab().toImage(), plain);
+    window->hide();
+}
+
+TEST_F(DocumentCommands, MilVerdictTextFollowsTheMessageTable) {
+    MeasurementDocument doc;
+    doc.add("MANUAL2=OK");
+    doc.add("MANUAL3=OK");
+    doc.add("MILSTATUS=1");
+    EXPECT_EQ(window->MilVerdictText(doc), "NEGATYWNY");
+    window->FLangTexts->setValue("MANUALSTATUSNOK", "NOK!");
+    EXPECT_EQ(window->MilVerdictText(doc), "NOK!");
+}
+
+} // namespace
+
+namespace {
+
+// The chart command looks at every run a document counts; a crafted count
+// must not keep the selection from ever finishing.
+TEST_F(DocumentCommands, AHugeRunCountIsNoEndlessSelection) {
+    auto doc = std::make_unique<MeasurementDocument>();
+    for (const char* line : {"[DATA]", "TYPE=6", "06COUNT=2000000000", "06TYPE3=1",
+                             "06DATACOUNT3=0", "06type7=1", "06DATACOUNT7=4"})
+        doc->add(QString::fromLatin1(line));
+    const int line = window->FOpenFiles->add(path("RUN.zqd"));
+    ASSERT_NE(window->AddDocumentNode(line, "RUN.zqd", std::move(doc)), nullptr);
+    EXPECT_TRUE(window->MenuItemWykres->isEnabled()) << "run 7 has samples";
+    // Type row, count row, and no more runs than the section has lines.
+    EXPECT_EQ(window->treeViewData()->topLevelItem(0)->childCount(), 2 + 6);
+}
+
+} // namespace

@@ -1,0 +1,347 @@
+#include "QtPrinters.h"
+
+#include "ViewDump.h"
+#include "ZqdCompressor.h"
+
+#include "app/MessageTable.h"
+#include "app/Myutils.h"
+#include "documents/DocumentView.h"
+#include "documents/MeasurementFile.h"
+#include "documents/SectionWriters.h"
+#include "platform/CodePage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+using MeasurementFile::Form;
+
+QByteArray bytes(const char* text, qsizetype size = -1) {
+    return size < 0 ? QByteArray(text) : QByteArray(text, size);
+}
+
+QStringList linesOf(std::initializer_list<const char*> lines) {
+    QStringList out;
+    for (const char* line : lines)
+        out.append(QString::fromUtf8(line));
+    return out;
+}
+
+// A compressed file from its table text, count and bit-stream bytes.
+QByteArray compressedFile(const QByteArray& table, quint32 count, const QByteArray& stream) {
+    QByteArray file("H");
+    file += static_cast<char>(table.size());
+    file += table;
+    for (int shift = 0; shift < 32; shift += 8)
+        file += static_cast<char>((count >> shift) & 0xFF);
+    return file + stream;
+}
+
+TEST(MeasurementFileRead, FormIsToldByTheStartOfTheFile) {
+    const struct {
+        const char* what;
+        QByteArray file;
+        Form form;
+        QStringList lines;
+        int undecodable;
+    } cases[] = {
+        {"plain keeps its blanks", bytes("[DATA]\r\n  TYPE=3  \r\nX=a=b"), Form::Plain,
+         linesOf({"[DATA]", "  TYPE=3  ", "X=a=b"}), 0},
+        {"scrambled", bytes("24EAA8C8\r\n\r\n1666E4FB\r\n6717087F\r\n"), Form::Scrambled,
+         linesOf({"abc", "", "abcd", "x"}), 0},
+        {"lower-case hex and a tail after whole blocks", bytes("24eaa8c8 \r\n24EAA8C8F"),
+         Form::Scrambled, linesOf({"abc", "abc"}), 0},
+        {"a blank before the section line makes it scrambled", bytes(" [DATA]\r\nTYPE=3\r\n"),
+         Form::Scrambled, linesOf({"", ""}), 2},
+        {"an empty first line makes it scrambled", bytes("\r\n[DATA]\r\n"), Form::Scrambled,
+         linesOf({"", ""}), 1},
+        {"blank lines are no damage", bytes("24EAA8C8\r\n   \r\n"), Form::Scrambled,
+         linesOf({"abc", ""}), 0},
+        {"an empty file is an empty document", QByteArray(), Form::Scrambled, {}, 0},
+        {"a zero byte ends the text", bytes("[A]\r\nB=1\0\r\nC=2", 13), Form::Plain,
+         linesOf({"[A]", "B=1"}), 0},
+        {"CR, LF and CR LF all end lines", bytes("[A]\rB=1\nC=2\r\nD=3\n\nE"), Form::Plain,
+         linesOf({"[A]", "B=1", "C=2", "D=3", "", "E"}), 0},
+        {"Polish letters in code page 1250", bytes("[P]\r\nP_CAR=\xAF\xF3\xB3w \xB9\xE6"),
+         Form::Plain, linesOf({"[P]", "P_CAR=Żółw ąć"}), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MeasurementFile::ReadResult r = MeasurementFile::read(c.file);
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.form, c.form);
+        EXPECT_EQ(r.document.toStringList(), c.lines);
+        EXPECT_EQ(r.undecodableLines, c.undecodable);
+    }
+}
+
+TEST(MeasurementFileRead, WorkedExampleOfTheCompressedForm) {
+    // Bits 0, 10, 110, 111, 0 and six padding zeros: "0", "1", CR, LF, "0";
+    // the padding would decode to more "0"s beyond the count.
+    const QByteArray file = compressedFile("30=0\r\n31=10\r\n0D=110\r\n0A=111", 5, "\x5B\x80");
+    QByteArray text;
+    QString error;
+    ASSERT_TRUE(MeasurementFile::decompress(file, text, error)) << error.toStdString();
+    EXPECT_EQ(text, QByteArray("01\r\n0"));
+
+    // The order of the table's lines and the case of its digits do not matter.
+    const QByteArray shuffled = compressedFile("0a=111\n31=10\n0d=110\n30=0\n", 5, "\x5B\x80");
+    ASSERT_TRUE(MeasurementFile::decompress(shuffled, text, error));
+    EXPECT_EQ(text, QByteArray("01\r\n0"));
+
+    const MeasurementFile::ReadResult r = MeasurementFile::read(file);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.form, Form::Compressed);
+    EXPECT_EQ(r.document.toStringList(), linesOf({"", ""})) << "01 and 0 are no scrambled lines";
+    EXPECT_EQ(r.undecodableLines, 2);
+}
+
+TEST(MeasurementFileRead, CodeWordsOfOneLengthAreToldApartByTheirText) {
+    // 00 01 10 11 | 11 10 01 00 -> A B C D D C B A
+    const QByteArray file = compressedFile("44=11\r\n41=00\r\n43=10\r\n42=01", 8, "\x1B\xE4");
+    QByteArray text;
+    QString error;
+    ASSERT_TRUE(MeasurementFile::decompress(file, text, error));
+    EXPECT_EQ(text, QByteArray("ABCDDCBA"));
+}
+
+TEST(MeasurementFileRead, DamagedCompressedFilesAreRefusedAtOnce) {
+    const struct {
+        const char* what;
+        QByteArray file;
+        const char* why;
+    } cases[] = {
+        {"no table length", QByteArray("H"), "brak nagłówka"},
+        {"table longer than the file", QByteArray("Hx30=0"), "kończy się w nagłówku"},
+        {"no count", QByteArray("H\x04") + "30=0" + QByteArray("\x01\x00", 2),
+         "kończy się w nagłówku"},
+        {"empty table", compressedFile("", 1, "\x00"), "jest pusta"},
+        {"table of empty lines only", compressedFile("\r\n\r\n", 1, "\x00"), "jest pusta"},
+        {"empty code word", compressedFile("30=\r\n31=1", 1, "\x80"), "pusty kod"},
+        {"table line without =", compressedFile("30=0\r\n31", 1, "\x00"), "bez znaku"},
+        {"no usable code word", compressedFile("30=2\r\n31=x", 1, "\x00"), "żadnego kodu"},
+        {"count beyond what the stream can hold",
+         compressedFile("30=0\r\n31=1", 0xFFFFFFFFu, QByteArray(2, '\0')),
+         "zapowiada 4294967295 znaków"},
+        {"count one more than the stream's bits",
+         compressedFile("30=0\r\n31=1", 17, QByteArray(2, '\0')),
+         "zapowiada 17 znaków, a dane mieszczą najwyżej 16"},
+        {"stream ends early", compressedFile("30=00\r\n31=01\r\n32=1", 5, QByteArray(1, '\0')),
+         "dane kończą się po 4 z 5 znaków"},
+        {"bits that match no code word", compressedFile("30=00\r\n31=01", 2, "\xC0"),
+         "nie odpowiadają tablicy kodów"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray text;
+        QString error;
+        EXPECT_FALSE(MeasurementFile::decompress(c.file, text, error));
+        EXPECT_TRUE(error.startsWith("Plik jest uszkodzony: ")) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.why))) << error.toStdString();
+        EXPECT_TRUE(text.isEmpty());
+        const MeasurementFile::ReadResult r = MeasurementFile::read(c.file);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.form, Form::Compressed);
+        EXPECT_EQ(r.error, error);
+        EXPECT_EQ(r.document.count(), 0);
+    }
+}
+
+TEST(MeasurementFileRead, CompressedEdgeCasesThatAreNoDamage) {
+    QByteArray text;
+    QString error;
+    // Nothing to decode.
+    ASSERT_TRUE(MeasurementFile::decompress(compressedFile("30=0", 0, {}), text, error));
+    EXPECT_TRUE(text.isEmpty());
+    // A code that is no prefix code: the shortest word that matches wins.
+    ASSERT_TRUE(MeasurementFile::decompress(compressedFile("31=01\r\n30=0\r\n32=1", 3, "\x60"),
+                                            text, error));
+    EXPECT_EQ(text, QByteArray("022"));
+    // A word of other digits than 0 and 1 never matches and is no damage.
+    ASSERT_TRUE(MeasurementFile::decompress(compressedFile("30=0\r\n31=1\r\n39=2", 2, "\x40"), text,
+                                            error));
+    EXPECT_EQ(text, QByteArray("01"));
+    // A zero character ends the decompressed text.
+    const MeasurementFile::ReadResult r = MeasurementFile::read(
+        compressedFile("00=0\r\n0A=10\r\n41=11", 11, QByteArray("\xFF\xFF\xA0\x00", 4)));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.document.count(), 2) << "AAAA, then the lines up to the zero";
+}
+
+TEST(MeasurementFileRead, CompareLengthFirstOrdersTheCodeTable) {
+    EXPECT_LT(MeasurementFile::CompareLengthFirst("1", "00"), 0);
+    EXPECT_GT(MeasurementFile::CompareLengthFirst("000", "11"), 0);
+    EXPECT_LT(MeasurementFile::CompareLengthFirst("01", "10"), 0);
+    EXPECT_GT(MeasurementFile::CompareLengthFirst("11", "10"), 0);
+    EXPECT_EQ(MeasurementFile::CompareLengthFirst("10", "10"), 0);
+}
+
+// Random documents, scrambled and compressed by the fixture compressor, read
+// back line for line (blanks and control characters at the line ends go).
+TEST(MeasurementFileRead, GeneratedCompressedDocumentsReadBack) {
+    const QString alphabet =
+        QString::fromUtf8("abcxyzABCXYZ0123456789 =[]\\\t.,;ąćęłńóśźżĄĆĘŁŃÓŚŹŻ–„”°");
+    for (quint32 seed = 1; seed <= 20; ++seed) {
+        QRandomGenerator random(seed);
+        MeasurementDocument doc;
+        const int lines = random.bounded(1, 60);
+        for (int i = 0; i < lines; ++i) {
+            QString line;
+            const int length = random.bounded(0, 120);
+            for (int k = 0; k < length; ++k)
+                line += alphabet[random.bounded(static_cast<int>(alphabet.size()))];
+            doc.add(line);
+        }
+        const QByteArray file = zqdtest::Compress(MeasurementFile::encode(doc));
+        const MeasurementFile::ReadResult r = MeasurementFile::read(file);
+        ASSERT_TRUE(r.ok) << "seed " << seed << ": " << r.error.toStdString();
+        ASSERT_EQ(r.document.count(), doc.count()) << "seed " << seed;
+        for (int i = 0; i < doc.count(); ++i)
+            EXPECT_EQ(r.document.at(i), trimAnsi(doc.at(i))) << "seed " << seed << " line " << i;
+    }
+}
+
+TEST(MeasurementFileWrite, ScrambledFormByteForByte) {
+    MeasurementDocument doc;
+    for (const char* line : {"abc", "", "abcd", " x "})
+        doc.add(QString::fromLatin1(line));
+    EXPECT_EQ(MeasurementFile::encode(doc), QByteArray("24EAA8C8\r\n\r\n1666E4FB\r\n6717087F\r\n"));
+    EXPECT_EQ(MeasurementFile::encode(MeasurementDocument()), QByteArray());
+}
+
+TEST(MeasurementFileWrite, PolishLettersSurviveAndOthersBecomeQuestionMarks) {
+    MeasurementDocument doc;
+    doc.add("[PROPERTIES]");
+    doc.add(QString::fromUtf8("P_CAR=Zażółć gęślą jaźń – „ŻÓŁW” 20°"));
+    doc.add(QString::fromUtf8("P_DESCRIPTION=Ω≈"));
+    const QByteArray file = MeasurementFile::encode(doc);
+    EXPECT_FALSE(file.startsWith('[')) << "never the plain form";
+    EXPECT_FALSE(file.startsWith('H')) << "never the compressed form";
+    const MeasurementFile::ReadResult r = MeasurementFile::read(file);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.form, Form::Scrambled);
+    EXPECT_EQ(
+        r.document.toStringList(),
+        linesOf({"[PROPERTIES]", "P_CAR=Zażółć gęślą jaźń – „ŻÓŁW” 20°", "P_DESCRIPTION=??"}));
+}
+
+TEST(MeasurementFileWrite, ProgressRunsFromTenToNinetyOverTheLines) {
+    const struct {
+        int lines;
+        QList<int> steps;
+    } cases[] = {{0, {10}}, {1, {10, 10}}, {4, {10, 10, 30, 50, 70}}, {3, {10, 10, 36, 63}}};
+    for (const auto& c : cases) {
+        MeasurementDocument doc;
+        for (int i = 0; i < c.lines; ++i)
+            doc.add(QStringLiteral("K%1=%1").arg(i));
+        QList<int> steps;
+        MeasurementFile::encode(doc, [&steps](int percent) { steps.append(percent); });
+        EXPECT_EQ(steps, c.steps) << c.lines << " lines";
+    }
+}
+
+TEST(MeasurementFileWrite, WritesReplacesAndFailsWithoutHarm) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("BADANIE.zqd");
+    QString error;
+    ASSERT_TRUE(MeasurementFile::writeFile(path, "24EAA8C8\r\n", error));
+    ASSERT_TRUE(MeasurementFile::writeFile(path, "1666E4FB\r\n", error));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("1666E4FB\r\n"));
+    file.close();
+
+    EXPECT_FALSE(MeasurementFile::writeFile(dir.filePath("brak/katalogu.zqd"), "x", error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.filePath("brak/katalogu.zqd")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"BADANIE.zqd"});
+}
+
+// A write that breaks off half-way (here: the file-size limit of the
+// process) leaves the old file whole and no temporary file behind, also
+// when all of it would have fitted in one buffer.
+TEST(MeasurementFileWrite, AnInterruptedWriteLeavesTheOldFile) {
+    for (const qsizetype size : {qsizetype(2000), qsizetype(64 * 1024)}) {
+        SCOPED_TRACE(size);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("BADANIE.zqd");
+        QString error;
+        ASSERT_TRUE(MeasurementFile::writeFile(path, "24EAA8C8\r\n", error));
+
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = old;
+        limited.rlim_cur = 512;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const bool written = MeasurementFile::writeFile(path, QByteArray(size, 'A'), error);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previousHandler);
+
+        EXPECT_FALSE(written);
+        EXPECT_FALSE(error.isEmpty());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("24EAA8C8\r\n"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"BADANIE.zqd"});
+    }
+}
+
+// Signal values are stored with the separator of the system that wrote them.
+// The file keeps that text exactly wherever it is read; a comma system shows
+// both spellings as its own numbers, a point system reads points only.
+TEST(MeasurementFileWrite, AFileWrittenOnAPolishSystemReadsBackAnywhere) {
+    const QLocale polish(QLocale::Polish, QLocale::Poland);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const auto written = [](const QLocale& locale) {
+        Myutils::OverrideRegionalSettings(locale);
+        MeasurementDocument doc;
+        WriteDataHeader(&doc, "3", "", "");
+        WriteOxygenSensorCount(&doc, 1, 1);
+        WriteOxygenSensorLocation(&doc, 1, "B1S1");
+        WriteOxygenSensorMode(&doc, 1, 1, 1, 2);
+        WriteOxygenSensorResults(&doc, 1, 1000, 2000, 1500, static_cast<double>(0.1f),
+                                 static_cast<double>(0.9f), static_cast<double>(0.45f));
+        return MeasurementFile::encode(doc);
+    };
+    const auto shownAverage = [](const QByteArray& file, const QLocale& locale) {
+        Myutils::OverrideRegionalSettings(locale);
+        const MeasurementFile::ReadResult r = MeasurementFile::read(file);
+        EXPECT_TRUE(r.ok);
+        TStringList messages;
+        FillDefaultMessages(messages);
+        for (const QString& row :
+             DumpRows(BuildDocumentView(r.document, ViewNodeKind::Document, messages))) {
+            if (row.contains(QString::fromUtf8("Wartość średnia sygnału: ")))
+                return std::make_pair(r.document.value("O2SAVG1"), row.trimmed());
+        }
+        return std::make_pair(r.document.value("O2SAVG1"), QString());
+    };
+
+    const QByteArray polishFile = written(polish);
+    const QByteArray englishFile = written(english);
+    const auto polishOnEnglish = shownAverage(polishFile, english);
+    const auto polishOnPolish = shownAverage(polishFile, polish);
+    const auto englishOnPolish = shownAverage(englishFile, polish);
+    Myutils::ResetRegionalSettings();
+
+    EXPECT_EQ(polishOnEnglish.first, "0,449999988079071");
+    EXPECT_EQ(polishOnEnglish.second,
+              QString::fromUtf8("[24] Wartość średnia sygnału: 0,449999988079071"));
+    EXPECT_EQ(polishOnPolish.second, QString::fromUtf8("[24] Wartość średnia sygnału: 0,45"));
+    EXPECT_EQ(englishOnPolish.first, "0.449999988079071");
+    EXPECT_EQ(englishOnPolish.second, QString::fromUtf8("[24] Wartość średnia sygnału: 0,45"));
+}
+
+} // namespace
