@@ -1,0 +1,86 @@
+// Every reader of the scanner's replies on arbitrary text: the frame check,
+// the field readers and the block parsers must take anything without a
+// crash, and a frame they accept must be one the builder makes.
+#include "link/Hexascii.h"
+#include "link/Zqd640protocol.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void check(bool ok) {
+    if (!ok)
+        std::abort();
+}
+
+void readAll(const QString& text) {
+    const bool valid = VerifyFrame(text);
+    if (valid) {
+        check(BuildFrame(text.mid(2, text.size() - 4)) == text);
+        check(HexToBytes(text).size() * 2 == text.size());
+    }
+    (void)FrameCode(text);
+    (void)ReplyCode(text);
+    (void)FrameSubCode(text);
+    (void)FrameByte4(text);
+    (void)ReplyStatusByte(text);
+    (void)StartReplyResult(text);
+    (void)TreeReplySubCode(text);
+    (void)TreeReplyIdent(text);
+    (void)FileReplyIdent(text);
+    int count = -1;
+    if (ParseTreeCount(text, count))
+        check(text.size() == 18);
+    int type = 256, chunks = 65536;
+    QString name;
+    if (ParseTreeItem(text, type, name, chunks)) {
+        check(text.size() == 70);
+        check(name.size() <= 24);
+    }
+    IdnDeviceBlock device;
+    ParseIdnDevice(text, device);
+    IdnOwnerBlock owner;
+    ParseIdnOwner(text, owner);
+    IdnFileBlock file;
+    ParseIdnFile(text, file);
+    int presence = 0, size = 0;
+    QString version;
+    ParseIdnImage(text, presence, version, size);
+    check(size >= 0 && size <= 4096 * 1024);
+    int progress = 0, second = 0;
+    QString data;
+    ParseFileChunk(text, progress, second, data);
+    (void)ActReplyData(text);
+    (void)StatReplyUsedPercent(text);
+    (void)StatReplyTidyFlag(text);
+    (void)FunReplyResult(text);
+    QString walk = text;
+    QString piece;
+    while (!walk.isEmpty()) {
+        const qsizetype before = walk.size();
+        TakeHexText(walk, 7, piece);
+        check(walk.size() < before);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    // The input read as hex text, as the program holds replies ...
+    readAll(QString::fromLatin1(bytes));
+    // ... and as bytes off the wire, which the worker turns into hex text.
+    readAll(BytesToHex(bytes));
+    // A frame built around the bytes must pass the check (a frame without a
+    // command code is too short to count as one).
+    if (size >= 1 && size <= kMaxPayloadBytes) {
+        const QString frame = BuildFrame(BytesToHex(bytes));
+        check(VerifyFrame(frame));
+        readAll(frame);
+    }
+    return 0;
+}

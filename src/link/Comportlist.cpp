@@ -1,0 +1,177 @@
+#include "link/Comportlist.h"
+
+#include "app/Loaddll.h"
+#include "platform/CodePage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<QList<TPortInfo>> g_ports;
+
+QString readAttribute(const QString& directory, const char* name) {
+    QFile f(directory + QLatin1Char('/') + QLatin1String(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return trimAnsi(QString::fromUtf8(f.read(4096)));
+}
+
+// A serial-core port reports its UART type; 0 means none is there.
+bool phantomUart(const QString& type) {
+    return type == QStringLiteral("0");
+}
+
+TPortInfo record(const QString& port, const QString& description, const QString& manufacturer) {
+    TPortInfo info;
+    info.Port = port;
+    if (description.isEmpty()) {
+        info.Name = ComPortDevicePath(port);
+    } else {
+        info.Name = description + QStringLiteral(" (") + port + QLatin1Char(')');
+        info.Details = manufacturer;
+    }
+    return info;
+}
+
+QString text(const char* value) {
+    return value ? trimAnsi(QString::fromUtf8(value)) : QString();
+}
+
+} // namespace
+
+QString ComPortDevicePath(const QString& port) {
+    if (port.isEmpty() || port.startsWith(QLatin1Char('/')))
+        return port;
+    return QStringLiteral("/dev/") + port;
+}
+
+SysfsSerialPorts::SysfsSerialPorts(const QString& classDirectory) : m_directory(classDirectory) {}
+
+QList<TPortInfo> SysfsSerialPorts::Ports() {
+    QList<TPortInfo> out;
+    const QDir dir(m_directory);
+    const QStringList names =
+        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    for (const QString& name : names) {
+        const QString entry = dir.filePath(name);
+        const QFileInfo device(entry + QStringLiteral("/device"));
+        if (!device.exists())
+            continue;
+        if (phantomUart(readAttribute(entry, "type")))
+            continue;
+        // The USB device that the port belongs to, if any, names it.
+        QString description, manufacturer;
+        QDir up(device.canonicalFilePath());
+        for (int depth = 0; depth < 8 && !up.isRoot(); ++depth) {
+            if (QFileInfo::exists(up.filePath(QStringLiteral("idVendor")))) {
+                description = readAttribute(up.path(), "product");
+                manufacturer = readAttribute(up.path(), "manufacturer");
+                break;
+            }
+            if (!up.cdUp())
+                break;
+        }
+        out.append(record(name, description, manufacturer));
+    }
+    return out;
+}
+
+QList<TPortInfo> UdevSerialPorts::Ports() {
+    QList<TPortInfo> out;
+    udev* context = LdUdevNew();
+    if (!context)
+        return out;
+    udev_enumerate* enumerate = LdUdevEnumerateNew(context);
+    if (enumerate && LdUdevEnumerateAddMatchSubsystem(enumerate, "tty") >= 0 &&
+        LdUdevEnumerateScanDevices(enumerate) >= 0) {
+        for (udev_list_entry* e = LdUdevEnumerateGetListEntry(enumerate); e;
+             e = LdUdevListEntryGetNext(e)) {
+            udev_device* device = LdUdevDeviceNewFromSyspath(context, LdUdevListEntryGetName(e));
+            if (!device)
+                continue;
+            const QString port = text(LdUdevDeviceGetSysname(device));
+            if (LdUdevDeviceGetParent(device) && !port.isEmpty() &&
+                !phantomUart(text(LdUdevDeviceGetSysattrValue(device, "type")))) {
+                QString description, manufacturer;
+                if (udev_device* usb =
+                        LdUdevDeviceGetParentWithSubsystemDevtype(device, "usb", "usb_device")) {
+                    description = text(LdUdevDeviceGetSysattrValue(usb, "product"));
+                    manufacturer = text(LdUdevDeviceGetSysattrValue(usb, "manufacturer"));
+                }
+                out.append(record(port, description, manufacturer));
+            }
+            LdUdevDeviceUnref(device);
+        }
+    }
+    if (enumerate)
+        LdUdevEnumerateUnref(enumerate);
+    LdUdevUnref(context);
+    return out;
+}
+
+void EnumComPorts(const QString& extraPort) {
+    if (g_ports)
+        return;
+    if (LdCanNotifyDevices()) {
+        UdevSerialPorts source;
+        EnumComPortsFrom(source, extraPort);
+    } else {
+        SysfsSerialPorts source;
+        EnumComPortsFrom(source, extraPort);
+    }
+}
+
+void EnumComPortsFrom(SerialPortSource& source, const QString& extraPort) {
+    if (g_ports)
+        return;
+    g_ports = std::make_unique<QList<TPortInfo>>(source.Ports());
+    const QString extra = trimAnsi(extraPort);
+    if (!extra.isEmpty()) {
+        const bool listed = std::any_of(g_ports->begin(), g_ports->end(), [&](const TPortInfo& p) {
+            return ComPortDevicePath(p.Port) == ComPortDevicePath(extra);
+        });
+        if (!listed)
+            g_ports->append(TPortInfo{extra, ComPortDevicePath(extra), QString()});
+    }
+    std::stable_sort(g_ports->begin(), g_ports->end(), [](const TPortInfo& a, const TPortInfo& b) {
+        return ComPortNumberCompare(a, b) < 0;
+    });
+}
+
+int ComPortCount() {
+    return g_ports ? static_cast<int>(g_ports->size()) : 0;
+}
+
+const TPortInfo* ComPortItem(int index) {
+    if (!g_ports || index < 0 || index >= g_ports->size())
+        return nullptr;
+    return &g_ports->at(index);
+}
+
+void FreeComPorts() {
+    g_ports.reset();
+}
+
+int ComPortNumber(const QString& port) {
+    qsizetype i = 0;
+    while (i < port.size() && !port.at(i).isDigit())
+        ++i;
+    if (i == port.size())
+        return -1;
+    bool ok = false;
+    const int n = port.mid(i).toInt(&ok, 10);
+    return ok ? n : -1;
+}
+
+int ComPortNumberCompare(const TPortInfo& a, const TPortInfo& b) {
+    const int na = ComPortNumber(a.Port);
+    const int nb = ComPortNumber(b.Port);
+    if (na != nb)
+        return na < nb ? -1 : 1;
+    return QString::compare(a.Port, b.Port);
+}

@@ -1,0 +1,158 @@
+#include "link/Tthreadwaitforreply.h"
+
+#include "link/Hexascii.h"
+
+#include <chrono>
+
+namespace {
+
+qint64 nowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+constexpr std::uint32_t kWriteTotalMultiplier = 1;
+constexpr std::uint32_t kWriteTotalConstant = 250;
+constexpr int kDrainWaits = 3;
+constexpr int kDrainWaitMs = 50;
+
+} // namespace
+
+TThreadWaitForReply::TThreadWaitForReply(TComPort* port, int timeoutMs, const QString& request,
+                                         quint64 exchange, QObject* parent)
+    : QThread(parent), m_port(port), m_timeout(timeoutMs), m_request(request),
+      m_exchange(exchange) {}
+
+TThreadWaitForReply::~TThreadWaitForReply() {
+    Stop();
+    wait();
+}
+
+void TThreadWaitForReply::Stop() {
+    m_stopped = true;
+    m_stop.set();
+}
+
+void TThreadWaitForReply::Log(const QString& line) const {
+    if (m_log)
+        m_log(line);
+}
+
+void TThreadWaitForReply::FailedComPort(TComPort*, const QString& text) {
+    Log(QStringLiteral("TThreadWaitForReply::FailedComPort:\r\n") + text);
+}
+
+void TThreadWaitForReply::run() {
+    try {
+        Execute();
+    } catch (...) {
+        Log(QString::fromUtf8(
+            "TThreadWaitForReply::Execute(): catch(...) wystąpił jakiś błąd !!!"));
+    }
+    emit Completed(m_exchange);
+}
+
+void TThreadWaitForReply::Execute() {
+    if (!m_port)
+        return;
+    TComTimeouts& timeouts = m_port->Timeouts();
+    timeouts.SetWriteTotalMultiplier(kWriteTotalMultiplier);
+    timeouts.SetWriteTotalConstant(kWriteTotalConstant);
+    timeouts.SetReadTotalConstant(static_cast<std::uint32_t>(qMax(0, m_timeout)));
+    Log(QStringLiteral("    TIMEOUT (write) = ") + QString::number(timeouts.WriteTotalConstant()));
+    Log(QStringLiteral("    TIMEOUT (read) = ") + QString::number(timeouts.ReadTotalConstant()));
+
+    if (!m_request.isEmpty()) {
+        const QByteArray bytes = HexToBytes(m_request);
+        const int n = static_cast<int>(bytes.size());
+        const TComPort::TErrorEvent saved = m_port->OnError();
+        m_port->SetOnError(
+            [this](TComPort* sender, const QString& text) { FailedComPort(sender, text); });
+        // Nothing left over from an earlier exchange may pass for this reply.
+        m_port->AbortAllAsync();
+        m_port->ClearBuffer(true, true);
+        Log(QStringLiteral(">>'") + m_request.left(2 * n) + QLatin1Char('\''));
+        const int written = n > 0 ? m_port->Write(bytes.constData(), n) : 0;
+        m_port->SetOnError(saved);
+        if (written < n)
+            m_writeFailed = true;
+        for (int i = 0; i < kDrainWaits && m_port->ErrorCode() == 0 && m_port->OutputCount() > 0;
+             ++i)
+            QThread::msleep(kDrainWaitMs);
+    }
+    if (m_writeFailed)
+        return;
+
+    unsigned char length = 0;
+    const int got = m_port->Read(&length, 1, &m_stop);
+    if (m_port->ErrorCode() != 0 || got != 1 || length == 0)
+        return;
+    m_reply = HexByte(length);
+    if (length == 1)
+        return;
+
+    const qint64 deadline = nowMs() + m_timeout;
+    int missing = length - 1;
+    char buffer[256];
+    while (missing > 0) {
+        const int n = m_port->Read(buffer, missing, &m_stop);
+        if (n > 0) {
+            m_reply += BytesToHex(QByteArrayView(buffer, n));
+            missing -= n;
+        }
+        if (m_port->ErrorCode() != 0 || m_stopped)
+            break;
+        if (n == 0 && nowMs() > deadline)
+            break;
+    }
+}
+
+TReplyWaiter::TReplyWaiter(QObject* parent) : QObject(parent) {
+    qRegisterMetaType<TExchangeResult>();
+}
+
+TReplyWaiter::~TReplyWaiter() {
+    if (m_worker) {
+        m_worker->Stop();
+        m_worker->wait();
+    }
+}
+
+quint64 TReplyWaiter::Start(TComPort* port, int timeoutMs, const QString& request) {
+    if (m_worker || !port)
+        return 0;
+    const quint64 exchange = ++m_lastExchange;
+    m_worker = std::make_unique<TThreadWaitForReply>(port, timeoutMs, request, exchange);
+    m_worker->SetLog(m_log);
+    connect(m_worker.get(), &TThreadWaitForReply::Completed, this, &TReplyWaiter::WorkerCompleted,
+            Qt::QueuedConnection);
+    m_worker->start();
+    return exchange;
+}
+
+void TReplyWaiter::WaitAndDiscard() {
+    if (!m_worker)
+        return;
+    m_worker->wait();
+    // Its queued completion still arrives, but with a number nobody waits for.
+    m_worker.reset();
+}
+
+void TReplyWaiter::StopCurrent() {
+    if (m_worker)
+        m_worker->Stop();
+}
+
+void TReplyWaiter::WorkerCompleted(quint64 exchange) {
+    if (!m_worker || m_worker->Exchange() != exchange)
+        return;
+    m_worker->wait();
+    TExchangeResult result;
+    result.exchange = exchange;
+    result.request = m_worker->Request();
+    result.reply = m_worker->Reply();
+    result.writeFailed = m_worker->WriteFailed();
+    result.stopped = m_worker->Stopped();
+    m_worker.reset();
+    emit Completed(result);
+}

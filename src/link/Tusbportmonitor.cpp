@@ -1,0 +1,94 @@
+#include "link/Tusbportmonitor.h"
+
+#include <QSocketNotifier>
+
+TUSBPortMonitor* USBPortMonitor = nullptr;
+
+TUSBPortMonitor::TUSBPortMonitor(const QString& filter, std::unique_ptr<UsbDeviceSource> source) {
+    if (!source || filter.isEmpty())
+        return;
+    m_filter = filter;
+    m_source = std::move(source);
+    m_active = true;
+    const int fd = m_source->NotifierFd();
+    if (fd >= 0) {
+        m_notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
+            m_source->DrainNotifications();
+            Rescan();
+        });
+    }
+    Rescan();
+}
+
+TUSBPortMonitor::~TUSBPortMonitor() {
+    // Nobody hears of the bridges that vanish with the monitor.
+    m_onArrival = nullptr;
+    m_onRemoval = nullptr;
+    m_notifier.reset();
+    Clear();
+}
+
+QString TUSBPortMonitor::GetItemField(int index, int field) const {
+    if (index < 0 || index >= m_entries.size())
+        return QString();
+    const Entry& e = m_entries.at(index);
+    switch (field) {
+    case 1:
+        return e.path;
+    case 2:
+        return e.description;
+    case 3:
+        return e.serial;
+    case 4:
+        return e.ttyNode;
+    default:
+        return QString();
+    }
+}
+
+void TUSBPortMonitor::Rescan() {
+    if (!m_active)
+        return;
+    for (Entry& e : m_entries)
+        e.presence = QStringLiteral("0");
+    const QList<UsbBridgeInfo> present = m_source->Bridges();
+    for (const UsbBridgeInfo& bridge : present) {
+        if (bridge.description.isEmpty() || !bridge.description.startsWith(m_filter))
+            continue;
+        auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                               [&](const Entry& e) { return e.path == bridge.path; });
+        if (it == m_entries.end()) {
+            AddDevice(bridge);
+        } else {
+            it->presence = QStringLiteral("1");
+            // The tty node appears a moment after the USB device itself.
+            it->ttyNode = bridge.ttyNode;
+        }
+    }
+    for (int i = static_cast<int>(m_entries.size()) - 1; i >= 0; --i) {
+        if (m_entries.at(i).presence == QStringLiteral("0"))
+            RemoveDevice(i);
+    }
+}
+
+void TUSBPortMonitor::AddDevice(const UsbBridgeInfo& bridge) {
+    m_entries.append(Entry{bridge.path, bridge.description, bridge.serial, bridge.ttyNode,
+                           QString::number(m_entries.size() + 1)});
+    if (m_onArrival)
+        m_onArrival(bridge.path, bridge.description, bridge.serial);
+}
+
+void TUSBPortMonitor::RemoveDevice(int index) {
+    if (index < 0 || index >= m_entries.size())
+        return;
+    const Entry e = m_entries.at(index);
+    if (m_onRemoval)
+        m_onRemoval(e.path, e.description, e.serial);
+    m_entries.removeAt(index);
+}
+
+void TUSBPortMonitor::Clear() {
+    while (!m_entries.isEmpty())
+        RemoveDevice(static_cast<int>(m_entries.size()) - 1);
+}

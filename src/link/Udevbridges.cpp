@@ -1,0 +1,104 @@
+#include "link/Udevbridges.h"
+
+#include "app/Loaddll.h"
+#include "platform/CodePage.h"
+
+#include <QHash>
+
+namespace {
+
+QString text(const char* value) {
+    return value ? trimAnsi(QString::fromUtf8(value)) : QString();
+}
+
+// Calls fn with every device of a subsystem.
+template <typename F> void forEachDevice(udev* context, const char* subsystem, F fn) {
+    udev_enumerate* enumerate = LdUdevEnumerateNew(context);
+    if (!enumerate)
+        return;
+    if (LdUdevEnumerateAddMatchSubsystem(enumerate, subsystem) >= 0 &&
+        LdUdevEnumerateScanDevices(enumerate) >= 0) {
+        for (udev_list_entry* e = LdUdevEnumerateGetListEntry(enumerate); e;
+             e = LdUdevListEntryGetNext(e)) {
+            if (udev_device* device =
+                    LdUdevDeviceNewFromSyspath(context, LdUdevListEntryGetName(e))) {
+                fn(device);
+                LdUdevDeviceUnref(device);
+            }
+        }
+    }
+    LdUdevEnumerateUnref(enumerate);
+}
+
+} // namespace
+
+UdevUsbBridges::UdevUsbBridges() : m_context(LdUdevNew()) {
+    if (!m_context)
+        return;
+    m_monitor = LdUdevMonitorNewFromNetlink(m_context, "udev");
+    if (m_monitor) {
+        LdUdevMonitorFilterAddMatchSubsystemDevtype(m_monitor, "usb", "usb_device");
+        LdUdevMonitorFilterAddMatchSubsystemDevtype(m_monitor, "tty", nullptr);
+        if (LdUdevMonitorEnableReceiving(m_monitor) < 0) {
+            LdUdevMonitorUnref(m_monitor);
+            m_monitor = nullptr;
+        }
+    }
+}
+
+UdevUsbBridges::~UdevUsbBridges() {
+    if (m_monitor)
+        LdUdevMonitorUnref(m_monitor);
+    if (m_context)
+        LdUdevUnref(m_context);
+}
+
+QList<UsbBridgeInfo> UdevUsbBridges::Bridges() {
+    QList<UsbBridgeInfo> out;
+    if (!m_context)
+        return out;
+    QHash<QString, qsizetype> byPath;
+    forEachDevice(m_context, "usb", [&](udev_device* device) {
+        if (text(LdUdevDeviceGetDevtype(device)) != QStringLiteral("usb_device"))
+            return;
+        UsbBridgeInfo info;
+        info.path = text(LdUdevDeviceGetSyspath(device));
+        info.description = text(LdUdevDeviceGetSysattrValue(device, "product"));
+        info.serial = text(LdUdevDeviceGetSysattrValue(device, "serial"));
+        if (info.path.isEmpty())
+            return;
+        byPath.insert(info.path, out.size());
+        out.append(info);
+    });
+    // A bridge that a kernel driver serves has a tty below it.
+    forEachDevice(m_context, "tty", [&](udev_device* device) {
+        udev_device* usb = LdUdevDeviceGetParentWithSubsystemDevtype(device, "usb", "usb_device");
+        if (!usb)
+            return;
+        const auto it = byPath.constFind(text(LdUdevDeviceGetSyspath(usb)));
+        if (it == byPath.cend() || !out[*it].ttyNode.isEmpty())
+            return;
+        out[*it].ttyNode = text(LdUdevDeviceGetDevnode(device));
+    });
+    return out;
+}
+
+int UdevUsbBridges::NotifierFd() const {
+    return m_monitor ? LdUdevMonitorGetFd(m_monitor) : -1;
+}
+
+void UdevUsbBridges::DrainNotifications() {
+    if (!m_monitor)
+        return;
+    while (udev_device* device = LdUdevMonitorReceiveDevice(m_monitor))
+        LdUdevDeviceUnref(device);
+}
+
+std::unique_ptr<UsbDeviceSource> CreateUsbDeviceSource() {
+    if (!LdCanNotifyDevices())
+        return nullptr;
+    auto source = std::make_unique<UdevUsbBridges>();
+    if (!source->Valid())
+        return nullptr;
+    return source;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "link/Tusbportmonitor.h"
+
+#include <memory>
+
+struct udev;
+struct udev_monitor;
+
+// The USB devices of the udev database as bridges: the device's product
+// string is its description, its serial attribute its serial number, and its
+// tty child (when a kernel driver serves it) its node. Changes come through a
+// udev monitor on USB devices and ttys.
+class UdevUsbBridges : public UsbDeviceSource {
+public:
+    UdevUsbBridges();
+    ~UdevUsbBridges() override;
+    UdevUsbBridges(const UdevUsbBridges&) = delete;
+    UdevUsbBridges& operator=(const UdevUsbBridges&) = delete;
+
+    bool Valid() const { return m_context != nullptr; }
+    QList<UsbBridgeInfo> Bridges() override;
+    int NotifierFd() const override;
+    void DrainNotifications() override;
+
+private:
+    udev* m_context = nullptr;
+    udev_monitor* m_monitor = nullptr;
+};
+
+// The program's source of bridges: udev when the device library is bound,
+// else none (the monitor then stays inactive and USB is not offered).
+std::unique_ptr<UsbDeviceSource> CreateUsbDeviceSource();

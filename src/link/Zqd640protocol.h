@@ -1,0 +1,156 @@
+#pragma once
+
+#include <QString>
+
+// The scanner's wire protocol. A frame is held as hex text (a HexFrame):
+// length byte LL, command code, parameters, checksum CC. LL counts every
+// byte of the frame; CC makes all bytes sum to 0 modulo 256. Bytes are
+// numbered from 1: byte k is characters 2k-1 and 2k. Everything here is a
+// pure function of its arguments.
+
+namespace ZqdCode {
+
+// Request codes.
+inline const QString REQ_START = QStringLiteral("01");
+inline const QString REQ_TREE = QStringLiteral("02");
+inline const QString REQ_FILE = QStringLiteral("03");
+inline const QString REQ_IDN = QStringLiteral("04");
+inline const QString REQ_END = QStringLiteral("05");
+inline const QString REQ_ACT = QStringLiteral("0F");
+inline const QString REQ_STAT = QStringLiteral("10");
+inline const QString REQ_FUN = QStringLiteral("11");
+
+// Reply codes: the request's code + 0x40.
+inline const QString REPLY_START = QStringLiteral("41");
+inline const QString REPLY_TREE = QStringLiteral("42");
+inline const QString REPLY_FILE = QStringLiteral("43");
+inline const QString REPLY_IDN = QStringLiteral("44");
+inline const QString REPLY_END = QStringLiteral("45");
+inline const QString REPLY_ACT = QStringLiteral("4F");
+inline const QString REPLY_STAT = QStringLiteral("50");
+inline const QString REPLY_FUN = QStringLiteral("51");
+
+inline const QString START_LANGUAGE = QStringLiteral("00");
+// Version check of START: anything but 01 and 02 counts as agreement.
+inline const QString START_VERSIONS_AGREE = QStringLiteral("00");
+inline const QString START_UPDATE_PROGRAM = QStringLiteral("01");
+inline const QString START_UPDATE_SCANNER = QStringLiteral("02");
+
+inline const QString ACT_WRITE_BLOCK = QStringLiteral("00");
+inline const QString ACT_PROGRAM = QStringLiteral("01");
+inline const QString ACT_DECLINE = QStringLiteral("02");
+inline const QString ACT_READ_PROGRAM = QStringLiteral("10");
+inline const QString ACT_READ_SYSTEM = QStringLiteral("20");
+inline const QString ACT_READ_LOADER = QStringLiteral("40");
+
+inline const QString STAT_SUB = QStringLiteral("00");
+inline const QString TREE_SUB = QStringLiteral("00");
+inline const QString FILE_SUB = QStringLiteral("00");
+
+inline const QString IDN_DEVICE = QStringLiteral("00");
+inline const QString IDN_OWNER = QStringLiteral("01");
+inline const QString IDN_FILE = QStringLiteral("02");
+inline const QString IDN_PROGRAM = QStringLiteral("0A");
+inline const QString IDN_SYSTEM = QStringLiteral("0B");
+inline const QString IDN_LOADER = QStringLiteral("0C");
+
+inline const QString IDN_BLOCK_DEVICE = QStringLiteral("20");
+inline const QString IDN_BLOCK_OWNER = QStringLiteral("21");
+inline const QString IDN_BLOCK_FILE = QStringLiteral("22");
+inline const QString IDN_BLOCK_PROGRAM = QStringLiteral("2A");
+inline const QString IDN_BLOCK_SYSTEM = QStringLiteral("2B");
+inline const QString IDN_BLOCK_LOADER = QStringLiteral("2C");
+
+inline const QString FUN_DELETE = QStringLiteral("01");
+inline const QString FUN_ERASE_MEMORY = QStringLiteral("02");
+inline const QString FUN_TIDY_MEMORY = QStringLiteral("03");
+inline const QString FUN_RENAME = QStringLiteral("04");
+inline const QString FUN_MAKE_DIR = QStringLiteral("05");
+inline const QString FUN_MOVE = QStringLiteral("06");
+
+inline const QString FUN_FAILED = QStringLiteral("00");
+inline const QString FUN_DONE = QStringLiteral("01");
+
+inline const QString ROOT_IDENT = QStringLiteral("00000000");
+
+} // namespace ZqdCode
+
+// The longest payload (command code and parameters) that LL can describe.
+constexpr int kMaxPayloadBytes = 253;
+
+// Frame level.
+
+// LL + payload + CC for the payload's whole digit pairs (a last single digit
+// is dropped). A payload longer than kMaxPayloadBytes cannot be framed: the
+// result is then empty, and an empty frame is never sent.
+QString BuildFrame(const QString& payload);
+// Exact check: at least 5 characters, and rebuilding the frame from its
+// inner characters gives the identical text (so lower-case LL or CC fails).
+bool VerifyFrame(const QString& frame);
+QString FrameCode(const QString& frame);
+QString ReplyCode(const QString& reply);
+QString FrameSubCode(const QString& frame);
+int FrameByte4(const QString& frame);
+// Byte 4 for a FUN reply (51), else byte 3.
+QString ReplyStatusByte(const QString& reply);
+
+// Requests.
+
+QString BuildStartRequest(const QString& languageCode, bool service);
+QString BuildTreeCountRequest(const QString& ident);
+QString BuildTreeItemRequest(int index, const QString& ident);
+QString BuildFileChunkRequest(const QString& ident, int chunk);
+QString BuildIdnRequest(const QString& subCode, const QString& ident);
+QString BuildEndRequest();
+QString BuildActRequest(const QString& subCode, int block, const QString& data);
+QString BuildStatRequest(const QString& subCode);
+QString BuildFunDelete(const QString& ident);
+QString BuildFunEraseMemory();
+QString BuildFunTidyMemory();
+// The first 24 characters of the name, as bytes of the scanner's code page.
+QString BuildFunRename(const QString& ident, const QString& name);
+QString BuildFunMakeDir(const QString& parentIdent, const QString& name);
+QString BuildFunMove(const QString& ident, const QString& targetIdent);
+
+// Replies.
+
+struct IdnDeviceBlock {
+    QString name, version, programVersion, dateTime, its, serial;
+};
+struct IdnOwnerBlock {
+    QString field1, field2, field3, field4, field5, field6;
+};
+// The numbers come as decimal text: type -1 and the VIN check value and
+// mileage 0 when not hex; the mileage is a signed 32-bit value.
+struct IdnFileBlock {
+    QString name, date, time, type, registration, manufacturer, car, engine, vin, vinCheck, mileage,
+        description;
+};
+
+QString StartReplyResult(const QString& reply);
+QString TreeReplySubCode(const QString& reply);
+QString IdnReplySubCode(const QString& reply);
+QString FileReplySubCode(const QString& reply);
+QString StatReplySubCode(const QString& reply);
+QString ActReplySubCode(const QString& reply);
+// Bytes 4-7; empty when the reply is too short to hold them.
+QString TreeReplyIdent(const QString& reply);
+QString IdnReplyIdent(const QString& reply);
+QString FileReplyIdent(const QString& reply);
+// Exactly 18 characters; the count is left alone when byte 8 is not hex.
+bool ParseTreeCount(const QString& reply, int& count);
+// Exactly 70 characters; type and chunk count are left alone when not hex.
+// The name runs to the first 00 byte (an FF byte stays part of it).
+bool ParseTreeItem(const QString& reply, int& type, QString& name, int& chunks);
+// The block parsers take their fields from byte 8 on and check no length:
+// fields beyond the end of a short reply come out empty (or as defaults).
+void ParseIdnDevice(const QString& reply, IdnDeviceBlock& block);
+void ParseIdnOwner(const QString& reply, IdnOwnerBlock& block);
+void ParseIdnFile(const QString& reply, IdnFileBlock& block);
+// presence -1 when not hex; size in bytes, the KiB value capped at 4096.
+void ParseIdnImage(const QString& reply, int& presence, QString& version, int& size);
+void ParseFileChunk(const QString& reply, int& progress, int& secondByte, QString& data);
+QString ActReplyData(const QString& reply);
+int StatReplyUsedPercent(const QString& reply);
+bool StatReplyTidyFlag(const QString& reply);
+QString FunReplyResult(const QString& reply);

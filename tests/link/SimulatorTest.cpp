@@ -1,0 +1,233 @@
+// The simulated scanner is what the link is tested against, so it is tested
+// first, on its own, with the sample frames of the protocol.
+#include "support/Simulator.h"
+#include "QtPrinters.h"
+#include "RawLine.h"
+#include "support/RecordBuilders.h"
+
+#include <gtest/gtest.h>
+
+using sim::Bytes;
+using sim::Frame;
+
+namespace {
+
+QByteArray hex(const char* spaced) {
+    return QByteArray::fromHex(QByteArray(spaced).replace(' ', ""));
+}
+
+class SimulatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(scanner.Start()) << scanner.Error().toStdString();
+        line = std::make_unique<RawLine>(scanner.SlavePath());
+        ASSERT_TRUE(line->ok());
+    }
+    QByteArray exchange(const QByteArray& request) {
+        line->write(request);
+        return line->readFrame();
+    }
+    sim::Simulator scanner;
+    std::unique_ptr<RawLine> line;
+};
+
+} // namespace
+
+TEST(SimulatorFrame, OwnBuilderMatchesTheSampleFrames) {
+    struct Case {
+        QByteArray payload;
+        const char* frame;
+    };
+    const Case cases[] = {
+        {Bytes({0x50, 0x00, 0x25, 0x00}), "06 50 00 25 00 85"},
+        {Bytes({0x42, 0x00, 1, 0, 0, 0, 2}), "09 42 00 01 00 00 00 02 B2"},
+        {Bytes({0x05, 0x00}), "04 05 00 F7"},
+        {Bytes({0x45, 0x00}), "04 45 00 B7"},
+        {Bytes({0x51, 0x01, 0x85}), "05 51 01 85 24"},
+        {Bytes({0x4F, 0xC2, 0x00}), "05 4F C2 00 EA"},
+        {Bytes({0x05}), "03 05 F8"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Frame(c.payload), hex(c.frame)) << c.frame;
+        EXPECT_TRUE(sim::FrameOk(hex(c.frame)));
+    }
+    EXPECT_FALSE(sim::FrameOk(hex("04 05 00 F6")));
+    EXPECT_FALSE(sim::FrameOk(hex("05 05 00 F6")));
+}
+
+TEST_F(SimulatorTest, AnswersEveryCommandOfTheTable) {
+    const QByteArray dir = scanner.AddDirectory(sim::Ident(0), "POMIARY");
+    ASSERT_EQ(dir, sim::Ident(1));
+    const QByteArray content = QByteArray(5, '\xAA') + QByteArray(3, '\xBB');
+    scanner.SetChunkSize(5);
+    const QByteArray file = scanner.AddFile(dir, "TEST1", 3, content);
+    ASSERT_EQ(file, sim::Ident(1, 1));
+    scanner.SetFreePercent(37);
+
+    struct Case {
+        const char* what;
+        QByteArray request;
+        QByteArray reply;
+    };
+    const Case cases[] = {
+        {"START", hex("05 01 00 01 F9"), hex("05 41 00 00 BA")},
+        {"IDN device", hex("08 04 00 00 00 00 00 F4"), QByteArray()},
+        {"STAT", hex("04 10 00 EC"), hex("06 50 00 25 00 85")},
+        {"TREE count root", hex("08 02 00 00 00 00 00 F6"), hex("09 42 00 00 00 00 00 01 B4")},
+        {"TREE item 0 root", hex("09 02 00 00 00 00 00 00 F5"),
+         hex("23 42 00 01 00 00 00 00 50 4F 4D 49 41 52 59") + QByteArray(17, '\0') +
+             hex("00 00 79")},
+        {"TREE count dir", hex("08 02 00 01 00 00 00 F5"), hex("09 42 00 01 00 00 00 01 B3")},
+        {"TREE item 0 dir", Frame(Bytes({0x02, 0x00, 1, 0, 0, 0, 0})),
+         Frame(Bytes({0x42, 0x00, 1, 1, 0, 0, 3}) + records::Text("TEST1", 24) + Bytes({0, 2}))},
+        {"FILE chunk 0", Frame(Bytes({0x03, 0x00, 1, 1, 0, 0, 0, 0})),
+         Frame(Bytes({0x43, 0x00, 1, 1, 0, 0, 5 * 255 / 8, 0}) + QByteArray(5, '\xAA'))},
+        {"FILE chunk 1", Frame(Bytes({0x03, 0x00, 1, 1, 0, 0, 0, 1})),
+         Frame(Bytes({0x43, 0x00, 1, 1, 0, 0, 255, 0}) + QByteArray(3, '\xBB'))},
+        {"FILE end", Frame(Bytes({0x03, 0x00, 1, 1, 0, 0, 0, 2})),
+         Frame(Bytes({0x43, 0x00, 1, 1, 0, 0, 255, 0}))},
+        {"FUN tidy", hex("04 11 03 E8"), Frame(Bytes({0x51, 0x03, 0x01}))},
+        {"FUN rename", Frame(Bytes({0x11, 0x04, 1, 1, 0, 0}) + "NOWA"),
+         Frame(Bytes({0x51, 0x04, 0x01}))},
+        {"FUN make dir", hex("0B 11 05 00 00 00 00 4B 41 54 FF"), Frame(Bytes({0x51, 0x05, 0x01}))},
+        {"FUN delete missing", Frame(Bytes({0x11, 0x01, 3, 0, 0, 0})), hex("05 51 01 00 A9")},
+        {"IDN program image", hex("08 04 0A 00 00 00 00 EA"), QByteArray()},
+        {"ACT read program 0", hex("05 0F 10 00 DC"), QByteArray()},
+        {"ACT write block 0", hex("07 0F 00 00 01 02 E7"), hex("05 4F 00 00 AC")},
+        {"ACT write end", Frame(Bytes({0x0F, 0x00, 0x01})), Frame(Bytes({0x4F, 0x00, 0x01}))},
+        {"ACT program", hex("05 0F 01 00 EB"), hex("05 4F 01 00 AB")},
+        {"END", hex("04 05 00 F7"), hex("04 45 00 B7")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray reply = exchange(c.request);
+        EXPECT_TRUE(sim::FrameOk(reply)) << reply.toHex(' ').toStdString();
+        ASSERT_GE(reply.size(), 2);
+        EXPECT_EQ(static_cast<unsigned char>(reply[1]),
+                  static_cast<unsigned char>(c.request[1]) + 0x40);
+        if (!c.reply.isEmpty()) {
+            EXPECT_EQ(reply, c.reply);
+        }
+    }
+    EXPECT_EQ(scanner.Received().size(), std::size(cases));
+    EXPECT_EQ(scanner.Received().first(), hex("05 01 00 01 F9"));
+    EXPECT_EQ(scanner.EntryOf(file).name, QByteArray("NOWA"));
+    EXPECT_TRUE(scanner.HasEntry(sim::Ident(2))); // KAT, the root's second entry
+    EXPECT_EQ(scanner.WrittenImage(), QList<QByteArray>{Bytes({1, 2})});
+    EXPECT_TRUE(scanner.Programmed());
+}
+
+TEST_F(SimulatorTest, IdentificationBlocksHaveTheirLengths) {
+    const QByteArray dir = scanner.AddDirectory(sim::Ident(0), "D");
+    const QByteArray file = scanner.AddFile(sim::Ident(0), "F", 8, "x");
+    EXPECT_EQ(exchange(hex("08 04 00 00 00 00 00 F4")).size(), 0x7C);
+    EXPECT_EQ(exchange(Frame(Bytes({0x04, 0x02}) + file)).size(), 0xB8);
+    const QByteArray dirBlock = exchange(Frame(Bytes({0x04, 0x02}) + dir));
+    ASSERT_EQ(dirBlock.size(), 0xB8);
+    EXPECT_EQ(dirBlock[7 + 24 + 10 + 5], '\0'); // a directory has type 0
+    EXPECT_EQ(exchange(hex("08 04 0B 00 00 00 00 E9")).size(), 0x23);
+    EXPECT_EQ(exchange(hex("08 04 01 00 00 00 00 F3")).size(), 255); // cut to what fits
+}
+
+TEST_F(SimulatorTest, StartCarriesTheLanguageAndServiceBit) {
+    scanner.SetStartResult(2);
+    EXPECT_EQ(exchange(hex("05 01 95 01 64")), hex("05 41 00 02 B8"));
+    EXPECT_EQ(scanner.LanguageByte(), 0x95);
+    EXPECT_TRUE(scanner.ServiceMode());
+    scanner.SetStartResult(-1);
+    EXPECT_EQ(exchange(hex("05 01 15 01 E4")), Frame(Bytes({0x41, 0x00})));
+    EXPECT_FALSE(scanner.ServiceMode());
+}
+
+TEST_F(SimulatorTest, EntriesFollowTheIdentRule) {
+    const QByteArray a = scanner.AddDirectory(sim::Ident(0), "A");
+    const QByteArray b = scanner.AddDirectory(a, "B");
+    const QByteArray c = scanner.AddDirectory(b, "C");
+    const QByteArray d = scanner.AddDirectory(c, "D");
+    EXPECT_EQ(a, sim::Ident(1));
+    EXPECT_EQ(b, sim::Ident(1, 1));
+    EXPECT_EQ(c, sim::Ident(1, 1, 1));
+    EXPECT_EQ(d, sim::Ident(1, 1, 1, 1));
+    EXPECT_TRUE(scanner.AddFile(d, "too deep", 3, "x").isEmpty());
+    EXPECT_EQ(scanner.AddFile(a, "F", 3, "x"), sim::Ident(2, 1));
+}
+
+TEST_F(SimulatorTest, ReadsBackImagesBlockByBlock) {
+    sim::Image img;
+    img.header = "215012024" + records::Text("2.00", 24).replace('\0', ' ');
+    img.blocks = {"one", "two"};
+    scanner.SetImage(1, img);
+    EXPECT_EQ(exchange(hex("05 0F 20 00 CC")).mid(4, 33), img.header);
+    EXPECT_EQ(exchange(hex("05 0F 20 01 CB")).mid(4, 3), QByteArray("one"));
+    EXPECT_EQ(exchange(hex("05 0F 20 02 CA")).mid(4, 3), QByteArray("two"));
+    EXPECT_EQ(exchange(hex("05 0F 20 03 C9")), hex("05 4F 20 03 89")); // no data: the end
+}
+
+TEST_F(SimulatorTest, Faults) {
+    using sim::FaultKind;
+    const QByteArray stat = hex("04 10 00 EC");
+    const QByteArray good = Frame(Bytes({0x50, 0x00, 75, 0}));
+    struct Case {
+        sim::Fault fault;
+        QByteArray expected;
+    };
+    QByteArray badSum = good;
+    badSum[badSum.size() - 1] = static_cast<char>(badSum.back() + 1);
+    const Case cases[] = {
+        {{FaultKind::NoReply, 0x10}, QByteArray()},
+        {{FaultKind::WrongChecksum, 0x10}, badSum},
+        {{FaultKind::ShortFrame, 0x10, 1, 0, 3}, good.left(3)},
+        {{FaultKind::ZeroLength, 0x10}, Bytes({0})},
+        {{FaultKind::LengthOne, 0x10}, Bytes({1})},
+        {{FaultKind::ErrorStatus, 0x10, 1, 0x81}, hex("04 50 81 2B")},
+        {{FaultKind::ErrorStatus, 0x10, 1, 0x85}, hex("04 50 85 27")},
+        {{FaultKind::UnsolicitedEnd, 0x10}, hex("04 05 00 F7")},
+        {{FaultKind::SplitReply, 0x10, 1, 0, 2, 50}, good},
+        {{FaultKind::DelayReply, 0x10, 1, 0, 0, 50}, good},
+        {{FaultKind::NoReply, 0x02}, good}, // a fault of another command
+    };
+    for (const Case& c : cases) {
+        scanner.AddFault(c.fault);
+        line->write(stat);
+        const QByteArray got = line->read(static_cast<int>(good.size()) + 2, 150);
+        EXPECT_EQ(got, c.expected) << static_cast<int>(c.fault.kind);
+        scanner.ClearFaults();
+    }
+    EXPECT_EQ(scanner.Received().size(), std::size(cases));
+}
+
+TEST_F(SimulatorTest, ErrorStatusOfFunAndActSitsWhereTheProgramLooks) {
+    scanner.AddFault({sim::FaultKind::ErrorStatus, 0x11, 1, 0x85});
+    EXPECT_EQ(exchange(hex("08 11 01 02 00 00 00 E4")), hex("05 51 01 85 24"));
+    scanner.AddFault({sim::FaultKind::ErrorStatus, 0x0F, 1, 0xC2});
+    EXPECT_EQ(exchange(hex("07 0F 00 00 01 02 E7")), hex("05 4F C2 00 EA"));
+    EXPECT_TRUE(scanner.WrittenImage().isEmpty()); // refused: nothing kept
+}
+
+TEST_F(SimulatorTest, FaultsCountDownAndLastForEver) {
+    scanner.AddFault({sim::FaultKind::ErrorStatus, 0x10, 2, 0x85});
+    const QByteArray busy = hex("04 50 85 27");
+    EXPECT_EQ(exchange(hex("04 10 00 EC")), busy);
+    EXPECT_EQ(exchange(hex("04 10 00 EC")), busy);
+    EXPECT_NE(exchange(hex("04 10 00 EC")), busy);
+    scanner.AddFault({sim::FaultKind::ErrorStatus, -1, -1, 0x81});
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(exchange(hex("04 11 03 E8")), Frame(Bytes({0x51, 0x03, 0x81})));
+}
+
+TEST_F(SimulatorTest, ResynchronisesAfterGarbage) {
+    line->write(hex("00 01 FF 07 04 10 00 EC"));
+    EXPECT_EQ(line->readFrame(), Frame(Bytes({0x50, 0x00, 75, 0})));
+    ASSERT_TRUE(scanner.WaitForReceived(1, 1000));
+    EXPECT_EQ(scanner.Received(), QList<QByteArray>{hex("04 10 00 EC")});
+}
+
+TEST_F(SimulatorTest, UnsolicitedEndAndHangUp) {
+    scanner.SendUnsolicitedEnd();
+    EXPECT_EQ(line->readFrame(), hex("04 05 00 F7"));
+    scanner.AddFault({sim::FaultKind::HangUpMidReply, 0x10, 1, 0, 3});
+    line->write(hex("04 10 00 EC"));
+    const QByteArray partial = line->read(6, 1000);
+    EXPECT_EQ(partial, Frame(Bytes({0x50, 0x00, 75, 0})).left(3));
+    EXPECT_TRUE(scanner.HungUp());
+}

@@ -1,0 +1,228 @@
+#include "link/Tthreadwaitforreply.h"
+#include "QtPrinters.h"
+#include "support/Simulator.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using sim::FaultKind;
+
+namespace {
+
+const QString kStart = "05010001F9";
+const QString kStartReply = "05410000BA";
+const QString kStat = "041000EC";
+const QString kStatReply = "0650004B005F";
+
+// A generous bound for an exchange that must not wait out its own time-out.
+constexpr int kPromptly = 5000;
+
+class WorkerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(scanner.Start()) << scanner.Error().toStdString();
+        port.SetPort(scanner.SlavePath());
+        port.SetBaudRate(921600);
+        port.Open();
+        ASSERT_TRUE(port.Connected());
+        waiter.SetLog([this](const QString& line) {
+            std::lock_guard lock(logMutex);
+            log << line;
+        });
+    }
+
+    // Runs one exchange to its completion in this (the GUI) thread.
+    TExchangeResult exchange(const QString& request, int timeoutMs, int waitMs = kPromptly) {
+        QSignalSpy spy(&waiter, &TReplyWaiter::Completed);
+        const quint64 number = waiter.Start(&port, timeoutMs, request);
+        EXPECT_NE(number, 0u);
+        EXPECT_TRUE(spy.count() == 1 || spy.wait(waitMs)) << "no completion";
+        if (spy.count() != 1)
+            return {};
+        const auto result = spy.takeFirst().at(0).value<TExchangeResult>();
+        EXPECT_EQ(result.exchange, number);
+        return result;
+    }
+
+    QStringList logLines() {
+        std::lock_guard lock(logMutex);
+        return log;
+    }
+
+    sim::Simulator scanner;
+    TComPort port;
+    std::mutex logMutex;
+    QStringList log;
+    TReplyWaiter waiter; // freed first: it ends a running worker, which logs and uses the port
+};
+
+} // namespace
+
+TEST_F(WorkerTest, OneExchange) {
+    const TExchangeResult r = exchange(kStart, 1000);
+    EXPECT_EQ(r.request, kStart);
+    EXPECT_EQ(r.reply, kStartReply);
+    EXPECT_FALSE(r.writeFailed);
+    EXPECT_FALSE(r.stopped);
+    EXPECT_EQ(scanner.Received(), QList<QByteArray>{QByteArray::fromHex(kStart.toLatin1())});
+    EXPECT_EQ(logLines(), (QStringList{"    TIMEOUT (write) = 250", "    TIMEOUT (read) = 1000",
+                                       ">>'" + kStart + "'"}));
+    EXPECT_EQ(port.Timeouts().WriteTotalMultiplier(), 1u);
+    EXPECT_EQ(port.Timeouts().ReadTotalConstant(), 1000u);
+    EXPECT_FALSE(waiter.Running());
+}
+
+TEST_F(WorkerTest, CompletionArrivesInTheGuiThreadWithItsNumber) {
+    QThread* seenIn = nullptr;
+    quint64 seenNumber = 0;
+    QObject::connect(&waiter, &TReplyWaiter::Completed, &waiter, [&](const TExchangeResult& r) {
+        seenIn = QThread::currentThread();
+        seenNumber = r.exchange;
+    });
+    const quint64 first = waiter.Start(&port, 1000, kStat);
+    EXPECT_EQ(waiter.Start(&port, 1000, kStat), 0u); // one exchange at a time
+    QSignalSpy spy(&waiter, &TReplyWaiter::Completed);
+    ASSERT_TRUE(spy.wait(kPromptly));
+    EXPECT_EQ(seenIn, QCoreApplication::instance()->thread());
+    EXPECT_EQ(seenNumber, first);
+    const quint64 second = waiter.Start(&port, 1000, kStat);
+    EXPECT_GT(second, first);
+}
+
+TEST_F(WorkerTest, RepliesAsTheyArrive) {
+    struct Case {
+        const char* what;
+        sim::Fault fault;
+        int timeout;
+        QString reply;
+    };
+    const Case cases[] = {
+        {"no reply", {FaultKind::NoReply, 0x10}, 100, ""},
+        {"length byte 00", {FaultKind::ZeroLength, 0x10}, 100, ""},
+        {"length byte 01", {FaultKind::LengthOne, 0x10}, 100, "01"},
+        {"reply in pieces", {FaultKind::SplitReply, 0x10, 1, 0, 2, 150}, 1000, kStatReply},
+        {"late first byte", {FaultKind::DelayReply, 0x10, 1, 0, 0, 150}, 1000, kStatReply},
+        {"truncated", {FaultKind::ShortFrame, 0x10, 1, 0, 3}, 100, kStatReply.left(6)},
+        {"wrong checksum is the caller's business",
+         {FaultKind::WrongChecksum, 0x10},
+         1000,
+         kStatReply.left(10) + "60"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scanner.ClearFaults();
+        scanner.AddFault(c.fault);
+        const TExchangeResult r = exchange(kStat, c.timeout);
+        EXPECT_EQ(r.reply, c.reply);
+        EXPECT_FALSE(r.writeFailed);
+    }
+}
+
+TEST_F(WorkerTest, OddRequestSendsItsWholePairs) {
+    const TExchangeResult r = exchange(kStat + "7", 1000);
+    EXPECT_EQ(r.reply, kStatReply);
+    EXPECT_EQ(scanner.Received(), QList<QByteArray>{QByteArray::fromHex("041000EC")});
+    EXPECT_TRUE(logLines().contains(">>'" + kStat + "'"));
+}
+
+TEST_F(WorkerTest, ListenOnlyWritesNothingAndHearsTheScanner) {
+    scanner.SendUnsolicitedEnd();
+    const TExchangeResult r = exchange(QString(), 500);
+    EXPECT_EQ(r.reply, "040500F7");
+    EXPECT_TRUE(scanner.Received().isEmpty());
+    EXPECT_EQ(logLines().size(), 2); // the two time-out lines, no ">>"
+    EXPECT_EQ(exchange(QString(), 50).reply, QString());
+}
+
+TEST_F(WorkerTest, LeftoversAreDroppedBeforeTheRequest) {
+    scanner.SendRaw(sim::Bytes({0x01, 0x09, 0x09}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(exchange(kStat, 1000).reply, kStatReply);
+}
+
+TEST_F(WorkerTest, HangUpMidReplyEndsTheExchangeWithTheDeviceError) {
+    scanner.AddFault({FaultKind::HangUpMidReply, 0x10, 1, 0, 2});
+    // Its own time-out is far longer than the test waits for it.
+    const TExchangeResult r = exchange(kStat, 30000, kPromptly);
+    EXPECT_TRUE(kStatReply.startsWith(r.reply)) << r.reply.toStdString();
+    EXPECT_NE(port.ErrorCode(), 0u);
+    EXPECT_FALSE(port.Connected());
+}
+
+TEST_F(WorkerTest, WriteToAHungUpLineFails) {
+    scanner.HangUp();
+    const TExchangeResult r = exchange(kStat, 30000, kPromptly);
+    EXPECT_TRUE(r.writeFailed);
+    EXPECT_EQ(r.reply, QString());
+    // The port's complaint during the write went to the log, not to its owner.
+    const QStringList lines = logLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) {
+        return l.startsWith("TThreadWaitForReply::FailedComPort:\r\nwrite /TComPort::WriteAsync/");
+    })) << lines.join("|").toStdString();
+}
+
+TEST_F(WorkerTest, OwnersErrorHandlerIsRestoredAfterTheWrite) {
+    int ownerErrors = 0;
+    port.SetOnError([&](TComPort*, const QString&) { ++ownerErrors; });
+    exchange(kStat, 1000);
+    ASSERT_TRUE(static_cast<bool>(port.OnError()));
+    port.OnError()(&port, "x");
+    EXPECT_EQ(ownerErrors, 1);
+}
+
+TEST_F(WorkerTest, StopEndsAWaitAtOnce) {
+    scanner.AddFault({FaultKind::NoReply, 0x10});
+    QSignalSpy spy(&waiter, &TReplyWaiter::Completed);
+    waiter.Start(&port, 30000, kStat);
+    ASSERT_TRUE(scanner.WaitForReceived(1, kPromptly));
+    waiter.StopCurrent();
+    ASSERT_TRUE(spy.wait(kPromptly));
+    const auto r = spy.takeFirst().at(0).value<TExchangeResult>();
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.reply, QString());
+    EXPECT_TRUE(port.Connected());
+}
+
+TEST_F(WorkerTest, DiscardedListenOnlyCompletionIsDropped) {
+    // A listen-only exchange is running when a request has to go out: the
+    // sender waits for it and must never see its completion.
+    QSignalSpy spy(&waiter, &TReplyWaiter::Completed);
+    scanner.SendUnsolicitedEnd(); // the idle exchange hears something
+    const quint64 idle = waiter.Start(&port, 300, QString());
+    waiter.WaitAndDiscard();
+    EXPECT_FALSE(waiter.Running());
+    const quint64 request = waiter.Start(&port, 1000, kStat);
+    ASSERT_TRUE(spy.wait(kPromptly));
+    QCoreApplication::processEvents(); // a stale call, were it delivered, would come now
+    ASSERT_EQ(spy.count(), 1);
+    const auto r = spy.takeFirst().at(0).value<TExchangeResult>();
+    EXPECT_EQ(r.exchange, request);
+    EXPECT_NE(r.exchange, idle);
+    EXPECT_EQ(r.request, kStat);
+    EXPECT_EQ(r.reply, kStatReply);
+}
+
+TEST_F(WorkerTest, FreeingTheWaiterEndsARunningExchange) {
+    scanner.AddFault({FaultKind::NoReply, 0x10});
+    auto early = std::make_unique<TReplyWaiter>();
+    early->Start(&port, 30000, kStat);
+    ASSERT_TRUE(scanner.WaitForReceived(1, kPromptly));
+    early.reset(); // returns once the worker has ended; the port outlives it
+    EXPECT_TRUE(port.Connected());
+}
+
+TEST(WorkerWithoutPort, EndsAtOnceWithAnEmptyReply) {
+    TThreadWaitForReply worker(nullptr, 1000, kStat, 7);
+    QSignalSpy spy(&worker, &TThreadWaitForReply::Completed);
+    worker.start();
+    ASSERT_TRUE(worker.wait(kPromptly));
+    ASSERT_TRUE(spy.count() == 1 || spy.wait(kPromptly));
+    EXPECT_EQ(spy.first().at(0).value<quint64>(), 7u);
+    EXPECT_EQ(worker.Reply(), QString());
+    EXPECT_FALSE(worker.WriteFailed());
+}

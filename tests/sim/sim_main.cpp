@@ -1,0 +1,99 @@
+// A simulated scanner for trying the program by hand: it prints the path of
+// its pseudo-terminal, which the program takes as "COMPORT=<path>".
+#include "support/Simulator.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <unistd.h>
+
+namespace {
+
+std::atomic<bool> g_quit{false};
+
+void onSignal(int) {
+    g_quit = true;
+}
+
+void usage(QTextStream& out) {
+    out << "usage: zqd640-sim [--rate 921600|115200] [--link PATH] [--chunk BYTES] [--empty]\n"
+           "  --rate   pace replies to this line rate (10 bits a byte)\n"
+           "  --link   also make PATH a symbolic link to the pseudo-terminal; a name\n"
+           "           containing ZQD640 makes the program use 921600 bit/s\n"
+           "  --chunk  data bytes per file chunk (1 to 245)\n"
+           "  --empty  start with an empty memory instead of the demo files\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    int rate = 0;
+    int chunk = 200;
+    QString link;
+    bool empty = false;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--rate" && hasValue)
+            rate = args.at(++i).toInt();
+        else if (a == "--chunk" && hasValue)
+            chunk = args.at(++i).toInt();
+        else if (a == "--link" && hasValue)
+            link = args.at(++i);
+        else if (a == "--empty")
+            empty = true;
+        else {
+            usage(err);
+            return a == "--help" ? 0 : 2;
+        }
+    }
+
+    sim::Simulator scanner;
+    scanner.SetLineRate(rate);
+    scanner.SetChunkSize(chunk);
+    if (!empty)
+        scanner.LoadDemoContent();
+    if (!scanner.Start()) {
+        err << "zqd640-sim: no pseudo-terminal: " << scanner.Error() << "\n";
+        return 1;
+    }
+    QString path = scanner.SlavePath();
+    if (!link.isEmpty()) {
+        QFile::remove(link);
+        if (!QFile::link(scanner.SlavePath(), link)) {
+            err << "zqd640-sim: cannot create the link " << link << "\n";
+            return 1;
+        }
+        path = link;
+    }
+    out << path << "\n";
+    out << "Run the program with: zqd640 COMPORT=" << path << "\n";
+    out.flush();
+
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    qsizetype shown = 0;
+    while (!g_quit) {
+        const QList<QByteArray> frames = scanner.Received();
+        for (; shown < frames.size(); ++shown)
+            out << "<< " << frames.at(shown).toHex(' ').toUpper() << "\n";
+        out.flush();
+        if (frames.size() < shown)
+            shown = 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    scanner.Stop();
+    if (!link.isEmpty())
+        QFile::remove(link);
+    return 0;
+}
