@@ -496,9 +496,7 @@ void TFormZQD640::FormCreate() {
 
     readCommandLine();
 
-    MenuItemUSB->setEnabled(false);
-    N7->setVisible(BuildComPortMenu(MenuItemCOM));
-    MenuItemCOMClick(nullptr);
+    SetUpPortChoice();
 
     auto* root = new TreeNode(LoadResourceString(1), ImageList.get());
     root->setImageIndex(7);
@@ -551,12 +549,13 @@ void TFormZQD640::FormDestroy() {
     if (FDestroyed)
         return;
     FDestroyed = true;
-    ReleaseLink();
+    ReleaseComPorts();
     ReleasePrintPreview();
     delete Log;
     Log = nullptr;
     FRequestQueue.reset();
     FServiceData.reset();
+    ReleaseUsbMonitor();
 
     // Nodes are deleted from the end, with the tree hidden, so that nothing
     // is moved or repainted while many go.

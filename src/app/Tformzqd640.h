@@ -194,8 +194,11 @@ private:
     void readCommandLine();
     void updateMinimumSize();
     void setCommandEnabled(QObject* control, bool enabled);
-    // Scanner-link fields are released by the link part, which knows their types.
-    void ReleaseLink();
+    // The USB monitor and the COM menu at start-up, and their release; the
+    // link part knows their types.
+    void SetUpPortChoice();
+    void ReleaseComPorts();
+    void ReleaseUsbMonitor();
     void ReleasePrintPreview();
     void CreatePrintPreview();
 

@@ -1,5 +1,12 @@
 #include "app/Tformzqd640.h"
 
+#include "link/Comportlist.h"
+#include "link/Comportmenu.h"
+#include "link/Tusbportmonitor.h"
+#include "link/Udevbridges.h"
+
+#include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 #include <QTimer>
 
@@ -11,7 +18,16 @@ void TFormZQD640::MenuItemPolaczClick(QObject*) {}
 void TFormZQD640::MenuItemSerwisClick() {
     MenuItemPolaczClick(MenuItemSerwis);
 }
-void TFormZQD640::MenuItemCOMClick(QObject*) {}
+void TFormZQD640::MenuItemCOMClick(QObject* sender) {
+    const TComPortChoice choice = ComPortMenuClick(sender, MenuItemUSB, MenuItemCOM);
+    if (!choice.made)
+        return;
+    FComName = choice.comName;
+    FComBaudRate = choice.settings.BaudRate;
+    FComParity = choice.settings.Parity;
+    FComByteSize = choice.settings.ByteSize;
+    FComStopBits = choice.settings.StopBits;
+}
 void TFormZQD640::MenuItem0x01Click() {}
 void TFormZQD640::MenuItem0x02Click() {}
 void TFormZQD640::MenuItem0x03Click() {}
@@ -36,10 +52,41 @@ void TFormZQD640::ComPortAfterOpen(QObject*) {}
 void TFormZQD640::ComPortAfterClose(QObject*) {}
 void TFormZQD640::USBDeviceArrived(const QString&, const QString&, const QString&) {}
 void TFormZQD640::USBDeviceRemoved(const QString&, const QString&, const QString&) {}
-bool TFormZQD640::BuildComPortMenu(QMenu*) {
-    return false;
+bool TFormZQD640::BuildComPortMenu(QMenu* parent) {
+    return BuildComPortMenuItems(parent, ComGroup,
+                                 [this](QAction* item) { MenuItemCOMClick(item); });
 }
-void TFormZQD640::RemoveComPortMenuItems(QMenu*) {}
+
+void TFormZQD640::RemoveComPortMenuItems(QMenu* parent) {
+    RemoveComPortItems(parent);
+}
+
+void TFormZQD640::SetUpPortChoice() {
+    USBPortMonitor = new TUSBPortMonitor(QStringLiteral("ZQD640"), CreateUsbDeviceSource());
+    USBPortMonitor->SetOnArrival(
+        [this](const QString& path, const QString& description, const QString& serial) {
+            USBDeviceArrived(path, description, serial);
+        });
+    USBPortMonitor->SetOnRemoval(
+        [this](const QString& path, const QString& description, const QString& serial) {
+            USBDeviceRemoved(path, description, serial);
+        });
+    connect(MenuItemUSB, &QAction::triggered, this, [this] { MenuItemCOMClick(MenuItemUSB); });
+    EnumComPorts(FExtraComPort);
+    N7->setVisible(BuildComPortMenu(MenuItemCOM));
+    MenuItemUSB->setEnabled(USBPortMonitor->FTDIAvailable());
+    MenuItemCOMClick(nullptr);
+}
+
+void TFormZQD640::ReleaseComPorts() {
+    RemoveComPortMenuItems(MenuItemCOM);
+    FreeComPorts();
+}
+
+void TFormZQD640::ReleaseUsbMonitor() {
+    delete USBPortMonitor;
+    USBPortMonitor = nullptr;
+}
 
 void TFormZQD640::PostOpenService() {
     QMetaObject::invokeMethod(
@@ -52,8 +99,4 @@ void TFormZQD640::PostSendNext() {
 void TFormZQD640::PostReplyReady() {
     QMetaObject::invokeMethod(
         this, [this] { WMReplyReady(); }, Qt::QueuedConnection);
-}
-
-void TFormZQD640::ReleaseLink() {
-    RemoveComPortMenuItems(MenuItemCOM);
 }

@@ -270,3 +270,30 @@ TEST_F(MainWindow, EveryStartCountsOnce) {
     window = std::make_unique<TFormZQD640>();
     EXPECT_EQ(ReadStartCounter(), 2);
 }
+
+TEST_F(MainWindow, ADeviceGivenOnTheCommandLineIsAPortChoiceThatIsRemembered) {
+    window.reset();
+    TFormZQD640::environment().arguments = {"zqd640", "COMPORT=/dev/pts/77"};
+    window = std::make_unique<TFormZQD640>();
+    QAction* item = nullptr;
+    for (QAction* a : window->MenuItemCOM->actions()) {
+        if (a->text().contains("/dev/pts/77"))
+            item = a;
+    }
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(window->N7->isVisible());
+    EXPECT_TRUE(item->isCheckable());
+    EXPECT_NE(window->comName(), "/dev/pts/77") << "nothing was chosen yet";
+
+    item->trigger();
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_EQ(window->comName(), "/dev/pts/77");
+
+    window.reset();
+    window = std::make_unique<TFormZQD640>();
+    EXPECT_EQ(window->comName(), "/dev/pts/77") << "the stored choice comes back";
+    window.reset();
+    TFormZQD640::environment().arguments = {"zqd640"};
+    window = std::make_unique<TFormZQD640>();
+    EXPECT_EQ(window->comName(), "") << "a stored port that is not listed is no choice";
+}
