@@ -95,6 +95,11 @@ public:
     void MenuItemKoniecClick();
     void MenuItemImportujClick();
     void MenuItemModyfikujClick();
+    // The property editor on a document just decoded from the scanner, before
+    // its node exists: the diagnostician completes the manual MIL checks.
+    void ModifyImportedDocument(MeasurementDocument& document);
+    // The handler of a file-chunk reply (code 43) during an import.
+    void ReceiveFileChunk(const QString& reply);
     bool HasUnsavedDocuments() const;
 
     // --- documents: files, data view, verdicts, run export -------------------
@@ -140,6 +145,9 @@ public:
     void WMReplyReady();
     void HandleReply();
     void SendRequest(const QString& request);
+    // The scanner entry with the identifier ("00000000" is the root), or null.
+    TreeNode* FindDeviceNode(const QString& ident) const;
+    TreeNode* FindDeviceNodeUnder(TreeNode* node, const QString& ident) const;
     void ComPortAfterOpen(QObject* sender);
     void ComPortAfterClose(QObject* sender);
     void USBDeviceArrived(const QString& path, const QString& description, const QString& serial);

@@ -567,5 +567,3 @@ void TFormZQD640::MenuItemZapiszJakoClick(QObject* sender) {
 void TFormZQD640::MenuItemZapiszJakoTXTClick(QObject* sender) {
     MenuItemZapiszJakoClick(sender);
 }
-void TFormZQD640::MenuItemImportujClick() {}
-void TFormZQD640::MenuItemModyfikujClick() {}

@@ -1,5 +1,7 @@
 #include "app/Tformzqd640.h"
 
+#include "documents/MeasurementDocument.h"
+#include "documents/TreeNode.h"
 #include "link/Comportlist.h"
 #include "link/Comportmenu.h"
 #include "link/Tusbportmonitor.h"
@@ -99,4 +101,21 @@ void TFormZQD640::PostSendNext() {
 void TFormZQD640::PostReplyReady() {
     QMetaObject::invokeMethod(
         this, [this] { WMReplyReady(); }, Qt::QueuedConnection);
+}
+
+TreeNode* TFormZQD640::FindDeviceNode(const QString& ident) const {
+    if (ident == QLatin1String("00000000"))
+        return FDeviceRoot;
+    return FindDeviceNodeUnder(FDeviceRoot, ident);
+}
+
+TreeNode* TFormZQD640::FindDeviceNodeUnder(TreeNode* node, const QString& ident) const {
+    if (!node)
+        return nullptr;
+    if (node->document() && node->document()->value(QStringLiteral("IDENT")) == ident)
+        return node;
+    for (int i = 0; i < node->childCount(); ++i)
+        if (TreeNode* found = FindDeviceNodeUnder(node->childNode(i), ident))
+            return found;
+    return nullptr;
 }

@@ -1,0 +1,3 @@
+#include "app/WindowTranslation.h"
+
+void TranslateWindow(QWidget*) {}
