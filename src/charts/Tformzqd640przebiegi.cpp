@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QRadioButton>
-#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -57,16 +56,20 @@ void TFormZQD640Przebiegi::buildWindow() {
     setWindowTitle(QStringLiteral("Zarejestrowane dane"));
     resize(457, 325);
 
-    ToolBar = new QToolBar(this);
+    // A plain strip rather than a QToolBar: the mode hides some of its
+    // controls, which a tool bar only allows through its actions.
+    ToolBar = new QFrame(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const auto addButton = [this](const char* name, const QString& caption) {
+    auto* bar = new QHBoxLayout(ToolBar);
+    bar->setContentsMargins(2, 2, 2, 2);
+    bar->setSpacing(0);
+    const auto addButton = [this, bar](const char* name, const QString& caption) {
         auto* button = new QToolButton(ToolBar);
         button->setObjectName(QString::fromLatin1(name));
         button->setText(caption);
         button->setAutoRaise(true);
         button->setMinimumSize(59, 36);
-        ToolBar->addWidget(button);
+        bar->addWidget(button);
         return button;
     };
     ToolButtonOK = addButton("ToolButtonOK", QStringLiteral("&OK"));
@@ -83,15 +86,16 @@ void TFormZQD640Przebiegi::buildWindow() {
     RadioButtonFormWykres->setObjectName(QStringLiteral("RadioButtonFormWykres"));
     radios->addWidget(RadioButtonFormZQD640Wykres);
     radios->addWidget(RadioButtonFormWykres);
-    ToolBar->addWidget(PanelRadioButtons);
+    bar->addWidget(PanelRadioButtons);
 
     PanelSeparator = new QFrame(ToolBar);
     PanelSeparator->setObjectName(QStringLiteral("PanelSeparator"));
     PanelSeparator->setFrameStyle(QFrame::VLine | QFrame::Sunken);
     PanelSeparator->setFixedWidth(6);
-    ToolBar->addWidget(PanelSeparator);
+    bar->addWidget(PanelSeparator);
     ToolButtonZamien = addButton("ToolButtonZamien", QStringLiteral("&Zamien"));
     ToolButtonWszystko = addButton("ToolButtonWszystko", QStringLiteral("&Wszystko"));
+    bar->addStretch(1);
 
     Panel = new QFrame(this);
     Panel->setObjectName(QStringLiteral("Panel"));

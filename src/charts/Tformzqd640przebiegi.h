@@ -12,7 +12,6 @@
 class MeasurementDocument;
 class QFrame;
 class QRadioButton;
-class QToolBar;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -56,7 +55,7 @@ public:
     void ToolButtonZamienClick();
     void ToolButtonWszystkoClick();
 
-    QToolBar* ToolBar = nullptr;
+    QFrame* ToolBar = nullptr;
     QToolButton* ToolButtonOK = nullptr;
     QToolButton* ToolButtonAnuluj = nullptr;
     QFrame* PanelRadioButtons = nullptr;
