@@ -176,6 +176,9 @@ void TFormZQD640Modify::FormShow() {
     setMinimumSize(FMinWidth, height);
     setMaximumHeight(height);
     resize(FMinWidth, height);
+    // The grid has moved into its place only now.
+    layout()->activate();
+    PlaceCombo();
 }
 
 void TFormZQD640Modify::commitCellEditor() {
