@@ -563,4 +563,20 @@ TEST_F(PropertiesCommand, ARemarkIsEditedInItsLine) {
     EXPECT_EQ(node->imageIndex(), 4);
 }
 
+TEST_F(PropertiesCommand, ARepeatedKeyIsEditedInTheLineOfItsRow) {
+    TreeNode* node =
+        add(linesOf({"[PROPERTIES]", "P_MILEAGE=100", "P_CAR=A", "P_MILEAGE=200"}), true);
+    QStringList shownValues;
+    user = [&shownValues](TFormZQD640Modify& w) {
+        for (int r = 0; r < w.StringGrid->rowCount(); ++r)
+            shownValues.append(w.StringGrid->item(r, 1)->text());
+        w.StringGrid->item(2, 1)->setText("300");
+        return ok(w);
+    };
+    window->MenuItemModyfikujClick();
+    EXPECT_EQ(shownValues, QStringList({"100", "A", "200"})) << "each row shows its own line";
+    EXPECT_EQ(node->document()->toStringList(),
+              linesOf({"[PROPERTIES]", "P_MILEAGE=100", "P_CAR=A", "P_MILEAGE=300"}));
+}
+
 } // namespace
