@@ -20,8 +20,6 @@ TFormZQD640Przebiegi::ModalRunner& modalRunner() {
     return runner;
 }
 
-constexpr int kRunIndexRole = Qt::UserRole;
-
 } // namespace
 
 TFormZQD640Przebiegi::TFormZQD640Przebiegi(QWidget* owner, const MeasurementDocument* document,
@@ -164,7 +162,6 @@ void TFormZQD640Przebiegi::FormCreate() {
             item->setTextAlignment(1, Qt::AlignCenter);
             item->setTextAlignment(2, Qt::AlignCenter);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-            item->setData(0, kRunIndexRole, static_cast<int>(FRuns.size()));
             runNumbers.push_back(listed.info->RunNumber);
             ticked.push_back(listed.checked);
             FRuns.push_back(std::move(listed.info));
