@@ -1,10 +1,79 @@
 #include "app/Tformzqd640.h"
 
-// The text export of recorded runs is not built yet: no run can be chosen,
-// so the save-as command stops before its dialog and nothing is written.
+#include "charts/Tformzqd640przebiegi.h"
+#include "documents/DocumentValues.h"
+#include "documents/MeasurementDocument.h"
+#include "documents/MeasurementFile.h"
+#include "documents/RunTextExport.h"
+#include "documents/TreeNode.h"
+#include "platform/MessageBoxes.h"
 
-bool TFormZQD640::SelectRunsForExport() {
-    return false;
+#include <memory>
+#include <vector>
+
+// The text export of recorded runs: the user picks runs of the shown
+// document, and the chosen ones are written side by side into a text file.
+
+namespace {
+
+const MeasurementDocument* shownDocument(QTreeWidgetItem* shown) {
+    const TreeNode* node = asNode(shown);
+    return node ? node->document() : nullptr;
 }
 
-void TFormZQD640::ExportRunsToTxt(const QString&) {}
+} // namespace
+
+bool TFormZQD640::SelectRunsForExport() {
+    FSelectedRuns = std::make_unique<TStringList>();
+    const MeasurementDocument* doc = shownDocument(FShownNode);
+    if (!doc)
+        return false;
+
+    const RunKeys keys = RunKeys::standard();
+    // The list goes, and the global with it, however the picking ends.
+    struct Release {
+        ~Release() {
+            delete FormZQD640Przebiegi;
+            FormZQD640Przebiegi = nullptr;
+        }
+    } release;
+    FormZQD640Przebiegi = new TFormZQD640Przebiegi(this, doc, keys.count, keys.data, keys.type,
+                                                   keys.description, keys.shortName, keys.unit,
+                                                   keys.address, keys.dataMin, keys.dataMax, false);
+    TFormZQD640Przebiegi* list = FormZQD640Przebiegi;
+    if (list->RunCount() > 0 && list->ShowModal() == TFormZQD640Przebiegi::ResultOk) {
+        for (int i = 0; i < list->RunCount(); ++i) {
+            const int run = list->CheckedRunId(i);
+            if (run != -1)
+                FSelectedRuns->add(QString(), run);
+        }
+    }
+    return !FSelectedRuns->isEmpty();
+}
+
+void TFormZQD640::ExportRunsToTxt(const QString& fileName) {
+    const MeasurementDocument* doc = shownDocument(FShownNode);
+    if (!doc)
+        return;
+    if (!doc->valueIs(QStringLiteral("TYPE"), QStringLiteral("6"))) {
+        msgbox::show(this, Msg(QStringLiteral("INFORMATION")),
+                     MsgShown(QStringLiteral("EXPORTTXTINFO")), msgbox::Icon::Information);
+        return;
+    }
+    if (ReadInteger(doc->value(QStringLiteral("06COUNT")), 0) <= 0)
+        return;
+
+    std::vector<int> chosen;
+    if (FSelectedRuns) {
+        for (int i = 0; i < FSelectedRuns->count(); ++i)
+            chosen.push_back(static_cast<int>(FSelectedRuns->object(i)));
+    }
+    const QByteArray bytes = RunTextExportBytes(BuildRunTextExport(
+        *doc, chosen, Msg(QStringLiteral("TIME")), Msg(QStringLiteral("VALUE"))));
+    QString error;
+    if (!MeasurementFile::writeFile(fileName, bytes, error)) {
+        msgbox::show(this, Msg(QStringLiteral("ERROR")),
+                     QStringLiteral("Nie można zapisać pliku\r\n%1\r\n%2").arg(fileName, error),
+                     msgbox::Icon::Error);
+    }
+}

@@ -1,8 +1,72 @@
 #include "app/Tformzqd640.h"
 
+#include "documents/MeasurementDocument.h"
+#include "documents/PropertyEditorModel.h"
+#include "documents/Tformzqd640modify.h"
+#include "documents/TreeNode.h"
+
+#include <memory>
+
 // The property editor's driver: manual MIL checks after an import, vehicle
 // and diagnostician data and remarks of any open document.
 
-void TFormZQD640::MenuItemModyfikujClick() {}
+namespace {
 
-void TFormZQD640::ModifyImportedDocument(MeasurementDocument&) {}
+// The editor window for one use; it goes, and the global with it, however
+// the use ends.
+class ModifyWindow {
+public:
+    ModifyWindow(QWidget* owner, bool compactWidth)
+        : m_window(std::make_unique<TFormZQD640Modify>(owner, compactWidth)) {
+        FormZQD640Modify = m_window.get();
+    }
+    ~ModifyWindow() { FormZQD640Modify = nullptr; }
+    ModifyWindow(const ModifyWindow&) = delete;
+    ModifyWindow& operator=(const ModifyWindow&) = delete;
+    TFormZQD640Modify* operator->() const { return m_window.get(); }
+
+private:
+    std::unique_ptr<TFormZQD640Modify> m_window;
+};
+
+} // namespace
+
+void TFormZQD640::MenuItemModyfikujClick() {
+    TreeNode* node = asNode(TreeView->currentItem());
+    if (!node || node != FShownNode || !node->document() || !FLangTexts)
+        return;
+    MeasurementDocument& doc = *node->document();
+
+    ModifyWindow window(this, false);
+    window->setWindowTitle(node->text());
+    const QStringList keys = AddPropertyRows(window->rows(), *TreeViewData, doc, *FLangTexts);
+    if (window->rows().rowCount() == 0)
+        return;
+    if (window->ShowModal() != TFormZQD640Modify::ResultOk)
+        return;
+    if (!ApplyPropertyChanges(window->rows(), keys, doc))
+        return;
+
+    // The view shows the document anew, and the node is marked modified.
+    FShownNode = nullptr;
+    if (node->selectedIndex() == 4) {
+        TreeViewDataChange(node);
+    } else {
+        FSelectedNode = nullptr;
+        node->setImageIndex(4);
+        TreeViewChange(node);
+    }
+}
+
+void TFormZQD640::ModifyImportedDocument(MeasurementDocument& document) {
+    if (!FLangTexts)
+        return;
+    ModifyWindow window(this, true);
+    window->setWindowTitle(Msg(QStringLiteral("MANUAL")));
+    if (AddManualCheckRows(window->rows(), document, *FLangTexts) == 0)
+        return;
+    if (window->ShowModal() != TFormZQD640Modify::ResultOk)
+        return;
+    // The document is not in the tree yet: nothing to mark or show.
+    ApplyManualChecks(window->rows(), document, *FLangTexts);
+}

@@ -1,0 +1,181 @@
+#include "charts/RunModel.h"
+
+#include "app/Myutils.h"
+#include "documents/DocumentValues.h"
+#include "documents/MeasurementDocument.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+RunKeys RunKeys::standard() {
+    return {QStringLiteral("06COUNT"),     QStringLiteral("06DATA"),
+            QStringLiteral("06TYPE"),      QStringLiteral("06DESCRIPTION"),
+            QStringLiteral("06SHORTNAME"), QStringLiteral("06UNIT"),
+            QStringLiteral("06ADDRESS"),   QStringLiteral("06DATAMIN"),
+            QStringLiteral("06DATAMAX")};
+}
+
+bool IsChartableRunType(int type) {
+    return type == 1 || (type >= 4 && type <= 7);
+}
+
+quint32 ReadHexField(QStringView digits) {
+    // More than 8 digits cannot come from a sample field; such a text is no
+    // number of 32 bits.
+    if (digits.isEmpty() || digits.size() > 8)
+        return 0;
+    quint32 value = 0;
+    for (const QChar c : digits) {
+        const char16_t u = c.unicode();
+        int d;
+        if (u >= '0' && u <= '9')
+            d = u - '0';
+        else if (u >= 'a' && u <= 'f')
+            d = u - 'a' + 10;
+        else if (u >= 'A' && u <= 'F')
+            d = u - 'A' + 10;
+        else
+            return 0;
+        value = value << 4 | static_cast<quint32>(d);
+    }
+    return value;
+}
+
+namespace {
+
+QString runValue(const MeasurementDocument& doc, const QString& key, int run) {
+    return doc.value(key + QString::number(run));
+}
+
+} // namespace
+
+int ReadRunCount(const MeasurementDocument& doc, const RunKeys& keys) {
+    const int count = ReadInteger(doc.value(keys.count), 0);
+    return std::min(count, std::max(kMaxRecordedRuns, doc.count()));
+}
+
+int ReadRunType(const MeasurementDocument& doc, const RunKeys& keys, int run) {
+    return ReadInteger(runValue(doc, keys.type, run), 0);
+}
+
+int ReadRunAddress(const MeasurementDocument& doc, const RunKeys& keys, int run) {
+    const QString text = runValue(doc, keys.address, run);
+    bool ok = false;
+    const uint value = text.toUInt(&ok, 16);
+    // Only bare hex digits are an address ("0x" is put in front of them).
+    if (!ok || text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-')) ||
+        text.contains(QLatin1Char('x'), Qt::CaseInsensitive) || text.contains(QLatin1Char(' ')) ||
+        value > 0x7FFFFFFFu)
+        return -1;
+    return static_cast<int>(value);
+}
+
+double ReadRunBound(const QString& text) {
+    if (text.size() != 8)
+        return 0;
+    return Myutils::HexToFloat(text);
+}
+
+QStringList SplitSampleLines(const QString& data) {
+    QStringList lines;
+    if (data.isEmpty())
+        return lines;
+    const QString escape = QStringLiteral("\\n");
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = data.indexOf(escape, from);
+        if (at < 0) {
+            if (from < data.size())
+                lines.append(data.mid(from));
+            break;
+        }
+        lines.append(data.mid(from, at - from));
+        from = at + escape.size();
+    }
+    return lines;
+}
+
+RunSample DecodeSampleLine(QStringView line, int type) {
+    RunSample sample;
+    // The time is stored in float precision, as the charts always kept it.
+    sample.seconds = static_cast<double>(static_cast<float>(ReadHexField(line.left(4))) * 0.1f);
+    const QStringView rest = line.size() > 4 ? line.mid(4) : QStringView();
+    switch (type) {
+    case 1:
+        sample.value = std::bit_cast<float>(static_cast<std::uint32_t>(ReadHexField(rest.left(8))));
+        break;
+    case 4:
+        sample.value = static_cast<std::uint8_t>(ReadHexField(rest.left(2)));
+        break;
+    case 5:
+        sample.value = static_cast<std::int8_t>(ReadHexField(rest.left(2)));
+        break;
+    case 6:
+        sample.value = static_cast<std::uint16_t>(ReadHexField(rest.left(4)));
+        break;
+    case 7:
+        sample.value = static_cast<std::int16_t>(ReadHexField(rest.left(4)));
+        break;
+    default:
+        break;
+    }
+    return sample;
+}
+
+std::vector<RunSample> DecodeRunSamples(const QString& data, int type) {
+    std::vector<RunSample> samples;
+    for (const QString& line : SplitSampleLines(data)) {
+        if (!line.isEmpty())
+            samples.push_back(DecodeSampleLine(line, type));
+    }
+    return samples;
+}
+
+std::vector<RunListItem> ListRuns(const MeasurementDocument& doc, const RunKeys& keys,
+                                  bool chartMode) {
+    std::vector<RunListItem> items;
+    const int count = ReadRunCount(doc, keys);
+    if (count <= 0)
+        return items;
+    const auto listed = [&](int run) {
+        return !chartMode || IsChartableRunType(ReadRunType(doc, keys, run));
+    };
+
+    bool addressesDiffer = false;
+    if (chartMode) {
+        bool haveReference = false;
+        int reference = -1;
+        for (int run = 1; run <= count && !addressesDiffer; ++run) {
+            if (!listed(run))
+                continue;
+            const int address = ReadRunAddress(doc, keys, run);
+            if (!haveReference) {
+                reference = address;
+                haveReference = true;
+            } else if (address != reference) {
+                addressesDiffer = true;
+            }
+        }
+    }
+
+    for (int run = 1; run <= count; ++run) {
+        if (!listed(run))
+            continue;
+        RunListItem item;
+        item.checked = !chartMode || items.size() < 2;
+        QString description;
+        const QString addressText = runValue(doc, keys.address, run);
+        if (addressesDiffer && !addressText.isEmpty())
+            description = addressText + QStringLiteral(": ");
+        description += runValue(doc, keys.description, run);
+        item.shortName = runValue(doc, keys.shortName, run);
+        item.unit = runValue(doc, keys.unit, run);
+        item.caption = description;
+        item.info = std::make_unique<TPrzebiegInfo>(
+            run, ReadRunAddress(doc, keys, run), ReadRunBound(runValue(doc, keys.dataMin, run)),
+            ReadRunBound(runValue(doc, keys.dataMax, run)), description, item.shortName, item.unit);
+        items.push_back(std::move(item));
+    }
+    return items;
+}

@@ -1,0 +1,243 @@
+#include "charts/Tformzqd640przebiegi.h"
+
+#include "app/WindowTranslation.h"
+#include "documents/MeasurementDocument.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TFormZQD640Przebiegi* FormZQD640Przebiegi = nullptr;
+
+namespace {
+
+TFormZQD640Przebiegi::ModalRunner& modalRunner() {
+    static TFormZQD640Przebiegi::ModalRunner runner;
+    return runner;
+}
+
+} // namespace
+
+TFormZQD640Przebiegi::TFormZQD640Przebiegi(QWidget* owner, const MeasurementDocument* document,
+                                           const QString& keyCount, const QString& keyData,
+                                           const QString& keyType, const QString& keyDescription,
+                                           const QString& keyShortName, const QString& keyUnit,
+                                           const QString& keyAddress, const QString& keyDataMin,
+                                           const QString& keyDataMax, bool chartMode)
+    : QDialog(owner), FKeys{keyCount, keyData,    keyType,    keyDescription, keyShortName,
+                            keyUnit,  keyAddress, keyDataMin, keyDataMax},
+      FChartMode(chartMode), FDocument(document) {
+    setObjectName(QStringLiteral("FormZQD640Przebiegi"));
+    buildWindow();
+    FormCreate();
+}
+
+TFormZQD640Przebiegi::~TFormZQD640Przebiegi() = default;
+
+void TFormZQD640Przebiegi::setModalRunner(ModalRunner runner) {
+    modalRunner() = std::move(runner);
+}
+
+int TFormZQD640Przebiegi::ShowModal() {
+    if (modalRunner())
+        return modalRunner()(*this);
+    // Window-modal: chart windows the list opens while it is up stay usable.
+    setWindowModality(Qt::WindowModal);
+    return exec();
+}
+
+void TFormZQD640Przebiegi::buildWindow() {
+    setWindowTitle(QStringLiteral("Zarejestrowane dane"));
+    resize(457, 325);
+
+    // A plain strip rather than a QToolBar: the mode hides some of its
+    // controls, which a tool bar only allows through its actions.
+    ToolBar = new QFrame(this);
+    ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    auto* bar = new QHBoxLayout(ToolBar);
+    bar->setContentsMargins(2, 2, 2, 2);
+    bar->setSpacing(0);
+    const auto addButton = [this, bar](const char* name, const QString& caption) {
+        auto* button = new QToolButton(ToolBar);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setText(caption);
+        button->setAutoRaise(true);
+        button->setMinimumSize(59, 36);
+        bar->addWidget(button);
+        return button;
+    };
+    ToolButtonOK = addButton("ToolButtonOK", QStringLiteral("&OK"));
+    ToolButtonAnuluj = addButton("ToolButtonAnuluj", QStringLiteral("&Wykres"));
+
+    PanelRadioButtons = new QFrame(ToolBar);
+    PanelRadioButtons->setObjectName(QStringLiteral("PanelRadioButtons"));
+    auto* radios = new QVBoxLayout(PanelRadioButtons);
+    radios->setContentsMargins(4, 4, 4, 4);
+    RadioButtonFormZQD640Wykres =
+        new QRadioButton(QStringLiteral("Standardowy"), PanelRadioButtons);
+    RadioButtonFormZQD640Wykres->setObjectName(QStringLiteral("RadioButtonFormZQD640Wykres"));
+    RadioButtonFormWykres = new QRadioButton(QStringLiteral("Tryb rozszerzony"), PanelRadioButtons);
+    RadioButtonFormWykres->setObjectName(QStringLiteral("RadioButtonFormWykres"));
+    radios->addWidget(RadioButtonFormZQD640Wykres);
+    radios->addWidget(RadioButtonFormWykres);
+    bar->addWidget(PanelRadioButtons);
+
+    PanelSeparator = new QFrame(ToolBar);
+    PanelSeparator->setObjectName(QStringLiteral("PanelSeparator"));
+    PanelSeparator->setFrameStyle(QFrame::VLine | QFrame::Sunken);
+    PanelSeparator->setFixedWidth(6);
+    bar->addWidget(PanelSeparator);
+    ToolButtonZamien = addButton("ToolButtonZamien", QStringLiteral("&Zamien"));
+    ToolButtonWszystko = addButton("ToolButtonWszystko", QStringLiteral("&Wszystko"));
+    bar->addStretch(1);
+
+    Panel = new QFrame(this);
+    Panel->setObjectName(QStringLiteral("Panel"));
+    Panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    ListView = new QTreeWidget(Panel);
+    ListView->setObjectName(QStringLiteral("ListView"));
+    ListView->setColumnCount(3);
+    ListView->setHeaderLabels(
+        {QStringLiteral("Opis"), QStringLiteral("Skrót"), QStringLiteral("Jednostka")});
+    ListView->setRootIsDecorated(false);
+    ListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView->setFrameShape(QFrame::NoFrame);
+    ListView->header()->setSectionsClickable(false);
+    ListView->header()->setStretchLastSection(false);
+    ListView->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    ListView->setColumnWidth(1, 125);
+    ListView->setColumnWidth(2, 75);
+    auto* panelLayout = new QVBoxLayout(Panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->addWidget(ListView);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBar);
+    layout->addWidget(Panel, 1);
+
+    connect(ToolButtonOK, &QToolButton::clicked, this, [this] { ToolButtonOKClick(); });
+    connect(ToolButtonAnuluj, &QToolButton::clicked, this, [this] { ToolButtonAnulujClick(); });
+    connect(ToolButtonZamien, &QToolButton::clicked, this, [this] { ToolButtonZamienClick(); });
+    connect(ToolButtonWszystko, &QToolButton::clicked, this, [this] { ToolButtonWszystkoClick(); });
+    connect(ListView, &QTreeWidget::itemChanged, this,
+            [this](QTreeWidgetItem* item) { ListViewItemChanged(item); });
+    connect(RadioButtonFormZQD640Wykres, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            ListViewChange();
+    });
+}
+
+void TFormZQD640Przebiegi::FormCreate() {
+    if (FChartMode)
+        ToolButtonOK->setText(QStringLiteral("&Powrót"));
+    TranslateWindow(this);
+    if (FChartMode) {
+        ToolButtonZamien->setEnabled(false);
+        ToolButtonZamien->setVisible(false);
+        ToolButtonWszystko->setEnabled(false);
+        ToolButtonWszystko->setVisible(false);
+        PanelSeparator->setEnabled(false);
+        PanelSeparator->setVisible(false);
+        RadioButtonFormZQD640Wykres->setChecked(true);
+    } else {
+        PanelRadioButtons->setEnabled(false);
+        PanelRadioButtons->setVisible(false);
+    }
+
+    std::vector<int> runNumbers;
+    std::vector<bool> ticked;
+    if (FDocument) {
+        std::vector<RunListItem> items = ListRuns(*FDocument, FKeys, FChartMode);
+        const QSignalBlocker block(ListView);
+        for (RunListItem& listed : items) {
+            auto* item = new QTreeWidgetItem(
+                ListView, QStringList{listed.caption, listed.shortName, listed.unit});
+            item->setTextAlignment(1, Qt::AlignCenter);
+            item->setTextAlignment(2, Qt::AlignCenter);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            runNumbers.push_back(listed.info->RunNumber);
+            ticked.push_back(listed.checked);
+            FRuns.push_back(std::move(listed.info));
+        }
+    }
+    FChecks = std::make_unique<RunChecks>(std::move(runNumbers), ticked);
+    ListViewChange();
+
+    const int dpi = logicalDpiX();
+    setMinimumSize(4 * dpi, 3 * logicalDpiY());
+}
+
+int TFormZQD640Przebiegi::RunCount() const {
+    return ListView->topLevelItemCount();
+}
+
+int TFormZQD640Przebiegi::CheckedRunId(int index) const {
+    return FChecks->checkedRunId(index);
+}
+
+const TPrzebiegInfo* TFormZQD640Przebiegi::runInfo(int index) const {
+    return index >= 0 && index < static_cast<int>(FRuns.size()) ? FRuns[index].get() : nullptr;
+}
+
+bool TFormZQD640Przebiegi::standardChartMode() const {
+    return FChartMode && RadioButtonFormZQD640Wykres->isChecked();
+}
+
+void TFormZQD640Przebiegi::ListViewItemChanged(QTreeWidgetItem* item) {
+    if (FSyncing || !item)
+        return;
+    const int index = ListView->indexOfTopLevelItem(item);
+    FChecks->setChecked(index, item->checkState(0) == Qt::Checked);
+    ListViewChange();
+}
+
+void TFormZQD640Przebiegi::ListViewChange() {
+    if (!FChecks)
+        return;
+    // In the standard chart only two runs fit: the one ticked longest ago
+    // gives way.
+    if (standardChartMode())
+        FChecks->keepNewest(2);
+    FSyncing = true;
+    for (int i = 0; i < ListView->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ListView->topLevelItem(i);
+        const Qt::CheckState state = FChecks->isChecked(i) ? Qt::Checked : Qt::Unchecked;
+        if (item->checkState(0) != state || !item->data(0, Qt::CheckStateRole).isValid())
+            item->setCheckState(0, state);
+    }
+    FSyncing = false;
+    if (standardChartMode()) {
+        ToolButtonAnuluj->setEnabled(FChecks->okEnabled());
+    } else {
+        ToolButtonOK->setEnabled(FChecks->okEnabled());
+        ToolButtonWszystko->setEnabled(FChecks->allEnabled());
+    }
+}
+
+void TFormZQD640Przebiegi::ToolButtonOKClick() {
+    done(FChartMode ? ResultCancel : ResultOk);
+}
+
+void TFormZQD640Przebiegi::ToolButtonAnulujClick() {
+    // In chart mode this is the chart command, which the chart windows
+    // bring; the picker ends here.
+    if (!FChartMode)
+        done(ResultCancel);
+}
+
+void TFormZQD640Przebiegi::ToolButtonZamienClick() {
+    FChecks->invert();
+    ListViewChange();
+}
+
+void TFormZQD640Przebiegi::ToolButtonWszystkoClick() {
+    FChecks->checkAll();
+    ListViewChange();
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "charts/RunChecks.h"
+#include "charts/RunModel.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class MeasurementDocument;
+class QFrame;
+class QRadioButton;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The list of a document's recorded runs, with a check box per run. The
+// chart command lists the runs that can be charted; the text export uses it
+// as a picker of runs: every run listed and ticked, "OK" ends it with the
+// result 1, "Anuluj" with 2.
+class TFormZQD640Przebiegi : public QDialog {
+    Q_OBJECT
+public:
+    enum ModalResult { ResultOk = 1, ResultCancel = 2 };
+
+    // Lists the document's runs at once; the window is not shown. The
+    // document is borrowed and must outlive the window.
+    TFormZQD640Przebiegi(QWidget* owner, const MeasurementDocument* document,
+                         const QString& keyCount, const QString& keyData, const QString& keyType,
+                         const QString& keyDescription, const QString& keyShortName,
+                         const QString& keyUnit, const QString& keyAddress,
+                         const QString& keyDataMin, const QString& keyDataMax, bool chartMode);
+    ~TFormZQD640Przebiegi() override;
+
+    int RunCount() const;
+    // The run number of a ticked item; -1 when it is not ticked (or there
+    // is no such item).
+    int CheckedRunId(int index) const;
+
+    // Shows the window modally and returns its modal result. Tests put a
+    // runner in place of the modal loop; it gets the window and returns the
+    // result the user would have ended it with.
+    int ShowModal();
+    using ModalRunner = std::function<int(TFormZQD640Przebiegi&)>;
+    static void setModalRunner(ModalRunner runner);
+
+    bool chartMode() const { return FChartMode; }
+    const RunChecks& checks() const { return *FChecks; }
+    const TPrzebiegInfo* runInfo(int index) const;
+
+    void ToolButtonOKClick();
+    void ToolButtonAnulujClick();
+    void ToolButtonZamienClick();
+    void ToolButtonWszystkoClick();
+
+    QFrame* ToolBar = nullptr;
+    QToolButton* ToolButtonOK = nullptr;
+    QToolButton* ToolButtonAnuluj = nullptr;
+    QFrame* PanelRadioButtons = nullptr;
+    QRadioButton* RadioButtonFormZQD640Wykres = nullptr;
+    QRadioButton* RadioButtonFormWykres = nullptr;
+    QFrame* PanelSeparator = nullptr;
+    QToolButton* ToolButtonZamien = nullptr;
+    QToolButton* ToolButtonWszystko = nullptr;
+    QFrame* Panel = nullptr;
+    QTreeWidget* ListView = nullptr;
+
+private:
+    void FormCreate();
+    void buildWindow();
+    // A check box changed by the user.
+    void ListViewItemChanged(QTreeWidgetItem* item);
+    // Puts the ticks of FChecks on the check boxes and the buttons' states
+    // after them.
+    void ListViewChange();
+    bool standardChartMode() const;
+
+    RunKeys FKeys;
+    bool FChartMode = false;
+    const MeasurementDocument* FDocument = nullptr;
+    std::vector<std::unique_ptr<TPrzebiegInfo>> FRuns;
+    std::unique_ptr<RunChecks> FChecks;
+    bool FSyncing = false;
+};
+
+// The live run list, while its creator shows it; null otherwise.
+extern TFormZQD640Przebiegi* FormZQD640Przebiegi;

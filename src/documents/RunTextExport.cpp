@@ -1,0 +1,186 @@
+#include "documents/RunTextExport.h"
+
+#include "app/Myutils.h"
+#include "documents/DocumentValues.h"
+#include "documents/MeasurementDocument.h"
+#include "platform/CodePage.h"
+#include "platform/TStringList.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+const QChar kTab = QLatin1Char('\t');
+
+// A hex field of a sample: its value, or 0 when it has no digits or holds
+// anything that is no hex digit.
+quint64 hexField(QStringView digits) {
+    if (digits.isEmpty() || digits.size() > 16)
+        return 0;
+    quint64 value = 0;
+    for (const QChar c : digits) {
+        const char16_t u = c.unicode();
+        int d;
+        if (u >= '0' && u <= '9')
+            d = u - '0';
+        else if (u >= 'a' && u <= 'f')
+            d = u - 'a' + 10;
+        else if (u >= 'A' && u <= 'F')
+            d = u - 'A' + 10;
+        else
+            return 0;
+        value = value << 4 | static_cast<quint64>(d);
+    }
+    return value;
+}
+
+int hexDigit(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+// A field of the file holds no tab or line break of its own: one would move
+// every later field of its line, or start a line, and break the columns.
+QString cellText(QString text) {
+    for (QChar& c : text) {
+        if (c.unicode() < 0x20)
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
+// The sample lines of a run's data, the escape backslash + "n" and any
+// line break separating them; a final break adds no empty line.
+QStringList sampleLines(const QString& data) {
+    if (data.isEmpty())
+        return {};
+    QString text = data;
+    text.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
+    TStringList lines;
+    lines.setText(text);
+    return lines.toStringList();
+}
+
+// The number of rows a run fills: up to its last sample. An empty line holds
+// no sample; it keeps its row only when a sample follows it, so a run
+// without data (stored as the escape alone) fills none.
+int filledRows(const QStringList& lines) {
+    int rows = static_cast<int>(lines.size());
+    while (rows > 0 && lines.at(rows - 1).isEmpty())
+        --rows;
+    return rows;
+}
+
+} // namespace
+
+QString RunSampleTimeText(QStringView digits) {
+    const double tenths = static_cast<double>(hexField(digits.left(4)));
+    return Myutils::FormatFloatDecimals(1, tenths * 0.1);
+}
+
+QString RunSampleValueText(int type, QStringView digits) {
+    switch (type) {
+    case 1: {
+        const float value = Myutils::HexToFloat(digits.left(8).toString());
+        if (!std::isfinite(value))
+            return QStringLiteral("0");
+        const QString text = Myutils::FormatFloatDecimals(3, value);
+        return text.isEmpty() ? QStringLiteral("0") : text;
+    }
+    case 2: {
+        QByteArray bytes;
+        const qsizetype count = digits.size() / 2;
+        for (qsizetype i = 0; i < count; ++i) {
+            const int high = hexDigit(digits[2 * i]);
+            const int low = hexDigit(digits[2 * i + 1]);
+            if (high < 0 || low < 0)
+                break;
+            const int byte = high << 4 | low;
+            if (byte == 0x00 || byte == 0xFF)
+                break;
+            bytes.append(static_cast<char>(byte));
+        }
+        return cellText(codepage::decode(bytes));
+    }
+    case 4:
+        return QString::number(static_cast<std::uint8_t>(hexField(digits.left(2))));
+    case 5:
+        return QString::number(static_cast<std::int8_t>(hexField(digits.left(2))));
+    case 6:
+        return QString::number(static_cast<std::uint16_t>(hexField(digits.left(4))));
+    case 7:
+        return QString::number(static_cast<std::int16_t>(hexField(digits.left(4))));
+    default:
+        return cellText(digits.toString());
+    }
+}
+
+QStringList BuildRunTextExport(const MeasurementDocument& doc, const std::vector<int>& chosenRuns,
+                               const QString& timeTitle, const QString& valueTitle) {
+    const int count = ReadInteger(doc.value(QStringLiteral("06COUNT")), 0);
+    std::vector<int> runs;
+    for (const int run : chosenRuns) {
+        if (run >= 1 && run <= count)
+            runs.push_back(run);
+    }
+    std::sort(runs.begin(), runs.end());
+    runs.erase(std::unique(runs.begin(), runs.end()), runs.end());
+
+    const auto runValue = [&doc](const char* key, int run) {
+        return doc.value(QString::fromLatin1(key) + QString::number(run));
+    };
+
+    QString descriptions, names, titles;
+    const QString title =
+        cellText(timeTitle) + QStringLiteral(" [s]") + kTab + cellText(valueTitle) + kTab + kTab;
+    std::vector<QStringList> samples;
+    int rows = 0;
+    for (const int run : runs) {
+        descriptions += cellText(runValue("06DESCRIPTION", run)) + kTab + kTab + kTab;
+        names += cellText(runValue("06SHORTNAME", run)) + kTab + cellText(runValue("06UNIT", run)) +
+                 kTab + kTab;
+        titles += title;
+        samples.push_back(sampleLines(runValue("06DATA", run)));
+        rows = std::max(rows, filledRows(samples.back()));
+    }
+
+    QStringList lines{doc.value(QStringLiteral("06HEADER")), QString(), descriptions, names,
+                      titles};
+    if (rows == 0)
+        return lines;
+    const QString emptyCell = QString(3, kTab);
+    for (int r = 0; r < rows; ++r) {
+        QString line;
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+            const QStringList& own = samples[k];
+            if (r >= own.size() || own.at(r).isEmpty()) {
+                line += emptyCell;
+                continue;
+            }
+            const int type = ReadInteger(runValue("06TYPE", runs[k]), 0);
+            const QStringView sample(own.at(r));
+            line += RunSampleTimeText(sample.left(4)) + kTab +
+                    RunSampleValueText(type, sample.size() > 4 ? sample.mid(4) : QStringView()) +
+                    kTab + kTab;
+        }
+        lines.append(line);
+    }
+    return lines;
+}
+
+QByteArray RunTextExportBytes(const QStringList& lines) {
+    QString text;
+    for (const QString& line : lines) {
+        text += line;
+        text += QStringLiteral("\r\n");
+    }
+    return codepage::encode(text);
+}
