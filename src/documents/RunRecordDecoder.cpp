@@ -117,11 +117,13 @@ void RunRecordDecoder::Decode(const QString& file, MeasurementDocument& doc,
                 }
             }
             position += length;
+            // At the last record the count runs half a byte past the stream;
+            // it never shows more than the parameter's share.
             if (progress)
-                progress(static_cast<int>(
-                    40 + (60 * (2 * qint64(qMin(position, streamBytes)) + 1) / streamDigits +
-                          60 * qint64(i - 1)) /
-                             count));
+                progress(static_cast<int>(qMin(
+                    40 + (60 * (2 * qint64(position) + 1) / streamDigits + 60 * qint64(i - 1)) /
+                             count,
+                    40 + 60 * qint64(i) / count)));
         }
         if (sampleCount == 0)
             samples = QStringLiteral("\\n");

@@ -109,7 +109,7 @@ QByteArray BuildInspectionRecord(const InspectionRecord& r) {
 
 QByteArray BuildRecordedRun(const RecordedRun& run) {
     const int count = static_cast<int>(run.parameters.size());
-    QByteArray header(120 + 84 * count, '\0');
+    QByteArray header(120 + 84 * count + run.headerPadding, '\0');
     put(header, 0, Text(run.headerText, 96));
     putByte(header, 101, count);
     for (int i = 0; i < count; ++i) {

@@ -93,6 +93,8 @@ struct RecordedRun {
     QList<RunSample> samples;
     // 00 bytes put before the header (the reader skips them).
     int leadingZeros = 0;
+    // 00 bytes between the last descriptor and the end of the header.
+    int headerPadding = 0;
     // The header length written at file bytes 102-103; -1: the real one.
     int headerLength = -1;
     // Bytes appended to the sample stream as they are (damaged records).
