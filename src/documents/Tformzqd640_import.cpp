@@ -1,7 +1,76 @@
 #include "app/Tformzqd640.h"
 
-// Import of a scanner file, chunk by chunk, into a new document.
+#include "documents/FileImport.h"
+#include "documents/MeasurementDocument.h"
+#include "documents/TreeNode.h"
+#include "link/Zqd640protocol.h"
 
-void TFormZQD640::MenuItemImportujClick() {}
+// Import of a scanner file, chunk by chunk, into a new document. The chunks
+// wait in the scanner entry's document; each reply queues the request for
+// the next chunk, and the request path sends it once this handler returns.
 
-void TFormZQD640::ReceiveFileChunk(const QString&) {}
+void TFormZQD640::MenuItemImportujClick() {
+    FAbort = false;
+    if (FSelectedNode && FSelectedNode->document() && FRequestQueue) {
+        MeasurementDocument& entry = *FSelectedNode->document();
+        const QString ident = entry.value(QStringLiteral("IDENT"));
+        bool ok = false;
+        int chunks = entry.value(QStringLiteral("CHUNKS")).toInt(&ok);
+        if (!ok)
+            chunks = 0;
+        if (!ident.isEmpty() && chunks != 0) {
+            FileImport::DeleteChunkLines(entry);
+            FRequestQueue->add(BuildFileChunkRequest(ident, 0));
+            FFileBytes = 0;
+        }
+    }
+    if (FRequestQueue && !FRequestQueue->isEmpty())
+        SendRequest(FRequestQueue->at(0));
+}
+
+void TFormZQD640::ReceiveFileChunk(const QString& reply) {
+    if (FServiceMode)
+        return;
+    if (FileReplySubCode(reply) != QLatin1String("00"))
+        return;
+    const QString ident = FileReplyIdent(reply);
+    if (ident.isEmpty())
+        return;
+    TreeNode* node = FindDeviceNode(ident);
+    if (!node || !node->document() || !FRequestQueue || !FOpenFiles)
+        return;
+    MeasurementDocument& entry = *node->document();
+
+    int progress = 0;
+    int secondByte = 0;
+    QString data;
+    ParseFileChunk(reply, progress, secondByte, data);
+    SetProgress(progress * 100 / 255);
+
+    const int last = FileImport::LastChunkNumber(entry);
+    if (last < 0)
+        FFileBytes = 0;
+    if (!data.isEmpty()) {
+        entry.add(QString::number(last + 1) + QLatin1Char('=') + data);
+        FFileBytes += static_cast<std::int32_t>(data.size() / 2);
+        FRequestQueue->add(BuildFileChunkRequest(ident, (last + 2) & 0xFFFF));
+        return;
+    }
+
+    SetProgress(0);
+    const QString file = FileImport::JoinChunks(entry, last, [this](int p) { SetProgress(p); });
+    std::unique_ptr<MeasurementDocument> doc =
+        FileImport::AssembleHead(FDeviceRoot ? FDeviceRoot->document() : nullptr, entry);
+    // The property editor may run its own event loop while an inspection
+    // record is decoded; nothing of the entry is used after the decoding.
+    const QString caption = node->text() + QStringLiteral(".zqd");
+    FileImport::DecodeSteps steps;
+    steps.progress = [this](int p) { SetProgress(p); };
+    steps.manualChecks = [this](MeasurementDocument& d) { ModifyImportedDocument(d); };
+    if (FileImport::DecodeRecord(file, *doc, entry, steps)) {
+        const int line = FOpenFiles->add(QString());
+        if (!AddDocumentNode(line, caption, std::move(doc)))
+            FOpenFiles->removeAt(line);
+    }
+    SetProgress(0);
+}

@@ -44,13 +44,19 @@ QByteArray Text(const QByteArray& text, int width, char pad) {
 QByteArray BuildInspectionRecord(const InspectionRecord& r) {
     QByteArray main(kBlock, '\0');
     put(main, 14, Text(r.status, 24));
-    putByte(main, 39, static_cast<int>(r.sensors.size()));
-    for (int k = 0; k < r.sensors.size() && k < 8; ++k)
-        put(main, 40 + 4 * k, Text(r.sensors.at(k).location, 4));
+    putByte(main, 39, r.sensorCount >= 0 ? r.sensorCount : static_cast<int>(r.sensors.size()));
+    if (r.slotLocations.isEmpty()) {
+        for (int k = 0; k < r.sensors.size() && k < 8; ++k)
+            put(main, 40 + 4 * k, Text(r.sensors.at(k).location, 4));
+    } else {
+        for (int k = 0; k < r.slotLocations.size() && k < 8; ++k)
+            put(main, 40 + 4 * k, Text(r.slotLocations.at(k), 4));
+    }
     put(main, 73, Text(r.supportedMonitors, 11));
     put(main, 85, Text(r.completedMonitors, 11));
     putByte(main, 96, r.monitorStatus);
-    putByte(main, 97, static_cast<int>(r.troubleCodes.size()));
+    putByte(main, 97,
+            r.troubleCodeCount >= 0 ? r.troubleCodeCount : static_cast<int>(r.troubleCodes.size()));
     putByte(main, 98, r.engineTempNominal);
     putByte(main, 99, r.engineTempMeasured);
     putByte(main, 100, r.engineTempStatus);
@@ -64,7 +70,7 @@ QByteArray BuildInspectionRecord(const InspectionRecord& r) {
     putByte(main, 108, r.dtcMilStatus);
     putByte(main, 110, r.testConditions);
     put(main, 119, Text(r.standard, 24));
-    putByte(main, 143, static_cast<int>(r.modules.size()));
+    putByte(main, 143, r.moduleCount >= 0 ? r.moduleCount : static_cast<int>(r.modules.size()));
     for (int i = 0; i < r.modules.size() && i < 8; ++i)
         putByte(main, 144 + i, r.modules.at(i));
     put(main, 154, Text(r.diagnosticianSurname, 48));
@@ -103,7 +109,7 @@ QByteArray BuildInspectionRecord(const InspectionRecord& r) {
 
 QByteArray BuildRecordedRun(const RecordedRun& run) {
     const int count = static_cast<int>(run.parameters.size());
-    QByteArray header(120 + 84 * count, '\0');
+    QByteArray header(120 + 84 * count + run.headerPadding, '\0');
     put(header, 0, Text(run.headerText, 96));
     putByte(header, 101, count);
     for (int i = 0; i < count; ++i) {
@@ -118,7 +124,7 @@ QByteArray BuildRecordedRun(const RecordedRun& run) {
     }
     QByteArray file = QByteArray(run.leadingZeros, '\0') + header;
     // The header length sits at file bytes 102-103 whatever precedes it.
-    put(file, 102, U16(static_cast<int>(file.size())));
+    put(file, 102, U16(run.headerLength >= 0 ? run.headerLength : static_cast<int>(file.size())));
     for (const RunSample& s : run.samples) {
         QByteArray rec;
         rec.append(static_cast<char>(4 + s.value.size()));
@@ -127,6 +133,7 @@ QByteArray BuildRecordedRun(const RecordedRun& run) {
         rec.append(s.value);
         file += rec;
     }
+    file += run.rawStream;
     return file;
 }
 

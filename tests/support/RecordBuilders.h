@@ -60,6 +60,13 @@ struct InspectionRecord {
     QByteArray diagnosticianName = "Jan"; // at most 22 bytes before the code
     QByteArray diagnosticianCode = "D-001";
     QList<TroubleCode> troubleCodes;
+    // Set to write the slots of block 1 apart from the sensor blocks (which
+    // still follow `sensors` in order); empty: each sensor's own location.
+    QList<QByteArray> slotLocations;
+    // Counts written in place of the lengths of the lists; -1: the lengths.
+    int sensorCount = -1;      // byte 39
+    int troubleCodeCount = -1; // byte 97
+    int moduleCount = -1;      // byte 143
 };
 
 QByteArray BuildInspectionRecord(const InspectionRecord& record);
@@ -86,6 +93,12 @@ struct RecordedRun {
     QList<RunSample> samples;
     // 00 bytes put before the header (the reader skips them).
     int leadingZeros = 0;
+    // 00 bytes between the last descriptor and the end of the header.
+    int headerPadding = 0;
+    // The header length written at file bytes 102-103; -1: the real one.
+    int headerLength = -1;
+    // Bytes appended to the sample stream as they are (damaged records).
+    QByteArray rawStream;
 };
 
 QByteArray BuildRecordedRun(const RecordedRun& run);

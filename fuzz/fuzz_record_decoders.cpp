@@ -1,0 +1,108 @@
+// Scanner files come over a serial line in chunks and may end anywhere or
+// hold anything: every record decoder must read any text to its end,
+// complete the document it writes and stay within the text.
+//
+// Input: one selector byte, then the file. Bits 0-1 of the selector choose
+// the record type (3, 8, 6, 9); bit 2 takes the file's bytes as the hex text
+// itself (any characters) instead of as the bytes the hex text stands for;
+// bits 3-4 choose what the diagnostician enters for the manual MIL checks.
+#include "documents/FileImport.h"
+#include "documents/MeasurementDocument.h"
+#include "link/Hexascii.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void check(bool condition) {
+    if (!condition)
+        std::abort();
+}
+
+int countKeys(const MeasurementDocument& doc, const QString& key) {
+    int n = 0;
+    for (int i = 0; i < doc.count(); ++i) {
+        if (KeyOfLine(doc.at(i)) == key)
+            ++n;
+    }
+    return n;
+}
+
+void checkInspection(const MeasurementDocument& doc) {
+    check(doc.count() > 0 && doc.at(0) == QLatin1String("[DIAGNOSTICIAN]"));
+    check(doc.indexOfSection(QStringLiteral("DATA")) > 0);
+    for (int n = 1; n <= 8; ++n)
+        check(countKeys(doc, QStringLiteral("O2SLOCATION%1").arg(n)) == 1);
+    check(countKeys(doc, QStringLiteral("TESTSTATUS")) == 1);
+    check(doc.at(doc.count() - 1) == QLatin1String("USERDESCRIPTION="));
+}
+
+void checkRun(const MeasurementDocument& doc, bool hexFile) {
+    bool ok = false;
+    const int count = doc.value(QStringLiteral("06COUNT")).toInt(&ok);
+    check(ok && count >= 0 && count <= 255);
+    check(countKeys(doc, QStringLiteral("06ID%1").arg(count)) == (count > 0 ? 1 : 0));
+    check(countKeys(doc, QStringLiteral("06ID%1").arg(count + 1)) == 0);
+    if (!hexFile)
+        return;
+    // Samples are hex digits, so backslash-n only ever ends one.
+    for (int i = 1; i <= count; ++i) {
+        const int samples = doc.value(QStringLiteral("06DATACOUNT%1").arg(i)).toInt(&ok);
+        check(ok && samples >= 0);
+        const QString data = doc.value(QStringLiteral("06DATA%1").arg(i));
+        if (samples == 0)
+            check(data == QLatin1String("\\n"));
+        else
+            check(data.count(QLatin1String("\\n")) == samples &&
+                  data.endsWith(QLatin1String("\\n")));
+        check(doc.hasKey(QStringLiteral("06DATAMIN%1").arg(i)) ==
+              doc.hasKey(QStringLiteral("06DATAMAX%1").arg(i)));
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0)
+        return 0;
+    const unsigned selector = data[0];
+    const QByteArrayView rest(reinterpret_cast<const char*>(data) + 1,
+                              static_cast<qsizetype>(size - 1));
+    static const char* const types[] = {"3", "8", "6", "9"};
+    const QString type = QString::fromLatin1(types[selector & 3]);
+    const bool hexFile = (selector & 4) == 0;
+    const QString file = hexFile ? BytesToHex(rest) : QString::fromLatin1(rest);
+
+    MeasurementDocument entry;
+    entry.add(QStringLiteral("IDENT=00000001"));
+    entry.add(QStringLiteral("TYPE=") + type);
+
+    static const char* const answers[] = {"OK", "NOK", "EMPTY", ""};
+    FileImport::DecodeSteps steps;
+    int lastProgress = 40;
+    steps.progress = [&](int p) {
+        check(p >= lastProgress && p <= 100);
+        lastProgress = p;
+    };
+    steps.manualChecks = [&](MeasurementDocument& doc) {
+        doc.setValue(QStringLiteral("MANUAL2"), QString::fromLatin1(answers[(selector >> 3) & 3]));
+        doc.setValue(QStringLiteral("MANUAL3"), QString::fromLatin1(answers[(selector >> 5) & 3]));
+    };
+
+    MeasurementDocument doc;
+    check(FileImport::DecodeRecord(file, doc, entry, steps));
+    if (type == QLatin1String("3") || type == QLatin1String("8")) {
+        checkInspection(doc);
+    } else if (type == QLatin1String("6")) {
+        checkRun(doc, hexFile);
+    } else {
+        check(doc.count() == 4 && doc.value(QStringLiteral("RTF_ORYGINAL")) == file &&
+              doc.value(QStringLiteral("RTF_USER")) == file);
+    }
+    return 0;
+}

@@ -1,0 +1,74 @@
+#include "documents/RecordFields.h"
+
+#include "platform/CodePage.h"
+
+#include <QByteArray>
+
+namespace recordfields {
+
+namespace {
+
+int digitValue(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+QStringView Digits(QStringView hex, qsizetype offset, qsizetype size) {
+    if (offset < 0 || size <= 0)
+        return {};
+    const qsizetype from = offset * 2;
+    if (from >= hex.size())
+        return {};
+    return hex.mid(from, qMin(size * 2, hex.size() - from));
+}
+
+int PairValue(QStringView pair) {
+    if (pair.isEmpty() || pair.size() > 2)
+        return -1;
+    int value = 0;
+    for (QChar c : pair) {
+        const int d = digitValue(c);
+        if (d < 0)
+            return -1;
+        value = value * 16 + d;
+    }
+    return value;
+}
+
+int Number(QStringView hex, qsizetype offset, qsizetype size, int absent) {
+    const QStringView digits = Digits(hex, offset, size);
+    // Four bytes at most, and those only as far as an int holds them.
+    if (digits.isEmpty() || digits.size() > 8)
+        return absent;
+    qint64 value = 0;
+    for (QChar c : digits) {
+        const int d = digitValue(c);
+        if (d < 0)
+            return absent;
+        value = value * 16 + d;
+    }
+    return value > 0x7FFFFFFF ? absent : static_cast<int>(value);
+}
+
+QString Text(QStringView hex, qsizetype offset, qsizetype size) {
+    const QStringView digits = Digits(hex, offset, size);
+    QByteArray bytes;
+    bytes.reserve(digits.size() / 2 + 1);
+    for (qsizetype i = 0; i < digits.size(); i += 2) {
+        const int v = PairValue(digits.mid(i, 2));
+        if (v <= 0 || v == 0xFF)
+            break;
+        bytes.append(static_cast<char>(v));
+    }
+    return codepage::decode(bytes);
+}
+
+} // namespace recordfields
