@@ -59,13 +59,6 @@ const LocaleEntry* find(int localeId) {
     return nullptr;
 }
 
-int languageCount(QLocale::Language language) {
-    int n = 0;
-    for (const LocaleEntry& e : kLocales)
-        n += e.language == language ? 1 : 0;
-    return n;
-}
-
 std::optional<QLocale>& startLocaleOverride() {
     static std::optional<QLocale> locale;
     return locale;
@@ -88,17 +81,23 @@ QString languageName(int localeId) {
     const LocaleEntry* e = find(localeId);
     if (!e)
         return QString();
-    const QLocale locale(e->language, e->territory);
-    QString name = locale.nativeLanguageName();
-    if (name.isEmpty())
-        name = QLocale::languageToString(e->language);
-    if (!name.isEmpty())
-        name[0] = name[0].toUpper();
-    if (languageCount(e->language) > 1) {
-        QString country = locale.nativeTerritoryName();
-        if (country.isEmpty())
-            country = QLocale::territoryToString(e->territory);
-        name += QStringLiteral(" (") + country + QLatin1Char(')');
+    const auto nativeName = [](const LocaleEntry& entry) {
+        QString name = QLocale(entry.language, entry.territory).nativeLanguageName();
+        if (name.isEmpty())
+            name = QLocale::languageToString(entry.language);
+        if (!name.isEmpty())
+            name[0] = name[0].toUpper();
+        return name;
+    };
+    const QString name = nativeName(*e);
+    // Two locales of one language that the name alone cannot tell apart.
+    for (const LocaleEntry& other : kLocales) {
+        if (other.id != e->id && other.language == e->language && nativeName(other) == name) {
+            QString country = QLocale(e->language, e->territory).nativeTerritoryName();
+            if (country.isEmpty())
+                country = QLocale::territoryToString(e->territory);
+            return name + QStringLiteral(" (") + country + QLatin1Char(')');
+        }
     }
     return name;
 }

@@ -15,9 +15,9 @@ bool isKnown(int localeId);
 // an id the table does not know.
 int codePage(int localeId);
 
-// The language's name as its speakers write it, with the country when the
-// table holds more than one locale of that language ("English (United
-// Kingdom)"); "" for an unknown id.
+// The language's name as its speakers write it ("Polski", "British
+// English"), with the country where two locales would share a name; "" for
+// an unknown id.
 QString languageName(int localeId);
 
 // The locale id of a Qt locale by language and country, by language alone
