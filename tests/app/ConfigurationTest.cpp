@@ -146,13 +146,22 @@ TEST_F(Configuration, ThePagesShownFollowTheUse) {
         QStringList tabs;
         const char* current;
     } cases[] = {
-        {false, "", "", {"TabSheetKatalogi", "TabSheetPieczatka", "TabSheetRegionalne"},
+        {false,
+         "",
+         "",
+         {"TabSheetKatalogi", "TabSheetPieczatka", "TabSheetRegionalne"},
          "TabSheetKatalogi"},
         {true, "TabSheetPieczatka", "", {"TabSheetPieczatka"}, "TabSheetPieczatka"},
-        {false, "TabSheetRegionalne", "TabSheetKatalogi",
-         {"TabSheetPieczatka", "TabSheetRegionalne"}, "TabSheetRegionalne"},
-        {true, "", "", {"TabSheetKatalogi", "TabSheetPieczatka", "TabSheetRegionalne"},
-         "TabSheetKatalogi"}, // only one page needs its name
+        {false,
+         "TabSheetRegionalne",
+         "TabSheetKatalogi",
+         {"TabSheetPieczatka", "TabSheetRegionalne"},
+         "TabSheetRegionalne"},
+        {true,
+         "",
+         "",
+         {"TabSheetKatalogi", "TabSheetPieczatka", "TabSheetRegionalne"},
+         "TabSheetKatalogi"},                                     // only one page needs its name
         {true, "TabSheetInterfejs", "", {}, "TabSheetInterfejs"}, // a page never shown stays hidden
     };
     for (const auto& c : cases) {
@@ -251,8 +260,7 @@ TEST_F(Configuration, OkWritesEveryValueShownAndCancelNone) {
     {
         TFormKonfiguracja dialog(nullptr, false, "", "");
         dialog.RichEdit->setPlainText("Zmieniona");
-        dialog.CheckListBox->findItems("Polski", Qt::MatchContains)[0]->setCheckState(
-            Qt::Checked);
+        dialog.CheckListBox->findItems("Polski", Qt::MatchContains)[0]->setCheckState(Qt::Checked);
         EXPECT_TRUE(dialog.ButtonAnuluj->isVisibleTo(&dialog));
         dialog.ButtonAnuluj->click();
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
@@ -311,8 +319,8 @@ TEST_F(Configuration, BrowsingChangesOnlyTheRowsDirectory) {
     EXPECT_EQ(titles, QStringList({QString::fromUtf8("Katalog dla raportów"),
                                    QString::fromUtf8("Katalog dla raportów"),
                                    QString::fromUtf8("Katalog dla plików TXT")}));
-    EXPECT_EQ(starts, QStringList({QDir(exeDir()).absolutePath(), chosen,
-                                   QDir(exeDir()).absolutePath()}));
+    EXPECT_EQ(starts,
+              QStringList({QDir(exeDir()).absolutePath(), chosen, QDir(exeDir()).absolutePath()}));
 }
 
 TEST_F(Configuration, WithoutCancelTheDialogIsLeftOnlyWithOk) {
@@ -380,8 +388,7 @@ TEST_F(ConfigurationCommand, OkTakesDirectoriesAndAChangedLanguageOver) {
         EXPECT_EQ(FormKonfiguracja, &dialog);
         EXPECT_TRUE(dialog.ButtonAnuluj->isVisibleTo(&dialog));
         dialog.choices().ZQDsDirectory = zqd;
-        dialog.CheckListBox->findItems("English", Qt::MatchContains)[0]->setCheckState(
-            Qt::Checked);
+        dialog.CheckListBox->findItems("English", Qt::MatchContains)[0]->setCheckState(Qt::Checked);
         dialog.ButtonOKClick();
         return dialog.result();
     });
@@ -402,8 +409,7 @@ TEST_F(ConfigurationCommand, CancelAndUnchangedOkLeaveTheWindowAlone) {
     modal::setDialogHandler([&](QDialog& d) {
         auto& dialog = dynamic_cast<TFormKonfiguracja&>(d);
         dialog.choices().ZQDsDirectory = zqd;
-        dialog.CheckListBox->findItems("Polski", Qt::MatchContains)[0]->setCheckState(
-            Qt::Checked);
+        dialog.CheckListBox->findItems("Polski", Qt::MatchContains)[0]->setCheckState(Qt::Checked);
         dialog.ButtonAnuluj->click();
         return dialog.result();
     });

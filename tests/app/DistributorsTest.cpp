@@ -60,7 +60,8 @@ TEST_F(Distributors, CountLeavesOutOnlyTheMakersOwnRecord) {
     } cases[] = {
         {{"TARNELL", QString::fromUtf8(kPolishRecord), "FIRMA=Bez kraju",
           "FIRMA=Handel GmbH\r\nKRAJ=DE\r\nADRES1=Hauptstr. 1\r\nADRES3=Berlin"},
-         3, 2},
+         3,
+         2},
         {{"tarnell"}, 0, 0},
         {{"Firma=Mała\nkraj=CZ", "TarNell", "FIRMA=   \rKRAJ=SK"}, 2, 1},
         {{}, 0, 0},
@@ -215,7 +216,10 @@ TEST_F(Distributors, AboutTextsAreTranslatedUnlessTheProgramIsStarting) {
         QString build;
         AboutTexts expected;
     } cases[] = {
-        {false, true, "3.9", "178 (2005/03/09)",
+        {false,
+         true,
+         "3.9",
+         "178 (2005/03/09)",
          {"About", "Close", "ZQD640 v 3.9", "Build no. 178 (2005/03/09)"}},
         {true, true, "3.9", "", {"Dealers", "Close", "ZQD640 v 3.9", ""}},
         {false, false, "3.9", "178", {"", "&OK", "ZQD640 v 3.9", "178"}},

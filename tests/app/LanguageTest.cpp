@@ -11,21 +11,21 @@ namespace {
 // our encoder), so that a fault shared by encoder and decoder shows here.
 QByteArray HandScrambledFixture(const char* lineEnd = "\r\n") {
     const char* const lines[] = {
-        "886EB65F98ABD5D48EE43996",                     // 1045 TAB Polski
-        "B2AA04B3A8034B7EE2D4F94F962A9B04",             // KEYBEFORE=lost
-        "3A631C9B8BDF0B6389E2928A",                     // [formzqd640]
-        "DF6A232E522D55CE2CEC1EF9F246C57822DD2545",     // menuitemplik=&Plik
-        "A81AD1570841178E7CE20DC1",                     // ERROR=Błąd
-        "9E9C3ED39B979E94",                             // NONAME=|
-        "E534271477C6EF781CB43A920A1A94FDB09D85FC",     // INFORMATION=Info  |
-        "99E4983DD075DFB7",                             // ERRXX=
-        "38966A840402818B",                             // =orphan
-        "5EC1C2C0B82C4BBCBE7FA6823922E0EF",             // no equals sign
-        "22A7FA1E6993246BF7EA1EFAAB23FBF2C31B8E66",     // CLOSE_INFO1=a\r\nb
-        "971CD1C3AF771902",                             // ERR85=x
-        "971CD1C308254B9D3FA81B5539B1657F",             // ERR80=Błąd 80
-        "840B6CB830C35B0789E2928A6717087F",             // [FormZQD640] x
-        "840B6CB83BDBEA7E",                             // [FormO]
+        "886EB65F98ABD5D48EE43996",                 // 1045 TAB Polski
+        "B2AA04B3A8034B7EE2D4F94F962A9B04",         // KEYBEFORE=lost
+        "3A631C9B8BDF0B6389E2928A",                 // [formzqd640]
+        "DF6A232E522D55CE2CEC1EF9F246C57822DD2545", // menuitemplik=&Plik
+        "A81AD1570841178E7CE20DC1",                 // ERROR=Błąd
+        "9E9C3ED39B979E94",                         // NONAME=|
+        "E534271477C6EF781CB43A920A1A94FDB09D85FC", // INFORMATION=Info  |
+        "99E4983DD075DFB7",                         // ERRXX=
+        "38966A840402818B",                         // =orphan
+        "5EC1C2C0B82C4BBCBE7FA6823922E0EF",         // no equals sign
+        "22A7FA1E6993246BF7EA1EFAAB23FBF2C31B8E66", // CLOSE_INFO1=a\r\nb
+        "971CD1C3AF771902",                         // ERR85=x
+        "971CD1C308254B9D3FA81B5539B1657F",         // ERR80=Błąd 80
+        "840B6CB830C35B0789E2928A6717087F",         // [FormZQD640] x
+        "840B6CB83BDBEA7E",                         // [FormO]
     };
     QByteArray out;
     for (const char* line : lines)
@@ -47,15 +47,15 @@ TEST(Language, ReadsSectionsKeysAndValuesOfAFile) {
             const char* key;
             QString expected;
         } cases[] = {
-            {"MenuItemPlik", "&Plik"},                        // key in another letter case
-            {"ERROR", QString::fromUtf8("Błąd")},             // Polish letters in code page 1250
-            {"NONAME", ""},                                   // "|" alone is the empty text
-            {"INFORMATION", "Info  "},                        // "|" keeps the blanks before it
-            {"ERRXX", ""},                                    // nothing after "="
-            {"CLOSE_INFO1", "a\r\nb"},                        // escaped line breaks
+            {"MenuItemPlik", "&Plik"},            // key in another letter case
+            {"ERROR", QString::fromUtf8("Błąd")}, // Polish letters in code page 1250
+            {"NONAME", ""},                       // "|" alone is the empty text
+            {"INFORMATION", "Info  "},            // "|" keeps the blanks before it
+            {"ERRXX", ""},                        // nothing after "="
+            {"CLOSE_INFO1", "a\r\nb"},            // escaped line breaks
             {"ERR80", QString::fromUtf8("Błąd 80")},
-            {"KEYBEFORE", "default"},                         // before the first section: lost
-            {"", "default"},                                  // "=orphan" has no key
+            {"KEYBEFORE", "default"}, // before the first section: lost
+            {"", "default"},          // "=orphan" has no key
             {"no equals sign", "default"},
         };
         for (const auto& c : cases)

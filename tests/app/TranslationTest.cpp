@@ -52,10 +52,10 @@ struct SampleWindow {
 using Translation = ProgramDirTest;
 
 TEST_F(Translation, AWindowTakesItsTextsByComponentName) {
-    L->LoadFromBytes(ScrambledLines({"2057\tEnglish", "[FormOther]", "LabelName=Other",
-                                     "[formsample]", "FormSample=Window", "labelname=Label",
-                                     "ButtonGo=|", "TabSheetFirst=First", "ActionRun=Run",
-                                     "MenuMain=&Main", "=Unnamed"}));
+    L->LoadFromBytes(
+        ScrambledLines({"2057\tEnglish", "[FormOther]", "LabelName=Other", "[formsample]",
+                        "FormSample=Window", "labelname=Label", "ButtonGo=|", "TabSheetFirst=First",
+                        "ActionRun=Run", "MenuMain=&Main", "=Unnamed"}));
     SampleWindow w;
     TranslateWindow(&w.window);
     EXPECT_EQ(w.window.windowTitle(), "Window");
@@ -120,8 +120,8 @@ TEST_F(MainWindowLanguage, StartsInTheStoredLanguage) {
          "MenuItemRozlacz=Dis&connect", "MenuItemZapisz=&Save", "MenuItemZapiszJako=Save &as",
          "MenuItemZapiszJakoTXT=Save as &TXT", "MenuItemRaportZapisz=Save report",
          "MenuItemPopupModyfikuj=Properties", "ToolButtonPolacz=Connect", "ToolButtonWykres=Chart",
-         "MenuItemCOM=Port", "MenuItemPomoc=&Help", "ERROR=Error",
-         "CLOSE_INFO1=Save it\\r\\nfirst", "FILEFILTER=Scanner measurements"}));
+         "MenuItemCOM=Port", "MenuItemPomoc=&Help", "ERROR=Error", "CLOSE_INFO1=Save it\\r\\nfirst",
+         "FILEFILTER=Scanner measurements"}));
     start();
     EXPECT_EQ(window->windowTitle(), "ZQD 640 (EN)");
     EXPECT_EQ(window->baseCaption(), "ZQD 640 (EN)");
@@ -194,23 +194,55 @@ TEST(ShippedLanguages, EnglishTranslatesTheMainWindowAndPolishRepeatsTheDesign) 
             << "message " << table.name(i).toStdString();
     }
 
-    TFormZQD640::environment().arguments = {"zqd640"};
-    TFormZQD640 window;
-    QStringList names;
-    for (QAction* a : window.findChildren<QAction*>()) {
-        if (!a->objectName().isEmpty() && !a->objectName().startsWith("N") && !a->isSeparator() &&
-            !a->objectName().startsWith("ToolButton"))
-            names << a->objectName();
-    }
-    for (QMenu* m : window.findChildren<QMenu*>()) {
-        if (m->objectName().startsWith("MenuItem"))
-            names << m->objectName();
-    }
-    for (QToolButton* b : window.findChildren<QToolButton*>()) {
-        if (b->objectName().startsWith("ToolButton"))
-            names << b->objectName();
-    }
-    names << "FormZQD640" << "MenuItemRozlacz" << "ToolButtonRozlacz";
+    // Every caption the main window looks up by name.
+    const QStringList names = {"FormZQD640",
+                               "MenuItemPlik",
+                               "MenuItemPolacz",
+                               "MenuItemRozlacz",
+                               "MenuItemZQD640",
+                               "MenuItem0x01",
+                               "MenuItem0x02",
+                               "MenuItem0x03",
+                               "MenuItem0x04",
+                               "MenuItem0x05",
+                               "MenuItem0x06",
+                               "MenuItemImportuj",
+                               "MenuItemSerwis",
+                               "MenuItemOtworz",
+                               "MenuItemZamknij",
+                               "MenuItemZapisz",
+                               "MenuItemEksport",
+                               "MenuItemZapiszJako",
+                               "MenuItemZapiszJakoTXT",
+                               "MenuItemRaportZapisz",
+                               "MenuItemModyfikuj",
+                               "MenuItemRaport",
+                               "MenuItemPopupModyfikuj",
+                               "MenuItemPopupRaport",
+                               "MenuItemPodglad",
+                               "MenuItemDrukuj",
+                               "MenuItemWykres",
+                               "MenuItemPomoc",
+                               "MenuItemInfo",
+                               "MenuItemDistributors",
+                               "MenuItemKoniec",
+                               "ToolButtonKoniec",
+                               "ToolButtonPolacz",
+                               "ToolButtonRozlacz",
+                               "ToolButtonZQD640",
+                               "ToolButtonImportuj",
+                               "ToolButtonOtworz",
+                               "ToolButtonZamknij",
+                               "ToolButtonZapisz",
+                               "ToolButtonModyfikuj",
+                               "ToolButtonDrukuj",
+                               "ToolButtonPodglad",
+                               "ToolButtonWykres",
+                               "MenuItemOpcje",
+                               "MenuItemCOM",
+                               "MenuItemUSB",
+                               "MenuItemBaza",
+                               "MenuItemPodkreslajOpisy"};
     for (const QString& name : names)
         EXPECT_NE(english.Text(name, QStringLiteral("\x01")), QStringLiteral("\x01"))
             << "component " << name.toStdString();

@@ -52,11 +52,14 @@ std::string mode() {
 
 } // namespace
 
-extern "C" __attribute__((visibility("default")))
+extern "C"
+    __attribute__((visibility("default")))
 #ifndef FAKE_ZERURID_NO_EXPORT
-int DistributorInfo(int index, char* buffer, int size)
+    int
+    DistributorInfo(int index, char* buffer, int size)
 #else
-int DistributorInfoMissing(int index, char* buffer, int size)
+    int
+    DistributorInfoMissing(int index, char* buffer, int size)
 #endif
 {
     const std::vector<std::string> all = records();
