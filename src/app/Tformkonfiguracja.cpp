@@ -182,7 +182,7 @@ void TFormKonfiguracja::FormCreate() {
     PanelTXT->setText(FChoices.DisplayPath(FChoices.TXTsDirectory));
     PanelRTF->setText(FChoices.DisplayPath(FChoices.RTFsDirectory));
 
-    RichEdit->setPlainText(ReadStamp());
+    RichEdit->setPlainText(ReadStamp().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 
     if (!FHiddenPageName.isEmpty()) {
         if (QWidget* page = tabPage(FHiddenPageName))

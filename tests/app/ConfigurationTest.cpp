@@ -255,7 +255,8 @@ TEST_F(Configuration, OkWritesEveryValueShownAndCancelNone) {
     const QString zqd = exeDir() + "/pomiary";
     QDir().mkpath(zqd);
     WriteDirectorySetting("ZQDsDirectory", zqd + "/");
-    WriteStamp("Stara stacja");
+    const QString stamp = QString::fromUtf8("Stara stacja\r\nul. Długa 1");
+    WriteStamp(stamp);
 
     {
         TFormKonfiguracja dialog(nullptr, false, "", "");
@@ -265,8 +266,14 @@ TEST_F(Configuration, OkWritesEveryValueShownAndCancelNone) {
         dialog.ButtonAnuluj->click();
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
     }
-    EXPECT_EQ(ReadStamp(), "Stara stacja");
+    EXPECT_EQ(ReadStamp(), stamp);
     EXPECT_EQ(ReadLanguageDirectory(), english);
+    {
+        TFormKonfiguracja unchanged(nullptr, false, "", "");
+        EXPECT_EQ(unchanged.RichEdit->blockCount(), 2);
+        unchanged.ButtonOKClick();
+    }
+    EXPECT_EQ(ReadStamp(), stamp);
 
     // The stamp page alone still stores the language and the directories,
     // in their clean form.
