@@ -259,3 +259,24 @@ TEST(ShippedLanguages, EnglishTranslatesTheMainWindowAndPolishRepeatsTheDesign) 
             << table.name(i).toStdString();
     }
 }
+
+// The shipped English file, chosen in settings, reaches the settings and
+// about windows too.
+TEST_F(MainWindowLanguage, ShippedEnglishTranslatesTheSettingsAndAboutWindows) {
+    SetExeDirectory(QFileInfo(QStringLiteral(ZQD_BUILT_DATA)).path());
+    WriteLanguageDirectory(QStringLiteral(ZQD_BUILT_DATA "/English"));
+    QStringList captions;
+    modal::setDialogHandler([&captions](QDialog& dialog) {
+        captions << dialog.windowTitle();
+        if (auto* about = qobject_cast<TFormO*>(&dialog))
+            captions << about->Button->text();
+        return int(QDialog::Rejected);
+    });
+    start();
+    window->MenuItemBazaClick(window->MenuItemBaza);
+    window->MenuItemInfoClick();
+    EXPECT_EQ(window->MenuItemPlik->title(), "&File");
+    EXPECT_EQ(window->Msg("QUESTION"), "Question");
+    // The stamp page of the first start, the settings, the about window.
+    EXPECT_EQ(captions, QStringList({"Settings", "Settings", "About", "&OK"}));
+}
