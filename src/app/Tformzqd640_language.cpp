@@ -1,32 +1,159 @@
 #include "app/Tformzqd640.h"
 
+#include "app/Distributors.h"
+#include "app/LineBreaks.h"
+#include "app/ModalDialogs.h"
+#include "app/Rejestr.h"
+#include "app/Tformkonfiguracja.h"
+#include "app/Tformo.h"
+#include "app/Tlanguage.h"
+
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <memory>
 
 // The window's language, its configuration command, the first-start pages
 // and the about and distributor windows.
 
-void TFormZQD640::ShowFirstStartLanguagePage() {}
+namespace {
 
-void TFormZQD640::ShowFirstStartStampPage() {}
+// The hour-glass for the time a language is applied, also when it throws.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The language object counts as busy while the window starts.
+class BusyLanguage {
+public:
+    explicit BusyLanguage(bool on) : m_previous(L->Busy()) { L->SetBusy(on || m_previous); }
+    ~BusyLanguage() { L->SetBusy(m_previous); }
+    BusyLanguage(const BusyLanguage&) = delete;
+    BusyLanguage& operator=(const BusyLanguage&) = delete;
+
+private:
+    bool m_previous;
+};
+
+void translate(QAction* action) {
+    action->setText(L->Text(action->objectName(), action->text()));
+}
+
+void translate(QMenu* menu) {
+    menu->setTitle(L->Text(menu->objectName(), menu->title()));
+}
+
+void translate(QToolButton* button) {
+    button->setText(L->Text(button->objectName(), button->text()));
+}
+
+} // namespace
+
+void TFormZQD640::ShowFirstStartLanguagePage() {
+    auto dialog = std::make_unique<TFormKonfiguracja>(
+        this, true, QStringLiteral("TabSheetRegionalne"), QString());
+    FormKonfiguracja = dialog.get();
+    dialog->ButtonAnuluj->setVisible(false);
+    dialog->ButtonAnuluj->setEnabled(false);
+    modal::run(*dialog);
+}
+
+void TFormZQD640::ShowFirstStartStampPage() {
+    auto dialog = std::make_unique<TFormKonfiguracja>(
+        this, true, QStringLiteral("TabSheetPieczatka"), QString());
+    FormKonfiguracja = dialog.get();
+    dialog->ButtonAnuluj->setVisible(false);
+    dialog->ButtonAnuluj->setEnabled(false);
+    modal::run(*dialog);
+}
 
 bool TFormZQD640::HasDistributors() const {
-    return false;
+    return CountDistributors() > 0;
 }
 
 void TFormZQD640::MenuItemBazaClick(QObject* sender) {
-    Q_UNUSED(sender);
-    ApplyLanguage();
-    FSelectedNode = nullptr;
-    FShownNode = nullptr;
-    TreeViewChange(TreeView->currentItem());
+    // Without a sender this is the start-up, inside FormCreate.
+    const BusyLanguage busy(sender == nullptr);
+    auto dialog = std::make_unique<TFormKonfiguracja>(this, false, QString(), QString());
+    FormKonfiguracja = dialog.get();
+    const QString previousLanguage = ReadLanguageDirectory();
+    if (sender && modal::run(*dialog) != QDialog::Accepted)
+        return;
+    FZQDsDirectory = dialog->FZQDsDirectory();
+    FTXTsDirectory = dialog->FTXTsDirectory();
+    FRTFsDirectory = dialog->FRTFsDirectory();
+    SetDirectories(FTXTsDirectory, FZQDsDirectory, FRTFsDirectory);
+    if (dialog->FLanguageDirectory() != previousLanguage || !sender) {
+        const WaitCursor wait;
+        ApplyLanguage();
+        FSelectedNode = nullptr;
+        FShownNode = nullptr;
+        TreeViewChange(TreeView->currentItem());
+    }
 }
 
 void TFormZQD640::ApplyLanguage() {
+    L->SetLanguage(ReadLanguageDirectory());
+    L->SelectSection(objectName());
+    setWindowTitle(L->Text(QStringLiteral("FormZQD640"), FBaseCaption));
     FBaseCaption = windowTitle();
+
+    if (FLangTexts) {
+        for (int i = 0; i < FLangTexts->count(); ++i) {
+            const QString key = FLangTexts->name(i);
+            const QString text = L->Text(key, FLangTexts->valueFromIndex(i));
+            FLangTexts->set(i, key + QLatin1Char('=') + EscapeLineBreaks(text));
+        }
+    }
+
+    translate(MenuItemPlik);
+    translate(MenuItemPolacz);
     FConnectCaption = MenuItemPolacz->text();
+    FDisconnectCaption = L->Text(QStringLiteral("MenuItemRozlacz"), QStringLiteral("Rozłą&cz"));
+    translate(MenuItemZQD640);
+    for (QAction* a :
+         {MenuItem0x01, MenuItem0x02, MenuItem0x03, MenuItem0x04, MenuItem0x05, MenuItem0x06,
+          MenuItemImportuj, MenuItemSerwis, MenuItemOtworz, MenuItemZamknij, MenuItemZapisz})
+        translate(a);
+    translate(MenuItemEksport);
+    for (QAction* a : {MenuItemZapiszJako, MenuItemZapiszJakoTXT, MenuItemRaportZapisz})
+        translate(a);
+
+    MenuItemPopupZapisz->setText(MenuItemZapisz->text());
+    MenuItemPopupZapiszJako->setText(MenuItemZapiszJako->text());
+    MenuItemPopupZapiszJakoTXT->setText(MenuItemZapiszJakoTXT->text());
+    MenuItemPopupZapiszJakoRTF->setText(MenuItemRaportZapisz->text());
+
+    for (QAction* a : {MenuItemModyfikuj, MenuItemRaport, MenuItemPopupModyfikuj,
+                       MenuItemPopupRaport, MenuItemPodglad, MenuItemDrukuj, MenuItemWykres})
+        translate(a);
+    translate(MenuItemPomoc);
+    for (QAction* a : {MenuItemInfo, MenuItemDistributors, MenuItemKoniec})
+        translate(a);
+
+    translate(ToolButtonKoniec);
+    translate(ToolButtonPolacz);
     FConnectButtonCaption = ToolButtonPolacz->text();
+    FDisconnectButtonCaption =
+        L->Text(QStringLiteral("ToolButtonRozlacz"), QStringLiteral("Rozłącz"));
+    for (QToolButton* b : {ToolButtonZQD640, ToolButtonImportuj, ToolButtonOtworz,
+                           ToolButtonZamknij, ToolButtonZapisz, ToolButtonModyfikuj,
+                           ToolButtonDrukuj, ToolButtonPodglad, ToolButtonWykres})
+        translate(b);
+
+    translate(MenuItemOpcje);
+    translate(MenuItemCOM);
+    for (QAction* a : {MenuItemUSB, MenuItemBaza, MenuItemPodkreslajOpisy})
+        translate(a);
+
     const QString zqdFilter = Msg(QStringLiteral("FILEFILTER")) + QStringLiteral(" (*.zqd)|*.zqd");
     OpenDialog.filter = zqdFilter;
     OpenDialog.mode = filedialog::Mode::Open;
@@ -41,6 +168,14 @@ void TFormZQD640::ApplyLanguage() {
     SaveDialog.owner = this;
 }
 
-void TFormZQD640::MenuItemInfoClick() {}
+void TFormZQD640::MenuItemInfoClick() {
+    auto window = std::make_unique<TFormO>(this, false);
+    FormO = window.get();
+    modal::run(*window);
+}
 
-void TFormZQD640::MenuItemDistributorsClick() {}
+void TFormZQD640::MenuItemDistributorsClick() {
+    auto window = std::make_unique<TFormO>(this, true);
+    FormO = window.get();
+    modal::run(*window);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+// The program's own modal windows and its folder browser are run through
+// here, so that tests can work a window and close it without a modal loop.
+namespace modal {
+
+// Runs the dialog modally and returns its result (QDialog::Accepted or
+// Rejected).
+int run(QDialog& dialog);
+
+// The folder browser: the chosen directory, or "" when the user cancelled.
+QString chooseDirectory(QWidget* owner, const QString& title, const QString& startDirectory);
+
+// Replace the real windows (tests); an empty handler restores them. Under
+// test, a window that no test scripted is not shown at all: a dialog counts
+// as closed without a choice and the browser as cancelled, so that no test
+// ever waits on a window nobody will close.
+using DialogHandler = std::function<int(QDialog&)>;
+void setDialogHandler(DialogHandler handler);
+using DirectoryHandler = std::function<QString(QWidget*, const QString&, const QString&)>;
+void setDirectoryHandler(DirectoryHandler handler);
+
+} // namespace modal

@@ -1,0 +1,156 @@
+#include "app/Tlanguage.h"
+
+#include "app/Locales.h"
+#include "app/Tcrypt.h"
+#include "platform/CodePage.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+TLanguage theLanguage;
+
+QString& helpFileName() {
+    static QString name;
+    return name;
+}
+
+// Lines end at CR LF, and also at a lone CR or a lone LF.
+QList<QByteArrayView> splitLines(const QByteArray& bytes) {
+    QList<QByteArrayView> lines;
+    const qsizetype n = bytes.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        lines.append(QByteArrayView(bytes.constData() + start, i - start));
+        if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(QByteArrayView(bytes.constData() + start, n - start));
+    return lines;
+}
+
+int parseLocaleId(const QByteArray& header) {
+    const qsizetype tab = header.indexOf('\t');
+    const QByteArray id = trimAnsi(tab < 0 ? header : header.left(tab));
+    bool ok = false;
+    const int value = id.toInt(&ok, 10);
+    return ok && value != 0 && locales::isKnown(value) ? value : 0;
+}
+
+// "\r" and then "\n" written as two characters become line breaks; one "|"
+// at the very end protects the blanks before it from the trimming.
+QString convertValue(QString value) {
+    value.replace(QLatin1String("\\r"), QLatin1String("\r"));
+    value.replace(QLatin1String("\\n"), QLatin1String("\n"));
+    if (value.endsWith(QLatin1Char('|')))
+        value.chop(1);
+    return value;
+}
+
+} // namespace
+
+TLanguage* const L = &theLanguage;
+
+QString TLanguage::HelpFile() {
+    return helpFileName();
+}
+
+void TLanguage::Clear() {
+    m_texts.clear();
+    m_sections.clear();
+    m_sectionIndex.clear();
+    m_current = -1;
+    m_localeId = 0;
+}
+
+void TLanguage::Unload() {
+    Clear();
+    m_directory.clear();
+    helpFileName().clear();
+}
+
+bool TLanguage::SetLanguage(const QString& directory) {
+    const QString dir = trimAnsi(directory);
+    if (dir.isEmpty())
+        return false;
+    if (dir == m_directory)
+        return true;
+    helpFileName().clear();
+    const QString base = dir + QLatin1Char('/') + QLatin1String(kBaseName);
+    if (QFileInfo(base + QStringLiteral(".hlp")).isFile())
+        helpFileName() = base + QStringLiteral(".hlp");
+    const QString file = base + QStringLiteral(".lng");
+    if (!QFileInfo(file).isFile())
+        return false;
+    m_directory = dir;
+    LoadFromFile(file);
+    return true;
+}
+
+void TLanguage::LoadFromFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Clear();
+        return;
+    }
+    LoadFromBytes(file.readAll());
+}
+
+void TLanguage::LoadFromBytes(const QByteArray& bytes) {
+    Clear();
+    const QList<QByteArrayView> lines = splitLines(bytes);
+    if (lines.isEmpty())
+        return;
+    int codePage = codepage::kProgram;
+    int current = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray decoded = TCrypt::Decode(lines[i]);
+        if (i == 0) {
+            m_localeId = parseLocaleId(decoded);
+            if (m_localeId != 0)
+                codePage = locales::codePage(m_localeId);
+        } else if (!decoded.isEmpty()) {
+            const QString line = codepage::decode(decoded, codePage);
+            if (line.startsWith(QLatin1Char('['))) {
+                m_sections.push_back(Section{line, {}});
+                current = int(m_sections.size()) - 1;
+                m_sectionIndex.insert(line.toCaseFolded(), current);
+            } else if (current >= 0) {
+                const qsizetype eq = line.indexOf(QLatin1Char('='));
+                if (eq > 0) {
+                    m_texts.append(convertValue(line.mid(eq + 1)));
+                    m_sections[std::size_t(current)].keys.insert(line.left(eq).toCaseFolded(),
+                                                                 int(m_texts.size()) - 1);
+                }
+            }
+        }
+        if (m_busy && QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    m_current = -1;
+}
+
+bool TLanguage::SelectSection(const QString& name) {
+    if (m_texts.isEmpty() || name.isEmpty())
+        return false;
+    const QString line = QLatin1Char('[') + name + QLatin1Char(']');
+    m_current = m_sectionIndex.value(line.toCaseFolded(), -1);
+    return m_current >= 0;
+}
+
+QString TLanguage::Text(const QString& key, const QString& defaultText) const {
+    if (m_current < 0 || key.isEmpty())
+        return defaultText;
+    const auto& keys = m_sections[std::size_t(m_current)].keys;
+    const auto it = keys.constFind(key.toCaseFolded());
+    if (it == keys.constEnd() || *it >= m_texts.size())
+        return defaultText;
+    return m_texts[*it];
+}

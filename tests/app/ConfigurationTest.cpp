@@ -1,0 +1,438 @@
+#include "LanguageFixtures.h"
+
+#include "app/ConfigurationChoices.h"
+#include "app/Tformkonfiguracja.h"
+#include "app/Tformzqd640.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+using Items = QVector<ConfigurationChoices::LanguageItem>;
+
+QStringList checkedNames(const Items& items) {
+    QStringList names;
+    for (const auto& item : items) {
+        if (item.checked)
+            names << item.name;
+    }
+    return names;
+}
+
+QStringList visibleTabs(const TFormKonfiguracja& dialog) {
+    QStringList names;
+    for (int i = 0; i < dialog.PageControl->count(); ++i) {
+        if (dialog.PageControl->isTabVisible(i))
+            names << dialog.PageControl->widget(i)->objectName();
+    }
+    return names;
+}
+
+class Configuration : public ProgramDirTest {
+protected:
+    // Polish, English (United Kingdom) and German files, and files the
+    // scan must pass over.
+    void addLanguages() {
+        polish = addLanguage("Polski", 0x0415, {"[FormKonfiguracja]", "ButtonOK=&Dobrze"});
+        english = addLanguage("English", 0x0809,
+                              {"[FormKonfiguracja]", "FormKonfiguracja=Settings", "ButtonOK=&OK",
+                               "ButtonAnuluj=&Cancel", "TabSheetRegionalne=Regional",
+                               "LabelZQD_Hint=Where measurements are kept", "zqd=ZQD folder"});
+        german = addLanguage("Deutsch", 0x0407);
+    }
+    QString polish, english, german;
+};
+
+} // namespace
+
+TEST_F(Configuration, ScanOffersFilesWithAKnownLocaleId) {
+    addLanguages();
+    addLanguage("Zero", 0);
+    addLanguage("Unknown", 4242);
+    WriteFile(dataDir("NoNumber") + "/zqd640.lng", ScrambledLines({"Polski\t1045"}));
+    WriteFile(dataDir("EmptyFirstLine") + "/zqd640.lng", "\r\n" + ScrambledLines({"1045"}));
+    WriteFile(dataDir("NotScrambled") + "/zqd640.lng", "1045\tPolski\r\n");
+    WriteFile(dataDir("OtherName") + "/ZQD640.lng", ScrambledLines({"1045\tPolski"}));
+    WriteFile(dataDir(".hidden") + "/zqd640.lng", ScrambledLines({"1045\tPolski"}));
+    // One file directly in Data/ and one beside the program count as well.
+    WriteFile(exeDir() + "/Data/zqd640.lng", ScrambledLines({"1029\tCesky"}));
+    WriteFile(exeDir() + "/zqd640.lng", ScrambledLines({"1038\tMagyar"}));
+
+    const auto files = ConfigurationChoices::ScanLanguageFiles(exeDir() + "/Data");
+    QStringList found;
+    for (const auto& f : files)
+        found << QString("%1 %2").arg(f.path.mid(exeDir().size())).arg(f.localeId);
+    found.sort();
+    EXPECT_EQ(found, QStringList({"/Data/Deutsch/zqd640.lng 1031", "/Data/English/zqd640.lng 2057",
+                                  "/Data/Polski/zqd640.lng 1045", "/Data/zqd640.lng 1029",
+                                  "/zqd640.lng 1038"}));
+}
+
+TEST_F(Configuration, FirstStartChoosesTheUsersLanguageElseBritishEnglish) {
+    addLanguages();
+    const struct {
+        QLocale start;
+        const QString* expected;
+    } cases[] = {
+        {QLocale(QLocale::Polish, QLocale::Poland), &polish},
+        {QLocale(QLocale::German, QLocale::Germany), &german},
+        {QLocale(QLocale::German, QLocale::Austria), &english}, // another locale id
+        {QLocale(QLocale::French, QLocale::France), &english},
+        {QLocale::c(), &english},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start.name().toStdString());
+        WriteLanguageDirectory(QString());
+        L->Unload();
+        locales::setStartLocale(c.start);
+        const ConfigurationChoices choices(exeDir());
+        EXPECT_EQ(ReadLanguageDirectory(), *c.expected); // stored before any OK
+        EXPECT_EQ(L->Directory(), *c.expected);
+        ASSERT_GE(choices.LanguageIndex(), 0);
+        EXPECT_EQ(QFileInfo(choices.LanguageFiles()[choices.LanguageIndex()].path).path(),
+                  *c.expected);
+    }
+}
+
+TEST_F(Configuration, FirstStartWithoutAMatchingFileChoosesNothing) {
+    addLanguage("Deutsch", 0x0407);
+    locales::setStartLocale(QLocale(QLocale::Polish, QLocale::Poland));
+    TFormKonfiguracja dialog(nullptr, true, "TabSheetRegionalne", "");
+    EXPECT_EQ(ReadLanguageDirectory(), "");
+    EXPECT_EQ(L->Directory(), "");
+    EXPECT_EQ(dialog.PanelBaza->text(), "");
+    ASSERT_EQ(dialog.CheckListBox->count(), 1);
+    EXPECT_EQ(dialog.CheckListBox->item(0)->checkState(), Qt::Unchecked);
+    dialog.ButtonOKClick();
+    EXPECT_EQ(ReadLanguageDirectory(), "");
+}
+
+TEST_F(Configuration, FirstStartLanguagePageOpensAloneAndTranslated) {
+    addLanguages();
+    locales::setStartLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    TFormKonfiguracja dialog(nullptr, true, "TabSheetRegionalne", "");
+    EXPECT_EQ(visibleTabs(dialog), QStringList({"TabSheetRegionalne"}));
+    EXPECT_EQ(dialog.windowTitle(), "Settings");
+    EXPECT_EQ(dialog.ButtonAnuluj->text(), "&Cancel");
+    EXPECT_EQ(dialog.PageControl->tabText(dialog.PageControl->indexOf(dialog.TabSheetRegionalne)),
+              "Regional");
+    EXPECT_EQ(dialog.LabelZQD->toolTip(), "Where measurements are kept");
+    EXPECT_EQ(dialog.ButtonZQD->toolTip(), "Where measurements are kept");
+    EXPECT_EQ(dialog.FBrowseTitleZQD, "ZQD folder");
+    EXPECT_EQ(dialog.FBrowseTitleTXT, QString::fromUtf8("Katalog dla plików TXT"));
+    EXPECT_EQ(dialog.PanelBaza->text(), "$(ZQD640)/Data/English");
+    for (int i = 0; i < dialog.CheckListBox->count(); ++i) {
+        const QListWidgetItem* item = dialog.CheckListBox->item(i);
+        EXPECT_EQ(item->checkState() == Qt::Checked, item->text().contains("English"))
+            << item->text().toStdString();
+    }
+    // The program directory is the current directory from now on.
+    EXPECT_EQ(QDir::currentPath(), QDir(exeDir()).absolutePath());
+}
+
+TEST_F(Configuration, ThePagesShownFollowTheUse) {
+    const struct {
+        bool only;
+        const char* page;
+        const char* hidden;
+        QStringList tabs;
+        const char* current;
+    } cases[] = {
+        {false,
+         "",
+         "",
+         {"TabSheetKatalogi", "TabSheetPieczatka", "TabSheetRegionalne"},
+         "TabSheetKatalogi"},
+        {true, "TabSheetPieczatka", "", {"TabSheetPieczatka"}, "TabSheetPieczatka"},
+        {false,
+         "TabSheetRegionalne",
+         "TabSheetKatalogi",
+         {"TabSheetPieczatka", "TabSheetRegionalne"},
+         "TabSheetRegionalne"},
+        {true,
+         "",
+         "",
+         {"TabSheetKatalogi", "TabSheetPieczatka", "TabSheetRegionalne"},
+         "TabSheetKatalogi"},                                     // only one page needs its name
+        {true, "TabSheetInterfejs", "", {}, "TabSheetInterfejs"}, // a page never shown stays hidden
+    };
+    for (const auto& c : cases) {
+        TFormKonfiguracja dialog(nullptr, c.only, c.page, c.hidden);
+        EXPECT_EQ(visibleTabs(dialog), c.tabs) << c.page;
+        EXPECT_EQ(dialog.PageControl->currentWidget()->objectName(), c.current);
+        EXPECT_FALSE(dialog.PanelMiasto->isVisibleTo(&dialog));
+        EXPECT_FALSE(dialog.PanelLOG->isEnabled());
+    }
+}
+
+TEST_F(Configuration, PathsShowWithTheProgramDirectoryAsAMacro) {
+    QDir(exeDir()).mkpath("zqd/sub");
+    QDir(exeDir()).mkpath("../" + QFileInfo(exeDir()).fileName() + "0");
+    const ConfigurationChoices choices(exeDir());
+    const QString exe = QDir(exeDir()).absolutePath();
+    const struct {
+        QString stored;
+        QString shown;
+        QString kept;
+    } cases[] = {
+        {"", "", ""},
+        {exe, "$(ZQD640)", exe},
+        {exe + "/zqd/sub/", "$(ZQD640)/zqd/sub", exe + "/zqd/sub"},
+        {exe + "/zqd/./sub/../sub", "$(ZQD640)/zqd/sub", exe + "/zqd/sub"},
+        {exe + "0", exe + "0", exe + "0"}, // a sibling that only begins alike
+        // One that cannot be found is shown and kept as it was stored.
+        {exe + "/unplugged/disk", "$(ZQD640)/unplugged/disk", exe + "/unplugged/disk"},
+        {"/media/not-mounted/zqd", "/media/not-mounted/zqd", "/media/not-mounted/zqd"},
+    };
+    for (const auto& c : cases) {
+        QString path = c.stored;
+        EXPECT_EQ(choices.DisplayPath(path), c.shown) << c.stored.toStdString();
+        EXPECT_EQ(path, c.kept) << c.stored.toStdString();
+    }
+}
+
+TEST_F(Configuration, ExactlyOneLanguageStaysChecked) {
+    addLanguages();
+    WriteLanguageDirectory(polish);
+    ConfigurationChoices choices(exeDir());
+    Items items = choices.LanguageItems();
+    ASSERT_EQ(items.size(), 3);
+    ASSERT_EQ(checkedNames(items), QStringList({"Polski"}));
+    const auto row = [&items](const QString& part) {
+        for (int i = 0; i < items.size(); ++i) {
+            if (items[i].name.contains(part))
+                return i;
+        }
+        return -1;
+    };
+
+    // Unchecking the chosen language checks it again.
+    items[row("Polski")].checked = false;
+    choices.ApplyCheckRule(items);
+    EXPECT_EQ(checkedNames(items), QStringList({"Polski"}));
+    EXPECT_EQ(choices.LanguageDirectory, polish);
+
+    // Checking another one makes it the only choice.
+    items[row("Deutsch")].checked = true;
+    choices.ApplyCheckRule(items);
+    EXPECT_EQ(checkedNames(items), QStringList({items[row("Deutsch")].name}));
+    EXPECT_EQ(choices.LanguageDirectory, german);
+}
+
+TEST_F(Configuration, TheListIsSortedByNameAndClicksFollowTheRule) {
+    addLanguages();
+    WriteLanguageDirectory(english);
+    TFormKonfiguracja dialog(nullptr, false, "", "");
+    QStringList shown;
+    for (int i = 0; i < dialog.CheckListBox->count(); ++i)
+        shown << dialog.CheckListBox->item(i)->text();
+    QStringList sorted = shown;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString& a, const QString& b) { return a.localeAwareCompare(b) < 0; });
+    EXPECT_EQ(shown, sorted);
+
+    const auto item = [&dialog](const QString& prefix) {
+        return dialog.CheckListBox->findItems(prefix, Qt::MatchContains).value(0);
+    };
+    item("Polski")->setCheckState(Qt::Checked); // as a click does
+    EXPECT_EQ(item("Polski")->checkState(), Qt::Checked);
+    EXPECT_EQ(item("English")->checkState(), Qt::Unchecked);
+    EXPECT_EQ(dialog.PanelBaza->text(), "$(ZQD640)/Data/Polski");
+    EXPECT_EQ(dialog.FLanguageDirectory(), polish);
+}
+
+TEST_F(Configuration, OkWritesEveryValueShownAndCancelNone) {
+    addLanguages();
+    WriteLanguageDirectory(english);
+    const QString zqd = exeDir() + "/pomiary";
+    QDir().mkpath(zqd);
+    WriteDirectorySetting("ZQDsDirectory", zqd + "/");
+    const QString stamp = QString::fromUtf8("Stara stacja\r\nul. Długa 1");
+    WriteStamp(stamp);
+
+    {
+        TFormKonfiguracja dialog(nullptr, false, "", "");
+        dialog.RichEdit->setPlainText("Zmieniona");
+        dialog.CheckListBox->findItems("Polski", Qt::MatchContains)[0]->setCheckState(Qt::Checked);
+        EXPECT_TRUE(dialog.ButtonAnuluj->isVisibleTo(&dialog));
+        dialog.ButtonAnuluj->click();
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    EXPECT_EQ(ReadStamp(), stamp);
+    EXPECT_EQ(ReadLanguageDirectory(), english);
+    {
+        TFormKonfiguracja unchanged(nullptr, false, "", "");
+        EXPECT_EQ(unchanged.RichEdit->blockCount(), 2);
+        unchanged.ButtonOKClick();
+    }
+    EXPECT_EQ(ReadStamp(), stamp);
+
+    // The stamp page alone still stores the language and the directories,
+    // in their clean form.
+    TFormKonfiguracja dialog(nullptr, true, "TabSheetPieczatka", "");
+    dialog.RichEdit->setPlainText("Stacja Kontroli\nul. Krótka 1");
+    dialog.ButtonOKClick();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(ReadStamp(), QString::fromUtf8("Stacja Kontroli\r\nul. Krótka 1"));
+    EXPECT_EQ(ReadLanguageDirectory(), english);
+    EXPECT_EQ(ReadDirectorySetting("ZQDsDirectory"), zqd);
+    EXPECT_EQ(ReadDirectorySetting("TXTsDirectory"), exeDir());
+}
+
+TEST_F(Configuration, ADirectoryThatCannotBeFoundSurvivesAStampChange) {
+    const QString away = "/media/usb-stick-not-plugged/zqd";
+    const QString gone = exeDir() + "/removed";
+    WriteDirectorySetting("ZQDsDirectory", away);
+    WriteDirectorySetting("RTFsDirectory", gone);
+    TFormKonfiguracja dialog(nullptr, true, "TabSheetPieczatka", "");
+    EXPECT_EQ(dialog.PanelZQD->text(), away);
+    EXPECT_EQ(dialog.PanelRTF->text(), "$(ZQD640)/removed");
+    dialog.RichEdit->setPlainText("Nowa pieczątka");
+    dialog.ButtonOKClick();
+    EXPECT_EQ(ReadDirectorySetting("ZQDsDirectory"), away);
+    EXPECT_EQ(ReadDirectorySetting("RTFsDirectory"), gone);
+    EXPECT_EQ(ReadStamp(), QString::fromUtf8("Nowa pieczątka"));
+}
+
+TEST_F(Configuration, BrowsingChangesOnlyTheRowsDirectory) {
+    const QString chosen = exeDir() + "/raporty";
+    QDir().mkpath(chosen);
+    QStringList titles;
+    QStringList starts;
+    QString answer = chosen;
+    modal::setDirectoryHandler([&](QWidget*, const QString& title, const QString& start) {
+        titles << title;
+        starts << start;
+        return answer;
+    });
+    TFormKonfiguracja dialog(nullptr, false, "", "");
+    dialog.ButtonRTF->click();
+    EXPECT_EQ(dialog.FRTFsDirectory(), chosen);
+    EXPECT_EQ(dialog.PanelRTF->text(), "$(ZQD640)/raporty");
+    EXPECT_EQ(dialog.FZQDsDirectory(), QDir(exeDir()).absolutePath());
+    answer.clear(); // cancelled
+    dialog.ButtonRTF->click();
+    EXPECT_EQ(dialog.FRTFsDirectory(), chosen);
+    dialog.ButtonTXT->click();
+    EXPECT_EQ(dialog.PanelTXT->text(), "$(ZQD640)");
+    EXPECT_EQ(titles, QStringList({QString::fromUtf8("Katalog dla raportów"),
+                                   QString::fromUtf8("Katalog dla raportów"),
+                                   QString::fromUtf8("Katalog dla plików TXT")}));
+    EXPECT_EQ(starts,
+              QStringList({QDir(exeDir()).absolutePath(), chosen, QDir(exeDir()).absolutePath()}));
+}
+
+TEST_F(Configuration, WithoutCancelTheDialogIsLeftOnlyWithOk) {
+    TFormKonfiguracja dialog(nullptr, true, "TabSheetPieczatka", "");
+    dialog.ButtonAnuluj->setVisible(false);
+    dialog.show();
+    dialog.reject(); // Escape or the close box
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.close();
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.ButtonOK->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+namespace {
+
+class ConfigurationCommand : public Configuration {
+protected:
+    void TearDown() override {
+        window.reset();
+        Configuration::TearDown();
+    }
+    void start() {
+        TFormZQD640::environment().arguments = {"zqd640"};
+        window = std::make_unique<TFormZQD640>();
+    }
+    std::unique_ptr<TFormZQD640> window;
+};
+
+} // namespace
+
+TEST_F(ConfigurationCommand, FirstStartAsksForTheLanguageAndThenTheStamp) {
+    addLanguages();
+    locales::setStartLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    QStringList shown;
+    modal::setDialogHandler([&](QDialog& d) {
+        auto& dialog = dynamic_cast<TFormKonfiguracja&>(d);
+        shown << visibleTabs(dialog).join(",");
+        EXPECT_FALSE(dialog.ButtonAnuluj->isVisibleTo(&dialog));
+        if (dialog.PageControl->currentWidget() == dialog.TabSheetPieczatka)
+            dialog.RichEdit->setPlainText("Stacja");
+        dialog.ButtonOKClick();
+        return dialog.result();
+    });
+    start();
+    EXPECT_EQ(shown, QStringList({"TabSheetRegionalne", "TabSheetPieczatka"}));
+    EXPECT_EQ(ReadLanguageDirectory(), english);
+    EXPECT_EQ(ReadStamp(), "Stacja");
+    EXPECT_EQ(FormKonfiguracja, nullptr);
+}
+
+TEST_F(ConfigurationCommand, OkTakesDirectoriesAndAChangedLanguageOver) {
+    addLanguages();
+    WriteLanguageDirectory(polish);
+    const QString zqd = exeDir() + "/zqd";
+    QDir().mkpath(zqd);
+    start();
+    ASSERT_EQ(window->zqdDirectory(), QDir(exeDir()).absolutePath());
+    ASSERT_EQ(window->MenuItemPlik->title(), "&Plik");
+
+    addLanguage("English", 0x0809, {"[FormZQD640]", "MenuItemPlik=&File"});
+    modal::setDialogHandler([&](QDialog& d) {
+        auto& dialog = dynamic_cast<TFormKonfiguracja&>(d);
+        EXPECT_EQ(FormKonfiguracja, &dialog);
+        EXPECT_TRUE(dialog.ButtonAnuluj->isVisibleTo(&dialog));
+        dialog.choices().ZQDsDirectory = zqd;
+        dialog.CheckListBox->findItems("English", Qt::MatchContains)[0]->setCheckState(Qt::Checked);
+        dialog.ButtonOKClick();
+        return dialog.result();
+    });
+    window->MenuItemBazaClick(window->MenuItemBaza);
+    EXPECT_EQ(window->zqdDirectory(), zqd);
+    EXPECT_EQ(window->OpenDialog.initialDir, zqd);
+    EXPECT_EQ(window->MenuItemPlik->title(), "&File");
+    EXPECT_EQ(FormKonfiguracja, nullptr);
+}
+
+TEST_F(ConfigurationCommand, CancelAndUnchangedOkLeaveTheWindowAlone) {
+    addLanguages();
+    WriteLanguageDirectory(english);
+    start();
+    ASSERT_EQ(window->windowTitle(), "ZQD 640");
+    const QString zqd = exeDir() + "/zqd";
+    QDir().mkpath(zqd);
+    modal::setDialogHandler([&](QDialog& d) {
+        auto& dialog = dynamic_cast<TFormKonfiguracja&>(d);
+        dialog.choices().ZQDsDirectory = zqd;
+        dialog.CheckListBox->findItems("Polski", Qt::MatchContains)[0]->setCheckState(Qt::Checked);
+        dialog.ButtonAnuluj->click();
+        return dialog.result();
+    });
+    window->MenuItemBazaClick(window->MenuItemBaza);
+    EXPECT_EQ(ReadLanguageDirectory(), english);
+    EXPECT_EQ(window->zqdDirectory(), QDir(exeDir()).absolutePath());
+
+    // OK with the language unchanged does not translate the window again:
+    // a caption set since then stays.
+    modal::setDialogHandler([&](QDialog& d) {
+        auto& dialog = dynamic_cast<TFormKonfiguracja&>(d);
+        dialog.ButtonOKClick();
+        return dialog.result();
+    });
+    window->setWindowTitle("changed since");
+    window->MenuItemBazaClick(window->MenuItemBaza);
+    EXPECT_EQ(window->windowTitle(), "changed since");
+    EXPECT_EQ(ReadLanguageDirectory(), english);
+}

@@ -1,0 +1,282 @@
+#include "LanguageFixtures.h"
+
+#include "app/MessageTable.h"
+#include "app/Tformzqd640.h"
+#include "app/WindowTranslation.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+// A window with one component of each translated kind.
+struct SampleWindow {
+    QDialog window;
+    QLabel* label;
+    QPushButton* button;
+    QTabWidget* tabs;
+    QAction* action;
+    QMenu* menu;
+    QLabel* unnamed;
+
+    SampleWindow() {
+        window.setObjectName("FormSample");
+        window.setWindowTitle("Okno");
+        label = new QLabel("Etykieta", &window);
+        label->setObjectName("LabelName");
+        button = new QPushButton("Przycisk", &window);
+        button->setObjectName("ButtonGo");
+        tabs = new QTabWidget(&window);
+        tabs->setObjectName("PageControl");
+        auto* page = new QWidget;
+        page->setObjectName("TabSheetFirst");
+        tabs->addTab(page, "Pierwsza");
+        action = new QAction("Akcja", &window);
+        action->setObjectName("ActionRun");
+        menu = new QMenu("Menu", &window);
+        menu->setObjectName("MenuMain");
+        unnamed = new QLabel("Bez nazwy", &window);
+    }
+};
+
+} // namespace
+
+using Translation = ProgramDirTest;
+
+TEST_F(Translation, AWindowTakesItsTextsByComponentName) {
+    L->LoadFromBytes(
+        ScrambledLines({"2057\tEnglish", "[FormOther]", "LabelName=Other", "[formsample]",
+                        "FormSample=Window", "labelname=Label", "ButtonGo=|", "TabSheetFirst=First",
+                        "ActionRun=Run", "MenuMain=&Main", "=Unnamed"}));
+    SampleWindow w;
+    TranslateWindow(&w.window);
+    EXPECT_EQ(w.window.windowTitle(), "Window");
+    EXPECT_EQ(w.label->text(), "Label");
+    EXPECT_EQ(w.button->text(), ""); // an empty translation replaces the text
+    EXPECT_EQ(w.tabs->tabText(0), "First");
+    EXPECT_EQ(w.action->text(), "Run");
+    EXPECT_EQ(w.menu->title(), "&Main");
+    EXPECT_EQ(w.unnamed->text(), "Bez nazwy");
+}
+
+TEST_F(Translation, MissingSectionsAndKeysKeepTheDesignTexts) {
+    const QStringList files[] = {
+        {"2057\tEnglish", "[FormOther]", "LabelName=Other"},
+        {"2057\tEnglish", "[FormSample]", "Unrelated=x"},
+        {"2057\tEnglish", "[FormSample] x", "LabelName=Other"},
+    };
+    for (const QStringList& file : files) {
+        L->LoadFromBytes(ScrambledLines(file));
+        SampleWindow w;
+        TranslateWindow(&w.window);
+        EXPECT_EQ(w.window.windowTitle(), "Okno");
+        EXPECT_EQ(w.label->text(), "Etykieta");
+        EXPECT_EQ(w.tabs->tabText(0), "Pierwsza");
+        EXPECT_EQ(w.menu->title(), "Menu");
+    }
+    // Nothing loaded at all.
+    L->Unload();
+    SampleWindow w;
+    TranslateWindow(&w.window);
+    EXPECT_EQ(w.button->text(), "Przycisk");
+}
+
+TEST_F(Translation, WindowsSharingASectionUseItsName) {
+    L->LoadFromBytes(ScrambledLines({"2057\tEnglish", "[FormWykres]", "LabelName=Chart"}));
+    SampleWindow w;
+    TranslateWindow(&w.window, "FormWykres");
+    EXPECT_EQ(w.label->text(), "Chart");
+}
+
+namespace {
+
+class MainWindowLanguage : public ProgramDirTest {
+protected:
+    void TearDown() override {
+        window.reset();
+        ProgramDirTest::TearDown();
+    }
+    void start() {
+        TFormZQD640::environment().arguments = {"zqd640"};
+        window = std::make_unique<TFormZQD640>();
+    }
+    std::unique_ptr<TFormZQD640> window;
+};
+
+} // namespace
+
+TEST_F(MainWindowLanguage, StartsInTheStoredLanguage) {
+    WriteLanguageDirectory(addLanguage(
+        "English", 2057,
+        {"[FormZQD640]", "FormZQD640=ZQD 640 (EN)", "MenuItemPlik=&File", "MenuItemPolacz=Co&nnect",
+         "MenuItemRozlacz=Dis&connect", "MenuItemZapisz=&Save", "MenuItemZapiszJako=Save &as",
+         "MenuItemZapiszJakoTXT=Save as &TXT", "MenuItemRaportZapisz=Save report",
+         "MenuItemPopupModyfikuj=Properties", "ToolButtonPolacz=Connect", "ToolButtonWykres=Chart",
+         "MenuItemCOM=Port", "MenuItemPomoc=&Help", "ERROR=Error", "CLOSE_INFO1=Save it\\r\\nfirst",
+         "FILEFILTER=Scanner measurements"}));
+    start();
+    EXPECT_EQ(window->windowTitle(), "ZQD 640 (EN)");
+    EXPECT_EQ(window->baseCaption(), "ZQD 640 (EN)");
+    EXPECT_EQ(window->MenuItemPlik->title(), "&File");
+    EXPECT_EQ(window->MenuItemPolacz->text(), "Co&nnect");
+    EXPECT_EQ(window->FConnectCaption, "Co&nnect");
+    EXPECT_EQ(window->FDisconnectCaption, "Dis&connect");
+    EXPECT_EQ(window->FConnectButtonCaption, "Connect");
+    EXPECT_EQ(window->FDisconnectButtonCaption, QString::fromUtf8("Rozłącz"));
+    EXPECT_EQ(window->ToolButtonWykres->text(), "Chart");
+    EXPECT_EQ(window->MenuItemCOM->title(), "Port");
+    EXPECT_EQ(window->MenuItemPomoc->title(), "&Help");
+    // The save button's menu copies the translated commands; the modify
+    // button's menu is translated by its own names.
+    EXPECT_EQ(window->MenuItemPopupZapisz->text(), "&Save");
+    EXPECT_EQ(window->MenuItemPopupZapiszJako->text(), "Save &as");
+    EXPECT_EQ(window->MenuItemPopupZapiszJakoTXT->text(), "Save as &TXT");
+    EXPECT_EQ(window->MenuItemPopupZapiszJakoRTF->text(), "Save report");
+    EXPECT_EQ(window->MenuItemPopupModyfikuj->text(), "Properties");
+    EXPECT_EQ(window->MenuItemModyfikuj->text(), "&Modyfikuj");
+    // Messages keep their line breaks escaped, and are shown with them.
+    EXPECT_EQ(window->Msg("ERROR"), "Error");
+    EXPECT_EQ(window->Msg("CLOSE_INFO1"), "Save it\\nfirst");
+    EXPECT_EQ(window->MsgShown("CLOSE_INFO1"), "Save it\r\nfirst");
+    EXPECT_EQ(window->Msg("QUESTION"), "Pytanie");
+    EXPECT_EQ(window->OpenDialog.filter, "Scanner measurements (*.zqd)|*.zqd");
+    EXPECT_EQ(window->SaveDialog.filter, "Scanner measurements (*.zqd)|*.zqd");
+}
+
+TEST_F(MainWindowLanguage, WithoutALanguageTheDesignTextsStay) {
+    start();
+    EXPECT_EQ(window->windowTitle(), "ZQD 640");
+    EXPECT_EQ(window->MenuItemPlik->title(), "&Plik");
+    EXPECT_EQ(window->FDisconnectCaption, QString::fromUtf8("Rozłą&cz"));
+    EXPECT_EQ(window->FDisconnectButtonCaption, QString::fromUtf8("Rozłącz"));
+    EXPECT_EQ(window->Msg("ERROR"), QString::fromUtf8("Błąd"));
+    EXPECT_EQ(window->OpenDialog.filter,
+              QString::fromUtf8("Pomiary dokonane przyrządem ZQD640 (*.zqd)|*.zqd"));
+}
+
+TEST_F(MainWindowLanguage, AChangeOfLanguageKeepsTextsTheNewFileLacks) {
+    const QString english = addLanguage(
+        "English", 2057, {"[FormZQD640]", "MenuItemPlik=&File", "ERROR=Error", "WARNING=Warning"});
+    const QString other = addLanguage("Deutsch", 1031, {"[FormZQD640]", "ERROR=Fehler"});
+    WriteLanguageDirectory(english);
+    start();
+    ASSERT_EQ(window->Msg("WARNING"), "Warning");
+    WriteLanguageDirectory(other);
+    window->ApplyLanguage();
+    EXPECT_EQ(window->Msg("ERROR"), "Fehler");
+    EXPECT_EQ(window->Msg("WARNING"), "Warning");
+    EXPECT_EQ(window->MenuItemPlik->title(), "&File");
+}
+
+// The files the program ships: every text of the main window's table and
+// menus has its English translation, and the Polish file changes nothing.
+TEST(ShippedLanguages, EnglishTranslatesTheMainWindowAndPolishRepeatsTheDesign) {
+    TLanguage english;
+    english.LoadFromFile(QStringLiteral(ZQD_BUILT_DATA "/English/zqd640.lng"));
+    EXPECT_EQ(english.LocaleId(), 0x0809);
+    ASSERT_TRUE(english.SelectSection("FormZQD640"));
+    TStringList table;
+    FillDefaultMessages(table);
+    // The scanner's error texts are the scanner maker's to give.
+    const QRegularExpression scannerError("^ERR[0-9A-F]{2}$");
+    for (int i = 0; i < table.count(); ++i) {
+        if (table.valueFromIndex(i).isEmpty() || scannerError.match(table.name(i)).hasMatch())
+            continue;
+        EXPECT_NE(english.Text(table.name(i), QStringLiteral("\x01")), QStringLiteral("\x01"))
+            << "message " << table.name(i).toStdString();
+    }
+
+    // Every caption the main window looks up by name.
+    const QStringList names = {"FormZQD640",
+                               "MenuItemPlik",
+                               "MenuItemPolacz",
+                               "MenuItemRozlacz",
+                               "MenuItemZQD640",
+                               "MenuItem0x01",
+                               "MenuItem0x02",
+                               "MenuItem0x03",
+                               "MenuItem0x04",
+                               "MenuItem0x05",
+                               "MenuItem0x06",
+                               "MenuItemImportuj",
+                               "MenuItemSerwis",
+                               "MenuItemOtworz",
+                               "MenuItemZamknij",
+                               "MenuItemZapisz",
+                               "MenuItemEksport",
+                               "MenuItemZapiszJako",
+                               "MenuItemZapiszJakoTXT",
+                               "MenuItemRaportZapisz",
+                               "MenuItemModyfikuj",
+                               "MenuItemRaport",
+                               "MenuItemPopupModyfikuj",
+                               "MenuItemPopupRaport",
+                               "MenuItemPodglad",
+                               "MenuItemDrukuj",
+                               "MenuItemWykres",
+                               "MenuItemPomoc",
+                               "MenuItemInfo",
+                               "MenuItemDistributors",
+                               "MenuItemKoniec",
+                               "ToolButtonKoniec",
+                               "ToolButtonPolacz",
+                               "ToolButtonRozlacz",
+                               "ToolButtonZQD640",
+                               "ToolButtonImportuj",
+                               "ToolButtonOtworz",
+                               "ToolButtonZamknij",
+                               "ToolButtonZapisz",
+                               "ToolButtonModyfikuj",
+                               "ToolButtonDrukuj",
+                               "ToolButtonPodglad",
+                               "ToolButtonWykres",
+                               "MenuItemOpcje",
+                               "MenuItemCOM",
+                               "MenuItemUSB",
+                               "MenuItemBaza",
+                               "MenuItemPodkreslajOpisy"};
+    for (const QString& name : names)
+        EXPECT_NE(english.Text(name, QStringLiteral("\x01")), QStringLiteral("\x01"))
+            << "component " << name.toStdString();
+
+    // Polish is the design language: its file may repeat the built-in
+    // texts, but must not differ from them.
+    TLanguage polish;
+    polish.LoadFromFile(QStringLiteral(ZQD_BUILT_DATA "/Polski/zqd640.lng"));
+    EXPECT_EQ(polish.LocaleId(), 0x0415);
+    ASSERT_TRUE(polish.SelectSection("FormZQD640"));
+    for (int i = 0; i < table.count(); ++i) {
+        EXPECT_EQ(polish.Text(table.name(i), table.valueFromIndex(i)).replace("\r\n", "\\n"),
+                  table.valueFromIndex(i))
+            << table.name(i).toStdString();
+    }
+}
+
+// The shipped English file, chosen in settings, reaches the settings and
+// about windows too.
+TEST_F(MainWindowLanguage, ShippedEnglishTranslatesTheSettingsAndAboutWindows) {
+    SetExeDirectory(QFileInfo(QStringLiteral(ZQD_BUILT_DATA)).path());
+    WriteLanguageDirectory(QStringLiteral(ZQD_BUILT_DATA "/English"));
+    QStringList captions;
+    modal::setDialogHandler([&captions](QDialog& dialog) {
+        captions << dialog.windowTitle();
+        if (auto* about = qobject_cast<TFormO*>(&dialog))
+            captions << about->Button->text();
+        return int(QDialog::Rejected);
+    });
+    start();
+    window->MenuItemBazaClick(window->MenuItemBaza);
+    window->MenuItemInfoClick();
+    EXPECT_EQ(window->MenuItemPlik->title(), "&File");
+    EXPECT_EQ(window->Msg("QUESTION"), "Question");
+    // The stamp page of the first start, the settings, the about window.
+    EXPECT_EQ(captions, QStringList({"Settings", "Settings", "About", "&OK"}));
+}
