@@ -1,9 +1,9 @@
 #include "app/Tformkonfiguracja.h"
 
-#include "app/ModalDialogs.h"
 #include "app/Rejestr.h"
 #include "app/Tlanguage.h"
 #include "app/WindowTranslation.h"
+#include "platform/ModalDialogs.h"
 
 #include <QDir>
 #include <QHBoxLayout>

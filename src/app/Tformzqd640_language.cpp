@@ -2,11 +2,11 @@
 
 #include "app/Distributors.h"
 #include "app/LineBreaks.h"
-#include "app/ModalDialogs.h"
 #include "app/Rejestr.h"
 #include "app/Tformkonfiguracja.h"
 #include "app/Tformo.h"
 #include "app/Tlanguage.h"
+#include "platform/ModalDialogs.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,7 @@
 #include "charts/Tformzqd640przebiegi.h"
 
+#include "platform/ModalDialogs.h"
+
 #include "app/WindowTranslation.h"
 #include "documents/MeasurementDocument.h"
 
@@ -47,7 +49,7 @@ int TFormZQD640Przebiegi::ShowModal() {
         return modalRunner()(*this);
     // Window-modal: chart windows the list opens while it is up stay usable.
     setWindowModality(Qt::WindowModal);
-    return exec();
+    return modal::run(*this);
 }
 
 void TFormZQD640Przebiegi::buildWindow() {

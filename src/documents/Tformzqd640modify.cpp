@@ -1,5 +1,7 @@
 #include "documents/Tformzqd640modify.h"
 
+#include "platform/ModalDialogs.h"
+
 #include "app/WindowTranslation.h"
 #include "platform/CodePage.h"
 
@@ -121,7 +123,7 @@ int TFormZQD640Modify::ShowModal() {
     FormShow();
     if (modalRunner())
         return modalRunner()(*this);
-    return exec();
+    return modal::run(*this);
 }
 
 int TFormZQD640Modify::rowHeight() const {

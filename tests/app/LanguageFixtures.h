@@ -1,12 +1,14 @@
 #pragma once
 
+#include "support/ScriptedBoxes.h"
+
 #include "app/Locales.h"
-#include "app/ModalDialogs.h"
 #include "app/Rejestr.h"
 #include "app/Tcrypt.h"
 #include "app/Tformo.h"
 #include "app/Tlanguage.h"
 #include "platform/CodePage.h"
+#include "platform/ModalDialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,8 +48,7 @@ protected:
         L->Unload();
         L->SetBusy(false);
         locales::resetStartLocale();
-        modal::setDialogHandler({});
-        modal::setDirectoryHandler({});
+        RefuseUnscriptedWindows();
         TFormO::setUrlOpener({});
         QDir::setCurrent(m_cwd);
         SetExeDirectory(QString());

@@ -28,3 +28,7 @@ private:
     QVector<msgbox::Request> m_shown;
     QQueue<msgbox::Result> m_answers;
 };
+
+// Installs the test default for the program's modal windows and folder
+// browser: a dialog closes without a choice, the browser is cancelled.
+void RefuseUnscriptedWindows();

@@ -6,7 +6,9 @@
 #include "app/Myutils.h"
 #include "app/Rejestr.h"
 #include "platform/Application.h"
+#include "platform/ModalDialogs.h"
 
+#include <QDialog>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -26,18 +28,27 @@ class FreshSettings : public ::testing::EmptyTestEventListener {
         QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope,
                            m_dir->filePath("system"));
         ScriptedBoxes::instance().reset();
+        RefuseUnscriptedWindows();
     }
     void OnTestEnd(const ::testing::TestInfo&) override {
         ScriptedBoxes::instance().verifyAllAnswersUsed();
         // Nothing a test overrides may leak into the next one.
         Myutils::ResetRegionalSettings();
         SetExeDirectory(QString());
+        RefuseUnscriptedWindows();
         m_dir.reset();
     }
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 } // namespace
+
+// A window no test scripted is never shown: no test may wait on a window
+// that nobody will close.
+void RefuseUnscriptedWindows() {
+    modal::setDialogHandler([](QDialog&) { return int(QDialog::Rejected); });
+    modal::setDirectoryHandler([](QWidget*, const QString&, const QString&) { return QString(); });
+}
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -18,10 +18,7 @@ int run(QDialog& dialog);
 // The folder browser: the chosen directory, or "" when the user cancelled.
 QString chooseDirectory(QWidget* owner, const QString& title, const QString& startDirectory);
 
-// Replace the real windows (tests); an empty handler restores them. Under
-// test, a window that no test scripted is not shown at all: a dialog counts
-// as closed without a choice and the browser as cancelled, so that no test
-// ever waits on a window nobody will close.
+// Replace the real windows (tests); an empty handler restores them.
 using DialogHandler = std::function<int(QDialog&)>;
 void setDialogHandler(DialogHandler handler);
 using DirectoryHandler = std::function<QString(QWidget*, const QString&, const QString&)>;

@@ -1,8 +1,7 @@
-#include "app/ModalDialogs.h"
+#include "platform/ModalDialogs.h"
 
 #include <QDialog>
 #include <QFileDialog>
-#include <QStandardPaths>
 
 namespace {
 
@@ -23,16 +22,12 @@ namespace modal {
 int run(QDialog& dialog) {
     if (dialogHandler())
         return dialogHandler()(dialog);
-    if (QStandardPaths::isTestModeEnabled())
-        return QDialog::Rejected;
     return dialog.exec();
 }
 
 QString chooseDirectory(QWidget* owner, const QString& title, const QString& startDirectory) {
     if (directoryHandler())
         return directoryHandler()(owner, title, startDirectory);
-    if (QStandardPaths::isTestModeEnabled())
-        return QString();
     return QFileDialog::getExistingDirectory(owner, title, startDirectory,
                                              QFileDialog::ShowDirsOnly);
 }
