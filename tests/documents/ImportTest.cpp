@@ -13,12 +13,16 @@
 #include "app/Tformzqd640.h"
 #include "documents/FileImport.h"
 #include "documents/MeasurementDocument.h"
+#include "documents/Tformzqd640modify.h"
 #include "documents/TreeNode.h"
 #include "link/Zqd640protocol.h"
 #include "support/RecordBuilders.h"
 
+#include <QComboBox>
 #include <QLocale>
 #include <QProgressBar>
+#include <QTableWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -192,6 +196,74 @@ TEST_F(Import, ACompleteFileOpensAsANewUnsavedDocument) {
             entry->parent()->removeChild(entry);
             delete entry;
         }
+    }
+}
+
+// The whole way of a record whose lamp check was not done: the import opens
+// the property editor on the new document before its node exists, the
+// diagnostician's choices go into it, and the MIL result is settled anew.
+TEST_F(Import, MissingManualChecksAreAskedInTheEditorBeforeTheDocumentOpens) {
+    const struct {
+        const char* what;
+        const char* lampOn;   // what is chosen for the lamp's real state
+        const char* ignition; // and for its behaviour at ignition
+        bool ok;              // "OK" or "Anuluj"
+        const char *manual2, *manual3, *testMil, *testStatus;
+    } cases[] = {
+        {"both checks passed", "WYŁĄCZONA", "PRAWIDŁOWE", true, "OK", "OK", "1", "1"},
+        {"the lamp stays on", "WŁĄCZONA", "PRAWIDŁOWE", true, "NOK", "OK", "0", "0"},
+        {"cancelled: nothing entered, the scanner's result stands", "WYŁĄCZONA", "PRAWIDŁOWE",
+         false, "EMPTY", "EMPTY", "<none>", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        records::InspectionRecord record;
+        record.milStatus = 0;
+        record.manual2 = 2;
+        record.manual3 = 2;
+        record.testStatus = 0;
+        int shown = 0;
+        TFormZQD640Modify::setModalRunner([&](TFormZQD640Modify& editor) {
+            ++shown;
+            EXPECT_EQ(topLevelCount(), 1) << "the document's node does not exist yet";
+            auto choose = [&editor](const QString& label, const QString& item) {
+                for (int r = 0; r < editor.StringGrid->rowCount(); ++r) {
+                    if (editor.StringGrid->item(r, 0)->text() != label)
+                        continue;
+                    editor.StringGrid->setCurrentCell(r, 1);
+                    editor.PlaceCombo();
+                    const int index = editor.combo()->findText(item);
+                    EXPECT_GE(index, 0) << item.toStdString();
+                    editor.combo()->setCurrentIndex(index);
+                    emit editor.combo()->activated(index);
+                    return;
+                }
+                ADD_FAILURE() << "no row " << label.toStdString();
+            };
+            choose(QString::fromUtf8("Rzeczywisty stan kontrolki MIL"),
+                   QString::fromUtf8(c.lampOn));
+            choose(QString::fromUtf8("Zachowanie kontrolki MIL podczas włączania zapłonu"),
+                   QString::fromUtf8(c.ignition));
+            (c.ok ? editor.ToolButtonOK : editor.ToolButtonAnuluj)->click();
+            return editor.result();
+        });
+        TreeNode* entry = addEntry("00000018", "8", "STACJA");
+        import(entry, records::BuildInspectionRecord(record), 245);
+        TFormZQD640Modify::setModalRunner({});
+
+        EXPECT_EQ(shown, 1);
+        TreeNode* node = lastTopLevel();
+        ASSERT_NE(node, nullptr);
+        ASSERT_NE(node, window->deviceRoot());
+        const MeasurementDocument& doc = *node->document();
+        EXPECT_EQ(doc.value("MANUAL2"), c.manual2);
+        EXPECT_EQ(doc.value("MANUAL3"), c.manual3);
+        EXPECT_EQ(doc.hasKey("TESTMILSTATUS") ? doc.value("TESTMILSTATUS") : "<none>", c.testMil);
+        EXPECT_EQ(doc.value("TESTSTATUS"), c.testStatus);
+        EXPECT_EQ(FormZQD640Modify, nullptr) << "the editor is gone";
+        window->DeleteNodeRecursive(node);
+        entry->parent()->removeChild(entry);
+        delete entry;
     }
 }
 
