@@ -10,6 +10,7 @@
 #include "app/Zasoby.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
+#include "link/ScannerLink.h"
 #include "platform/MessageBoxes.h"
 #include "platform/TImageList.h"
 #include "platform/TickCount.h"
@@ -64,8 +65,6 @@ TFormZQD640::TFormZQD640(QWidget* parent) : QMainWindow(parent) {
 
     FLastActivityTick = tickCount32();
     Log = nullptr;
-    FReplyThread = nullptr;
-    FPort = nullptr;
 
     FLangTexts.reset();
     FZQDsDirectory.clear();
@@ -175,9 +174,9 @@ void TFormZQD640::buildWindow() {
     bar->addWidget(StatusPanel1, 1);
     bar->addPermanentWidget(StatusPanel2);
 
-    Timer = new QTimer(this);
-    Timer->setObjectName(QStringLiteral("Timer"));
-    Timer->setInterval(1000);
+    // The idle timer belongs to the scanner connection, which listens with it.
+    FLink = std::make_unique<ScannerLink>(*this);
+    Timer = FLink->Timer();
 
     TreeView->installEventFilter(this);
     TreeView->viewport()->installEventFilter(this);
@@ -436,15 +435,10 @@ void TFormZQD640::connectCommands() {
             [this](QTreeWidgetItem* current) { TreeViewChange(current); });
     connect(TreeViewData, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem*) { /* the data view's own selection changes nothing */ });
-    connect(Timer, &QTimer::timeout, this, [this] { TimerTimer(); });
 }
 
 void TFormZQD640::FormCreate() {
-    FIdlePoll = false;
-    FServiceStep = 0;
     FServiceData.reset();
-    FServiceMode = false;
-    FServiceReading = false;
 
     TStringList names;
     for (const char* name : kImageNames)
@@ -492,7 +486,7 @@ void TFormZQD640::FormCreate() {
 
     FServiceData = std::make_unique<TStringList>();
     FDeviceRoot = nullptr;
-    FRequestQueue.reset();
+    FLink->FRequestQueue.clear();
 
     readCommandLine();
 
@@ -505,7 +499,6 @@ void TFormZQD640::FormCreate() {
     FDeviceRoot = root;
     TreeView->setCurrentItem(root);
 
-    FRequestQueue = std::make_unique<TStringList>();
     if (ReadStartCounter() == 0)
         ShowFirstStartStampPage();
 
@@ -514,9 +507,9 @@ void TFormZQD640::FormCreate() {
 }
 
 void TFormZQD640::readCommandLine() {
-    FReadTimeout = 1000;
-    const CommandLine line = ParseCommandLine(environment().arguments, FReadTimeout);
-    FReadTimeout = line.readTimeout;
+    FLink->FReadTimeout = 1000;
+    const CommandLine line = ParseCommandLine(environment().arguments, FLink->FReadTimeout);
+    FLink->FReadTimeout = line.readTimeout;
     if (line.debug && !Log)
         Log = new TLog(QString());
     FExtraComPort = line.comPort;
@@ -551,9 +544,12 @@ void TFormZQD640::FormDestroy() {
     FDestroyed = true;
     ReleaseComPorts();
     ReleasePrintPreview();
+    // The connection (and the exchange it may still run) ends before the
+    // log it writes to.
+    FLink->Shutdown();
     delete Log;
     Log = nullptr;
-    FRequestQueue.reset();
+    FLink->FRequestQueue.clear();
     FServiceData.reset();
     ReleaseUsbMonitor();
 
@@ -650,7 +646,7 @@ bool TFormZQD640::TreeViewMouseDown(Qt::MouseButton button, const QPoint& positi
     QTreeWidgetItem* node = TreeView->itemAt(position);
     if (!node)
         return false;
-    if (!node->parent() && !(node == FDeviceRoot && FPort))
+    if (!node->parent() && !(node == FDeviceRoot && portOpen()))
         return false;
     if (TreeView->currentItem() != node)
         TreeView->setCurrentItem(node);
@@ -707,7 +703,7 @@ bool TFormZQD640::eventFilter(QObject* watched, QEvent* event) {
 void TFormZQD640::closeEvent(QCloseEvent* event) {
     // The program is left only while disconnected; the title bar's close box
     // asks about unsaved documents just as the exit command does.
-    if (FPort) {
+    if (portOpen()) {
         event->ignore();
         return;
     }

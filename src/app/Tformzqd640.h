@@ -1,6 +1,8 @@
 #pragma once
 
+#include "link/LinkUi.h"
 #include "platform/FileDialogs.h"
+#include "platform/OwnerLock.h"
 #include "platform/TStringList.h"
 
 #include <QMainWindow>
@@ -8,11 +10,13 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QAction;
 class QActionGroup;
 class QCloseEvent;
+class QDialog;
 class QFrame;
 class QMenu;
 class QProgressBar;
@@ -24,20 +28,22 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 
+class DeviceTree;
 class MeasurementDocument;
+class ScannerLink;
 class StatusTextPanel;
-class TComPort;
+class TFormLaczenie;
 class TFormZQD640;
+class TFormZQD640Queries;
 class TImageList;
 class TPrintPreview;
-class TThreadWaitForReply;
 class TreeNode;
 
 // The program's one main window. Its methods belong to several parts of the
 // program: this file and Tformzqd640.cpp hold the frame (start-up, shell,
 // shut-down); the document, scanner-link, printout and chart commands are
 // implemented beside their subsystems (Tformzqd640_<subsystem>.cpp).
-class TFormZQD640 : public QMainWindow {
+class TFormZQD640 : public QMainWindow, public LinkUi {
     Q_OBJECT
 public:
     explicit TFormZQD640(QWidget* parent = nullptr);
@@ -98,8 +104,6 @@ public:
     // The property editor on a document just decoded from the scanner, before
     // its node exists: the diagnostician completes the manual MIL checks.
     void ModifyImportedDocument(MeasurementDocument& document);
-    // The handler of a file-chunk reply (code 43) during an import.
-    void ReceiveFileChunk(const QString& reply);
     bool HasUnsavedDocuments() const;
 
     // --- documents: files, data view, verdicts, run export -------------------
@@ -148,16 +152,62 @@ public:
     // The scanner entry with the identifier ("00000000" is the root), or null.
     TreeNode* FindDeviceNode(const QString& ident) const;
     TreeNode* FindDeviceNodeUnder(TreeNode* node, const QString& ident) const;
-    void ComPortAfterOpen(QObject* sender);
-    void ComPortAfterClose(QObject* sender);
+    TreeNode* AddDeviceNode(TreeNode* parent, const QString& ident, int type, const QString& name,
+                            int chunks);
     void USBDeviceArrived(const QString& path, const QString& description, const QString& serial);
     void USBDeviceRemoved(const QString& path, const QString& description, const QString& serial);
     bool BuildComPortMenu(QMenu* parent);
     void RemoveComPortMenuItems(QMenu* parent);
+    void ConnectingCancelled(TFormLaczenie* sender);
+    void QueriesCancelled(TFormZQD640Queries* sender);
     // The private messages of the window, handled later in posting order.
     void PostOpenService();
     void PostSendNext();
     void PostReplyReady();
+    ScannerLink& link() const { return *FLink; }
+    // The scanner's branch of the left tree, for the replies that build it.
+    DeviceTree deviceTree() const;
+    TFormLaczenie* connectingWindow() const;
+    TFormZQD640Queries* busyWindow() const;
+    // The window counts as active for the idle listening (tests set it).
+    void SetLinkWindowActiveCheck(std::function<bool()> check) {
+        FLinkWindowActive = std::move(check);
+    }
+
+    // What the scanner connection asks of the window.
+    QString LinkText(const QString& key) const override;
+    msgbox::Result LinkAsk(BoxOwner owner, const QString& caption, const QString& text,
+                           msgbox::Icon icon, msgbox::Buttons buttons) override;
+    QString SelectPort() override;
+    void ConnectCommandsBusy() override;
+    void ComPortAfterOpen() override;
+    void ComPortAfterClose() override;
+    void ComPortError(const QString& portName, const QString& text) override;
+    void EmptyDeviceBranch() override;
+    void SetLinkStatusText(const QString& text) override;
+    bool ConnectingWindowExists() const override;
+    bool ConnectingWindowShown() const override;
+    void FreeConnectingWindow() override;
+    void EnableMainWindow() override;
+    void ShowBusy(const QString& text, bool abortable) override;
+    void UpdateBusy(const QString& text, bool abortable) override;
+    void CloseBusy() override;
+    bool LinkWindowActive() const override;
+    void RefreshDeviceRoot() override;
+    void HandleTreeReply(const QString& reply) override;
+    void HandleIdnReply(const QString& reply) override;
+    void ReceiveFileChunk(const QString& reply) override;
+    void HandleStatReply(const QString& reply) override;
+    void HandleFunReply(const QString& reply) override;
+    void HandleActReply(const QString& reply, const QString& request) override;
+    void OpenServiceWindow() override;
+    bool ServiceWindowShown() const override;
+    bool ServiceReading() const override;
+    void ServiceConnectionEnded() override;
+    void ServiceEndTransfer() override;
+    int ServiceRemainingMs() override;
+    int SystemImageBytes() const override;
+    QString ProgramTitle() const override;
 
     // --- printout and reports -------------------------------------------------
     void MenuItemPrintClick(QObject* sender = nullptr);
@@ -174,14 +224,14 @@ public:
     TImageList* imageList() const { return ImageList.get(); }
     QProgressBar* progressBar() const { return ProgressBar; }
     StatusTextPanel* statusPanel() const { return StatusPanel0; }
-    quint32 readTimeout() const { return FReadTimeout; }
+    quint32 readTimeout() const;
     const QString& baseCaption() const { return FBaseCaption; }
     const QString& comName() const { return FComName; }
     bool underlineDescriptions() const;
     QString zqdDirectory() const { return FZQDsDirectory; }
     QString txtDirectory() const { return FTXTsDirectory; }
     QString rtfDirectory() const { return FRTFsDirectory; }
-    bool portOpen() const { return FPort != nullptr; }
+    bool portOpen() const;
     // The command-line device path given with "COMPORT=", empty when none.
     const QString& extraComPort() const { return FExtraComPort; }
 
@@ -309,30 +359,23 @@ public:
     std::uint8_t FComByteSize = 0;
     std::uint8_t FComParity = 0;
     std::uint8_t FComStopBits = 0;
-    QPointer<QWidget> FUsbChooser;
-    QWidget* FUsbChooserList = nullptr;
-    QWidget* FUsbChooserOK = nullptr;
-    bool FServiceMode = false;
-    bool FServiceReading = false;
     std::unique_ptr<TStringList> FServiceData;
-    std::int32_t FServiceStep = 0;
-    TComPort* FPort = nullptr;
-    bool FAbort = false;
-    TThreadWaitForReply* FReplyThread = nullptr;
-    quint32 FReadTimeout = 0;
-    std::int32_t FIdleTicks = 0;
     quint32 FLastActivityTick = 0;
     QString FConnectCaption;
     QString FDisconnectCaption;
     QString FConnectButtonCaption;
     QString FDisconnectButtonCaption;
     TreeNode* FDeviceRoot = nullptr;
-    std::unique_ptr<TStringList> FRequestQueue;
-    std::int32_t FFileBytes = 0;
-    bool FSendFailed = false;
-    QString FCurrentRequest;
-    QString FCurrentReply;
-    bool FIdlePoll = false;
+    // The connection to the scanner: the request queue, the port, the
+    // exchange in flight and what its replies mean.
+    std::unique_ptr<ScannerLink> FLink;
+    QPointer<TFormLaczenie> FConnectingWindow;
+    // The USB bridge chooser, only while it is open.
+    QPointer<QDialog> FUSBDialog;
+    QPointer<TFormZQD640Queries> FBusyWindow;
+    // Holds the main window while the connecting window is up.
+    OwnerLock FConnectLock;
+    std::function<bool()> FLinkWindowActive;
 
 private:
     QString FExtraComPort;

@@ -221,7 +221,7 @@ bool TFormZQD640::TreeNodeDrawnSelected(QTreeWidgetItem* item) const {
     TreeNode* node = asNode(item);
     if (!node || (FOpenFiles && FOpenFiles->indexOfObject(node) >= 0))
         return true;
-    if (!FPort)
+    if (!portOpen())
         return false;
     if (node == FDeviceRoot)
         return true;

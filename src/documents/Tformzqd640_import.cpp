@@ -3,6 +3,7 @@
 #include "documents/FileImport.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
+#include "link/ScannerLink.h"
 #include "link/Zqd640protocol.h"
 
 // Import of a scanner file, chunk by chunk, into a new document. The chunks
@@ -10,8 +11,9 @@
 // the next chunk, and the request path sends it once this handler returns.
 
 void TFormZQD640::MenuItemImportujClick() {
-    FAbort = false;
-    if (FSelectedNode && FSelectedNode->document() && FRequestQueue) {
+    ScannerLink& link = *FLink;
+    link.FAbort = false;
+    if (FSelectedNode && FSelectedNode->document()) {
         MeasurementDocument& entry = *FSelectedNode->document();
         const QString ident = entry.value(QStringLiteral("IDENT"));
         bool ok = false;
@@ -20,16 +22,17 @@ void TFormZQD640::MenuItemImportujClick() {
             chunks = 0;
         if (!ident.isEmpty() && chunks != 0) {
             FileImport::DeleteChunkLines(entry);
-            FRequestQueue->add(BuildFileChunkRequest(ident, 0));
-            FFileBytes = 0;
+            link.FRequestQueue.add(BuildFileChunkRequest(ident, 0));
+            link.FFileBytes = 0;
         }
     }
-    if (FRequestQueue && !FRequestQueue->isEmpty())
-        SendRequest(FRequestQueue->at(0));
+    if (!link.FRequestQueue.isEmpty())
+        SendRequest(link.FRequestQueue.at(0));
 }
 
 void TFormZQD640::ReceiveFileChunk(const QString& reply) {
-    if (FServiceMode)
+    ScannerLink& link = *FLink;
+    if (link.FServiceMode)
         return;
     if (FileReplySubCode(reply) != QLatin1String("00"))
         return;
@@ -37,7 +40,7 @@ void TFormZQD640::ReceiveFileChunk(const QString& reply) {
     if (ident.isEmpty())
         return;
     TreeNode* node = FindDeviceNode(ident);
-    if (!node || !node->document() || !FRequestQueue || !FOpenFiles)
+    if (!node || !node->document() || !FOpenFiles)
         return;
     MeasurementDocument& entry = *node->document();
 
@@ -49,11 +52,11 @@ void TFormZQD640::ReceiveFileChunk(const QString& reply) {
 
     const int last = FileImport::LastChunkNumber(entry);
     if (last < 0)
-        FFileBytes = 0;
+        link.FFileBytes = 0;
     if (!data.isEmpty()) {
         entry.add(QString::number(last + 1) + QLatin1Char('=') + data);
-        FFileBytes += static_cast<std::int32_t>(data.size() / 2);
-        FRequestQueue->add(BuildFileChunkRequest(ident, (last + 2) & 0xFFFF));
+        link.FFileBytes += static_cast<std::int32_t>(data.size() / 2);
+        link.FRequestQueue.add(BuildFileChunkRequest(ident, (last + 2) & 0xFFFF));
         return;
     }
 

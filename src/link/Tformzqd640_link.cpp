@@ -1,25 +1,44 @@
 #include "app/Tformzqd640.h"
 
+#include "app/Getfileversion.h"
+#include "app/LineBreaks.h"
+#include "app/StatusTextPanel.h"
+#include "app/Tformo.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
 #include "link/Comportlist.h"
 #include "link/Comportmenu.h"
+#include "link/DeviceTree.h"
+#include "link/ScannerLink.h"
+#include "link/Tformlaczenie.h"
+#include "link/Tformzqd640queries.h"
 #include "link/Tusbportmonitor.h"
 #include "link/Udevbridges.h"
+#include "link/UsbPortChooser.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QMenu>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
 
-// The scanner connection's commands. The link itself (port, worker, replies)
-// is added with the scanner link; until then the window has no port and the
-// commands have nothing to act on.
+// The scanner connection's commands and what the connection asks of the
+// window. The connection itself is ScannerLink; the window holds the
+// controls, the trees and the small windows it shows.
 
-void TFormZQD640::MenuItemPolaczClick(QObject*) {}
+void TFormZQD640::MenuItemPolaczClick(QObject* sender) {
+    using Sender = ScannerLink::Sender;
+    FLink->MenuItemPolaczClick(!sender                    ? Sender::None
+                               : sender == MenuItemSerwis ? Sender::ServiceCommand
+                                                          : Sender::Command);
+}
+
 void TFormZQD640::MenuItemSerwisClick() {
     MenuItemPolaczClick(MenuItemSerwis);
 }
+
 void TFormZQD640::MenuItemCOMClick(QObject* sender) {
     const TComPortChoice choice = ComPortMenuClick(sender, MenuItemUSB, MenuItemCOM);
     if (!choice.made)
@@ -30,30 +49,89 @@ void TFormZQD640::MenuItemCOMClick(QObject* sender) {
     FComByteSize = choice.settings.ByteSize;
     FComStopBits = choice.settings.StopBits;
 }
+
+// The memory commands and the service window come with their own parts of
+// the link; the menu keeps their places until then.
 void TFormZQD640::MenuItem0x01Click() {}
 void TFormZQD640::MenuItem0x02Click() {}
 void TFormZQD640::MenuItem0x03Click() {}
 void TFormZQD640::MenuItem0x04Click() {}
 void TFormZQD640::MenuItem0x05Click() {}
 void TFormZQD640::MenuItem0x06Click() {}
-void TFormZQD640::TimerTimer() {
-    if (!FPort)
-        Timer->stop();
-}
 void TFormZQD640::WMOpenService() {}
-void TFormZQD640::WMSendNext() {
-    if (FRequestQueue && !FRequestQueue->isEmpty())
-        SendRequest(FRequestQueue->at(0));
+void TFormZQD640::HandleStatReply(const QString&) {}
+void TFormZQD640::HandleFunReply(const QString&) {}
+void TFormZQD640::HandleActReply(const QString&, const QString&) {}
+void TFormZQD640::OpenServiceWindow() {
+    WMOpenService();
 }
+bool TFormZQD640::ServiceWindowShown() const {
+    return false;
+}
+bool TFormZQD640::ServiceReading() const {
+    return false;
+}
+void TFormZQD640::ServiceConnectionEnded() {}
+void TFormZQD640::ServiceEndTransfer() {}
+int TFormZQD640::ServiceRemainingMs() {
+    return -1;
+}
+int TFormZQD640::SystemImageBytes() const {
+    return 0;
+}
+
+void TFormZQD640::TimerTimer() {
+    FLink->TimerTimer();
+}
+
+void TFormZQD640::WMSendNext() {
+    FLink->WMSendNext();
+}
+
 void TFormZQD640::WMReplyReady() {
     HandleReply();
 }
-void TFormZQD640::HandleReply() {}
-void TFormZQD640::SendRequest(const QString&) {}
-void TFormZQD640::ComPortAfterOpen(QObject*) {}
-void TFormZQD640::ComPortAfterClose(QObject*) {}
-void TFormZQD640::USBDeviceArrived(const QString&, const QString&, const QString&) {}
-void TFormZQD640::USBDeviceRemoved(const QString&, const QString&, const QString&) {}
+
+void TFormZQD640::HandleReply() {
+    FLink->HandleReply();
+}
+
+void TFormZQD640::SendRequest(const QString& request) {
+    FLink->SendRequest(request);
+}
+
+void TFormZQD640::PostOpenService() {
+    QMetaObject::invokeMethod(
+        this, [this] { WMOpenService(); }, Qt::QueuedConnection);
+}
+
+void TFormZQD640::PostSendNext() {
+    FLink->PostSendNext();
+}
+
+void TFormZQD640::PostReplyReady() {
+    QMetaObject::invokeMethod(
+        this, [this] { WMReplyReady(); }, Qt::QueuedConnection);
+}
+
+quint32 TFormZQD640::readTimeout() const {
+    return FLink->FReadTimeout;
+}
+
+bool TFormZQD640::portOpen() const {
+    return FLink && FLink->Port() != nullptr;
+}
+
+TFormLaczenie* TFormZQD640::connectingWindow() const {
+    return FConnectingWindow;
+}
+
+TFormZQD640Queries* TFormZQD640::busyWindow() const {
+    return FBusyWindow;
+}
+
+// --- ports ------------------------------------------------------------------
+
 bool TFormZQD640::BuildComPortMenu(QMenu* parent) {
     return BuildComPortMenuItems(parent, ComGroup,
                                  [this](QAction* item) { MenuItemCOMClick(item); });
@@ -90,32 +168,230 @@ void TFormZQD640::ReleaseUsbMonitor() {
     USBPortMonitor = nullptr;
 }
 
-void TFormZQD640::PostOpenService() {
-    QMetaObject::invokeMethod(
-        this, [this] { WMOpenService(); }, Qt::QueuedConnection);
+// Unplugging the open bridge is handled with its own part of the link; a
+// bridge that comes or goes meanwhile changes only the monitor's list.
+void TFormZQD640::USBDeviceArrived(const QString&, const QString&, const QString&) {}
+void TFormZQD640::USBDeviceRemoved(const QString&, const QString&, const QString&) {}
+
+QString TFormZQD640::SelectPort() {
+    if (FComName != QLatin1String("USB"))
+        return FComName;
+    const int count = USBPortMonitor ? USBPortMonitor->Count() : 0;
+    if (count == 0) {
+        msgbox::show(this, Msg(QStringLiteral("WARNING")), MsgShown(QStringLiteral("NOUSBINFO")),
+                     msgbox::Icon::Warning);
+        return QString();
+    }
+    if (count == 1)
+        return USBPortMonitor->GetItemField(0, 3);
+
+    QList<UsbPortChooser::Device> devices;
+    for (int i = 0; i < count; ++i)
+        devices.append({USBPortMonitor->GetItemField(i, 2), USBPortMonitor->GetItemField(i, 3)});
+    UsbPortChooser chooser(this, devices, MsgShown(QStringLiteral("WYBORUSB")),
+                           MsgShown(QStringLiteral("LABEL_OK")),
+                           MsgShown(QStringLiteral("LABEL_CANCEL")));
+    FUSBDialog = &chooser;
+    const QString serial = chooser.Run();
+    FUSBDialog = nullptr;
+    return serial;
 }
-void TFormZQD640::PostSendNext() {
-    QMetaObject::invokeMethod(
-        this, [this] { WMSendNext(); }, Qt::QueuedConnection);
+
+// --- what the connection asks of the window -----------------------------------
+
+QString TFormZQD640::LinkText(const QString& key) const {
+    return MsgShown(key);
 }
-void TFormZQD640::PostReplyReady() {
-    QMetaObject::invokeMethod(
-        this, [this] { WMReplyReady(); }, Qt::QueuedConnection);
+
+msgbox::Result TFormZQD640::LinkAsk(BoxOwner owner, const QString& caption, const QString& text,
+                                    msgbox::Icon icon, msgbox::Buttons buttons) {
+    QWidget* parent = this;
+    if (owner == BoxOwner::Reply && FBusyWindow && FBusyWindow->isVisible())
+        parent = FBusyWindow;
+    return msgbox::show(parent, caption, text, icon, buttons);
+}
+
+void TFormZQD640::ConnectCommandsBusy() {
+    for (QObject* c :
+         {static_cast<QObject*>(MenuItemPolacz), static_cast<QObject*>(ToolButtonPolacz),
+          static_cast<QObject*>(MenuItemZQD640->menuAction()),
+          static_cast<QObject*>(ToolButtonZQD640), static_cast<QObject*>(MenuItemSerwis)})
+        setCommandEnabled(c, false);
+}
+
+void TFormZQD640::ComPortAfterOpen() {
+    const bool service = FLink->FServiceMode;
+    if (!service)
+        FDeviceRoot->setImageIndex(8);
+    // The program is not left while a port is open (the close box is
+    // refused in closeEvent).
+    setCommandEnabled(MenuItemKoniec, false);
+    setCommandEnabled(ToolButtonKoniec, false);
+    if (!service) {
+        MenuItemPolacz->setText(FDisconnectCaption);
+        ToolButtonPolacz->setText(FDisconnectButtonCaption);
+        setCommandEnabled(MenuItemPolacz, true);
+        setCommandEnabled(ToolButtonPolacz, true);
+    }
+    if (!FConnectingWindow) {
+        FConnectingWindow = new TFormLaczenie(this);
+        FConnectingWindow->SetOnAbort(
+            [this](TFormLaczenie* sender) { ConnectingCancelled(sender); });
+        FConnectingWindow->show();
+        FConnectLock.lock(this);
+    }
+}
+
+void TFormZQD640::ComPortAfterClose() {
+    Timer->stop();
+    MenuItemPolacz->setText(FConnectCaption);
+    ToolButtonPolacz->setText(FConnectButtonCaption);
+    for (QObject* c :
+         {static_cast<QObject*>(MenuItemPolacz), static_cast<QObject*>(ToolButtonPolacz),
+          static_cast<QObject*>(MenuItemKoniec), static_cast<QObject*>(ToolButtonKoniec),
+          static_cast<QObject*>(MenuItemSerwis)})
+        setCommandEnabled(c, true);
+    if (FDeviceRoot) {
+        if (MeasurementDocument* doc = FDeviceRoot->document())
+            doc->clear();
+        FDeviceRoot->setImageIndex(7);
+    }
+    FSelectedNode = nullptr;
+    FShownNode = nullptr;
+    TreeViewChange(FDeviceRoot);
+    EnableMainWindow();
+}
+
+void TFormZQD640::ComPortError(const QString& portName, const QString& text) {
+    QWidget* owner = QApplication::activeWindow();
+    msgbox::show(owner ? owner : this, QStringLiteral("ComPort ") + portName,
+                 UnescapeLineBreaks(text), msgbox::Icon::Information);
+}
+
+void TFormZQD640::EmptyDeviceBranch() {
+    if (!FDeviceRoot)
+        return;
+    if (FDeviceRoot->isExpanded())
+        FDeviceRoot->setExpanded(false);
+    TreeView->setUpdatesEnabled(false);
+    while (FDeviceRoot->childCount() > 0)
+        DeleteNodeRecursive(FDeviceRoot->child(FDeviceRoot->childCount() - 1));
+    TreeView->setUpdatesEnabled(true);
+    // The entry on show may have gone with the branch.
+    TreeViewChange(nullptr);
+}
+
+void TFormZQD640::SetLinkStatusText(const QString& text) {
+    SetStatusText(text);
+}
+
+bool TFormZQD640::ConnectingWindowExists() const {
+    return FConnectingWindow != nullptr;
+}
+
+bool TFormZQD640::ConnectingWindowShown() const {
+    return FConnectingWindow && FConnectingWindow->isVisible();
+}
+
+void TFormZQD640::FreeConnectingWindow() {
+    EnableMainWindow();
+    if (FConnectingWindow) {
+        FConnectingWindow->FormClose();
+        delete FConnectingWindow.data();
+    }
+}
+
+void TFormZQD640::EnableMainWindow() {
+    FConnectLock.release();
+}
+
+void TFormZQD640::ConnectingCancelled(TFormLaczenie* sender) {
+    if (sender == FConnectingWindow)
+        FLink->ConnectingCancelled();
+}
+
+void TFormZQD640::QueriesCancelled(TFormZQD640Queries* sender) {
+    if (sender == FBusyWindow)
+        FLink->QueriesCancelled();
+}
+
+void TFormZQD640::ShowBusy(const QString& text, bool abortable) {
+    if (!FBusyWindow) {
+        FBusyWindow = new TFormZQD640Queries(this);
+        FBusyWindow->SetOnAbort([this](TFormZQD640Queries* sender) { QueriesCancelled(sender); });
+    }
+    if (!FBusyWindow->isVisible()) {
+        FBusyWindow->show();
+        FBusyWindow->repaint();
+    }
+    FBusyWindow->SetStatus(text, abortable);
+}
+
+void TFormZQD640::UpdateBusy(const QString& text, bool abortable) {
+    if (FBusyWindow && FBusyWindow->isVisible())
+        FBusyWindow->SetStatus(text, abortable);
+}
+
+void TFormZQD640::CloseBusy() {
+    if (FBusyWindow) {
+        FBusyWindow->FormClose();
+        delete FBusyWindow.data();
+    }
+}
+
+bool TFormZQD640::LinkWindowActive() const {
+    if (FLinkWindowActive)
+        return FLinkWindowActive();
+    return QApplication::activeWindow() == this;
+}
+
+void TFormZQD640::RefreshDeviceRoot() {
+    if (!FDeviceRoot || TreeView->currentItem() != FDeviceRoot)
+        return;
+    FSelectedNode = nullptr;
+    FShownNode = nullptr;
+    TreeViewChange(FDeviceRoot);
+    if (!FDeviceRoot->isExpanded())
+        TreeView->expandRecursively(TreeView->indexFromItem(FDeviceRoot));
+}
+
+QString TFormZQD640::ProgramTitle() const {
+    QString title = AboutTitle();
+    const QString suffix = QStringLiteral(" v ") + GetProductVersion();
+    if (title.endsWith(suffix))
+        title.chop(suffix.size());
+    return title;
+}
+
+// --- the scanner's tree ---------------------------------------------------------
+
+DeviceTree TFormZQD640::deviceTree() const {
+    DeviceTree tree(ImageList.get(), [this](const QString& key) { return Msg(key); });
+    tree.SetRoot(FDeviceRoot);
+    return tree;
 }
 
 TreeNode* TFormZQD640::FindDeviceNode(const QString& ident) const {
-    if (ident == QLatin1String("00000000"))
-        return FDeviceRoot;
-    return FindDeviceNodeUnder(FDeviceRoot, ident);
+    return deviceTree().FindDeviceNode(ident);
 }
 
 TreeNode* TFormZQD640::FindDeviceNodeUnder(TreeNode* node, const QString& ident) const {
-    if (!node)
-        return nullptr;
-    if (node->document() && node->document()->value(QStringLiteral("IDENT")) == ident)
-        return node;
-    for (int i = 0; i < node->childCount(); ++i)
-        if (TreeNode* found = FindDeviceNodeUnder(node->childNode(i), ident))
-            return found;
-    return nullptr;
+    return DeviceTree::FindDeviceNodeUnder(node, ident);
+}
+
+TreeNode* TFormZQD640::AddDeviceNode(TreeNode* parent, const QString& ident, int type,
+                                     const QString& name, int chunks) {
+    return deviceTree().AddDeviceNode(parent, ident, type, name, chunks);
+}
+
+void TFormZQD640::HandleTreeReply(const QString& reply) {
+    deviceTree().HandleTreeReply(reply, FLink->FRequestQueue);
+}
+
+void TFormZQD640::HandleIdnReply(const QString& reply) {
+    // The device's own blocks are not for a service connection, and the
+    // image blocks only for its window.
+    if (FLink->FServiceMode)
+        return;
+    deviceTree().HandleIdnReply(reply);
 }

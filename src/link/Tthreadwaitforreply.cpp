@@ -138,6 +138,19 @@ void TReplyWaiter::WaitAndDiscard() {
     m_worker.reset();
 }
 
+bool TReplyWaiter::WaitAndTake(TExchangeResult& result) {
+    if (!m_worker)
+        return false;
+    m_worker->wait();
+    result.exchange = m_worker->Exchange();
+    result.request = m_worker->Request();
+    result.reply = m_worker->Reply();
+    result.writeFailed = m_worker->WriteFailed();
+    result.stopped = m_worker->Stopped();
+    m_worker.reset();
+    return true;
+}
+
 void TReplyWaiter::StopCurrent() {
     if (m_worker)
         m_worker->Stop();
@@ -146,13 +159,7 @@ void TReplyWaiter::StopCurrent() {
 void TReplyWaiter::WorkerCompleted(quint64 exchange) {
     if (!m_worker || m_worker->Exchange() != exchange)
         return;
-    m_worker->wait();
     TExchangeResult result;
-    result.exchange = exchange;
-    result.request = m_worker->Request();
-    result.reply = m_worker->Reply();
-    result.writeFailed = m_worker->WriteFailed();
-    result.stopped = m_worker->Stopped();
-    m_worker.reset();
+    WaitAndTake(result);
     emit Completed(result);
 }

@@ -97,6 +97,9 @@ public:
     quint64 Current() const { return m_worker ? m_worker->Exchange() : 0; }
     // Waits for the running exchange to end and drops its completion.
     void WaitAndDiscard();
+    // The same, but hands over what the exchange brought back; false when
+    // no exchange was running.
+    bool WaitAndTake(TExchangeResult& result);
     // Sets the running exchange's stop flag: it ends at once, and its
     // completion still comes, marked stopped.
     void StopCurrent();

@@ -15,6 +15,7 @@
 #include "documents/MeasurementDocument.h"
 #include "documents/Tformzqd640modify.h"
 #include "documents/TreeNode.h"
+#include "link/ScannerLink.h"
 #include "link/Zqd640protocol.h"
 #include "support/RecordBuilders.h"
 
@@ -84,12 +85,12 @@ protected:
         return node;
     }
 
-    QStringList queue() const { return window->FRequestQueue->toStringList(); }
+    QStringList queue() const { return window->link().FRequestQueue.toStringList(); }
 
     // The link's part: sends the head of the queue, which the reply removes.
     QString takeRequest() {
-        const QString head = window->FRequestQueue->at(0);
-        window->FRequestQueue->removeAt(0);
+        const QString head = window->link().FRequestQueue.at(0);
+        window->link().FRequestQueue.removeAt(0);
         return head;
     }
 
@@ -100,7 +101,7 @@ protected:
         window->MenuItemImportujClick();
         const QString ident = entry->document()->value("IDENT");
         QList<int> asked;
-        while (!window->FRequestQueue->isEmpty()) {
+        while (!window->link().FRequestQueue.isEmpty()) {
             const int chunk = requestedChunk(takeRequest());
             asked << chunk;
             const QByteArray data = file.mid(qsizetype(chunk) * chunkSize, chunkSize);
@@ -177,7 +178,7 @@ TEST_F(Import, ACompleteFileOpensAsANewUnsavedDocument) {
             for (int i = 0; i <= chunks; ++i)
                 expectedAsked << i;
             EXPECT_EQ(asked, expectedAsked);
-            EXPECT_EQ(window->FFileBytes, c.file.size());
+            EXPECT_EQ(window->link().FFileBytes, c.file.size());
             // The chunk lines are gone again; the entry is as it was.
             EXPECT_EQ(entry->document()->toStringList(), entryBefore.toStringList());
 
@@ -298,26 +299,26 @@ TEST_F(Import, TheCommandStartsAfreshWithChunkZero) {
     const QStringList clean = doc.toStringList();
     for (int i = 0; i <= 5; ++i)
         doc.add(QStringLiteral("%1=AB%1").arg(i));
-    window->FFileBytes = 6;
-    window->FAbort = true;
+    window->link().FFileBytes = 6;
+    window->link().FAbort = true;
     window->FSelectedNode = entry;
     window->MenuItemImportujClick();
     EXPECT_EQ(doc.toStringList(), clean);
     EXPECT_EQ(queue(), QStringList({BuildFileChunkRequest("0000002A", 0)}));
-    EXPECT_EQ(window->FFileBytes, 0);
-    EXPECT_FALSE(window->FAbort);
+    EXPECT_EQ(window->link().FFileBytes, 0);
+    EXPECT_FALSE(window->link().FAbort);
 
     takeRequest();
     window->ReceiveFileChunk(chunkReply("0000002A", 10, "\x7B\x5C"));
     EXPECT_EQ(doc.toStringList(), clean + QStringList({"0=7B5C"}));
     EXPECT_EQ(queue(), QStringList({BuildFileChunkRequest("0000002A", 1)}));
-    EXPECT_EQ(window->FFileBytes, 2);
+    EXPECT_EQ(window->link().FFileBytes, 2);
 
     takeRequest();
     window->ReceiveFileChunk(chunkReply("0000002A", 20, "\x72\x74\x66"));
     EXPECT_EQ(doc.toStringList(), clean + QStringList({"0=7B5C", "1=727466"}));
     EXPECT_EQ(queue(), QStringList({BuildFileChunkRequest("0000002A", 2)}));
-    EXPECT_EQ(window->FFileBytes, 5);
+    EXPECT_EQ(window->link().FFileBytes, 5);
 }
 
 TEST_F(Import, TheCommandNeedsAnEntryWithAnIdentAndChunks) {
@@ -377,13 +378,13 @@ TEST_F(Import, RepliesThatBelongToNoImportAreIgnored) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QStringList before = entry->document()->toStringList();
-        window->FServiceMode = c.serviceMode;
-        window->FFileBytes = 1;
+        window->link().FServiceMode = c.serviceMode;
+        window->link().FFileBytes = 1;
         window->ReceiveFileChunk(c.reply);
-        window->FServiceMode = false;
+        window->link().FServiceMode = false;
         EXPECT_EQ(entry->document()->toStringList(), before);
         EXPECT_TRUE(queue().isEmpty());
-        EXPECT_EQ(window->FFileBytes, 1);
+        EXPECT_EQ(window->link().FFileBytes, 1);
         EXPECT_EQ(topLevelCount(), 1);
     }
 }

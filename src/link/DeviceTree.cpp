@@ -1,0 +1,148 @@
+#include "link/DeviceTree.h"
+
+#include "app/Rejestr.h"
+#include "app/Tlog.h"
+#include "documents/MeasurementDocument.h"
+#include "documents/SectionWriters.h"
+#include "documents/TreeNode.h"
+#include "link/Zqd640protocol.h"
+#include "platform/CodePage.h"
+#include "platform/TStringList.h"
+
+#include <memory>
+
+namespace {
+
+constexpr int kDirectoryImage = 9;
+constexpr int kFileImage = 10;
+
+} // namespace
+
+DeviceTree::DeviceTree(TImageList* images, TextFunction text)
+    : m_images(images), m_text(std::move(text)) {}
+
+void DeviceTree::LogText(const QString& line) const {
+    if (Log)
+        Log->Write(line);
+}
+
+TreeNode* DeviceTree::AddDeviceNode(TreeNode* parent, const QString& ident, int type,
+                                    const QString& name, int chunks) const {
+    const QString shown = name.isEmpty() ? ident : name;
+    auto* node = new TreeNode(shown, m_images);
+    auto doc = std::make_unique<MeasurementDocument>();
+    doc->add(QStringLiteral("IDENT=") + ident);
+    doc->add(QStringLiteral("TYPE=") + QString::number(type));
+    doc->add(QStringLiteral("P_NAME=") + shown);
+    doc->add(QStringLiteral("CHUNKS=") + QString::number(chunks));
+    node->setDocument(std::move(doc));
+    node->setImageIndex(type == 0 ? kDirectoryImage : kFileImage);
+    if (TreeNode* owner = parent ? parent : m_root)
+        owner->addChild(node);
+    return node;
+}
+
+TreeNode* DeviceTree::FindDeviceNode(const QString& ident) const {
+    if (ident == ZqdCode::ROOT_IDENT)
+        return m_root;
+    return FindDeviceNodeUnder(m_root, ident);
+}
+
+TreeNode* DeviceTree::FindDeviceNodeUnder(TreeNode* node, const QString& ident) {
+    if (!node)
+        return nullptr;
+    if (node->document() && node->document()->value(QStringLiteral("IDENT")) == ident)
+        return node;
+    for (int i = 0; i < node->childCount(); ++i)
+        if (TreeNode* found = FindDeviceNodeUnder(node->childNode(i), ident))
+            return found;
+    return nullptr;
+}
+
+void DeviceTree::HandleTreeReply(const QString& reply, TStringList& queue) const {
+    if (TreeReplySubCode(reply) != ZqdCode::TREE_SUB)
+        return;
+    const QString ident = TreeReplyIdent(reply);
+    int count = 0;
+    if (ParseTreeCount(reply, count)) {
+        LogText(m_text(QStringLiteral("LOG_INFO1")));
+        if (count != 0) {
+            LogText(m_text(QStringLiteral("LOG_INFO2")) + QLatin1Char(' ') +
+                    QString::number(count));
+            for (int i = 0; i < count; ++i)
+                queue.add(BuildTreeItemRequest(i, ident));
+        }
+        return;
+    }
+
+    LogText(m_text(QStringLiteral("LOG_INFO3")));
+    // Values no valid item can give: an item without them is not used.
+    int type = 256;
+    int chunks = 65536;
+    QString name;
+    const bool parsed = ParseTreeItem(reply, type, name, chunks);
+    LogText(QStringLiteral(" - IDENT: '") + ident + QLatin1Char('\''));
+    LogText(QStringLiteral(" - FileNAME: '") + name + QLatin1Char('\''));
+    LogText(QStringLiteral(" - FileTYPE: ") + QString::number(type));
+    LogText(QStringLiteral(" - FileCHUNKS: ") + QString::number(chunks));
+    if (!parsed || type > 255 || chunks > 65535 || ident.size() != 8)
+        return;
+
+    TreeNode* parent = FindDeviceNode(ident.mid(2) + QStringLiteral("00"));
+    AddDeviceNode(parent, ident, type, name, chunks);
+    queue.add(BuildIdnRequest(ZqdCode::IDN_FILE, ident));
+    if (type == 0)
+        queue.add(BuildTreeCountRequest(ident));
+}
+
+bool DeviceTree::HandleIdnReply(const QString& reply) const {
+    const QString block = IdnReplySubCode(reply);
+    if (block != ZqdCode::IDN_BLOCK_DEVICE && block != ZqdCode::IDN_BLOCK_OWNER &&
+        block != ZqdCode::IDN_BLOCK_FILE)
+        return false;
+    TreeNode* node = FindDeviceNode(IdnReplyIdent(reply));
+    MeasurementDocument* doc = node ? node->document() : nullptr;
+    if (!doc)
+        return true;
+
+    if (block == ZqdCode::IDN_BLOCK_DEVICE) {
+        LogText(m_text(QStringLiteral("LOG_INFO4")));
+        IdnDeviceBlock d;
+        ParseIdnDevice(reply, d);
+        WriteDeviceSection(doc, d.name, d.version, d.programVersion, d.dateTime, d.its, d.serial);
+        WriteOwnerSection(doc, trimAnsi(ReadStamp()));
+    } else if (block == ZqdCode::IDN_BLOCK_OWNER) {
+        LogText(m_text(QStringLiteral("LOG_INFO5")));
+        IdnOwnerBlock o;
+        ParseIdnOwner(reply, o);
+        QString owner =
+            trimAnsi(o.field1 + QStringLiteral("\r\n") + o.field4 + QLatin1Char(' ') + o.field5 +
+                     QStringLiteral("\r\n") + o.field2 + QLatin1Char(' ') + o.field3);
+        if (owner.isEmpty())
+            owner = trimAnsi(ReadStamp());
+        WriteOwnerSection(doc, owner);
+    } else {
+        LogText(m_text(QStringLiteral("LOG_INFO6")));
+        IdnFileBlock f;
+        ParseIdnFile(reply, f);
+        if (f.type == QLatin1String("0"))
+            WritePropertiesSection(doc, f.name, f.date, f.time, QString(), QString(), QString(),
+                                   QString(), QString(), QString(), QString(), f.description);
+        else
+            WritePropertiesSection(doc, f.name, f.date, f.time, f.registration, f.manufacturer,
+                                   f.car, f.engine, f.vin, f.vinCheck, f.mileage, f.description);
+        if (doc->count() > 0) {
+            // The entry's type moves into its DATA section, as in a document
+            // made from its file.
+            const int data = doc->indexOf(QStringLiteral("[DATA]"));
+            if (data >= 0)
+                doc->removeAt(data);
+            const int type = doc->indexOfKey(QStringLiteral("TYPE"));
+            if (type >= 0)
+                doc->removeAt(type);
+            doc->add(QStringLiteral("[DATA]"));
+            doc->add(QStringLiteral("TYPE=") + f.type);
+        }
+    }
+    return true;
+}

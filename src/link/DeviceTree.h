@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class TImageList;
+class TStringList;
+class TreeNode;
+
+// The scanner's entries in the left tree, under the scanner's root node:
+// built from the listing replies, breadth first, and filled from the
+// identification replies. Each entry's node carries a small document.
+class DeviceTree {
+public:
+    // The message table's text of a key, for the debug log's lines.
+    using TextFunction = std::function<QString(const QString& key)>;
+
+    DeviceTree(TImageList* images, TextFunction text);
+
+    void SetRoot(TreeNode* root) { m_root = root; }
+    TreeNode* Root() const { return m_root; }
+
+    // Adds an entry as the parent's last child; an entry whose parent is
+    // not known is listed under the root, so that it goes with the scanner.
+    TreeNode* AddDeviceNode(TreeNode* parent, const QString& ident, int type, const QString& name,
+                            int chunks) const;
+    // "00000000" is the root; other entries are searched depth first.
+    TreeNode* FindDeviceNode(const QString& ident) const;
+    static TreeNode* FindDeviceNodeUnder(TreeNode* node, const QString& ident);
+
+    // A listing reply: a count queues a request for every item, an item
+    // becomes a node and queues its identification (and a directory's own
+    // listing). Requests go to the end of the queue.
+    void HandleTreeReply(const QString& reply, TStringList& queue) const;
+    // The identification of the device, its owner, or an entry. Returns
+    // false for a block that is none of those.
+    bool HandleIdnReply(const QString& reply) const;
+
+private:
+    void LogText(const QString& line) const;
+
+    TImageList* m_images;
+    TextFunction m_text;
+    TreeNode* m_root = nullptr;
+};

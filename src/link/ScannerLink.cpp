@@ -1,0 +1,637 @@
+#include "link/ScannerLink.h"
+
+#include "app/Tlog.h"
+#include "link/Tcomport.h"
+#include "link/Zqd640protocol.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <climits>
+
+namespace {
+
+// The END reply that stands in for one that never came or was wrong, so
+// that a disconnect always completes.
+const QString kMadeUpEndReply = QStringLiteral("044500B7");
+// The scanner's own END, heard while the line was idle.
+const QString kScannerEnd = QStringLiteral("040500F7");
+const QString kEraseMemory = QStringLiteral("041102E9");
+const QString kProgramFlash = QStringLiteral("050F0100EB");
+
+constexpr std::uint32_t kScannerSpeed = 921600;
+constexpr std::uint32_t kSerialSpeed = 115200;
+
+const QString kCr = QStringLiteral("\r\n");
+
+} // namespace
+
+ScannerLink::ScannerLink(LinkUi& ui, QObject* parent) : QObject(parent), m_ui(ui) {
+    m_timer.setObjectName(QStringLiteral("Timer"));
+    m_timer.setInterval(1000);
+    connect(&m_timer, &QTimer::timeout, this, &ScannerLink::TimerTimer);
+    connect(&m_waiter, &TReplyWaiter::Completed, this, &ScannerLink::ThreadWaitForReplyTerminate);
+    m_waiter.SetLog([](const QString& line) {
+        if (Log)
+            Log->Write(line);
+    });
+}
+
+ScannerLink::~ScannerLink() {
+    Shutdown();
+}
+
+void ScannerLink::Shutdown() {
+    m_timer.stop();
+    m_waiter.StopCurrent();
+    m_waiter.WaitAndDiscard();
+    // Nothing of the windows may be called back while the port goes.
+    if (m_port) {
+        m_port->SetOnAfterOpen({});
+        m_port->SetOnAfterClose({});
+        m_port->SetOnError({});
+        m_port.reset();
+    }
+}
+
+bool ScannerLink::PortConnected() const {
+    return m_port && m_port->Connected();
+}
+
+QString ScannerLink::StartRequest() const {
+    return BuildStartRequest(m_ui.LinkText(QStringLiteral("ZQD640_REQ_LANG")), FServiceMode);
+}
+
+bool ScannerLink::SameConnection(quint64 connection) const {
+    return connection == m_connection && m_port;
+}
+
+void ScannerLink::LogLine(const QString& text) const {
+    if (Log)
+        Log->Write(text);
+}
+
+std::uint32_t ScannerLink::PortSpeed(const QString& portName) {
+    return portName.contains(QLatin1String("ZQD640")) ? kScannerSpeed : kSerialSpeed;
+}
+
+qint64 ScannerLink::RequestTimeout(const QString& frame, quint32 base, bool service,
+                                   int systemImageBytes) {
+    qint64 t = base;
+    if (service) {
+        if (FrameCode(frame) == ZqdCode::REQ_ACT)
+            t += 2000;
+        if (frame.mid(2, 6) == QLatin1String("0F0001"))
+            t += 60000;
+        // Programming the FLASH takes time in proportion to the system image.
+        if (frame == kProgramFlash)
+            t += 60000 + 16LL * qMax(0, systemImageBytes);
+    } else if (frame == kEraseMemory) {
+        t += 60000;
+    }
+    return t;
+}
+
+QString ScannerLink::FormatRemainingTime(qint64 ms) {
+    const qint64 seconds = (qMax<qint64>(0, ms) + 500) / 1000;
+    const auto two = [](qint64 v) {
+        return QString::number(v).rightJustified(2, QLatin1Char('0'));
+    };
+    return two(seconds / 3600) + QLatin1Char(':') + two(seconds % 3600 / 60) + QLatin1Char(':') +
+           two(seconds % 60);
+}
+
+QString ScannerLink::StatusText(const QString& frame) {
+    const auto text = [this](const char* key) { return m_ui.LinkText(QString::fromLatin1(key)); };
+    const QString code = FrameCode(frame);
+    if (code == ZqdCode::REQ_START)
+        return text("REQSTART");
+    if (code == ZqdCode::REQ_TREE)
+        return text("REQTREE");
+    if (code == ZqdCode::REQ_FILE)
+        return text("REQFILE") + kCr + text("BYTESCNT") + QStringLiteral(": ") +
+               QString::number(FFileBytes);
+    if (code == ZqdCode::REQ_IDN)
+        return text("REQIDN");
+    if (code == ZqdCode::REQ_END)
+        return text("REQEND");
+    if (code == ZqdCode::REQ_STAT)
+        return text("REQSTAT");
+    if (code == ZqdCode::REQ_FUN)
+        return text("REQFUN");
+    if (code == ZqdCode::REQ_ACT) {
+        QString second;
+        if (FrameSubCode(frame) == ZqdCode::ACT_PROGRAM) {
+            second = text("REQACT0");
+        } else if (FServiceStep == 1) {
+            second = text("REQACT1");
+        } else if (FServiceStep == 2) {
+            second = text("REQACT2");
+        } else {
+            const int remaining = m_ui.ServiceRemainingMs();
+            second = remaining >= 0
+                         ? text("REQACT4") + QStringLiteral(": ") + FormatRemainingTime(remaining)
+                         : text("REQACT3");
+        }
+        return text("REQACT") + kCr + second;
+    }
+    return text("REQ_ELSE");
+}
+
+// --- connect and disconnect -------------------------------------------------
+
+void ScannerLink::MenuItemPolaczClick(Sender sender) {
+    FServiceMode = sender == Sender::ServiceCommand;
+    FAbort = false;
+    m_ui.ConnectCommandsBusy();
+    if (!m_port)
+        Connect();
+    else
+        Disconnect(sender);
+}
+
+void ScannerLink::Connect() {
+    const QString name = m_ui.SelectPort();
+    if (name.isEmpty()) {
+        PortClosed();
+        return;
+    }
+    if (Log)
+        Log->Start(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toUpper());
+
+    ++m_connection;
+    m_port = std::make_unique<TComPort>(QStringLiteral("ZQD640"));
+    TComPort* port = m_port.get();
+    port->SetOnAfterOpen([this](TComPort*) { m_ui.ComPortAfterOpen(); });
+    port->SetOnAfterClose([this](TComPort*) { PortClosed(); });
+    port->SetOnError(
+        [this](TComPort* sender, const QString& text) { m_ui.ComPortError(sender->Port(), text); });
+    port->SetPort(name);
+    port->SetBaudRate(PortSpeed(name));
+    port->Parity().SetCheck(false);
+    port->Parity().SetBits(0);
+    port->SetDataBits(8);
+    port->SetStopBits(0);
+    port->FlowControl().SetControlDTR(0);
+    port->FlowControl().SetControlRTS(0);
+    port->Buffer().SetInputSize(1024);
+    port->Buffer().SetOutputSize(1024);
+    port->FlowControl().SetXonChar(0x69);
+    port->SetEventChar(0xF4);
+    port->Open();
+    const bool opened = port->Connected();
+    // Port errors are shown only while the port opens.
+    port->SetOnError({});
+    if (!opened) {
+        port->SetOnAfterOpen({});
+        port->SetOnAfterClose({});
+        m_port.reset();
+        PortClosed();
+        return;
+    }
+    FRequestQueue.add(StartRequest());
+    PostSendNext();
+}
+
+void ScannerLink::Disconnect(Sender sender) {
+    if (sender != Sender::None)
+        SendRequest(BuildEndRequest()); // the port closes once its exchange has ended
+    else
+        ClosePortNow();
+    FRequestQueue.clear();
+    if (!FServiceMode)
+        m_ui.EmptyDeviceBranch();
+    m_ui.SetLinkStatusText(QString());
+    if (Log)
+        Log->Stop();
+}
+
+void ScannerLink::ClosePortNow() {
+    if (m_waiter.Running()) {
+        m_waiter.StopCurrent();
+        m_waiter.WaitAndDiscard();
+    }
+    std::unique_ptr<TComPort> port = std::move(m_port);
+    if (port) {
+        port->SetOnAfterOpen({});
+        port->SetOnAfterClose({});
+        port->SetOnError({});
+        if (port->Connected())
+            port->Close();
+    }
+    port.reset();
+    PortClosed();
+}
+
+void ScannerLink::PortClosed() {
+    m_timer.stop();
+    FServiceMode = false;
+    m_ui.ComPortAfterClose();
+}
+
+void ScannerLink::ConnectingCancelled() {
+    m_ui.ConnectCommandsBusy();
+    if (m_waiter.Running()) {
+        // The START check then fails with the connecting window gone, and
+        // the connection is closed.
+        m_plantedReply = kMadeUpEndReply;
+        m_waiter.StopCurrent();
+        return;
+    }
+    // Between two START exchanges: the attempt ends here rather than go on
+    // behind a window the user has dismissed.
+    if (m_port) {
+        MenuItemPolaczClick(Sender::None);
+        m_ui.EnableMainWindow();
+    }
+}
+
+void ScannerLink::QueriesCancelled() {
+    FAbort = true;
+    FRequestQueue.clear();
+}
+
+// --- sending ------------------------------------------------------------------
+
+void ScannerLink::PostSendNext() {
+    QMetaObject::invokeMethod(this, &ScannerLink::WMSendNext, Qt::QueuedConnection);
+}
+
+void ScannerLink::WMSendNext() {
+    if (!FRequestQueue.isEmpty())
+        SendRequest(FRequestQueue.at(0));
+}
+
+void ScannerLink::SendRequest(const QString& frame) {
+    if (FIdlePoll && m_waiter.Running()) {
+        // The listening exchange ends first; what it heard is taken here, so
+        // that it can never pass for the reply to this request.
+        TExchangeResult idle;
+        if (m_waiter.WaitAndTake(idle))
+            TakeIdleResult(idle);
+        FIdleTicks = 0;
+    }
+    FIdlePoll = false;
+    if (FAbort) {
+        FRequestQueue.clear();
+        return;
+    }
+    if (!PortConnected())
+        return;
+    if (m_waiter.Running()) {
+        // One exchange at a time; this cannot happen on the program's own
+        // paths, and starting a second one would pair replies wrongly.
+        LogLine(QStringLiteral("ScannerLink::SendRequest: an exchange is still running, '") +
+                frame + QLatin1Char('\''));
+        return;
+    }
+
+    FCurrentRequest = frame.left(frame.size() / 2 * 2);
+    const QString code = FrameCode(FCurrentRequest);
+    const QString status = StatusText(FCurrentRequest);
+    // An import can be aborted, and so can the wait for a scanner that keeps
+    // saying it is busy.
+    const bool abortable =
+        code == ZqdCode::REQ_FILE || (!m_busyRequest.isEmpty() && m_busyRequest == FCurrentRequest);
+    if (!m_ui.ConnectingWindowExists() && !(FServiceMode && code == ZqdCode::REQ_END))
+        m_ui.ShowBusy(status, abortable);
+    else
+        m_ui.UpdateBusy(status, abortable);
+
+    if (FCurrentRequest.size() < 2)
+        return;
+    const qint64 timeout =
+        RequestTimeout(FCurrentRequest, FReadTimeout, FServiceMode, m_ui.SystemImageBytes());
+    m_waiter.Start(m_port.get(), static_cast<int>(qMin<qint64>(timeout, INT_MAX)), FCurrentRequest);
+}
+
+void ScannerLink::TakeIdleResult(const TExchangeResult& result) {
+    if (result.reply.isEmpty())
+        return;
+    LogLine(QStringLiteral("<<'") + result.reply + QLatin1Char('\''));
+    // The scanner's request to end must not be lost with the listening.
+    if (result.reply == kScannerEnd && m_port && m_port->ErrorCode() == 0)
+        EndAfterError(true);
+}
+
+void ScannerLink::ThreadWaitForReplyTerminate(const TExchangeResult& result) {
+    FCurrentRequest = result.request;
+    FCurrentReply = result.stopped && !m_plantedReply.isEmpty() ? m_plantedReply : result.reply;
+    m_plantedReply.clear();
+    if (result.writeFailed)
+        LogLine(QString::fromUtf8(
+            "TFormZQD640::ThreadWaitForReplyTerminate: Wysłanie danych się nie powiodło !!"));
+    // A port error (a bridge pulled out) leaves the connection to the unplug
+    // handling or the user.
+    if (m_port && m_port->ErrorCode() == 0)
+        HandleReply();
+}
+
+void ScannerLink::TimerTimer() {
+    if (m_waiter.Running()) {
+        FIdleTicks = 0;
+        return;
+    }
+    ++FIdleTicks;
+    if (!m_port) {
+        m_timer.stop();
+        return;
+    }
+    if (!m_ui.LinkWindowActive() || FIdleTicks <= 3 || !FCurrentRequest.isEmpty() ||
+        !m_port->Connected())
+        return;
+    FIdlePoll = true;
+    m_waiter.Start(m_port.get(), 50, QString());
+}
+
+void ScannerLink::RearmTimer() {
+    if (m_timer.isActive())
+        return;
+    FIdleTicks = 0;
+    m_timer.start();
+}
+
+// --- replies ------------------------------------------------------------------
+
+void ScannerLink::HandleReply() {
+    FServiceReading = FServiceMode && m_ui.ServiceWindowShown() && m_ui.ServiceReading();
+    LogLine(QStringLiteral("<<'") + FCurrentReply + QLatin1Char('\''));
+    const QString request = FCurrentRequest;
+    QString reply = FCurrentReply;
+    FCurrentRequest.clear();
+    FCurrentReply.clear();
+
+    if (request.isEmpty() && reply.isEmpty()) {
+        Finish(false);
+        return;
+    }
+
+    if (request == StartRequest()) {
+        if (HandleStartReply(reply) && FRequestQueue.isEmpty()) {
+            m_ui.CloseBusy();
+            if (FServiceMode && m_ui.ServiceWindowShown())
+                m_ui.ServiceEndTransfer();
+            RearmTimer();
+        }
+        return;
+    }
+
+    // A scanner that answers "busy" for too long counts as not answering.
+    if (!reply.isEmpty() && VerifyFrame(reply) && ReplyStatusByte(reply) == QLatin1String("85")) {
+        if (m_busyRequest != request) {
+            m_busyRequest = request;
+            m_busySince.start();
+        } else if (m_busySince.elapsed() >= m_busyLimitMs) {
+            LogLine(QStringLiteral("ScannerLink::HandleReply: busy for too long, '") + request +
+                    QLatin1Char('\''));
+            m_busyRequest.clear();
+            reply.clear();
+        }
+    } else {
+        m_busyRequest.clear();
+    }
+
+    if (reply.isEmpty() && !HandleMissingReply(request, reply))
+        return;
+
+    bool rootIdentification = false;
+    const int queued = FRequestQueue.indexOf(request);
+    if (queued >= 0) {
+        rootIdentification = FRequestQueue.object(queued) == kRootIdentification;
+        FRequestQueue.removeAt(queued);
+    } else if (request == BuildEndRequest() && !reply.isEmpty() &&
+               ReplyCode(reply) != ZqdCode::REPLY_END) {
+        reply = kMadeUpEndReply;
+    }
+
+    if (reply.isEmpty() || !VerifyFrame(reply)) {
+        Finish(true);
+        return;
+    }
+    if (!HandleStatus(request, reply, rootIdentification))
+        return;
+    Dispatch(reply, request);
+    Finish(true);
+}
+
+bool ScannerLink::HandleStartReply(const QString& reply) {
+    const quint64 connection = m_connection;
+    const bool valid =
+        !reply.isEmpty() && VerifyFrame(reply) && ReplyCode(reply) == ZqdCode::REPLY_START;
+    if (!valid) {
+        if (m_ui.ConnectingWindowShown()) {
+            if (!FRequestQueue.isEmpty())
+                SendRequest(FRequestQueue.at(0));
+            return true;
+        }
+        if (m_ui.ConnectingWindowExists())
+            m_ui.FreeConnectingWindow();
+        MenuItemPolaczClick(Sender::None);
+        m_ui.EnableMainWindow();
+        return true;
+    }
+
+    if (m_ui.ConnectingWindowExists())
+        m_ui.FreeConnectingWindow();
+    const int start = FRequestQueue.indexOf(StartRequest());
+    if (start >= 0)
+        FRequestQueue.removeAt(start);
+
+    const QString result = StartReplyResult(reply);
+    if (result == ZqdCode::START_UPDATE_PROGRAM || result == ZqdCode::START_UPDATE_SCANNER) {
+        const QString key = result == ZqdCode::START_UPDATE_PROGRAM
+                                ? QStringLiteral("ZQD_RESSTART_V01")
+                                : QStringLiteral("ZQD_RESSTART_V02");
+        const msgbox::Result answer =
+            m_ui.LinkAsk(LinkUi::BoxOwner::Main, m_ui.LinkText(QStringLiteral("QUESTION")),
+                         m_ui.LinkText(key), msgbox::Icon::Warning, msgbox::Buttons::YesNo);
+        if (!SameConnection(connection))
+            return false;
+        if (answer != msgbox::Result::Yes) {
+            MenuItemPolaczClick(Sender::None);
+            m_ui.EnableMainWindow();
+            return true;
+        }
+    }
+
+    if (FServiceMode) {
+        QMetaObject::invokeMethod(
+            this, [this] { m_ui.OpenServiceWindow(); }, Qt::QueuedConnection);
+        return true;
+    }
+    FRequestQueue.add(BuildIdnRequest(ZqdCode::IDN_DEVICE, ZqdCode::ROOT_IDENT),
+                      kRootIdentification);
+    FRequestQueue.add(BuildStatRequest(ZqdCode::STAT_SUB));
+    FRequestQueue.add(BuildTreeCountRequest(ZqdCode::ROOT_IDENT));
+    SendRequest(FRequestQueue.at(0));
+    return true;
+}
+
+bool ScannerLink::HandleMissingReply(const QString& request, QString& reply) {
+    const quint64 connection = m_connection;
+    const QString text = m_ui.LinkText(QStringLiteral("ZQD_NOREPLY"));
+    const QString question = m_ui.LinkText(QStringLiteral("QUESTION"));
+
+    if (request.startsWith(QLatin1String("0A0300")) && FFileBytes != 0) {
+        const msgbox::Result keep =
+            m_ui.LinkAsk(LinkUi::BoxOwner::Service, question,
+                         text + kCr + m_ui.LinkText(QStringLiteral("ZQD_SAVEDATA")),
+                         msgbox::Icon::Warning, msgbox::Buttons::YesNo);
+        if (!SameConnection(connection))
+            return false;
+        if (keep == msgbox::Result::Yes) {
+            // An end-of-file chunk: the file is finished with what came.
+            reply = BuildFrame(ZqdCode::REPLY_FILE + ZqdCode::FILE_SUB + request.mid(6, 8) +
+                               QStringLiteral("0000"));
+            return true;
+        }
+    }
+    if (request == BuildEndRequest()) {
+        reply = kMadeUpEndReply;
+        return true;
+    }
+    const msgbox::Result end =
+        m_ui.LinkAsk(LinkUi::BoxOwner::Reply, question,
+                     text + kCr + m_ui.LinkText(QStringLiteral("CONNECT_INFO1")),
+                     msgbox::Icon::Warning, msgbox::Buttons::YesNo);
+    if (!SameConnection(connection))
+        return false;
+    if (end == msgbox::Result::Yes) {
+        const bool underService = FServiceMode && m_ui.ServiceWindowShown();
+        MenuItemPolaczClick(underService ? Sender::ServiceWindow : Sender::Command);
+        if (underService)
+            m_ui.ServiceConnectionEnded();
+    }
+    return true;
+}
+
+bool ScannerLink::HandleStatus(const QString& request, QString& reply, bool rootIdentification) {
+    const QString statusText = ReplyStatusByte(reply);
+    bool ok = false;
+    const int status = statusText.toInt(&ok, 16);
+    if (!ok || !(status & 0x80)) {
+        if (reply == kScannerEnd) {
+            EndAfterError(true);
+            Finish(true);
+            return false;
+        }
+        return true;
+    }
+    if (status == 0x85) {
+        FRequestQueue.insert(0, request, rootIdentification ? kRootIdentification : 0);
+        return true;
+    }
+
+    const quint64 connection = m_connection;
+    if (status == 0xC2) {
+        QString text = m_ui.LinkText(QStringLiteral("ERRC2"));
+        if (text.isEmpty())
+            text = QString::fromUtf8("Próba aktualizacji tej samej lub starszej wersji programu.") +
+                   kCr + QStringLiteral("You send the same or older version program.") + kCr;
+        const msgbox::Result again =
+            m_ui.LinkAsk(LinkUi::BoxOwner::Reply, m_ui.LinkText(QStringLiteral("QUESTION")), text,
+                         msgbox::Icon::Question, msgbox::Buttons::YesNo);
+        if (!SameConnection(connection))
+            return false;
+        if (again == msgbox::Result::Yes) {
+            FRequestQueue.insert(0, request);
+        } else {
+            FRequestQueue.clear();
+            FRequestQueue.add(
+                BuildFrame(ZqdCode::REQ_ACT + ZqdCode::ACT_DECLINE + reply.mid(6, 2)));
+        }
+        Finish(true);
+        return false;
+    }
+
+    const QString errorCaption = m_ui.LinkText(QStringLiteral("ERROR"));
+    QString message = errorCaption + QStringLiteral(": ") + statusText.toUpper() + kCr + kCr +
+                      ErrorText(statusText.toUpper());
+    msgbox::Buttons buttons = msgbox::Buttons::Ok;
+    if (!rootIdentification) {
+        message += kCr + m_ui.LinkText(QStringLiteral("DISCONNECT"));
+        buttons = msgbox::Buttons::YesNo;
+    }
+    FRequestQueue.clear();
+    const msgbox::Result answer = m_ui.LinkAsk(LinkUi::BoxOwner::Reply, errorCaption, message,
+                                               msgbox::Icon::Warning, buttons);
+    if (!SameConnection(connection))
+        return false;
+    if (answer != msgbox::Result::No)
+        EndAfterError(false);
+    Finish(true);
+    return false;
+}
+
+QString ScannerLink::ErrorText(const QString& status) const {
+    const QString text = m_ui.LinkText(QStringLiteral("ERR") + status);
+    if (!text.isEmpty())
+        return text;
+    const QString title = m_ui.ProgramTitle();
+    return m_ui.LinkText(QStringLiteral("ERRXX")) +
+           (title.isEmpty() ? QString() : QLatin1Char(' ') + title) + QLatin1Char('.');
+}
+
+void ScannerLink::EndAfterError(bool scannerEnded) {
+    if (FServiceMode && m_ui.ServiceWindowShown())
+        m_ui.ServiceConnectionEnded();
+    if (scannerEnded) {
+        FAbort = true;
+        HandleEndReply(QString());
+        return;
+    }
+    // The user chose to end the connection: an earlier "Przerwij" must not
+    // swallow the END that does it.
+    FAbort = false;
+    SendRequest(BuildEndRequest());
+}
+
+void ScannerLink::Dispatch(const QString& reply, const QString& request) {
+    const QString code = ReplyCode(reply);
+    if (code == ZqdCode::REPLY_TREE)
+        m_ui.HandleTreeReply(reply);
+    else if (code == ZqdCode::REPLY_FILE)
+        m_ui.ReceiveFileChunk(reply);
+    else if (code == ZqdCode::REPLY_IDN)
+        m_ui.HandleIdnReply(reply);
+    else if (code == ZqdCode::REPLY_ACT)
+        m_ui.HandleActReply(reply, request);
+    else if (code == ZqdCode::REPLY_END)
+        HandleEndReply(reply);
+    else if (code == ZqdCode::REPLY_STAT)
+        m_ui.HandleStatReply(reply);
+    else if (code == ZqdCode::REPLY_FUN)
+        m_ui.HandleFunReply(reply);
+}
+
+void ScannerLink::Finish(bool dequeued) {
+    if (!FRequestQueue.isEmpty()) {
+        SendRequest(FRequestQueue.at(0));
+        return;
+    }
+    if (dequeued && !FServiceMode)
+        m_ui.RefreshDeviceRoot();
+    m_ui.CloseBusy();
+    if (FServiceMode && m_ui.ServiceWindowShown())
+        m_ui.ServiceEndTransfer();
+    RearmTimer();
+}
+
+void ScannerLink::HandleEndReply(const QString&) {
+    FRequestQueue.clear();
+    if (!m_port)
+        return;
+    // Whatever ended the connection, the scanner's entries go with it: a
+    // later connection must not find them and hang its listing under them.
+    if (!FServiceMode)
+        m_ui.EmptyDeviceBranch();
+    if (m_waiter.Running()) {
+        m_waiter.StopCurrent();
+        m_waiter.WaitAndDiscard();
+    }
+    std::unique_ptr<TComPort> port = std::move(m_port);
+    port->Close();
+    port->SetOnAfterOpen({});
+    port->SetOnAfterClose({});
+    port->SetOnError({});
+}
