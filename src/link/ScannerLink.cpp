@@ -189,6 +189,8 @@ void ScannerLink::Connect() {
         PortClosed();
         return;
     }
+    // Nothing left from before may go out ahead of START.
+    FRequestQueue.clear();
     FRequestQueue.add(StartRequest());
     PostSendNext();
 }
@@ -400,7 +402,8 @@ void ScannerLink::HandleReply() {
         rootIdentification = FRequestQueue.object(queued) == kRootIdentification;
         FRequestQueue.removeAt(queued);
     } else if (request == BuildEndRequest() && !reply.isEmpty() &&
-               ReplyCode(reply) != ZqdCode::REPLY_END) {
+               (!VerifyFrame(reply) || ReplyCode(reply) != ZqdCode::REPLY_END)) {
+        // A garbled END reply would leave the port open for ever.
         reply = kMadeUpEndReply;
     }
 
