@@ -40,9 +40,11 @@ QString hex4(int value) {
     return HexByte(v >> 8) + HexByte(v & 0xFF);
 }
 
-// The reply without its 7 header bytes (LL, code, block code, IDENT).
+// The reply without its 7 header bytes (LL, code, block code, IDENT) and
+// without its checksum: a field that runs to the end of a short reply must
+// not take the checksum for a character of its text.
 QString blockFields(const QString& reply) {
-    return reply.mid(14);
+    return reply.mid(14, qMax<qsizetype>(0, reply.size() - 14 - 2));
 }
 
 } // namespace

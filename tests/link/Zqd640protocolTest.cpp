@@ -326,12 +326,10 @@ TEST(Zqd640Protocol, IdnDeviceBlock) {
     EXPECT_EQ(b.its, QString::fromUtf8("ITS Łódz"));
     EXPECT_EQ(b.serial, "SN123");
 
-    // A short reply leaves the missing fields empty.
+    // A short reply leaves the missing fields empty; its checksum is no
+    // character of the field it cuts short.
     IdnDeviceBlock s{"x", "x", "x", "x", "x", "x"};
-    ParseIdnDevice("0F4420000000"
-                   "00" +
-                       textField("ZQD", 10) + "5631",
-                   s);
+    ParseIdnDevice(BuildFrame("442000000000" + textField("ZQD", 10) + "5631"), s);
     EXPECT_EQ(s.name, "ZQD");
     EXPECT_EQ(s.version, "V1");
     EXPECT_EQ(s.programVersion, "");
