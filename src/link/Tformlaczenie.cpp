@@ -43,7 +43,14 @@ TFormLaczenie::~TFormLaczenie() {
 void TFormLaczenie::FormCreate() {
     OnAbort = nullptr;
     TranslateWindow(this);
+    FitToLabel();
+    if (parentWidget()) {
+        const QRect owner = parentWidget()->frameGeometry();
+        move(owner.center() - rect().center());
+    }
+}
 
+void TFormLaczenie::FitToLabel() {
     // The window fits its translated label, with the label and the button
     // centred in it; its size is fixed.
     const int labelWidth = LabelLaczenie->fontMetrics().horizontalAdvance(LabelLaczenie->text());
@@ -52,10 +59,6 @@ void TFormLaczenie::FormCreate() {
     LabelLaczenie->setGeometry((width - labelWidth) / 2, kLabelTop, labelWidth, labelHeight);
     Button->setGeometry((width - kButtonWidth) / 2, kButtonTop, kButtonWidth, kButtonHeight);
     setFixedSize(width, kButtonTop + kButtonHeight + 4);
-    if (parentWidget()) {
-        const QRect owner = parentWidget()->frameGeometry();
-        move(owner.center() - rect().center());
-    }
 }
 
 void TFormLaczenie::ButtonClick() {

@@ -22,6 +22,8 @@ public:
     // Hides the window and gives its owner the focus back, leaving the
     // owner as enabled or disabled as it was.
     void FormClose();
+    // Sizes the window to its label's text, the label and button centred.
+    void FitToLabel();
 
     QLabel* LabelLaczenie = nullptr;
     QPushButton* Button = nullptr;

@@ -1,0 +1,365 @@
+// The connecting window, the busy window and the USB chooser, and the
+// scanner connection through the main window against the simulated scanner.
+#include "QtPrinters.h"
+
+#include "app/Tformzqd640.h"
+#include "documents/MeasurementDocument.h"
+#include "documents/TreeNode.h"
+#include "link/ScannerLink.h"
+#include "link/Tformlaczenie.h"
+#include "link/Tformzqd640queries.h"
+#include "link/Tusbportmonitor.h"
+#include "link/UsbPortChooser.h"
+#include "link/Zqd640protocol.h"
+#include "platform/ModalDialogs.h"
+#include "support/RecordBuilders.h"
+#include "support/ScriptedBoxes.h"
+#include "support/Simulator.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QThread>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+bool settle(const std::function<bool()>& done, int ms = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// An owner with a central widget, a menu bar and a tool bar, as the main
+// window has.
+class Owner : public QMainWindow {
+public:
+    Owner() {
+        setCentralWidget(new QLabel(QStringLiteral("centre")));
+        menuBar()->addMenu(QStringLiteral("Plik"));
+        show();
+    }
+};
+
+} // namespace
+
+TEST(ConnectingWindow, AbortHidesFirstThenTellsTheOwner) {
+    Owner owner;
+    TFormLaczenie window(&owner);
+    EXPECT_EQ(FormLaczenie, &window);
+    EXPECT_EQ(window.windowTitle(), QString::fromUtf8("Łączenie"));
+    EXPECT_EQ(window.Button->text(), "&Przerwij");
+    EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "the size is fixed";
+    window.show();
+    bool visibleInCallback = true;
+    int calls = 0;
+    window.SetOnAbort([&](TFormLaczenie* sender) {
+        EXPECT_EQ(sender, &window);
+        visibleInCallback = window.isVisible();
+        ++calls;
+    });
+    QTest::mouseClick(window.Button, Qt::LeftButton);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(visibleInCallback);
+
+    window.SetOnAbort(nullptr);
+    window.show();
+    window.ButtonClick();
+    EXPECT_FALSE(window.isVisible()) << "without a callback it only hides";
+}
+
+TEST(ConnectingWindow, TheWindowManagerCannotCloseIt) {
+    Owner owner;
+    TFormLaczenie window(&owner);
+    window.show();
+    QCloseEvent event;
+    QCoreApplication::sendEvent(&window, &event);
+    EXPECT_FALSE(event.isAccepted());
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST(ConnectingWindow, ClosingLeavesTheOwnerAsItWas) {
+    Owner owner;
+    OwnerLock lock(&owner);
+    TFormLaczenie window(&owner);
+    window.show();
+    window.FormClose();
+    EXPECT_FALSE(owner.centralWidget()->isEnabled()) << "the connection enables the owner";
+}
+
+TEST(ConnectingWindow, ALongTranslatedLabelWidensTheWindow) {
+    Owner owner;
+    TFormLaczenie window(&owner);
+    const int width = window.width();
+    EXPECT_EQ(window.Button->x() * 2 + window.Button->width(), width);
+    window.LabelLaczenie->setText(QString(80, QLatin1Char('W')));
+    window.FitToLabel();
+    EXPECT_GT(window.width(), width);
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    EXPECT_LE(qAbs(window.Button->x() * 2 + window.Button->width() - window.width()), 1)
+        << "the button stays centred";
+    EXPECT_LE(qAbs(window.LabelLaczenie->x() * 2 + window.LabelLaczenie->width() - window.width()),
+              1)
+        << "and so does the label";
+}
+
+TEST(BusyWindow, OffersAbortOnlyWhenAskedAndKeepsItUsableWhileTheOwnerIsHeld) {
+    Owner owner;
+    TFormZQD640Queries window(&owner);
+    EXPECT_EQ(window.windowTitle(), "ZQD640 <=> PC");
+    EXPECT_FALSE(window.Button->isVisibleTo(&window));
+    window.show();
+    EXPECT_FALSE(owner.centralWidget()->isEnabled()) << "showing holds the owner";
+    EXPECT_FALSE(owner.menuBar()->isEnabled());
+
+    window.SetStatus(QStringLiteral("Odczyt drzewa"), false);
+    EXPECT_FALSE(window.Button->isVisible());
+    const int plainHeight = window.height();
+    window.SetStatus(QStringLiteral("Odczyt zawartości pliku.\r\nLiczba: 10"), true);
+    EXPECT_TRUE(window.Button->isVisible());
+    EXPECT_TRUE(window.Button->isEnabled()) << "the owner's lock must not reach the abort button";
+    EXPECT_GT(window.height(), plainHeight);
+    EXPECT_EQ(window.StatusText(), QString::fromUtf8("Odczyt zawartości pliku.\r\nLiczba: 10"));
+
+    int calls = 0;
+    window.SetOnAbort([&](TFormZQD640Queries*) {
+        EXPECT_FALSE(window.isVisible());
+        ++calls;
+    });
+    QTest::mouseClick(window.Button, Qt::LeftButton);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(owner.centralWidget()->isEnabled()) << "closing gives the owner back";
+    EXPECT_TRUE(owner.menuBar()->isEnabled());
+}
+
+TEST(BusyWindow, IgnoresCloseRequestsAndTakesAltF4) {
+    Owner owner;
+    TFormZQD640Queries window(&owner);
+    window.show();
+    QCloseEvent event;
+    QCoreApplication::sendEvent(&window, &event);
+    EXPECT_FALSE(event.isAccepted());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.MenuItemAltF4->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
+    window.MenuItemAltF4->trigger();
+    EXPECT_TRUE(window.isVisible());
+}
+
+TEST(BusyWindow, ALongTextScrolls) {
+    Owner owner;
+    TFormZQD640Queries window(&owner);
+    window.show();
+    window.SetStatus(QStringLiteral("krótki"), false);
+    EXPECT_EQ(window.LabelScrollBox->height(), window.ScrollBox->viewport()->height());
+    QStringList lines;
+    for (int i = 0; i < 20; ++i)
+        lines << QStringLiteral("wiersz %1").arg(i);
+    window.SetStatus(lines.join("\r\n"), false);
+    EXPECT_GT(window.LabelScrollBox->height(), window.ScrollBox->viewport()->height());
+}
+
+TEST(UsbChooser, OkOnlyWhileARowIsSelected) {
+    Owner owner;
+    UsbPortChooser chooser(&owner, {{"ZQD640 A", "ZQD640-1"}, {"ZQD640 B", "ZQD640-2"}},
+                           QString::fromUtf8("Wybór urządzenia ZQD640"), "&OK", "&Anuluj");
+    EXPECT_EQ(chooser.FUSBList->topLevelItemCount(), 2);
+    EXPECT_FALSE(chooser.FUSBOkButton->isEnabled());
+    chooser.FUSBList->topLevelItem(1)->setSelected(true);
+    EXPECT_TRUE(chooser.FUSBOkButton->isEnabled());
+    chooser.FUSBList->clearSelection();
+    EXPECT_FALSE(chooser.FUSBOkButton->isEnabled());
+
+    modal::setDialogHandler([&](QDialog&) {
+        chooser.FUSBList->topLevelItem(1)->setSelected(true);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(chooser.Run(), "ZQD640-2");
+    modal::setDialogHandler([](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_EQ(chooser.Run(), "");
+}
+
+namespace {
+
+class FakeBridges : public UsbDeviceSource {
+public:
+    explicit FakeBridges(QList<UsbBridgeInfo> bridges) : m_bridges(std::move(bridges)) {}
+    QList<UsbBridgeInfo> Bridges() override { return m_bridges; }
+    int NotifierFd() const override { return -1; }
+    void DrainNotifications() override {}
+
+private:
+    QList<UsbBridgeInfo> m_bridges;
+};
+
+class MainWindowLink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(scanner.Start()) << scanner.Error().toStdString();
+        TFormZQD640::environment().arguments = {"zqd640", "COMPORT=" + scanner.SlavePath()};
+        window = std::make_unique<TFormZQD640>();
+        window->show();
+        window->SetLinkWindowActiveCheck([] { return false; });
+        window->link().Timer()->setInterval(24 * 3600 * 1000);
+        for (QAction* a : window->MenuItemCOM->actions())
+            if (a->text().contains(scanner.SlavePath()))
+                a->trigger();
+    }
+    void TearDown() override {
+        if (window && window->portOpen())
+            window->link().MenuItemPolaczClick(ScannerLink::Sender::None);
+        window.reset();
+        TFormZQD640::environment().arguments = {"zqd640"};
+    }
+    bool quiet() const {
+        return !window->link().ExchangeRunning() && window->link().FRequestQueue.isEmpty() &&
+               window->link().FCurrentRequest.isEmpty();
+    }
+    void useBridges(QList<UsbBridgeInfo> bridges) {
+        delete USBPortMonitor;
+        USBPortMonitor =
+            new TUSBPortMonitor(QStringLiteral("ZQD640"), std::make_unique<FakeBridges>(bridges));
+        window->FComName = QStringLiteral("USB");
+    }
+
+    sim::Simulator scanner;
+    std::unique_ptr<TFormZQD640> window;
+};
+
+} // namespace
+
+TEST_F(MainWindowLink, ConnectListImportAndDisconnect) {
+    ASSERT_EQ(window->comName(), scanner.SlavePath());
+    const QByteArray dir = scanner.AddDirectory(sim::Ident(0), "POMIARY");
+    records::RecordedRun run;
+    run.parameters.append(records::RunParameter{});
+    run.samples.append({1, 0, records::Single(800)});
+    run.samples.append({1, 10, records::Single(900)});
+    scanner.AddFile(dir, QByteArray("Przebieg"), 6, records::BuildRecordedRun(run));
+
+    window->MenuItemPolaczClick(window->MenuItemPolacz);
+    ASSERT_NE(window->connectingWindow(), nullptr);
+    EXPECT_TRUE(window->connectingWindow()->isVisible());
+    EXPECT_FALSE(window->menuBar()->isEnabled()) << "the main window is held while connecting";
+    EXPECT_TRUE(window->connectingWindow()->Button->isEnabled());
+
+    ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
+    EXPECT_TRUE(window->menuBar()->isEnabled());
+    EXPECT_EQ(window->deviceRoot()->imageIndex(), 8);
+    EXPECT_EQ(window->MenuItemPolacz->text(), window->FDisconnectCaption);
+    EXPECT_FALSE(window->MenuItemKoniec->isEnabled());
+    EXPECT_EQ(window->busyWindow(), nullptr);
+    ASSERT_EQ(window->deviceRoot()->childCount(), 1);
+    TreeNode* folder = window->deviceRoot()->childNode(0);
+    ASSERT_EQ(folder->childCount(), 1);
+    TreeNode* entry = folder->childNode(0);
+    EXPECT_EQ(entry->text(), "Przebieg");
+    EXPECT_EQ(window->deviceRoot()->document()->value("D_NAME"), "ZQD640");
+
+    QCloseEvent close;
+    QCoreApplication::sendEvent(window.get(), &close);
+    EXPECT_FALSE(close.isAccepted()) << "the program is not left while connected";
+
+    window->treeView()->setCurrentItem(entry);
+    ASSERT_TRUE(window->MenuItemImportuj->isEnabled());
+    const int topLevel = window->treeView()->topLevelItemCount();
+    window->MenuItemImportujClick();
+    ASSERT_NE(window->busyWindow(), nullptr);
+    EXPECT_TRUE(window->busyWindow()->Button->isVisible()) << "an import can be aborted";
+    ASSERT_TRUE(
+        settle([&] { return quiet() && window->treeView()->topLevelItemCount() > topLevel; }));
+    auto* imported = asNode(window->treeView()->topLevelItem(topLevel));
+    ASSERT_NE(imported, nullptr);
+    EXPECT_EQ(imported->text(), "Przebieg.zqd");
+    EXPECT_EQ(imported->document()->value("06COUNT"), "1");
+    EXPECT_EQ(window->busyWindow(), nullptr) << "the busy window goes when the queue is empty";
+
+    scanner.ClearReceived();
+    window->MenuItemPolaczClick(window->MenuItemPolacz);
+    EXPECT_EQ(window->deviceRoot()->childCount(), 0) << "the scanner's branch is emptied at once";
+    ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
+    EXPECT_EQ(scanner.Received(), QList<QByteArray>{QByteArray::fromHex("040500F7")});
+    EXPECT_EQ(window->deviceRoot()->imageIndex(), 7);
+    EXPECT_EQ(window->MenuItemPolacz->text(), window->FConnectCaption);
+    EXPECT_TRUE(window->MenuItemKoniec->isEnabled());
+    EXPECT_EQ(window->treeView()->topLevelItemCount(), topLevel + 1) << "the document stays open";
+}
+
+TEST_F(MainWindowLink, PrzerwijOnTheConnectingWindowEndsTheAttempt) {
+    scanner.AddFault({sim::FaultKind::NoReply, 0x01, -1});
+    window->link().FReadTimeout = 30000;
+    window->MenuItemPolaczClick(window->MenuItemPolacz);
+    ASSERT_TRUE(settle([this] { return window->link().ExchangeRunning(); }));
+    ASSERT_FALSE(window->menuBar()->isEnabled());
+    TFormLaczenie* connecting = window->connectingWindow();
+    ASSERT_NE(connecting, nullptr);
+    QTest::mouseClick(connecting->Button, Qt::LeftButton);
+    ASSERT_TRUE(settle([this] { return !window->portOpen(); }, 3000));
+    EXPECT_EQ(window->connectingWindow(), nullptr);
+    EXPECT_TRUE(window->menuBar()->isEnabled());
+    EXPECT_TRUE(window->MenuItemPolacz->isEnabled());
+    EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
+}
+
+TEST_F(MainWindowLink, PrzerwijOnTheBusyWindowStopsAnImport) {
+    const QByteArray id =
+        scanner.AddFile(sim::Ident(0), "RAPORT", 9, records::BuildReport(QByteArray(2000, 'r')));
+    scanner.SetChunkSize(50);
+    window->MenuItemPolaczClick(window->MenuItemPolacz);
+    ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
+    scanner.SetLineRate(115200);
+    window->treeView()->setCurrentItem(window->deviceRoot()->childNode(0));
+    const int topLevel = window->treeView()->topLevelItemCount();
+    window->MenuItemImportujClick();
+    ASSERT_TRUE(settle([this] { return window->link().FFileBytes > 0; }));
+    ASSERT_NE(window->busyWindow(), nullptr);
+    QTest::mouseClick(window->busyWindow()->Button, Qt::LeftButton);
+    ASSERT_TRUE(settle([this] { return quiet(); }));
+    EXPECT_EQ(window->treeView()->topLevelItemCount(), topLevel) << "no document from half a file";
+    EXPECT_TRUE(window->portOpen()) << "the connection stays";
+    EXPECT_TRUE(window->menuBar()->isEnabled());
+}
+
+TEST_F(MainWindowLink, UsbPortChoice) {
+    useBridges({});
+    EXPECT_EQ(window->SelectPort(), "");
+    ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
+    EXPECT_EQ(ScriptedBoxes::instance().last().text, window->MsgShown("NOUSBINFO"));
+    EXPECT_EQ(ScriptedBoxes::instance().last().caption, window->Msg("WARNING"));
+
+    useBridges({{"/usb/1", "ZQD640 A", "ZQD640-1", ""}});
+    EXPECT_EQ(window->SelectPort(), "ZQD640-1") << "one bridge is taken without asking";
+
+    useBridges({{"/usb/1", "ZQD640 A", "ZQD640-1", ""}, {"/usb/2", "ZQD640 B", "ZQD640-2", ""}});
+    int shown = 0;
+    modal::setDialogHandler([&](QDialog& dialog) {
+        ++shown;
+        auto* chooser = qobject_cast<UsbPortChooser*>(&dialog);
+        EXPECT_NE(chooser, nullptr);
+        if (!chooser)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(chooser->windowTitle(), window->MsgShown("WYBORUSB"));
+        chooser->FUSBList->topLevelItem(1)->setSelected(true);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(window->SelectPort(), "ZQD640-2");
+    EXPECT_EQ(shown, 1);
+}
