@@ -2,6 +2,7 @@
 
 #include "platform/ModalDialogs.h"
 
+#include "app/Tlanguage.h"
 #include "app/WindowTranslation.h"
 #include "documents/MeasurementDocument.h"
 
@@ -137,9 +138,22 @@ void TFormZQD640Przebiegi::buildWindow() {
 }
 
 void TFormZQD640Przebiegi::FormCreate() {
-    if (FChartMode)
-        ToolButtonOK->setText(QStringLiteral("&Powrót"));
     TranslateWindow(this);
+    if (FChartMode) {
+        // In the chart list the two buttons are "back" and "chart", not the
+        // picker's "OK" and "cancel": they have keys of their own.
+        ToolButtonOK->setText(
+            L->Text(QStringLiteral("ToolButtonPowrot"), QStringLiteral("&Powrót")));
+        ToolButtonAnuluj->setText(
+            L->Text(QStringLiteral("ToolButtonWykres"), QStringLiteral("&Wykres")));
+    }
+    // The columns have no names of their own: they go by the list's name
+    // and their number.
+    QTreeWidgetItem* header = ListView->headerItem();
+    for (int column = 0; column < ListView->columnCount(); ++column) {
+        header->setText(column, L->Text(ListView->objectName() + QString::number(column),
+                                        header->text(column)));
+    }
     if (FChartMode) {
         ToolButtonZamien->setEnabled(false);
         ToolButtonZamien->setVisible(false);

@@ -3,6 +3,9 @@
 #include "app/MessageTable.h"
 #include "app/Tformzqd640.h"
 #include "app/WindowTranslation.h"
+#include "charts/Tformzqd640przebiegi.h"
+#include "documents/MeasurementDocument.h"
+#include "documents/Tformzqd640modify.h"
 
 #include <QAction>
 #include <QDialog>
@@ -12,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -94,6 +98,55 @@ TEST_F(Translation, WindowsSharingASectionUseItsName) {
     SampleWindow w;
     TranslateWindow(&w.window, "FormWykres");
     EXPECT_EQ(w.label->text(), "Chart");
+}
+
+// The property editor and the run list take their texts when they are made;
+// the run list's buttons change their keys with its mode, and its columns
+// go by the list's name and their number.
+TEST_F(Translation, TheEditorAndTheRunListTranslateThemselves) {
+    const QStringList translated = {"2057\tEnglish",          "[FormZQD640Modify]",
+                                    "ToolButtonOK=&Accept",   "ToolButtonAnuluj=&Cancel",
+                                    "[FormZQD640Przebiegi]",  "FormZQD640Przebiegi=Recorded data",
+                                    "ToolButtonOK=&Done",     "ToolButtonAnuluj=&Cancel",
+                                    "ToolButtonPowrot=&Back", "ToolButtonWykres=&Chart",
+                                    "ListView0=Description",  "ListView2=Unit"};
+    const QStringList silent = {"2057\tEnglish", "[FormZQD640Modify]", "Other=x",
+                                "[FormZQD640Przebiegi]", "Other=x"};
+    const struct {
+        const QStringList* file;
+        bool chartMode;
+        QString editorOk, editorCancel, title, ok, other;
+        QStringList columns;
+    } cases[] = {
+        {&translated, false, "&Accept", "&Cancel", "Recorded data", "&Done", "&Cancel",
+         QStringList{"Description", QString::fromUtf8("Skrót"), "Unit"}},
+        {&translated, true, "&Accept", "&Cancel", "Recorded data", "&Back", "&Chart",
+         QStringList{"Description", QString::fromUtf8("Skrót"), "Unit"}},
+        {&silent, false, "&OK", "&Anuluj", "Zarejestrowane dane", "&OK", "&Wykres",
+         QStringList{"Opis", QString::fromUtf8("Skrót"), "Jednostka"}},
+        {&silent, true, "&OK", "&Anuluj", "Zarejestrowane dane", QString::fromUtf8("&Powrót"),
+         "&Wykres", QStringList{"Opis", QString::fromUtf8("Skrót"), "Jednostka"}},
+    };
+    const MeasurementDocument doc;
+    const RunKeys k = RunKeys::standard();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chartMode ? "chart list" : "picker");
+        L->LoadFromBytes(ScrambledLines(*c.file));
+        TFormZQD640Modify editor(nullptr, true);
+        EXPECT_EQ(editor.ToolButtonOK->text(), c.editorOk);
+        EXPECT_EQ(editor.ToolButtonAnuluj->text(), c.editorCancel);
+
+        TFormZQD640Przebiegi list(nullptr, &doc, k.count, k.data, k.type, k.description,
+                                  k.shortName, k.unit, k.address, k.dataMin, k.dataMax,
+                                  c.chartMode);
+        EXPECT_EQ(list.windowTitle(), c.title);
+        EXPECT_EQ(list.ToolButtonOK->text(), c.ok);
+        EXPECT_EQ(list.ToolButtonAnuluj->text(), c.other);
+        QStringList columns;
+        for (int i = 0; i < list.ListView->columnCount(); ++i)
+            columns << list.ListView->headerItem()->text(i);
+        EXPECT_EQ(columns, c.columns);
+    }
 }
 
 namespace {
