@@ -204,8 +204,6 @@ void ScannerLink::Disconnect(Sender sender) {
     if (!FServiceMode)
         m_ui.EmptyDeviceBranch();
     m_ui.SetLinkStatusText(QString());
-    if (Log)
-        Log->Stop();
 }
 
 void ScannerLink::ClosePortNow() {
@@ -228,6 +226,11 @@ void ScannerLink::ClosePortNow() {
 void ScannerLink::PortClosed() {
     m_timer.stop();
     FServiceMode = false;
+    // The connection's log ends with its port, so that it also holds the
+    // END exchange of a disconnect and the end of a connection the scanner
+    // or an error ended.
+    if (Log && Log->IsStarted())
+        Log->Stop();
     m_ui.ComPortAfterClose();
 }
 

@@ -3,6 +3,7 @@
 #include "QtPrinters.h"
 
 #include "app/Tformzqd640.h"
+#include "app/Tlog.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
 #include "link/ScannerLink.h"
@@ -19,12 +20,16 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
@@ -362,4 +367,40 @@ TEST_F(MainWindowLink, UsbPortChoice) {
     });
     EXPECT_EQ(window->SelectPort(), "ZQD640-2");
     EXPECT_EQ(shown, 1);
+}
+
+TEST_F(MainWindowLink, DebugModeLogsEveryConnectionInAFileOfItsOwn) {
+    QTemporaryDir logs;
+    ASSERT_TRUE(logs.isValid());
+    const QByteArray oldTemp = qgetenv("TEMP");
+    qputenv("TEMP", logs.path().toLocal8Bit());
+    window.reset();
+    TFormZQD640::environment().arguments = {"zqd640", "DEBUG", "COMPORT=" + scanner.SlavePath()};
+    window = std::make_unique<TFormZQD640>();
+    qputenv("TEMP", oldTemp);
+    window->SetLinkWindowActiveCheck([] { return false; });
+    window->link().Timer()->setInterval(24 * 3600 * 1000);
+    for (QAction* a : window->MenuItemCOM->actions())
+        if (a->text().contains(scanner.SlavePath()))
+            a->trigger();
+    ASSERT_NE(Log, nullptr);
+
+    window->MenuItemPolaczClick(window->MenuItemPolacz);
+    ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
+    window->MenuItemPolaczClick(window->MenuItemPolacz);
+    ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
+
+    const QStringList files = QDir(logs.path()).entryList({"*.txt"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1) << files.join(",").toStdString();
+    const QString prefix =
+        QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toUpper() + "_";
+    EXPECT_TRUE(files.at(0).startsWith(prefix)) << files.at(0).toStdString();
+    QFile file(logs.filePath(files.at(0)));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains(">>'05010001F9'")) << text.toStdString();
+    EXPECT_TRUE(text.contains("<<'0541")) << "the START reply";
+    EXPECT_TRUE(text.contains(">>'040500F7'")) << "the END request";
+    EXPECT_TRUE(text.contains("<<'044500B7'")) << "and its reply";
+    EXPECT_TRUE(text.trimmed().endsWith("Stop")) << "the file ends with the connection";
 }
