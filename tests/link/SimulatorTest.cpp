@@ -163,6 +163,51 @@ TEST_F(SimulatorTest, ReadsBackImagesBlockByBlock) {
     EXPECT_EQ(exchange(hex("05 0F 20 03 C9")), hex("05 4F 20 03 89")); // no data: the end
 }
 
+TEST_F(SimulatorTest, WritesImagesWhoseBlockNumbersWrap) {
+    auto write = [&](int number, const QByteArray& data) {
+        return exchange(Frame(Bytes({0x0F, 0x00, number & 0xFF}) + data));
+    };
+    // Three hundred lines go out as blocks 0 to 255, then 0 to 43, then the
+    // end block 44.
+    QList<QByteArray> image;
+    for (int i = 0; i < 300; ++i) {
+        image << Bytes({i >> 8, i & 0xFF});
+        ASSERT_EQ(write(i, image.last()), Frame(Bytes({0x4F, 0x00, i & 0xFF})));
+    }
+    write(300, QByteArray());
+    EXPECT_EQ(scanner.WrittenImage(), image);
+
+    // A write that breaks off is forgotten when the next one starts.
+    write(0, "old");
+    write(1, "old");
+    write(0, "new");
+    write(1, QByteArray());
+    EXPECT_EQ(scanner.WrittenImage(), QList<QByteArray>{"new"});
+}
+
+TEST_F(SimulatorTest, ReadsAnImageAgainWhateverItsLength) {
+    for (int blocks : {2, 254, 255, 256}) {
+        SCOPED_TRACE(blocks);
+        sim::Image img;
+        img.header = "115012024" + records::Text("1.00", 24).replace('\0', ' ');
+        for (int b = 0; b < blocks; ++b)
+            img.blocks << Bytes({b >> 8, b & 0xFF});
+        scanner.SetImage(0, img);
+        for (int pass = 0; pass < 2; ++pass) {
+            QList<QByteArray> read;
+            for (int index = 0; index <= blocks + 1; ++index) {
+                const QByteArray reply = exchange(Frame(Bytes({0x0F, 0x10, index & 0xFF})));
+                ASSERT_GE(reply.size(), 5);
+                read << reply.mid(4, reply.size() - 5);
+            }
+            ASSERT_EQ(read.size(), blocks + 2);
+            EXPECT_EQ(read.first(), img.header) << "pass " << pass;
+            EXPECT_EQ(read.mid(1, blocks), img.blocks) << "pass " << pass;
+            EXPECT_EQ(read.last(), QByteArray()) << "pass " << pass;
+        }
+    }
+}
+
 TEST_F(SimulatorTest, Faults) {
     using sim::FaultKind;
     const QByteArray stat = hex("04 10 00 EC");
