@@ -5,6 +5,10 @@
 #include "RawLine.h"
 #include "support/RecordBuilders.h"
 
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using sim::Bytes;
@@ -275,4 +279,54 @@ TEST_F(SimulatorTest, UnsolicitedEndAndHangUp) {
     const QByteArray partial = line->read(6, 1000);
     EXPECT_EQ(partial, Frame(Bytes({0x50, 0x00, 75, 0})).left(3));
     EXPECT_TRUE(scanner.HungUp());
+}
+
+TEST_F(SimulatorTest, RepliesPacedToALineRateArriveWhole) {
+    scanner.SetChunkSize(245);
+    QByteArray content;
+    for (int i = 0; i < 300; ++i)
+        content.append(static_cast<char>(i * 7));
+    const QByteArray file = scanner.AddFile(sim::Ident(0), "F", 6, content);
+    const QByteArray request = Frame(Bytes({0x03, 0x00}) + file + Bytes({0, 0}));
+    const QByteArray unpaced = exchange(request);
+    ASSERT_EQ(unpaced.size(), 255);
+    for (int rate : {921600, 115200}) {
+        SCOPED_TRACE(rate);
+        scanner.SetLineRate(rate);
+        EXPECT_EQ(exchange(request), unpaced);
+        EXPECT_EQ(exchange(hex("04 10 00 EC")), Frame(Bytes({0x50, 0x00, 75, 0})));
+    }
+}
+
+TEST(SimulatorCommand, PrintsItsLineAndEveryFrameItHears) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString link = dir.filePath("ZQD640-sim");
+    QProcess tool;
+    tool.setProgram(QStringLiteral(ZQD_SIM_EXE));
+    tool.setArguments({"--empty", "--rate", "115200", "--link", link});
+    tool.start();
+    ASSERT_TRUE(tool.waitForStarted(5000));
+    QByteArray out;
+    while (!out.contains('\n') && tool.waitForReadyRead(5000))
+        out += tool.readAllStandardOutput();
+    const QString path = QString::fromLocal8Bit(out.left(out.indexOf('\n')));
+    EXPECT_EQ(path, link);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+
+    {
+        RawLine line(path);
+        ASSERT_TRUE(line.ok());
+        line.write(hex("08 02 00 00 00 00 00 F6"));
+        EXPECT_EQ(line.readFrame(), hex("09 42 00 00 00 00 00 00 B5")); // an empty memory
+    }
+    while (!out.contains("<< 08 02 00 00 00 00 00 F6") && tool.waitForReadyRead(5000))
+        out += tool.readAllStandardOutput();
+    EXPECT_TRUE(out.contains("<< 08 02 00 00 00 00 00 F6\n")) << out.toStdString();
+
+    tool.terminate();
+    ASSERT_TRUE(tool.waitForFinished(5000));
+    EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tool.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(link)) << "the link goes with the simulator";
 }
