@@ -29,9 +29,12 @@ void readAll(const QString& text) {
     (void)FrameByte4(text);
     (void)ReplyStatusByte(text);
     (void)StartReplyResult(text);
-    (void)TreeReplySubCode(text);
-    (void)TreeReplyIdent(text);
-    (void)FileReplyIdent(text);
+    for (const QString& subCode :
+         {TreeReplySubCode(text), IdnReplySubCode(text), FileReplySubCode(text),
+          StatReplySubCode(text), ActReplySubCode(text)})
+        check(subCode.size() <= 2);
+    for (const QString& ident : {TreeReplyIdent(text), IdnReplyIdent(text), FileReplyIdent(text)})
+        check(ident.isEmpty() || ident.size() == 8);
     int count = -1;
     if (ParseTreeCount(text, count))
         check(text.size() == 18);
@@ -54,8 +57,11 @@ void readAll(const QString& text) {
     int progress = 0, second = 0;
     QString data;
     ParseFileChunk(text, progress, second, data);
-    (void)ActReplyData(text);
-    (void)StatReplyUsedPercent(text);
+    check(progress >= 0 && progress <= 255 && second >= 0 && second <= 255);
+    check(data.size() <= text.size());
+    check(ActReplyData(text).size() <= text.size());
+    const int used = StatReplyUsedPercent(text);
+    check(used >= 100 - 255 && used <= 100);
     (void)StatReplyTidyFlag(text);
     (void)FunReplyResult(text);
     QString walk = text;

@@ -1,10 +1,15 @@
 #include "app/Tformzqd640.h"
 
+#include "LoadDllsGuard.h"
+#include "app/Loaddll.h"
 #include "app/Rejestr.h"
 #include "app/StatusTextPanel.h"
 #include "app/Tlog.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
+#include "link/Comportlist.h"
+#include "link/Comportmenu.h"
+#include "link/Tusbportmonitor.h"
 #include "platform/TImageList.h"
 #include "support/ScriptedBoxes.h"
 
@@ -296,4 +301,58 @@ TEST_F(MainWindow, ADeviceGivenOnTheCommandLineIsAPortChoiceThatIsRemembered) {
     TFormZQD640::environment().arguments = {"zqd640"};
     window = std::make_unique<TFormZQD640>();
     EXPECT_EQ(window->comName(), "") << "a stored port that is not listed is no choice";
+}
+
+TEST_F(MainWindow, UsbIsOfferedExactlyWhenBridgesCanBeListed) {
+    struct Case {
+        const char* what;
+        QByteArray library;
+    };
+    const Case cases[] = {{"device library bound", TLoadDLLs::kUdevLibrary},
+                          {"device library missing", kMissingUdevLibrary}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.reset();
+        TLoadDLLs dlls(c.library);
+        LoadDllsGuard guard(dlls);
+        const bool bound = LdCanNotifyDevices();
+        if (c.library == TLoadDLLs::kUdevLibrary && !bound)
+            continue; // this machine has no device library to bind
+        window = std::make_unique<TFormZQD640>();
+
+        // (The window goes before the guard that its monitor was bound through.)
+        if (!USBPortMonitor) {
+            ADD_FAILURE() << "no monitor";
+            window.reset();
+            continue;
+        }
+        EXPECT_EQ(USBPortMonitor->FTDIAvailable(), bound);
+        EXPECT_EQ(window->MenuItemUSB->isEnabled(), bound);
+        if (!bound) {
+            EXPECT_EQ(USBPortMonitor->Count(), 0);
+        }
+
+        // The serial ports still come from the system: from the device
+        // database, or else from sysfs.
+        QStringList listed;
+        for (QAction* a : window->MenuItemCOM->actions()) {
+            if (const TPortInfo* record = ComPortMenuRecord(a))
+                listed << record->Port;
+        }
+        QStringList expected;
+        const QList<TPortInfo> system =
+            bound ? UdevSerialPorts().Ports() : SysfsSerialPorts().Ports();
+        for (const TPortInfo& p : system)
+            expected << p.Port;
+        listed.sort();
+        expected.sort();
+        EXPECT_EQ(listed, expected);
+        EXPECT_EQ(window->N7->isVisible(), !listed.isEmpty());
+
+        // Nothing stored yet: the default choice is USB where bridges can be
+        // listed; elsewhere the default names no port this system lists.
+        EXPECT_EQ(window->comName(), bound ? QString("USB") : QString());
+        EXPECT_EQ(window->MenuItemUSB->isChecked(), bound);
+        window.reset();
+    }
 }

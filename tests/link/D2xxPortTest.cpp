@@ -37,9 +37,11 @@ struct FakeControls {
         library.resolve("FakeFtd2xx_Calls", callsInto);
         library.resolve("FakeFtd2xx_Latency", latency);
         library.resolve("FakeFtd2xx_Dcb", dcb);
+        library.resolve("FakeFtd2xx_SetPendingOutput", setPendingOutput);
     }
     bool ok() const {
-        return reset && addDevice && failNext && failLatencyRead && callsInto && latency && dcb;
+        return reset && addDevice && failNext && failLatencyRead && callsInto && latency && dcb &&
+               setPendingOutput;
     }
     QStringList calls() const {
         static char buffer[65536];
@@ -54,6 +56,7 @@ struct FakeControls {
     int (*callsInto)(char*, int) = nullptr;
     unsigned (*latency)(const char*) = nullptr;
     int (*dcb)(const char*, d2xx::FTDCB*) = nullptr;
+    void (*setPendingOutput)(const char*, int) = nullptr;
 };
 
 void configureForScanner(TComPort& port) {
@@ -210,6 +213,31 @@ TEST_F(BridgeLibraryTest, OneExchangeThroughTheLibrary) {
               (QStringList{"FT_W32_PurgeComm 0x3", "FT_W32_PurgeComm 0xC"}));
     EXPECT_TRUE(callsNamed("FT_W32_ReadFile 1 overlapped").isEmpty());
     EXPECT_FALSE(callsNamed("FT_W32_ReadFile 1").isEmpty());
+}
+
+TEST_F(BridgeLibraryTest, WorkerWaitsAtMostThreeTimesForTheOutputToDrain) {
+    port->SetPort("FTA1");
+    port->Open();
+    ASSERT_TRUE(port->Connected());
+    struct Case {
+        int pending;
+        int queries;
+    };
+    // Asked once when nothing is left; with bytes that never go, asked
+    // before each of the three waits and then given up on.
+    const Case cases[] = {{-1, 1}, {0, 1}, {100, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pending);
+        fake.setPendingOutput("FTA1", c.pending);
+        const int before = callsNamed("FT_W32_ClearCommError").size();
+        TReplyWaiter waiter;
+        QSignalSpy spy(&waiter, &TReplyWaiter::Completed);
+        waiter.Start(port.get(), 1000, "041000EC");
+        ASSERT_TRUE(spy.wait(5000));
+        EXPECT_EQ(spy.takeFirst().at(0).value<TExchangeResult>().reply, "0650004B005F");
+        EXPECT_EQ(callsNamed("FT_W32_ClearCommError").size() - before, c.queries);
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
 }
 
 TEST_F(BridgeLibraryTest, ErrorFiveClosesTheBridgeAndSticks) {

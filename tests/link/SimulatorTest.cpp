@@ -5,6 +5,10 @@
 #include "RawLine.h"
 #include "support/RecordBuilders.h"
 
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using sim::Bytes;
@@ -163,6 +167,51 @@ TEST_F(SimulatorTest, ReadsBackImagesBlockByBlock) {
     EXPECT_EQ(exchange(hex("05 0F 20 03 C9")), hex("05 4F 20 03 89")); // no data: the end
 }
 
+TEST_F(SimulatorTest, WritesImagesWhoseBlockNumbersWrap) {
+    auto write = [&](int number, const QByteArray& data) {
+        return exchange(Frame(Bytes({0x0F, 0x00, number & 0xFF}) + data));
+    };
+    // Three hundred lines go out as blocks 0 to 255, then 0 to 43, then the
+    // end block 44.
+    QList<QByteArray> image;
+    for (int i = 0; i < 300; ++i) {
+        image << Bytes({i >> 8, i & 0xFF});
+        ASSERT_EQ(write(i, image.last()), Frame(Bytes({0x4F, 0x00, i & 0xFF})));
+    }
+    write(300, QByteArray());
+    EXPECT_EQ(scanner.WrittenImage(), image);
+
+    // A write that breaks off is forgotten when the next one starts.
+    write(0, "old");
+    write(1, "old");
+    write(0, "new");
+    write(1, QByteArray());
+    EXPECT_EQ(scanner.WrittenImage(), QList<QByteArray>{"new"});
+}
+
+TEST_F(SimulatorTest, ReadsAnImageAgainWhateverItsLength) {
+    for (int blocks : {2, 254, 255, 256}) {
+        SCOPED_TRACE(blocks);
+        sim::Image img;
+        img.header = "115012024" + records::Text("1.00", 24).replace('\0', ' ');
+        for (int b = 0; b < blocks; ++b)
+            img.blocks << Bytes({b >> 8, b & 0xFF});
+        scanner.SetImage(0, img);
+        for (int pass = 0; pass < 2; ++pass) {
+            QList<QByteArray> read;
+            for (int index = 0; index <= blocks + 1; ++index) {
+                const QByteArray reply = exchange(Frame(Bytes({0x0F, 0x10, index & 0xFF})));
+                ASSERT_GE(reply.size(), 5);
+                read << reply.mid(4, reply.size() - 5);
+            }
+            ASSERT_EQ(read.size(), blocks + 2);
+            EXPECT_EQ(read.first(), img.header) << "pass " << pass;
+            EXPECT_EQ(read.mid(1, blocks), img.blocks) << "pass " << pass;
+            EXPECT_EQ(read.last(), QByteArray()) << "pass " << pass;
+        }
+    }
+}
+
 TEST_F(SimulatorTest, Faults) {
     using sim::FaultKind;
     const QByteArray stat = hex("04 10 00 EC");
@@ -230,4 +279,54 @@ TEST_F(SimulatorTest, UnsolicitedEndAndHangUp) {
     const QByteArray partial = line->read(6, 1000);
     EXPECT_EQ(partial, Frame(Bytes({0x50, 0x00, 75, 0})).left(3));
     EXPECT_TRUE(scanner.HungUp());
+}
+
+TEST_F(SimulatorTest, RepliesPacedToALineRateArriveWhole) {
+    scanner.SetChunkSize(245);
+    QByteArray content;
+    for (int i = 0; i < 300; ++i)
+        content.append(static_cast<char>(i * 7));
+    const QByteArray file = scanner.AddFile(sim::Ident(0), "F", 6, content);
+    const QByteArray request = Frame(Bytes({0x03, 0x00}) + file + Bytes({0, 0}));
+    const QByteArray unpaced = exchange(request);
+    ASSERT_EQ(unpaced.size(), 255);
+    for (int rate : {921600, 115200}) {
+        SCOPED_TRACE(rate);
+        scanner.SetLineRate(rate);
+        EXPECT_EQ(exchange(request), unpaced);
+        EXPECT_EQ(exchange(hex("04 10 00 EC")), Frame(Bytes({0x50, 0x00, 75, 0})));
+    }
+}
+
+TEST(SimulatorCommand, PrintsItsLineAndEveryFrameItHears) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString link = dir.filePath("ZQD640-sim");
+    QProcess tool;
+    tool.setProgram(QStringLiteral(ZQD_SIM_EXE));
+    tool.setArguments({"--empty", "--rate", "115200", "--link", link});
+    tool.start();
+    ASSERT_TRUE(tool.waitForStarted(5000));
+    QByteArray out;
+    while (!out.contains('\n') && tool.waitForReadyRead(5000))
+        out += tool.readAllStandardOutput();
+    const QString path = QString::fromLocal8Bit(out.left(out.indexOf('\n')));
+    EXPECT_EQ(path, link);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+
+    {
+        RawLine line(path);
+        ASSERT_TRUE(line.ok());
+        line.write(hex("08 02 00 00 00 00 00 F6"));
+        EXPECT_EQ(line.readFrame(), hex("09 42 00 00 00 00 00 00 B5")); // an empty memory
+    }
+    while (!out.contains("<< 08 02 00 00 00 00 00 F6") && tool.waitForReadyRead(5000))
+        out += tool.readAllStandardOutput();
+    EXPECT_TRUE(out.contains("<< 08 02 00 00 00 00 00 F6\n")) << out.toStdString();
+
+    tool.terminate();
+    ASSERT_TRUE(tool.waitForFinished(5000));
+    EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tool.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(link)) << "the link goes with the simulator";
 }

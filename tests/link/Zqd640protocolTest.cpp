@@ -17,12 +17,17 @@ QString spaced(const char* bytes) {
 // Every worked frame: built by its builder (or BuildFrame for replies),
 // accepted by the check, and read back field by field.
 TEST(Zqd640Protocol, WorkedFramesBuildCheckAndParse) {
+    // The fields that the frame's own reader finds in it, as text.
+    using Fields = std::function<QString(const QString&)>;
+    const Fields ident = [](const QString& f) { return TreeReplyIdent(f); };
     struct Case {
         const char* what;
         std::function<QString()> build;
         const char* bytes;
         const char* code;
         const char* status;
+        Fields fields = nullptr;
+        const char* expectedFields = "";
     };
     const Case cases[] = {
         {"START language 00", [] { return BuildStartRequest("00", false); }, "05 01 00 01 F9", "01",
@@ -32,27 +37,38 @@ TEST(Zqd640Protocol, WorkedFramesBuildCheckAndParse) {
         {"END", [] { return BuildEndRequest(); }, "04 05 00 F7", "05", "00"},
         {"STAT", [] { return BuildStatRequest(ZqdCode::STAT_SUB); }, "04 10 00 EC", "10", "00"},
         {"TREE count root", [] { return BuildTreeCountRequest(ZqdCode::ROOT_IDENT); },
-         "08 02 00 00 00 00 00 F6", "02", "00"},
+         "08 02 00 00 00 00 00 F6", "02", "00", ident, "00000000"},
         {"TREE item 0 root", [] { return BuildTreeItemRequest(0, ZqdCode::ROOT_IDENT); },
-         "09 02 00 00 00 00 00 00 F5", "02", "00"},
+         "09 02 00 00 00 00 00 00 F5", "02", "00",
+         [](const QString& f) { return TreeReplyIdent(f) + " " + f.mid(14, 2); }, "00000000 00"},
         {"IDN device root",
          [] { return BuildIdnRequest(ZqdCode::IDN_DEVICE, ZqdCode::ROOT_IDENT); },
-         "08 04 00 00 00 00 00 F4", "04", "00"},
+         "08 04 00 00 00 00 00 F4", "04", "00", ident, "00000000"},
         {"IDN file", [] { return BuildIdnRequest(ZqdCode::IDN_FILE, "01000000"); },
-         "08 04 02 01 00 00 00 F1", "04", "02"},
+         "08 04 02 01 00 00 00 F1", "04", "02", ident, "01000000"},
         {"IDN program image",
          [] { return BuildIdnRequest(ZqdCode::IDN_PROGRAM, ZqdCode::ROOT_IDENT); },
          "08 04 0A 00 00 00 00 EA", "04", "0A"},
         {"FILE chunk 0", [] { return BuildFileChunkRequest("01000000", 0); },
-         "0A 03 00 01 00 00 00 00 00 F2", "03", "00"},
+         "0A 03 00 01 00 00 00 00 00 F2", "03", "00",
+         [](const QString& f) { return FileReplyIdent(f) + " " + f.mid(14, 4); }, "01000000 0000"},
         {"FUN erase", [] { return BuildFunEraseMemory(); }, "04 11 02 E9", "11", "02"},
         {"FUN move", [] { return BuildFunMove("02000000", "01000000"); },
-         "0C 11 06 02 00 00 00 01 00 00 00 DA", "11", "06"},
+         "0C 11 06 02 00 00 00 01 00 00 00 DA", "11", "06",
+         [](const QString& f) { return f.mid(6, 8) + " " + f.mid(14, 8); }, "02000000 01000000"},
         {"ACT program block 0", [] { return BuildActRequest(ZqdCode::ACT_PROGRAM, 0, ""); },
-         "05 0F 01 00 EB", "0F", "01"},
-        {"START reply", [] { return BuildFrame("410000"); }, "05 41 00 00 BA", "41", "00"},
+         "05 0F 01 00 EB", "0F", "01",
+         [](const QString& f) { return QString::number(FrameByte4(f)) + ActReplyData(f); }, "0"},
+        {"START reply", [] { return BuildFrame("410000"); }, "05 41 00 00 BA", "41", "00",
+         [](const QString& f) { return StartReplyResult(f); }, "00"},
         {"TREE count reply", [] { return BuildFrame("42000000000003"); },
-         "09 42 00 00 00 00 00 03 B2", "42", "00"},
+         "09 42 00 00 00 00 00 03 B2", "42", "00",
+         [](const QString& f) {
+             int count = -1;
+             return ParseTreeCount(f, count) ? TreeReplyIdent(f) + " " + QString::number(count)
+                                             : QString("rejected");
+         },
+         "00000000 3"},
         {"END reply", [] { return BuildFrame("4500"); }, "04 45 00 B7", "45", "00"},
         // Further frames of the same rule, from the sample exchanges.
         {"START language 15", [] { return BuildStartRequest("15", false); }, "05 01 15 01 E4", "01",
@@ -70,8 +86,8 @@ TEST(Zqd640Protocol, WorkedFramesBuildCheckAndParse) {
          "05 0F 20 01 CB", "0F", "20"},
         {"TREE item 1 of 01000000", [] { return BuildTreeItemRequest(1, "01000000"); },
          "09 02 00 01 00 00 00 01 F3", "02", "00"},
-        {"FUN reply uses byte 4", [] { return BuildFrame("510201"); }, "05 51 02 01 A7", "51",
-         "01"},
+        {"FUN reply uses byte 4", [] { return BuildFrame("510201"); }, "05 51 02 01 A7", "51", "01",
+         [](const QString& f) { return FrameSubCode(f) + " " + FunReplyResult(f); }, "02 01"},
         {"busy TREE reply", [] { return BuildFrame("4285"); }, "04 42 85 35", "42", "85"},
     };
     for (const Case& c : cases) {
@@ -84,6 +100,9 @@ TEST(Zqd640Protocol, WorkedFramesBuildCheckAndParse) {
         EXPECT_EQ(ReplyCode(built), c.code);
         EXPECT_EQ(ReplyStatusByte(built), c.status);
         EXPECT_EQ(HexToBytes(built).size(), HexValue(built.left(2)));
+        if (c.fields) {
+            EXPECT_EQ(c.fields(built), QString::fromLatin1(c.expectedFields));
+        }
     }
 }
 

@@ -760,7 +760,9 @@ QByteArray Simulator::AnswerAct(const QByteArray& r) {
             m_written = m_writing;
             m_writing.clear();
         } else {
-            if (block == 0 && m_writing.size() % 256 == 0 && !m_writing.isEmpty())
+            // Block numbers wrap at 256: a block 0 that follows a multiple of
+            // 256 blocks goes on with the image, any other starts a new one.
+            if (block == 0 && m_writing.size() % 256 != 0)
                 m_writing.clear();
             m_writing.append(data);
         }
@@ -786,6 +788,8 @@ QByteArray Simulator::AnswerAct(const QByteArray& r) {
             payload += img.header;
         else if (index - 1 < img.blocks.size())
             payload += img.blocks.at(index - 1);
+        else
+            m_readSub = -1; // the end: the next block 0 starts the image again
         return Frame(payload);
     }
     default:

@@ -34,6 +34,7 @@ struct Device {
     FTDCB dcb{};
     FTTIMEOUTS timeouts{};
     DWORD inQueue = 0, outQueue = 0;
+    int pendingOutput = -1; // what the output queue claims to hold; -1: the line's own count
 };
 
 std::mutex g_lock;
@@ -119,6 +120,16 @@ EXPORT void FakeFtd2xx_FailLatencyRead(int on) {
 }
 
 // The calls so far, one per line.
+// Makes the device's output queue claim to hold this many bytes (-1: what
+// the line really holds), as a bridge that cannot get its bytes out does.
+EXPORT void FakeFtd2xx_SetPendingOutput(const char* serial, int bytes) {
+    std::lock_guard lock(g_lock);
+    for (Device* d : g_devices) {
+        if (d->serial == serial)
+            d->pendingOutput = bytes;
+    }
+}
+
 EXPORT int FakeFtd2xx_Calls(char* buffer, int size) {
     std::lock_guard lock(g_lock);
     std::string all;
@@ -233,11 +244,13 @@ EXPORT BOOL FT_W32_SetupComm(FT_HANDLE h, DWORD in, DWORD out) {
 
 EXPORT BOOL FT_W32_ClearCommError(FT_HANDLE h, DWORD* errors, FTCOMSTAT* stat) {
     std::lock_guard lock(g_lock);
+    record("FT_W32_ClearCommError");
     Device* d = device(h);
     if (!d || failing(d, "FT_W32_ClearCommError"))
         return 0;
-    int queued = 0;
-    ::ioctl(d->fd, TIOCOUTQ, &queued);
+    int queued = d->pendingOutput;
+    if (queued < 0)
+        ::ioctl(d->fd, TIOCOUTQ, &queued);
     *errors = 0;
     *stat = FTCOMSTAT{0, 0, DWORD(queued)};
     return 1;
