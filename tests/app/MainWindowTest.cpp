@@ -3,25 +3,61 @@
 #include "app/Rejestr.h"
 #include "app/StatusTextPanel.h"
 #include "app/Tlog.h"
+#include "app/Zasoby.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
+#include "link/Tcomport.h"
+#include "link/Tusbportmonitor.h"
 #include "platform/TImageList.h"
 #include "support/ScriptedBoxes.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
+
+// A node that reports when it is deleted, with what the window still holds
+// at that moment.
+class ProbeNode : public TreeNode {
+public:
+    using TreeNode::TreeNode;
+    ~ProbeNode() override {
+        if (onDelete)
+            onDelete(*this);
+    }
+    std::function<void(ProbeNode&)> onDelete;
+};
+
+// The window with a port object, as while connected; the port is never
+// opened.
+class PortPresent {
+public:
+    explicit PortPresent(TFormZQD640& window) : m_window(window) { m_window.FPort = &m_port; }
+    ~PortPresent() { m_window.FPort = nullptr; }
+    PortPresent(const PortPresent&) = delete;
+    PortPresent& operator=(const PortPresent&) = delete;
+
+private:
+    TFormZQD640& m_window;
+    TComPort m_port;
+};
+
+QImage pixels(const QPixmap& pixmap) {
+    return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+}
 
 class MainWindow : public ::testing::Test {
 protected:
@@ -296,4 +332,110 @@ TEST_F(MainWindow, ADeviceGivenOnTheCommandLineIsAPortChoiceThatIsRemembered) {
     TFormZQD640::environment().arguments = {"zqd640"};
     window = std::make_unique<TFormZQD640>();
     EXPECT_EQ(window->comName(), "") << "a stored port that is not listed is no choice";
+}
+
+TEST_F(MainWindow, ImagesStandInTheirIndexOrderAndTheRootShowsTheDisconnectedScanner) {
+    const char* const names[] = {
+        "B16X16X256_EXIT",        "B16X16X256_CONNECT",   "B16X16X256_NEW",
+        "B16X16X256_SAVE",        "B16X16X256_EDIT",      "B16X16X256_PRINT",
+        "B16X16X256_PREVIEW",     "B16X16X256_DEVICEOFF", "B16X16X256_DEVICEON",
+        "B16X16X256_FOLDER",      "B16X16X256_DOCUMENT",  "B16X16X256_FOLDEROPEN",
+        "B16X16X256_FOLDERCLOSE", "B16X16X256_ZQD",       "B16X16X256_GRAPH",
+        "B16X16X256_EDITRAPORT",
+    };
+    const TImageList* images = window->imageList();
+    ASSERT_EQ(images->count(), 16);
+    for (int i = 0; i < 16; ++i) {
+        TImageList single;
+        AddResourceBitmap(&single, QString::fromLatin1(names[i]));
+        ASSERT_EQ(single.count(), 1);
+        EXPECT_EQ(single.pixmap(0).size(), QSize(16, 16)) << names[i];
+        EXPECT_EQ(pixels(images->pixmap(i)), pixels(single.pixmap(0)))
+            << "image " << i << " should be " << names[i];
+        // Two equal images would hide a swap between them.
+        for (int j = 0; j < i; ++j)
+            EXPECT_NE(pixels(images->pixmap(i)), pixels(images->pixmap(j))) << i << " " << j;
+    }
+    EXPECT_EQ(pixels(window->deviceRoot()->icon(0).pixmap(16, 16)), pixels(images->pixmap(7)));
+    EXPECT_EQ(pixels(window->ToolButtonKoniec->icon().pixmap(16, 16)), pixels(images->pixmap(0)));
+    EXPECT_EQ(pixels(window->ToolButtonWykres->icon().pixmap(16, 16)), pixels(images->pixmap(14)));
+}
+
+TEST_F(MainWindow, MemoryMenuOpensBelowItsButtonWithoutMovingThePointer) {
+    window->show();
+    QToolButton* button = window->ToolButtonZQD640;
+    button->setEnabled(true); // as while connected
+    QCursor::setPos(window->mapToGlobal(QPoint(400, 300)));
+    const QPoint pointer = QCursor::pos();
+
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, 4));
+    QMenu* menu = window->MenuItemZQD640;
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->pos(), button->mapToGlobal(QPoint(0, button->height())));
+    EXPECT_EQ(QCursor::pos(), pointer) << "the user's pointer stays where it was";
+    menu->hide();
+}
+
+TEST_F(MainWindow, RightClickOnTheRootOpensTheMemoryMenuOnlyWhileAPortExists) {
+    window->show();
+    QTreeWidget* tree = window->treeView();
+    const QPoint onRoot = tree->visualItemRect(window->deviceRoot()).center();
+    TreeNode* doc = addDocument("/data/A.zqd", "A.zqd");
+    ASSERT_EQ(tree->currentItem(), doc);
+    {
+        const PortPresent port(*window);
+        EXPECT_TRUE(window->TreeViewMouseDown(Qt::RightButton, onRoot));
+        EXPECT_EQ(tree->currentItem(), window->deviceRoot()) << "the node is selected first";
+        EXPECT_TRUE(window->MenuItemZQD640->isVisible());
+        window->MenuItemZQD640->hide();
+    }
+    tree->setCurrentItem(doc);
+    EXPECT_FALSE(window->TreeViewMouseDown(Qt::RightButton, onRoot));
+    EXPECT_EQ(tree->currentItem(), doc);
+    EXPECT_FALSE(window->MenuItemZQD640->isVisible());
+}
+
+// Documents go after everything that could still use them, and the message
+// table goes last, so that a message can be looked up until the very end.
+TEST_F(MainWindow, ShutDownReleasesInItsOrder) {
+    window.reset();
+    TFormZQD640::environment().arguments = {"zqd640", "DEBUG", "COMPORT=/dev/pts/77"};
+    window = std::make_unique<TFormZQD640>();
+    TFormZQD640* w = window.get();
+    ASSERT_NE(Log, nullptr);
+    ASSERT_NE(USBPortMonitor, nullptr);
+    const auto portItems = [w] {
+        int n = 0;
+        for (QAction* a : w->MenuItemCOM->actions())
+            n += a->text().contains("/dev/pts/77") ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(portItems(), 1);
+
+    QStringList deleted;
+    const auto probe = [&](const QString& name, const QString& path) {
+        auto* node = new ProbeNode(name, w->imageList());
+        node->setDocument(std::make_unique<MeasurementDocument>());
+        w->treeView()->addTopLevelItem(node);
+        w->FOpenFiles->addObject(path, node);
+        node->onDelete = [&, w](ProbeNode& n) {
+            deleted << n.text();
+            EXPECT_EQ(n.document(), nullptr) << "the document goes before its node";
+            EXPECT_EQ(w->openFiles().indexOfObject(&n), -1);
+            EXPECT_EQ(portItems(), 0);
+            EXPECT_EQ(Log, nullptr);
+            EXPECT_EQ(w->FRequestQueue, nullptr);
+            EXPECT_EQ(w->FServiceData, nullptr);
+            EXPECT_EQ(USBPortMonitor, nullptr);
+            EXPECT_FALSE(w->treeView()->isVisibleTo(w)) << "hidden while its nodes go";
+            EXPECT_NE(w->FOpenFiles, nullptr);
+            EXPECT_EQ(w->Msg("INFORMATION"), "Informacja");
+        };
+    };
+    probe("A.zqd", "/d/A.zqd");
+    probe("B.zqd", "");
+
+    window.reset();
+    EXPECT_EQ(deleted, QStringList({"B.zqd", "A.zqd"})) << "from the last node on";
+    EXPECT_EQ(FormZQD640, nullptr);
 }
