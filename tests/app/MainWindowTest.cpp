@@ -4,6 +4,7 @@
 #include "app/StatusTextPanel.h"
 #include "app/Tlog.h"
 #include "app/Zasoby.h"
+#include "charts/Tformzqd640przebiegi.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
 #include "link/Tcomport.h"
@@ -438,4 +439,39 @@ TEST_F(MainWindow, ShutDownReleasesInItsOrder) {
     window.reset();
     EXPECT_EQ(deleted, QStringList({"B.zqd", "A.zqd"})) << "from the last node on";
     EXPECT_EQ(FormZQD640, nullptr);
+}
+
+TEST_F(MainWindow, ChartCommandListsTheShownDocumentsRunsOnlyWhenItHasAny) {
+    struct RunnerReset {
+        ~RunnerReset() { TFormZQD640Przebiegi::setModalRunner({}); }
+    } runnerReset;
+    int shown = 0;
+    TFormZQD640Przebiegi::setModalRunner([&](TFormZQD640Przebiegi& list) {
+        ++shown;
+        EXPECT_EQ(FormZQD640Przebiegi, &list);
+        EXPECT_TRUE(list.chartMode());
+        EXPECT_EQ(list.RunCount(), 2) << "the runs of chartable types";
+        return int(TFormZQD640Przebiegi::ResultCancel);
+    });
+
+    TreeNode* runs = addDocument("/data/RUN.zqd", "RUN.zqd",
+                                 {"[DATA]", "TYPE=6", "06COUNT=3", "06TYPE1=1",
+                                  "06DESCRIPTION1=Obroty", "06TYPE2=3", "06DESCRIPTION2=Tekst",
+                                  "06TYPE3=5", "06DESCRIPTION3=Temperatura"});
+    ASSERT_EQ(window->shownNode(), runs);
+    window->MenuItemWykresClick();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(FormZQD640Przebiegi, nullptr);
+
+    addDocument("/data/TEST.zqd", "TEST.zqd", {"[DATA]", "TYPE=3"});
+    window->MenuItemWykresClick();
+    EXPECT_EQ(shown, 1) << "no run, no list";
+    EXPECT_EQ(FormZQD640Przebiegi, nullptr);
+
+    // The command follows the view: a selection the view does not show is
+    // not charted.
+    window->treeView()->setCurrentItem(runs);
+    window->FShownNode = nullptr;
+    window->MenuItemWykresClick();
+    EXPECT_EQ(shown, 1);
 }
