@@ -15,7 +15,9 @@ class QActionGroup;
 class QCloseEvent;
 class QFrame;
 class QMenu;
+class QPainter;
 class QProgressBar;
+class QRect;
 class QSplitter;
 class QTimer;
 class QToolBar;
@@ -163,6 +165,12 @@ public:
     void MenuItemPrintClick(QObject* sender = nullptr);
     void MenuItemRaportZapiszClick();
     void MenuItemRaportClick();
+    // The printed inspection protocol, drawn for the print engine: the page
+    // header, the page footer and the next block (true while blocks follow
+    // on the page). With draw false they only measure the rectangle.
+    void PrintPageHeader(QPainter& canvas, QRect& rect, bool draw);
+    void PrintPageFooter(QPainter& canvas, QRect& rect, bool draw, int page, int pageCount);
+    bool PrintNextBlock(QPainter& canvas, QRect& rect, int& block, bool draw);
 
     // Accessors for the parts of the program and for tests.
     QTreeWidget* treeView() const { return TreeView; }
