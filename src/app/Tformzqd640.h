@@ -70,7 +70,10 @@ public:
     const TStringList& LangTexts() const { return *FLangTexts; }
 
     void StatusBarResize();
-    bool TreeViewKeyDown(int key);
+    // The command a key ran on the left tree's selected node; the key goes
+    // on to the tree either way.
+    enum class TreeCommand { None, MakeDirectory, Delete };
+    TreeCommand TreeViewKeyDown(int key);
     bool TreeViewMouseDown(Qt::MouseButton button, const QPoint& position);
     void ToolButtonZQD640Click();
     void ToolButtonZapiszClick();

@@ -241,12 +241,36 @@ TEST_F(MainWindow, ShutsDownWithOpenDocuments) {
 }
 
 TEST_F(MainWindow, InsertAndDeleteActOnlyOnScannerNodes) {
-    // Without a scanner only the root exists: Delete never applies to it,
-    // and an open document is a top-level node that neither key touches.
-    EXPECT_FALSE(window->TreeViewKeyDown(Qt::Key_Delete));
-    EXPECT_FALSE(window->TreeViewKeyDown(Qt::Key_Insert));
-    addDocument("/data/A.zqd", "A.zqd");
-    EXPECT_FALSE(window->TreeViewKeyDown(Qt::Key_Delete));
+    using Command = TFormZQD640::TreeCommand;
+    TreeNode* root = window->deviceRoot();
+    auto* entry = new TreeNode("KATALOG", window->imageList());
+    entry->setDocument(std::make_unique<MeasurementDocument>());
+    root->addChild(entry);
+    auto* bare = new TreeNode("BEZ", window->imageList()); // an entry without a document
+    root->addChild(bare);
+    TreeNode* doc = addDocument("/data/A.zqd", "A.zqd");
+
+    // No port is open: Insert on the root still asks for a new directory.
+    const struct {
+        QTreeWidgetItem* node;
+        int key;
+        Command command;
+    } cases[] = {
+        {root, Qt::Key_Insert, Command::MakeDirectory},
+        {root, Qt::Key_Delete, Command::None},
+        {entry, Qt::Key_Insert, Command::MakeDirectory},
+        {entry, Qt::Key_Delete, Command::Delete},
+        {entry, Qt::Key_F2, Command::None},
+        {doc, Qt::Key_Insert, Command::None},
+        {doc, Qt::Key_Delete, Command::None},
+        {bare, Qt::Key_Insert, Command::None},
+        {bare, Qt::Key_Delete, Command::None},
+    };
+    for (const auto& c : cases) {
+        window->treeView()->setCurrentItem(c.node);
+        EXPECT_EQ(window->TreeViewKeyDown(c.key), c.command)
+            << c.node->text(0).toStdString() << " key " << c.key;
+    }
 }
 
 TEST_F(MainWindow, RightClickOpensTheMemoryMenuOnlyOnScannerEntries) {
