@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,32 @@ TEST_F(MainWindow, UnderlineOptionTogglesAndRebuildsTheView) {
     window->MenuItemPodkreslajOpisyClick();
     EXPECT_FALSE(window->underlineDescriptions());
     EXPECT_EQ(window->shownNode(), window->deviceRoot());
+}
+
+TEST_F(MainWindow, UnderlineOptionRebuildsTheShownDocumentsRows) {
+    TreeNode* doc =
+        addDocument("/data/A.zqd", "A.zqd", {"[PROPERTIES]", "P_VIN=WVW123", "P_MILEAGE=1000"});
+    ASSERT_EQ(window->shownNode(), doc);
+    QTreeWidget* view = window->treeViewData();
+    const auto rows = [view] {
+        QStringList texts;
+        for (QTreeWidgetItemIterator it(view); *it; ++it)
+            texts << (*it)->text(0);
+        return texts;
+    };
+    const QStringList before = rows();
+    ASSERT_EQ(before.size(), 3);
+    // A mark the view's own rows do not carry: it is gone once they are new.
+    view->topLevelItem(0)->setData(0, Qt::UserRole + 100, true);
+
+    window->MenuItemPodkreslajOpisyClick();
+    EXPECT_TRUE(window->underlineDescriptions());
+    EXPECT_EQ(window->shownNode(), doc);
+    ASSERT_EQ(view->topLevelItemCount(), 1);
+    EXPECT_FALSE(view->topLevelItem(0)->data(0, Qt::UserRole + 100).isValid()) << "rebuilt";
+    window->MenuItemPodkreslajOpisyClick();
+    EXPECT_FALSE(window->underlineDescriptions());
+    EXPECT_EQ(rows(), before) << "toggled twice, the view is as it was";
 }
 
 TEST_F(MainWindow, ExitClosesAtOnceWhenEverythingIsSaved) {
