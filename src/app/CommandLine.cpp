@@ -6,8 +6,8 @@ const QString kReadTimeout = QStringLiteral("READTIMEOUT=");
 const QString kComPort = QStringLiteral("COMPORT=");
 constexpr quint32 kMaxReadTimeout = 30000;
 
-// The number at the start of a text, as a signed integer that may overflow
-// into 32 bits the way the original reading did; anything else counts as 0.
+// The text as a whole number; text that is no number, or one too large even
+// for 64 bits, counts as 0.
 qint64 readInteger(const QString& text) {
     bool ok = false;
     const qint64 value = text.toLongLong(&ok);

@@ -629,15 +629,20 @@ void TFormZQD640::StatusBarResize() {
     statusBar()->updateGeometry();
 }
 
-bool TFormZQD640::TreeViewKeyDown(int key) {
+TFormZQD640::TreeCommand TFormZQD640::TreeViewKeyDown(int key) {
     if (!TreeView->currentItem() || !FSelectedNode)
-        return false;
-    if (key == Qt::Key_Insert && (FSelectedNode->parent() || FSelectedNode == FDeviceRoot))
+        return TreeCommand::None;
+    // Open documents are top-level nodes other than the scanner's root, so
+    // neither key ever acts on them.
+    if (key == Qt::Key_Insert && (FSelectedNode->parent() || FSelectedNode == FDeviceRoot)) {
         MenuItem0x05Click();
-    else if (key == Qt::Key_Delete && FSelectedNode->parent())
+        return TreeCommand::MakeDirectory;
+    }
+    if (key == Qt::Key_Delete && FSelectedNode->parent()) {
         MenuItem0x01Click();
-    // The key goes on to the tree either way.
-    return false;
+        return TreeCommand::Delete;
+    }
+    return TreeCommand::None;
 }
 
 bool TFormZQD640::TreeViewMouseDown(Qt::MouseButton button, const QPoint& position) {

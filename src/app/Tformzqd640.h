@@ -19,7 +19,9 @@ class QCloseEvent;
 class QDialog;
 class QFrame;
 class QMenu;
+class QPainter;
 class QProgressBar;
+class QRect;
 class QSplitter;
 class QTimer;
 class QToolBar;
@@ -74,7 +76,10 @@ public:
     const TStringList& LangTexts() const { return *FLangTexts; }
 
     void StatusBarResize();
-    bool TreeViewKeyDown(int key);
+    // The command a key ran on the left tree's selected node; the key goes
+    // on to the tree either way.
+    enum class TreeCommand { None, MakeDirectory, Delete };
+    TreeCommand TreeViewKeyDown(int key);
     bool TreeViewMouseDown(Qt::MouseButton button, const QPoint& position);
     void ToolButtonZQD640Click();
     void ToolButtonZapiszClick();
@@ -213,6 +218,12 @@ public:
     void MenuItemPrintClick(QObject* sender = nullptr);
     void MenuItemRaportZapiszClick();
     void MenuItemRaportClick();
+    // The printed inspection protocol, drawn for the print engine: the page
+    // header, the page footer and the next block (true while blocks follow
+    // on the page). With draw false they only measure the rectangle.
+    void PrintPageHeader(QPainter& canvas, QRect& rect, bool draw);
+    void PrintPageFooter(QPainter& canvas, QRect& rect, bool draw, int page, int pageCount);
+    bool PrintNextBlock(QPainter& canvas, QRect& rect, int& block, bool draw);
 
     // Accessors for the parts of the program and for tests.
     QTreeWidget* treeView() const { return TreeView; }

@@ -5,28 +5,55 @@
 #include "app/Rejestr.h"
 #include "app/StatusTextPanel.h"
 #include "app/Tlog.h"
+#include "app/Zasoby.h"
+#include "charts/Tformzqd640przebiegi.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
 #include "link/Comportlist.h"
 #include "link/Comportmenu.h"
+#include "link/ScannerLink.h"
+#include "link/Tformlaczenie.h"
 #include "link/Tusbportmonitor.h"
 #include "platform/TImageList.h"
+#include "support/ScannerConnection.h"
 #include "support/ScriptedBoxes.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
+
+// A node that reports when it is deleted, with what the window still holds
+// at that moment.
+class ProbeNode : public TreeNode {
+public:
+    using TreeNode::TreeNode;
+    ~ProbeNode() override {
+        if (onDelete)
+            onDelete(*this);
+    }
+    std::function<void(ProbeNode&)> onDelete;
+};
+
+QImage pixels(const QPixmap& pixmap) {
+    return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+}
 
 class MainWindow : public ::testing::Test {
 protected:
@@ -164,6 +191,32 @@ TEST_F(MainWindow, UnderlineOptionTogglesAndRebuildsTheView) {
     EXPECT_EQ(window->shownNode(), window->deviceRoot());
 }
 
+TEST_F(MainWindow, UnderlineOptionRebuildsTheShownDocumentsRows) {
+    TreeNode* doc =
+        addDocument("/data/A.zqd", "A.zqd", {"[PROPERTIES]", "P_VIN=WVW123", "P_MILEAGE=1000"});
+    ASSERT_EQ(window->shownNode(), doc);
+    QTreeWidget* view = window->treeViewData();
+    const auto rows = [view] {
+        QStringList texts;
+        for (QTreeWidgetItemIterator it(view); *it; ++it)
+            texts << (*it)->text(0);
+        return texts;
+    };
+    const QStringList before = rows();
+    ASSERT_EQ(before.size(), 3);
+    // A mark the view's own rows do not carry: it is gone once they are new.
+    view->topLevelItem(0)->setData(0, Qt::UserRole + 100, true);
+
+    window->MenuItemPodkreslajOpisyClick();
+    EXPECT_TRUE(window->underlineDescriptions());
+    EXPECT_EQ(window->shownNode(), doc);
+    ASSERT_EQ(view->topLevelItemCount(), 1);
+    EXPECT_FALSE(view->topLevelItem(0)->data(0, Qt::UserRole + 100).isValid()) << "rebuilt";
+    window->MenuItemPodkreslajOpisyClick();
+    EXPECT_FALSE(window->underlineDescriptions());
+    EXPECT_EQ(rows(), before) << "toggled twice, the view is as it was";
+}
+
 TEST_F(MainWindow, ExitClosesAtOnceWhenEverythingIsSaved) {
     window->show();
     addDocument("/data/A.zqd", "A.zqd");
@@ -209,12 +262,36 @@ TEST_F(MainWindow, ShutsDownWithOpenDocuments) {
 }
 
 TEST_F(MainWindow, InsertAndDeleteActOnlyOnScannerNodes) {
-    // Without a scanner only the root exists: Delete never applies to it,
-    // and an open document is a top-level node that neither key touches.
-    EXPECT_FALSE(window->TreeViewKeyDown(Qt::Key_Delete));
-    EXPECT_FALSE(window->TreeViewKeyDown(Qt::Key_Insert));
-    addDocument("/data/A.zqd", "A.zqd");
-    EXPECT_FALSE(window->TreeViewKeyDown(Qt::Key_Delete));
+    using Command = TFormZQD640::TreeCommand;
+    TreeNode* root = window->deviceRoot();
+    auto* entry = new TreeNode("KATALOG", window->imageList());
+    entry->setDocument(std::make_unique<MeasurementDocument>());
+    root->addChild(entry);
+    auto* bare = new TreeNode("BEZ", window->imageList()); // an entry without a document
+    root->addChild(bare);
+    TreeNode* doc = addDocument("/data/A.zqd", "A.zqd");
+
+    // No port is open: Insert on the root still asks for a new directory.
+    const struct {
+        QTreeWidgetItem* node;
+        int key;
+        Command command;
+    } cases[] = {
+        {root, Qt::Key_Insert, Command::MakeDirectory},
+        {root, Qt::Key_Delete, Command::None},
+        {entry, Qt::Key_Insert, Command::MakeDirectory},
+        {entry, Qt::Key_Delete, Command::Delete},
+        {entry, Qt::Key_F2, Command::None},
+        {doc, Qt::Key_Insert, Command::None},
+        {doc, Qt::Key_Delete, Command::None},
+        {bare, Qt::Key_Insert, Command::None},
+        {bare, Qt::Key_Delete, Command::None},
+    };
+    for (const auto& c : cases) {
+        window->treeView()->setCurrentItem(c.node);
+        EXPECT_EQ(window->TreeViewKeyDown(c.key), c.command)
+            << c.node->text(0).toStdString() << " key " << c.key;
+    }
 }
 
 TEST_F(MainWindow, RightClickOpensTheMemoryMenuOnlyOnScannerEntries) {
@@ -355,4 +432,146 @@ TEST_F(MainWindow, UsbIsOfferedExactlyWhenBridgesCanBeListed) {
         EXPECT_EQ(window->MenuItemUSB->isChecked(), bound);
         window.reset();
     }
+}
+
+TEST_F(MainWindow, ImagesStandInTheirIndexOrderAndTheRootShowsTheDisconnectedScanner) {
+    const char* const names[] = {
+        "B16X16X256_EXIT",        "B16X16X256_CONNECT",   "B16X16X256_NEW",
+        "B16X16X256_SAVE",        "B16X16X256_EDIT",      "B16X16X256_PRINT",
+        "B16X16X256_PREVIEW",     "B16X16X256_DEVICEOFF", "B16X16X256_DEVICEON",
+        "B16X16X256_FOLDER",      "B16X16X256_DOCUMENT",  "B16X16X256_FOLDEROPEN",
+        "B16X16X256_FOLDERCLOSE", "B16X16X256_ZQD",       "B16X16X256_GRAPH",
+        "B16X16X256_EDITRAPORT",
+    };
+    const TImageList* images = window->imageList();
+    ASSERT_EQ(images->count(), 16);
+    for (int i = 0; i < 16; ++i) {
+        TImageList single;
+        AddResourceBitmap(&single, QString::fromLatin1(names[i]));
+        ASSERT_EQ(single.count(), 1);
+        EXPECT_EQ(single.pixmap(0).size(), QSize(16, 16)) << names[i];
+        EXPECT_EQ(pixels(images->pixmap(i)), pixels(single.pixmap(0)))
+            << "image " << i << " should be " << names[i];
+        // Two equal images would hide a swap between them.
+        for (int j = 0; j < i; ++j)
+            EXPECT_NE(pixels(images->pixmap(i)), pixels(images->pixmap(j))) << i << " " << j;
+    }
+    EXPECT_EQ(pixels(window->deviceRoot()->icon(0).pixmap(16, 16)), pixels(images->pixmap(7)));
+    EXPECT_EQ(pixels(window->ToolButtonKoniec->icon().pixmap(16, 16)), pixels(images->pixmap(0)));
+    EXPECT_EQ(pixels(window->ToolButtonWykres->icon().pixmap(16, 16)), pixels(images->pixmap(14)));
+}
+
+TEST_F(MainWindow, MemoryMenuOpensBelowItsButtonWithoutMovingThePointer) {
+    window->show();
+    QToolButton* button = window->ToolButtonZQD640;
+    button->setEnabled(true); // as while connected
+    QCursor::setPos(window->mapToGlobal(QPoint(400, 300)));
+    const QPoint pointer = QCursor::pos();
+
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, 4));
+    QMenu* menu = window->MenuItemZQD640;
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->pos(), button->mapToGlobal(QPoint(0, button->height())));
+    EXPECT_EQ(QCursor::pos(), pointer) << "the user's pointer stays where it was";
+    menu->hide();
+}
+
+TEST_F(MainWindow, RightClickOnTheRootOpensTheMemoryMenuOnlyWhileAPortExists) {
+    window->show();
+    QTreeWidget* tree = window->treeView();
+    const QPoint onRoot = tree->visualItemRect(window->deviceRoot()).center();
+    TreeNode* doc = addDocument("/data/A.zqd", "A.zqd");
+    ASSERT_EQ(tree->currentItem(), doc);
+    {
+        const ScannerConnection port(*window);
+        EXPECT_TRUE(window->TreeViewMouseDown(Qt::RightButton, onRoot));
+        EXPECT_EQ(tree->currentItem(), window->deviceRoot()) << "the node is selected first";
+        EXPECT_TRUE(window->MenuItemZQD640->isVisible());
+        window->MenuItemZQD640->hide();
+    }
+    tree->setCurrentItem(doc);
+    EXPECT_FALSE(window->TreeViewMouseDown(Qt::RightButton, onRoot));
+    EXPECT_EQ(tree->currentItem(), doc);
+    EXPECT_FALSE(window->MenuItemZQD640->isVisible());
+}
+
+// Documents go after everything that could still use them, and the message
+// table goes last, so that a message can be looked up until the very end.
+TEST_F(MainWindow, ShutDownReleasesInItsOrder) {
+    window.reset();
+    TFormZQD640::environment().arguments = {"zqd640", "DEBUG", "COMPORT=/dev/pts/77"};
+    window = std::make_unique<TFormZQD640>();
+    TFormZQD640* w = window.get();
+    ASSERT_NE(Log, nullptr);
+    ASSERT_NE(USBPortMonitor, nullptr);
+    const auto portItems = [w] {
+        int n = 0;
+        for (QAction* a : w->MenuItemCOM->actions())
+            n += a->text().contains("/dev/pts/77") ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(portItems(), 1);
+
+    QStringList deleted;
+    const auto probe = [&](const QString& name, const QString& path) {
+        auto* node = new ProbeNode(name, w->imageList());
+        node->setDocument(std::make_unique<MeasurementDocument>());
+        w->treeView()->addTopLevelItem(node);
+        w->FOpenFiles->addObject(path, node);
+        node->onDelete = [&, w](ProbeNode& n) {
+            deleted << n.text();
+            EXPECT_EQ(n.document(), nullptr) << "the document goes before its node";
+            EXPECT_EQ(w->openFiles().indexOfObject(&n), -1);
+            EXPECT_EQ(portItems(), 0);
+            EXPECT_EQ(Log, nullptr);
+            EXPECT_TRUE(w->link().FRequestQueue.isEmpty());
+            EXPECT_FALSE(w->link().ExchangeRunning());
+            EXPECT_EQ(w->FServiceData, nullptr);
+            EXPECT_EQ(USBPortMonitor, nullptr);
+            EXPECT_FALSE(w->treeView()->isVisibleTo(w)) << "hidden while its nodes go";
+            EXPECT_NE(w->FOpenFiles, nullptr);
+            EXPECT_EQ(w->Msg("INFORMATION"), "Informacja");
+        };
+    };
+    probe("A.zqd", "/d/A.zqd");
+    probe("B.zqd", "");
+
+    window.reset();
+    EXPECT_EQ(deleted, QStringList({"B.zqd", "A.zqd"})) << "from the last node on";
+    EXPECT_EQ(FormZQD640, nullptr);
+}
+
+TEST_F(MainWindow, ChartCommandListsTheShownDocumentsRunsOnlyWhenItHasAny) {
+    struct RunnerReset {
+        ~RunnerReset() { TFormZQD640Przebiegi::setModalRunner({}); }
+    } runnerReset;
+    int shown = 0;
+    TFormZQD640Przebiegi::setModalRunner([&](TFormZQD640Przebiegi& list) {
+        ++shown;
+        EXPECT_EQ(FormZQD640Przebiegi, &list);
+        EXPECT_TRUE(list.chartMode());
+        EXPECT_EQ(list.RunCount(), 2) << "the runs of chartable types";
+        return int(TFormZQD640Przebiegi::ResultCancel);
+    });
+
+    TreeNode* runs = addDocument("/data/RUN.zqd", "RUN.zqd",
+                                 {"[DATA]", "TYPE=6", "06COUNT=3", "06TYPE1=1",
+                                  "06DESCRIPTION1=Obroty", "06TYPE2=3", "06DESCRIPTION2=Tekst",
+                                  "06TYPE3=5", "06DESCRIPTION3=Temperatura"});
+    ASSERT_EQ(window->shownNode(), runs);
+    window->MenuItemWykresClick();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(FormZQD640Przebiegi, nullptr);
+
+    addDocument("/data/TEST.zqd", "TEST.zqd", {"[DATA]", "TYPE=3"});
+    window->MenuItemWykresClick();
+    EXPECT_EQ(shown, 1) << "no run, no list";
+    EXPECT_EQ(FormZQD640Przebiegi, nullptr);
+
+    // The command follows the view: a selection the view does not show is
+    // not charted.
+    window->treeView()->setCurrentItem(runs);
+    window->FShownNode = nullptr;
+    window->MenuItemWykresClick();
+    EXPECT_EQ(shown, 1);
 }

@@ -2,6 +2,7 @@
 
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
+#include "support/ScannerConnection.h"
 #include "support/ScriptedBoxes.h"
 
 #include <QAction>
@@ -11,9 +12,22 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
+
+// A node that tells when it is deleted and whether its document went first.
+class ProbeNode : public TreeNode {
+public:
+    using TreeNode::TreeNode;
+    ~ProbeNode() override {
+        if (onDelete)
+            onDelete(*this);
+    }
+    std::function<void(ProbeNode&)> onDelete;
+};
 
 class OpenDocuments : public ::testing::Test {
 protected:
@@ -245,4 +259,66 @@ TEST_F(OpenDocuments, ScannerEntriesEnableDeleteRenameAndImportByType) {
 
     window->treeView()->setCurrentItem(other);
     EXPECT_FALSE(window->MenuItemImportuj->isEnabled());
+}
+
+TEST_F(OpenDocuments, DeletingANodeFreesEveryDocumentChildrenFirstLastChildFirst) {
+    QStringList deleted;
+    const auto probe = [&](QTreeWidgetItem* parent, const char* name) {
+        auto* node = new ProbeNode(QString::fromLatin1(name), window->imageList());
+        node->setDocument(std::make_unique<MeasurementDocument>());
+        node->onDelete = [&](ProbeNode& n) {
+            deleted << n.text();
+            EXPECT_EQ(n.document(), nullptr) << n.text().toStdString();
+        };
+        if (parent)
+            parent->addChild(node);
+        else
+            window->treeView()->addTopLevelItem(node);
+        return node;
+    };
+    TreeNode* other = open("/d/B.zqd", "B.zqd");
+    ProbeNode* top = probe(nullptr, "A.zqd");
+    window->FOpenFiles->addObject("/d/A.zqd", top);
+    ProbeNode* first = probe(top, "1");
+    ProbeNode* firstFirst = probe(first, "1.1");
+    probe(firstFirst, "1.1.1");
+    probe(firstFirst, "1.1.2");
+    probe(first, "1.2");
+    probe(top, "2");
+    window->treeView()->setCurrentItem(top);
+    ASSERT_EQ(window->selectedNode(), top);
+
+    window->DeleteNodeRecursive(top);
+    EXPECT_EQ(deleted, QStringList({"2", "1.2", "1.1.2", "1.1.1", "1.1", "1", "A.zqd"}));
+    ASSERT_EQ(window->openFiles().count(), 1) << "only the deleted node's line goes";
+    EXPECT_EQ(window->openFiles().at(0), "/d/B.zqd");
+    EXPECT_EQ(window->openFiles().indexOfObject(other), 0);
+    EXPECT_EQ(window->selectedNode(), nullptr);
+}
+
+TEST_F(OpenDocuments, WithAPortTheScannerNodesCommandsCanActOnLookSelected) {
+    TreeNode* root = window->deviceRoot();
+    TreeNode* dir = addEntry(root, "KATALOG", "0");
+    const struct {
+        const char* type; // null: a document without TYPE
+        bool drawnSelected;
+    } cases[] = {
+        {"0", true}, {"3", true},  {"6", true},   {"8", true},
+        {"9", true}, {"5", false}, {"09", false}, {nullptr, false},
+    };
+    std::vector<TreeNode*> entries;
+    for (const auto& c : cases)
+        entries.push_back(addEntry(dir, QStringLiteral("PLIK"), c.type));
+    auto* noDocument = new TreeNode("BEZ", window->imageList());
+    dir->addChild(noDocument);
+    TreeNode* doc = open("/d/A.zqd", "A.zqd");
+
+    const ScannerConnection port(*window);
+    EXPECT_TRUE(window->TreeNodeDrawnSelected(root));
+    EXPECT_TRUE(window->TreeNodeDrawnSelected(doc));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(window->TreeNodeDrawnSelected(entries[i]), cases[i].drawnSelected)
+            << (cases[i].type ? cases[i].type : "no TYPE");
+    }
+    EXPECT_FALSE(window->TreeNodeDrawnSelected(noDocument));
 }
