@@ -1,5 +1,8 @@
 #include "app/Tcrypt.h"
 
+#include <QCoreApplication>
+#include <QObject>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -227,6 +230,22 @@ TEST(TCrypt, BlockAndByteHelpers) {
         TCrypt::ByteToHex(value, out);
         EXPECT_EQ(std::string(out.data(), 2), hex);
     }
+}
+
+TEST(TCrypt, ScramblingALongTextLetsNothingElseRunMeanwhile) {
+    // Whatever waits in the event queue (a command of the user, a timer)
+    // must not act on the text while its file is being written.
+    QObject context;
+    int ran = 0;
+    QMetaObject::invokeMethod(
+        &context, [&ran] { ++ran; }, Qt::QueuedConnection);
+    const TCrypt crypt;
+    const QByteArray text(256 * 1024, 'x');
+    const QByteArray hex = crypt.Encode(text);
+    EXPECT_EQ(TCrypt::Decode(hex), text);
+    EXPECT_EQ(ran, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, 1);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QProgressBar>
 #include <QQueue>
@@ -486,6 +487,60 @@ TEST_F(DocumentCommands, NoOtherDocumentCommandRunsWhileAFileIsWritten) {
     EXPECT_FALSE(window->documentIoBusy());
     window->MenuItemZamknijClick();
     EXPECT_EQ(window->openFiles().count(), 0) << "afterwards the document closes";
+}
+
+TEST_F(DocumentCommands, WhatWaitsInTheEventQueueRunsOnlyAfterTheFileIsWritten) {
+    const QString file = copyFixture("type6.plain.zqd", "DLUGI.zqd");
+    TreeNode* node = open(file);
+    // Long enough that scrambling it takes many steps of the progress bar.
+    for (int i = 0; i < 5000; ++i)
+        node->document()->add(u("P_REMARK%1=Zażółć gęślą jaźń, wiersz uwag numer %1").arg(i));
+    node->setImageIndex(4);
+    window->TreeViewChange(node);
+
+    // A user's command already queued when the save starts: had the save
+    // let the event loop run, it would close the document being written.
+    bool ran = false;
+    bool busyWhenRun = true;
+    int linesWhenRun = -1;
+    QMetaObject::invokeMethod(
+        window.get(),
+        [&] {
+            ran = true;
+            busyWhenRun = window->documentIoBusy();
+            linesWhenRun = node->document()->count();
+            window->MenuItemZamknijClick();
+        },
+        Qt::QueuedConnection);
+    bool keyArrived = false;
+    struct KeyWatch : QObject {
+        bool* arrived;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::KeyPress)
+                *arrived = true;
+            return false;
+        }
+    } watch;
+    watch.arrived = &keyArrived;
+    window->treeView()->installEventFilter(&watch);
+    QCoreApplication::postEvent(window->treeView(),
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier));
+
+    const int lines = node->document()->count();
+    window->MenuItemZapiszClick(window->MenuItemZapisz);
+    EXPECT_FALSE(ran) << "a queued command ran in the middle of the save";
+    EXPECT_FALSE(keyArrived) << "user input reached the tree in the middle of the save";
+    EXPECT_EQ(node->imageIndex(), 3);
+    EXPECT_EQ(readAll(file), MeasurementFile::encode(*node->document()));
+    EXPECT_EQ(MeasurementFile::read(readAll(file)).document.count(), lines);
+
+    QCoreApplication::processEvents();
+    window->treeView()->removeEventFilter(&watch);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(keyArrived);
+    EXPECT_FALSE(busyWhenRun);
+    EXPECT_EQ(linesWhenRun, lines);
+    EXPECT_EQ(window->openFiles().count(), 0) << "afterwards the saved document closes";
 }
 
 TEST_F(DocumentCommands, TheViewIsRebuiltOnlyForAnotherNodeOrTheUnderlineOption) {
