@@ -27,8 +27,12 @@ function(zqd_test name)
   # installed plug-in by accident; tests that want them set them up.
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   target_link_libraries(${name} PRIVATE zqd_testsupport ${ARG_DEPS})
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    DISCOVERY_TIMEOUT 60)
+  # One CTest test per executable: each of the executable's cases in a
+  # process of its own would start the whole application hundreds of times,
+  # most of a test run's time. The shared main gives every case fresh
+  # settings, so the cases stay independent; a failure names its case in the
+  # output.
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
