@@ -1,6 +1,5 @@
 #include "app/Tformzqd640.h"
 
-#include "charts/RunModel.h"
 #include "charts/Tformzqd640przebiegi.h"
 #include "documents/TreeNode.h"
 
@@ -14,17 +13,7 @@ void TFormZQD640::MenuItemWykresClick() {
     if (!node || node != FShownNode || !node->document())
         return;
 
-    const RunKeys keys = RunKeys::standard();
-    // The list goes, and the global with it, however showing it ends.
-    struct Release {
-        ~Release() {
-            delete FormZQD640Przebiegi;
-            FormZQD640Przebiegi = nullptr;
-        }
-    } release;
-    FormZQD640Przebiegi = new TFormZQD640Przebiegi(
-        this, node->document(), keys.count, keys.data, keys.type, keys.description, keys.shortName,
-        keys.unit, keys.address, keys.dataMin, keys.dataMax, true);
-    if (FormZQD640Przebiegi->RunCount() != 0)
-        FormZQD640Przebiegi->ShowModal();
+    const RunListScope list(this, node->document(), true);
+    if (list->RunCount() != 0)
+        list->ShowModal();
 }

@@ -16,6 +16,20 @@
 
 TFormZQD640Przebiegi* FormZQD640Przebiegi = nullptr;
 
+RunListScope::RunListScope(QWidget* owner, const MeasurementDocument* document, bool chartMode) {
+    const RunKeys keys = RunKeys::standard();
+    m_list = new TFormZQD640Przebiegi(owner, document, keys.count, keys.data, keys.type,
+                                      keys.description, keys.shortName, keys.unit, keys.address,
+                                      keys.dataMin, keys.dataMax, chartMode);
+    FormZQD640Przebiegi = m_list;
+}
+
+RunListScope::~RunListScope() {
+    if (FormZQD640Przebiegi == m_list)
+        FormZQD640Przebiegi = nullptr;
+    delete m_list;
+}
+
 namespace {
 
 TFormZQD640Przebiegi::ModalRunner& modalRunner() {

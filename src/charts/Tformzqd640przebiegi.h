@@ -87,3 +87,19 @@ private:
 
 // The live run list, while its creator shows it; null otherwise.
 extern TFormZQD640Przebiegi* FormZQD640Przebiegi;
+
+// The run list of a document with the standard run keys, held in
+// FormZQD640Przebiegi while the scope lasts, however showing it ends.
+class RunListScope {
+public:
+    RunListScope(QWidget* owner, const MeasurementDocument* document, bool chartMode);
+    ~RunListScope();
+    RunListScope(const RunListScope&) = delete;
+    RunListScope& operator=(const RunListScope&) = delete;
+
+    TFormZQD640Przebiegi* operator->() const { return m_list; }
+    TFormZQD640Przebiegi& operator*() const { return *m_list; }
+
+private:
+    TFormZQD640Przebiegi* m_list;
+};

@@ -29,18 +29,7 @@ bool TFormZQD640::SelectRunsForExport() {
     if (!doc)
         return false;
 
-    const RunKeys keys = RunKeys::standard();
-    // The list goes, and the global with it, however the picking ends.
-    struct Release {
-        ~Release() {
-            delete FormZQD640Przebiegi;
-            FormZQD640Przebiegi = nullptr;
-        }
-    } release;
-    FormZQD640Przebiegi = new TFormZQD640Przebiegi(this, doc, keys.count, keys.data, keys.type,
-                                                   keys.description, keys.shortName, keys.unit,
-                                                   keys.address, keys.dataMin, keys.dataMax, false);
-    TFormZQD640Przebiegi* list = FormZQD640Przebiegi;
+    const RunListScope list(this, doc, false);
     if (list->RunCount() > 0 && list->ShowModal() == TFormZQD640Przebiegi::ResultOk) {
         for (int i = 0; i < list->RunCount(); ++i) {
             const int run = list->CheckedRunId(i);

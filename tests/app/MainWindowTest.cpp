@@ -15,6 +15,7 @@
 #include "link/Tformlaczenie.h"
 #include "link/Tusbportmonitor.h"
 #include "platform/TImageList.h"
+#include "support/ProbeNode.h"
 #include "support/ScannerConnection.h"
 #include "support/ScriptedBoxes.h"
 
@@ -38,18 +39,6 @@
 #include <memory>
 
 namespace {
-
-// A node that reports when it is deleted, with what the window still holds
-// at that moment.
-class ProbeNode : public TreeNode {
-public:
-    using TreeNode::TreeNode;
-    ~ProbeNode() override {
-        if (onDelete)
-            onDelete(*this);
-    }
-    std::function<void(ProbeNode&)> onDelete;
-};
 
 QImage pixels(const QPixmap& pixmap) {
     return pixmap.toImage().convertToFormat(QImage::Format_ARGB32);

@@ -2,6 +2,7 @@
 
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
+#include "support/ProbeNode.h"
 #include "support/ScannerConnection.h"
 #include "support/ScriptedBoxes.h"
 
@@ -17,17 +18,6 @@
 #include <vector>
 
 namespace {
-
-// A node that tells when it is deleted and whether its document went first.
-class ProbeNode : public TreeNode {
-public:
-    using TreeNode::TreeNode;
-    ~ProbeNode() override {
-        if (onDelete)
-            onDelete(*this);
-    }
-    std::function<void(ProbeNode&)> onDelete;
-};
 
 class OpenDocuments : public ::testing::Test {
 protected:

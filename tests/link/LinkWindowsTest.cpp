@@ -13,6 +13,7 @@
 #include "link/UsbPortChooser.h"
 #include "link/Zqd640protocol.h"
 #include "platform/ModalDialogs.h"
+#include "support/EventWait.h"
 #include "support/RecordBuilders.h"
 #include "support/ScriptedBoxes.h"
 #include "support/Simulator.h"
@@ -41,18 +42,6 @@
 #include <memory>
 
 namespace {
-
-bool settle(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 // An owner with a central widget, a menu bar and a tool bar, as the main
 // window has.

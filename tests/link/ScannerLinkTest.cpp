@@ -13,6 +13,7 @@
 #include "link/Tcomport.h"
 #include "link/Zqd640protocol.h"
 #include "platform/TStringList.h"
+#include "support/EventWait.h"
 #include "support/Simulator.h"
 
 #include <QCoreApplication>
@@ -179,17 +180,6 @@ protected:
         link.reset();
     }
 
-    bool settle(const std::function<bool()>& done, int ms = 5000) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (clock.elapsed() > ms)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::msleep(1);
-        }
-        return true;
-    }
     bool quiet() const {
         return !link->ExchangeRunning() && link->FRequestQueue.isEmpty() &&
                link->FCurrentRequest.isEmpty();

@@ -2,10 +2,8 @@
 
 #include "app/Tformzqd640.h"
 #include "link/ScannerLink.h"
+#include "support/EventWait.h"
 #include "support/Simulator.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -22,16 +20,10 @@ public:
         m_window.FComName = m_scanner.SlavePath();
         m_window.MenuItemPolaczClick(m_window.MenuItemPolacz);
         const ScannerLink& link = m_window.link();
-        QElapsedTimer clock;
-        clock.start();
-        while (link.ExchangeRunning() || !link.FRequestQueue.isEmpty() ||
-               m_window.connectingWindow()) {
-            if (clock.elapsed() > 5000) {
-                ADD_FAILURE() << "the connection did not settle";
-                break;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
+        EXPECT_TRUE(settle([&] {
+            return !link.ExchangeRunning() && link.FRequestQueue.isEmpty() &&
+                   !m_window.connectingWindow();
+        })) << "the connection did not settle";
         EXPECT_TRUE(m_window.portOpen());
     }
     ~ScannerConnection() { m_window.link().MenuItemPolaczClick(ScannerLink::Sender::None); }
