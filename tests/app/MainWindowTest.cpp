@@ -5,6 +5,7 @@
 #include "app/Tlog.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
+#include "link/Tcomport.h"
 #include "platform/TImageList.h"
 #include "support/ScriptedBoxes.h"
 
@@ -190,6 +191,24 @@ TEST_F(MainWindow, ExitAndTheCloseBoxAskOnceAboutUnsavedWork) {
     ScriptedBoxes::instance().answerYes();
     window->close();
     EXPECT_EQ(ScriptedBoxes::instance().count(), 3);
+    EXPECT_FALSE(window->isVisible());
+}
+
+// The program is never left while a port is open, whichever way the user
+// tries; once it is closed the close box asks as the exit command does.
+TEST_F(MainWindow, TheCloseBoxIsRefusedWhileAPortIsOpen) {
+    window->show();
+    addDocument("", "IMPORT.zqd");
+    TComPort port;
+    window->FPort = &port;
+    window->close();
+    window->FPort = nullptr;
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(ScriptedBoxes::instance().count(), 0) << "refused before anything is asked";
+
+    ScriptedBoxes::instance().answerYes();
+    window->close();
+    EXPECT_EQ(ScriptedBoxes::instance().count(), 1);
     EXPECT_FALSE(window->isVisible());
 }
 

@@ -2,7 +2,9 @@
 
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
+#include "link/Tcomport.h"
 #include "support/ScriptedBoxes.h"
+#include "support/Simulator.h"
 
 #include <QAction>
 #include <QMenu>
@@ -245,4 +247,65 @@ TEST_F(OpenDocuments, ScannerEntriesEnableDeleteRenameAndImportByType) {
 
     window->treeView()->setCurrentItem(other);
     EXPECT_FALSE(window->MenuItemImportuj->isEnabled());
+}
+
+// With a port, the scanner's nodes look selected where a command can act on
+// them, and its memory menu waits until the port is really open.
+TEST_F(OpenDocuments, ThePortDecidesTheScannerMenuAndTheHighlight) {
+    TreeNode* root = window->deviceRoot();
+    TreeNode* dir = addEntry(root, "KATALOG", "0");
+    TreeNode* record = addEntry(dir, "BADANIE", "8");
+    TreeNode* other = addEntry(dir, "INNY", "5");
+    TreeNode* bare = addEntry(dir, "PUSTY", nullptr);
+    auto* noDocument = new TreeNode("BEZ DANYCH", window->imageList());
+    dir->addChild(noDocument);
+    TreeNode* doc = open("/d/A.zqd", "A.zqd");
+
+    sim::Simulator scanner;
+    ASSERT_TRUE(scanner.Start()) << scanner.Error().toStdString();
+    TComPort port;
+    port.SetPort(scanner.SlavePath());
+    window->FPort = &port;
+    struct Forget {
+        TFormZQD640* window;
+        ~Forget() { window->FPort = nullptr; }
+    } forget{window.get()};
+
+    window->treeView()->setCurrentItem(root);
+    EXPECT_FALSE(window->MenuItemZQD640->menuAction()->isEnabled()) << "not open yet";
+    EXPECT_FALSE(window->ToolButtonZQD640->isEnabled());
+
+    port.Open();
+    ASSERT_TRUE(port.Connected());
+    window->TreeViewChange(nullptr);
+    EXPECT_TRUE(window->MenuItemZQD640->menuAction()->isEnabled());
+    EXPECT_TRUE(window->ToolButtonZQD640->isEnabled());
+    EXPECT_FALSE(window->MenuItem0x01->isEnabled()) << "the root is neither deleted nor renamed";
+    EXPECT_FALSE(window->MenuItem0x04->isEnabled());
+
+    window->treeView()->setCurrentItem(dir);
+    EXPECT_TRUE(window->MenuItemZQD640->menuAction()->isEnabled());
+    EXPECT_TRUE(window->MenuItem0x01->isEnabled());
+    EXPECT_FALSE(window->MenuItemImportuj->isEnabled());
+
+    window->treeView()->setCurrentItem(record);
+    EXPECT_TRUE(window->MenuItemImportuj->isEnabled());
+
+    window->treeView()->setCurrentItem(doc);
+    EXPECT_FALSE(window->MenuItemZQD640->menuAction()->isEnabled()) << "an open document";
+    EXPECT_FALSE(window->ToolButtonZQD640->isEnabled());
+
+    const struct {
+        QTreeWidgetItem* node;
+        bool highlighted;
+    } cases[] = {{root, true},  {dir, true}, {record, true},     {other, false},
+                 {bare, false}, {doc, true}, {noDocument, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(window->TreeNodeDrawnSelected(c.node), c.highlighted)
+            << c.node->text(0).toStdString();
+
+    port.Close();
+    window->TreeViewChange(nullptr);
+    window->treeView()->setCurrentItem(root);
+    EXPECT_FALSE(window->MenuItemZQD640->menuAction()->isEnabled()) << "closed again";
 }
