@@ -7,6 +7,7 @@
 #include "documents/SaveAsRules.h"
 #include "documents/SectionWriters.h"
 #include "documents/TreeNode.h"
+#include "link/ScannerLink.h"
 #include "platform/MessageBoxes.h"
 
 #include <QAction>
@@ -282,8 +283,10 @@ void TFormZQD640::TreeViewChange(QTreeWidgetItem* item) {
     setCommandEnabled(MenuItem0x01, entry);
     setCommandEnabled(MenuItem0x04, entry);
     setCommandEnabled(MenuItem0x06, entry && MenuItem0x06->isVisible());
+    // A port object exists from the moment a connection is tried; the
+    // scanner's memory is reachable only once its device is open.
     const bool memory = (entry || (selected && selected == FDeviceRoot)) &&
-                        MenuItemPolacz->isEnabled() && portOpen();
+                        MenuItemPolacz->isEnabled() && FLink->PortConnected();
     setCommandEnabled(MenuItemZQD640->menuAction(), memory);
     setCommandEnabled(ToolButtonZQD640, memory);
     const bool importable = entry && node->topLevelAncestor() == FDeviceRoot && node->document() &&

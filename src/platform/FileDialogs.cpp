@@ -32,6 +32,23 @@ QStringList qtFilters(const QString& filter) {
     return out;
 }
 
+QString defaultSuffixFor(const QString& qtFilter, const QString& fallback) {
+    const qsizetype open = qtFilter.lastIndexOf(QLatin1Char('('));
+    const qsizetype close = qtFilter.lastIndexOf(QLatin1Char(')'));
+    const QString patterns =
+        open >= 0 && close > open ? qtFilter.mid(open + 1, close - open - 1) : qtFilter;
+    const QStringList list = patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (list.size() != 1 || !list.first().startsWith(QLatin1String("*.")))
+        return fallback;
+    const QString suffix = list.first().mid(2);
+    for (QChar c : suffix) {
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('[') ||
+            c == QLatin1Char('.'))
+            return fallback;
+    }
+    return suffix.isEmpty() ? fallback : suffix;
+}
+
 Result run(const Request& request) {
     if (handler())
         return handler()(request);
@@ -48,8 +65,13 @@ Result run(const Request& request) {
         dialog.selectNameFilter(filters[request.filterIndex - 1]);
     if (!request.initialDir.isEmpty())
         dialog.setDirectory(request.initialDir);
-    if (!request.defaultExt.isEmpty())
-        dialog.setDefaultSuffix(request.defaultExt);
+    // As the system's dialogs do, a name typed without an extension gets
+    // that of the filter chosen at the moment it is confirmed.
+    const auto followFilter = [&dialog, &request](const QString& chosen) {
+        dialog.setDefaultSuffix(defaultSuffixFor(chosen, request.defaultExt));
+    };
+    followFilter(dialog.selectedNameFilter());
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, followFilter);
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
     Result result;

@@ -41,6 +41,12 @@ Result run(const Request& request);
 // patterns, in the form Qt's dialogs take ("Text (*.ext)").
 QStringList qtFilters(const QString& filter);
 
+// The extension a name typed without one receives while that filter (in
+// Qt's form) is chosen: the filter's own when it names exactly one
+// ("Pliki tekstowe (*.txt)" gives "txt"), else `fallback`. A report saved
+// through the text filter thus never ends up named ".ZQD".
+QString defaultSuffixFor(const QString& qtFilter, const QString& fallback);
+
 using Handler = std::function<Result(const Request&)>;
 void setHandler(Handler handler);
 

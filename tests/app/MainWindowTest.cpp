@@ -12,6 +12,7 @@
 #include "link/Comportlist.h"
 #include "link/Comportmenu.h"
 #include "link/ScannerLink.h"
+#include "link/Tcomport.h"
 #include "link/Tformlaczenie.h"
 #include "link/Tusbportmonitor.h"
 #include "platform/TImageList.h"
@@ -237,6 +238,26 @@ TEST_F(MainWindow, ExitAndTheCloseBoxAskOnceAboutUnsavedWork) {
     ScriptedBoxes::instance().answerYes();
     window->close();
     EXPECT_EQ(ScriptedBoxes::instance().count(), 3);
+    EXPECT_FALSE(window->isVisible());
+}
+
+// The program is never left while a port is open, whichever way the user
+// tries; once it is closed the close box asks as the exit command does.
+TEST_F(MainWindow, TheCloseBoxIsRefusedWhileAPortIsOpen) {
+    window->show();
+    addDocument("", "IMPORT.zqd");
+    {
+        const ScannerConnection connection(*window);
+        window->close();
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(ScriptedBoxes::instance().count(), 0) << "refused before anything is asked";
+        EXPECT_FALSE(window->MenuItemKoniec->isEnabled()) << "nor by the exit command";
+        EXPECT_FALSE(window->ToolButtonKoniec->isEnabled());
+    }
+
+    ScriptedBoxes::instance().answerYes();
+    window->close();
+    EXPECT_EQ(ScriptedBoxes::instance().count(), 1);
     EXPECT_FALSE(window->isVisible());
 }
 

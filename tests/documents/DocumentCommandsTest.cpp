@@ -198,6 +198,20 @@ TEST_F(DocumentCommands, TheViewExpandsAsEachRecordAsks) {
     EXPECT_EQ(view->topLevelItem(4)->childCount(), 1);
 }
 
+TEST_F(DocumentCommands, AnEmptyFileOpensAsAnEmptySavedDocument) {
+    QFile empty(path("PUSTY.zqd"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    TreeNode* node = open(path("PUSTY.zqd"));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->document()->count(), 0);
+    EXPECT_EQ(node->imageIndex(), 3);
+    EXPECT_EQ(pathOf(node), path("PUSTY.zqd"));
+    EXPECT_EQ(window->windowTitle(), "PUSTY.zqd - ZQD 640");
+    EXPECT_EQ(window->treeViewData()->topLevelItemCount(), 0);
+    EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
+}
+
 TEST_F(DocumentCommands, OpenRefusesWhatItCannotReadAndAddsNothing) {
     QFile damaged(path("USZKODZONY.zqd"));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));

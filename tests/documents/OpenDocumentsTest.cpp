@@ -2,9 +2,13 @@
 
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
+#include "link/ScannerLink.h"
+#include "link/Zqd640protocol.h"
+#include "support/EventWait.h"
 #include "support/ProbeNode.h"
 #include "support/ScannerConnection.h"
 #include "support/ScriptedBoxes.h"
+#include "support/Simulator.h"
 
 #include <QAction>
 #include <QMenu>
@@ -286,29 +290,59 @@ TEST_F(OpenDocuments, DeletingANodeFreesEveryDocumentChildrenFirstLastChildFirst
     EXPECT_EQ(window->selectedNode(), nullptr);
 }
 
-TEST_F(OpenDocuments, WithAPortTheScannerNodesCommandsCanActOnLookSelected) {
+// With a port, the scanner's nodes look selected where a command can act on
+// them, and its memory menu waits for a device that is really open.
+TEST_F(OpenDocuments, ThePortDecidesTheScannerMenuAndTheHighlight) {
     TreeNode* root = window->deviceRoot();
     TreeNode* dir = addEntry(root, "KATALOG", "0");
-    const struct {
-        const char* type; // null: a document without TYPE
-        bool drawnSelected;
-    } cases[] = {
-        {"0", true}, {"3", true},  {"6", true},   {"8", true},
-        {"9", true}, {"5", false}, {"09", false}, {nullptr, false},
-    };
-    std::vector<TreeNode*> entries;
-    for (const auto& c : cases)
-        entries.push_back(addEntry(dir, QStringLiteral("PLIK"), c.type));
-    auto* noDocument = new TreeNode("BEZ", window->imageList());
+    TreeNode* record = addEntry(dir, "BADANIE", "8");
+    TreeNode* other = addEntry(dir, "INNY", "5");
+    TreeNode* bare = addEntry(dir, "PUSTY", nullptr);
+    auto* noDocument = new TreeNode("BEZ DANYCH", window->imageList());
     dir->addChild(noDocument);
     TreeNode* doc = open("/d/A.zqd", "A.zqd");
 
-    const ScannerConnection port(*window);
-    EXPECT_TRUE(window->TreeNodeDrawnSelected(root));
-    EXPECT_TRUE(window->TreeNodeDrawnSelected(doc));
-    for (size_t i = 0; i < entries.size(); ++i) {
-        EXPECT_EQ(window->TreeNodeDrawnSelected(entries[i]), cases[i].drawnSelected)
-            << (cases[i].type ? cases[i].type : "no TYPE");
-    }
-    EXPECT_FALSE(window->TreeNodeDrawnSelected(noDocument));
+    window->treeView()->setCurrentItem(root);
+    EXPECT_FALSE(window->MenuItemZQD640->menuAction()->isEnabled()) << "no port yet";
+    EXPECT_FALSE(window->ToolButtonZQD640->isEnabled());
+
+    ScannerConnection connection(*window);
+    ASSERT_TRUE(window->link().PortConnected());
+    window->TreeViewChange(nullptr);
+    EXPECT_TRUE(window->MenuItemZQD640->menuAction()->isEnabled());
+    EXPECT_TRUE(window->ToolButtonZQD640->isEnabled());
+    EXPECT_FALSE(window->MenuItem0x01->isEnabled()) << "the root is neither deleted nor renamed";
+    EXPECT_FALSE(window->MenuItem0x04->isEnabled());
+
+    window->treeView()->setCurrentItem(dir);
+    EXPECT_TRUE(window->MenuItemZQD640->menuAction()->isEnabled());
+    EXPECT_TRUE(window->MenuItem0x01->isEnabled());
+    EXPECT_FALSE(window->MenuItemImportuj->isEnabled());
+
+    window->treeView()->setCurrentItem(record);
+    EXPECT_TRUE(window->MenuItemImportuj->isEnabled());
+
+    window->treeView()->setCurrentItem(doc);
+    EXPECT_FALSE(window->MenuItemZQD640->menuAction()->isEnabled()) << "an open document";
+    EXPECT_FALSE(window->ToolButtonZQD640->isEnabled());
+
+    const struct {
+        QTreeWidgetItem* node;
+        bool highlighted;
+    } cases[] = {{root, true},  {dir, true}, {record, true},     {other, false},
+                 {bare, false}, {doc, true}, {noDocument, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(window->TreeNodeDrawnSelected(c.node), c.highlighted)
+            << c.node->text(0).toStdString();
+
+    // The device goes away under the port: the port object stays until the
+    // connection is ended, but the memory commands go at once.
+    connection.scanner().HangUp();
+    window->SendRequest(BuildStatRequest("00"));
+    ASSERT_TRUE(settle([this] { return !window->link().ExchangeRunning(); }));
+    ASSERT_TRUE(window->portOpen());
+    ASSERT_FALSE(window->link().PortConnected());
+    window->treeView()->setCurrentItem(doc);
+    window->treeView()->setCurrentItem(root);
+    EXPECT_FALSE(window->MenuItemZQD640->menuAction()->isEnabled()) << "the device has gone";
 }
