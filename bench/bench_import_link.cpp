@@ -56,6 +56,7 @@ public:
     void ShowBusy(const QString&, bool) override {}
     void UpdateBusy(const QString&, bool) override {}
     void CloseBusy() override {}
+    void CloseLinkWindow() override {}
     bool LinkWindowActive() const override { return false; }
     void RefreshDeviceRoot() override {}
     void HandleTreeReply(const QString&) override {}

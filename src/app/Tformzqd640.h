@@ -197,6 +197,7 @@ public:
     void ShowBusy(const QString& text, bool abortable) override;
     void UpdateBusy(const QString& text, bool abortable) override;
     void CloseBusy() override;
+    void CloseLinkWindow() override;
     bool LinkWindowActive() const override;
     void RefreshDeviceRoot() override;
     void HandleTreeReply(const QString& reply) override;

@@ -52,6 +52,9 @@ public:
     // Shows the text only when the busy window is already up.
     virtual void UpdateBusy(const QString& text, bool abortable) = 0;
     virtual void CloseBusy() = 0;
+    // The device has gone: the first of the connection's windows that shows
+    // (connecting, busy, service) goes.
+    virtual void CloseLinkWindow() = 0;
 
     // The window whose activity lets the idle listening run is active.
     virtual bool LinkWindowActive() const = 0;

@@ -326,10 +326,42 @@ void ScannerLink::ThreadWaitForReplyTerminate(const TExchangeResult& result) {
     if (result.writeFailed)
         LogLine(QString::fromUtf8(
             "TFormZQD640::ThreadWaitForReplyTerminate: Wysłanie danych się nie powiodło !!"));
-    // A port error (a bridge pulled out) leaves the connection to the unplug
-    // handling or the user.
-    if (m_port && m_port->ErrorCode() == 0)
+    if (!m_port)
+        return;
+    if (m_port->ErrorCode() == 0) {
         HandleReply();
+        return;
+    }
+    // The device failed under the port (a bridge pulled out, a line hung
+    // up): no reply can come any more. Waiting for the bridge's removal
+    // would leave the user held by the busy window when the port is not a
+    // bridge or the removal never comes, so the connection ends here.
+    LogLine(QStringLiteral("ScannerLink: the device under the port has gone"));
+    PortGone();
+}
+
+void ScannerLink::PortGone() {
+    if (!m_port)
+        return;
+    m_ui.CloseLinkWindow();
+    m_ui.EmptyDeviceBranch();
+    m_ui.SetLinkStatusText(QString());
+    std::unique_ptr<TComPort> port = std::move(m_port);
+    FRequestQueue.clear();
+    FCurrentRequest.clear();
+    FCurrentReply.clear();
+    PortClosed();
+    m_ui.EnableMainWindow();
+    // The gone device's handle is not closed and no close event fires; an
+    // exchange still running on the port ends before the port goes.
+    port->SetOnError({});
+    port->SetOnAfterClose({});
+    port->SetOnAfterOpen({});
+    port->MarkClosed();
+    if (m_waiter.Running()) {
+        m_waiter.StopCurrent();
+        m_waiter.WaitAndDiscard();
+    }
 }
 
 void ScannerLink::TimerTimer() {

@@ -47,6 +47,9 @@ public:
     void RearmTimer();
     void ConnectingCancelled();
     void QueriesCancelled();
+    // The device under the open port has gone (its USB bridge was pulled
+    // out, or the line hung up): the connection ends at once, without END.
+    void PortGone();
 
     // The window goes: the exchange in flight ends and the port closes,
     // without telling the windows.

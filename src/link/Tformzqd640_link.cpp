@@ -10,6 +10,7 @@
 #include "link/Comportmenu.h"
 #include "link/DeviceTree.h"
 #include "link/ScannerLink.h"
+#include "link/Tcomport.h"
 #include "link/Tformlaczenie.h"
 #include "link/Tformzqd640queries.h"
 #include "link/Tusbportmonitor.h"
@@ -168,10 +169,17 @@ void TFormZQD640::ReleaseUsbMonitor() {
     USBPortMonitor = nullptr;
 }
 
-// Unplugging the open bridge is handled with its own part of the link; a
-// bridge that comes or goes meanwhile changes only the monitor's list.
+// A bridge that is plugged in is looked up when the user connects.
 void TFormZQD640::USBDeviceArrived(const QString&, const QString&, const QString&) {}
-void TFormZQD640::USBDeviceRemoved(const QString&, const QString&, const QString&) {}
+
+// Only the bridge of the open port matters; the port names it by its serial
+// number.
+void TFormZQD640::USBDeviceRemoved(const QString&, const QString&, const QString& serial) {
+    if (!FLink->Port() || FLink->Port()->Port() != serial)
+        return;
+    FLink->PortGone();
+    activateWindow();
+}
 
 QString TFormZQD640::SelectPort() {
     if (FComName != QLatin1String("USB"))
@@ -336,6 +344,15 @@ void TFormZQD640::CloseBusy() {
     if (FBusyWindow) {
         FBusyWindow->FormClose();
         delete FBusyWindow.data();
+    }
+}
+
+void TFormZQD640::CloseLinkWindow() {
+    if (FConnectingWindow && FConnectingWindow->isVisible()) {
+        FConnectingWindow->FormClose();
+        delete FConnectingWindow.data();
+    } else if (FBusyWindow && FBusyWindow->isVisible()) {
+        CloseBusy();
     }
 }
 

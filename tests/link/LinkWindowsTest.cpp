@@ -2,6 +2,7 @@
 // scanner connection through the main window against the simulated scanner.
 #include "QtPrinters.h"
 
+#include "app/StatusTextPanel.h"
 #include "app/Tformzqd640.h"
 #include "app/Tlog.h"
 #include "documents/MeasurementDocument.h"
@@ -330,6 +331,33 @@ TEST_F(MainWindowLink, PrzerwijOnTheBusyWindowStopsAnImport) {
     EXPECT_EQ(window->treeView()->topLevelItemCount(), topLevel) << "no document from half a file";
     EXPECT_TRUE(window->portOpen()) << "the connection stays";
     EXPECT_TRUE(window->menuBar()->isEnabled());
+}
+
+TEST_F(MainWindowLink, UnpluggingTheOpenBridgeDisconnectsAndGivesTheWindowBack) {
+    scanner.AddDirectory(sim::Ident(0), "A");
+    window->MenuItemPolaczClick(window->MenuItemPolacz);
+    ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
+    ASSERT_EQ(window->deviceRoot()->childCount(), 1);
+
+    window->USBDeviceRemoved("/usb/9", "ZQD640 B", "ZQD640-OTHER");
+    EXPECT_TRUE(window->portOpen()) << "another bridge changes nothing";
+
+    scanner.AddFault({sim::FaultKind::DelayReply, 0x10, 1, 0, 0, 2000});
+    window->link().FRequestQueue.add(BuildStatRequest("00"));
+    window->WMSendNext();
+    ASSERT_NE(window->busyWindow(), nullptr);
+    ASSERT_FALSE(window->menuBar()->isEnabled());
+    // The port of a pseudo-terminal is named by its path, as a bridge's is
+    // by its serial number.
+    window->USBDeviceRemoved("/usb/1", "ZQD640 A", scanner.SlavePath());
+    EXPECT_FALSE(window->portOpen());
+    EXPECT_EQ(window->busyWindow(), nullptr);
+    EXPECT_TRUE(window->menuBar()->isEnabled());
+    EXPECT_EQ(window->deviceRoot()->childCount(), 0);
+    EXPECT_EQ(window->deviceRoot()->imageIndex(), 7);
+    EXPECT_EQ(window->MenuItemPolacz->text(), window->FConnectCaption);
+    EXPECT_TRUE(window->MenuItemKoniec->isEnabled());
+    EXPECT_EQ(window->statusPanel()->text(), "");
 }
 
 TEST_F(MainWindowLink, UsbPortChoice) {

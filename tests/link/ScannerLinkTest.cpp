@@ -139,6 +139,12 @@ public:
         busyAbortable = abortable;
     }
     void CloseBusy() override { busyShown = false; }
+    void CloseLinkWindow() override {
+        if (connectingShown)
+            connecting = connectingShown = false;
+        else
+            busyShown = false;
+    }
     bool LinkWindowActive() const override { return active; }
     void RefreshDeviceRoot() override {}
     void HandleTreeReply(const QString& reply) override {
@@ -660,6 +666,41 @@ TEST_F(ScannerLinkTest, NoPortChosenOpensNothing) {
     EXPECT_EQ(link->Port(), nullptr);
     EXPECT_EQ(ui.closes, 1);
     EXPECT_TRUE(ui.portErrors.isEmpty());
+}
+
+TEST_F(ScannerLinkTest, ALineThatHangsUpMidExchangeEndsTheConnectionAtOnce) {
+    scanner.AddDirectory(sim::Ident(0), "A");
+    ASSERT_TRUE(connectAndSettle());
+    link->FReadTimeout = 30000;
+    scanner.AddFault({FaultKind::HangUpMidReply, 0x10, 1, 0, 2});
+    link->FRequestQueue.add(BuildStatRequest("00"));
+    link->FRequestQueue.add(BuildTreeCountRequest("00000000"));
+    link->WMSendNext();
+    EXPECT_TRUE(ui.busyShown);
+    ASSERT_TRUE(settle([this] { return link->Port() == nullptr; }, 3000))
+        << "no 30 s wait and no busy window left holding the user";
+    EXPECT_FALSE(ui.busyShown);
+    EXPECT_FALSE(ui.mainLocked);
+    EXPECT_FALSE(ui.opened);
+    EXPECT_TRUE(ui.questions.isEmpty());
+    EXPECT_EQ(ui.root->childCount(), 0);
+    EXPECT_TRUE(link->FRequestQueue.isEmpty());
+    EXPECT_FALSE(link->Timer()->isActive());
+}
+
+TEST_F(ScannerLinkTest, ThePortsDeviceGoingAwayWhileIdleEndsWithoutEnd) {
+    scanner.AddDirectory(sim::Ident(0), "A");
+    ASSERT_TRUE(connectAndSettle());
+    scanner.ClearReceived();
+    const int closes = ui.closes;
+    link->PortGone();
+    EXPECT_EQ(link->Port(), nullptr);
+    EXPECT_EQ(ui.closes, closes + 1);
+    EXPECT_EQ(ui.root->childCount(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(wire().isEmpty());
+    link->PortGone(); // a second report changes nothing
+    EXPECT_EQ(ui.closes, closes + 1);
 }
 
 TEST(ScannerLinkRules, RequestTimeouts) {
