@@ -335,13 +335,11 @@ TEST_F(OpenDocuments, ThePortDecidesTheScannerMenuAndTheHighlight) {
         EXPECT_EQ(window->TreeNodeDrawnSelected(c.node), c.highlighted)
             << c.node->text(0).toStdString();
 
-    // The device goes away under the port: the port object stays until the
-    // connection is ended, but the memory commands go at once.
+    // The device goes away under the port: the connection ends with it, and
+    // the memory commands go.
     connection.scanner().HangUp();
     window->SendRequest(BuildStatRequest("00"));
-    ASSERT_TRUE(settle([this] { return !window->link().ExchangeRunning(); }));
-    ASSERT_TRUE(window->portOpen());
-    ASSERT_FALSE(window->link().PortConnected());
+    ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
     window->treeView()->setCurrentItem(doc);
     window->treeView()->setCurrentItem(root);
     EXPECT_FALSE(window->MenuItemZQD640->menuAction()->isEnabled()) << "the device has gone";
