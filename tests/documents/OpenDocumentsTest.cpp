@@ -3,6 +3,7 @@
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
 #include "link/ScannerLink.h"
+#include "link/Tcomport.h"
 #include "link/Zqd640protocol.h"
 #include "support/EventWait.h"
 #include "support/ProbeNode.h"
@@ -336,10 +337,11 @@ TEST_F(OpenDocuments, ThePortDecidesTheScannerMenuAndTheHighlight) {
             << c.node->text(0).toStdString();
 
     // The device goes away under the port: the port object stays until the
-    // connection is ended, but the memory commands go at once.
+    // connection is ended, but the memory commands go at once. (An exchange
+    // on the dead line would end the connection at once, so the port is told
+    // directly, as it learns it.)
     connection.scanner().HangUp();
-    window->SendRequest(BuildStatRequest("00"));
-    ASSERT_TRUE(settle([this] { return !window->link().ExchangeRunning(); }));
+    window->link().Port()->MarkClosed();
     ASSERT_TRUE(window->portOpen());
     ASSERT_FALSE(window->link().PortConnected());
     window->treeView()->setCurrentItem(doc);
