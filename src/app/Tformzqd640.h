@@ -148,6 +148,12 @@ public:
     void MenuItem0x04Click();
     void MenuItem0x05Click();
     void MenuItem0x06Click();
+    // The scanner's directories below the source node, copied under the
+    // target node of the folder picker's tree (its top level when null).
+    void CopyFolderTree(QTreeWidget* tree, QTreeWidgetItem* target, QTreeWidgetItem* source);
+    // Whether the memory commands may act: a scanner connection is open and
+    // its commands are free.
+    bool MemoryCommandsAvailable() const;
     void TimerTimer();
     void WMOpenService();
     void WMSendNext();
@@ -271,6 +277,11 @@ private:
     void ReleaseUsbMonitor();
     void ReleasePrintPreview();
     void CreatePrintPreview();
+    // The memory commands' confirmation ("Yes" only), the queueing of their
+    // request, and the start of sending.
+    bool ConfirmMemoryFunction(const QString& key);
+    void QueueMemoryFunction(const QString& frame);
+    void SendQueueHead();
 
 public:
     // Components, named as the window's design names them (also their objectName).

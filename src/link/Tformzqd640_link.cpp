@@ -51,17 +51,9 @@ void TFormZQD640::MenuItemCOMClick(QObject* sender) {
     FComStopBits = choice.settings.StopBits;
 }
 
-// The memory commands and the service window come with their own parts of
-// the link; the menu keeps their places until then.
-void TFormZQD640::MenuItem0x01Click() {}
-void TFormZQD640::MenuItem0x02Click() {}
-void TFormZQD640::MenuItem0x03Click() {}
-void TFormZQD640::MenuItem0x04Click() {}
-void TFormZQD640::MenuItem0x05Click() {}
-void TFormZQD640::MenuItem0x06Click() {}
+// The service window comes with its own part of the link; the menu keeps
+// its place until then.
 void TFormZQD640::WMOpenService() {}
-void TFormZQD640::HandleStatReply(const QString&) {}
-void TFormZQD640::HandleFunReply(const QString&) {}
 void TFormZQD640::HandleActReply(const QString&, const QString&) {}
 void TFormZQD640::OpenServiceWindow() {
     WMOpenService();

@@ -3,6 +3,7 @@
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
 #include "link/ScannerLink.h"
+#include "link/Tcomport.h"
 #include "link/Zqd640protocol.h"
 #include "support/EventWait.h"
 #include "support/ProbeNode.h"
@@ -335,11 +336,14 @@ TEST_F(OpenDocuments, ThePortDecidesTheScannerMenuAndTheHighlight) {
         EXPECT_EQ(window->TreeNodeDrawnSelected(c.node), c.highlighted)
             << c.node->text(0).toStdString();
 
-    // The device goes away under the port: the connection ends with it, and
-    // the memory commands go.
+    // The device goes away under the port: the port object stays until the
+    // connection is ended, but the memory commands go at once. (An exchange
+    // on the dead line would end the connection at once, so the port is told
+    // directly, as it learns it.)
     connection.scanner().HangUp();
-    window->SendRequest(BuildStatRequest("00"));
-    ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
+    window->link().Port()->MarkClosed();
+    ASSERT_TRUE(window->portOpen());
+    ASSERT_FALSE(window->link().PortConnected());
     window->treeView()->setCurrentItem(doc);
     window->treeView()->setCurrentItem(root);
     EXPECT_FALSE(window->MenuItemZQD640->menuAction()->isEnabled()) << "the device has gone";

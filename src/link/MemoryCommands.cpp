@@ -1,0 +1,163 @@
+#include "link/MemoryCommands.h"
+
+#include "documents/MeasurementDocument.h"
+#include "documents/TreeNode.h"
+#include "link/Zqd640protocol.h"
+#include "platform/CodePage.h"
+
+#include <QTreeWidgetItem>
+
+namespace memory {
+
+namespace {
+
+const QString kIdent = QStringLiteral("IDENT");
+const QString kType = QStringLiteral("TYPE");
+const QString kUsedMemory = QStringLiteral("USEDMEM");
+const QString kTidyMemory = QStringLiteral("OPTYMIZEMEM");
+
+bool isDirectory(const TreeNode* node) {
+    return node && node->document() && node->document()->value(kType) == QLatin1String("0");
+}
+
+bool inBranch(const QTreeWidgetItem* node, const TreeNode* deviceRoot) {
+    while (node && node != deviceRoot)
+        node = node->parent();
+    return node && node == deviceRoot;
+}
+
+// The IDENT of a directory node, the root standing for "00000000" when its
+// document records none.
+QString directoryIdent(const TreeNode* directory, const TreeNode* deviceRoot) {
+    const QString ident = IdentOf(directory);
+    if (ident.isEmpty() && directory && directory == deviceRoot)
+        return ZqdCode::ROOT_IDENT;
+    return ident;
+}
+
+// A value is replaced where its key stands; a new key goes in front.
+void putInFront(MeasurementDocument& document, const QString& key, const QString& value) {
+    if (document.hasKey(key))
+        document.setValue(key, value);
+    else
+        document.insert(0, key + QLatin1Char('=') + value);
+}
+
+} // namespace
+
+bool NameCharactersAllowed(const QString& text) {
+    for (const QChar ch : text) {
+        if (ch.unicode() < 32)
+            return false;
+        // An unmappable character comes back as '?', which is itself allowed.
+        if (ch != QLatin1Char('?') && codepage::fromChar(ch) == '?')
+            return false;
+    }
+    return true;
+}
+
+bool NameAcceptable(const QString& name, const QStringList* taken) {
+    const QString wanted = trimAnsi(name).toLower();
+    if (wanted.isEmpty() || !NameCharactersAllowed(wanted))
+        return false;
+    if (!taken)
+        return true;
+    for (const QString& other : *taken) {
+        if (trimAnsi(other).toLower() == wanted)
+            return false;
+    }
+    return true;
+}
+
+QStringList ChildNames(const QTreeWidgetItem* node) {
+    QStringList names;
+    if (!node)
+        return names;
+    for (int i = 0; i < node->childCount(); ++i)
+        names.append(node->child(i)->text(0));
+    return names;
+}
+
+QString IdentOf(const TreeNode* node) {
+    return node && node->document() ? node->document()->value(kIdent) : QString();
+}
+
+QString EntryIdent(const TreeNode* node, const TreeNode* deviceRoot) {
+    if (!node || node == deviceRoot || !inBranch(node, deviceRoot))
+        return QString();
+    return IdentOf(node);
+}
+
+QString RenameLabelKey(const MeasurementDocument* document) {
+    bool number = false;
+    const int type = document ? document->value(kType).toInt(&number) : -1;
+    if (!number || type == -1)
+        return QStringLiteral("REQFUN04A");
+    return type == 0 ? QStringLiteral("REQFUN04B") : QStringLiteral("REQFUN04C");
+}
+
+DirectoryTarget MakeDirectoryTarget(const TreeNode* selected, const TreeNode* deviceRoot) {
+    if (!selected || !inBranch(selected, deviceRoot))
+        return {};
+    const TreeNode* directory = selected;
+    if (!isDirectory(selected)) {
+        directory = selected->parentNode();
+        if (!directory)
+            directory = deviceRoot;
+    }
+    DirectoryTarget target;
+    target.ident = directoryIdent(directory, deviceRoot);
+    // The directory's own entries are the names a new one may not repeat,
+    // whichever node was selected to reach it.
+    target.names = ChildNames(directory);
+    return target;
+}
+
+QString FolderOf(const TreeNode* entry, const TreeNode* deviceRoot) {
+    if (!entry)
+        return QString();
+    return directoryIdent(entry->parentNode(), deviceRoot);
+}
+
+quint32 IdentValue(const QString& ident) {
+    bool ok = false;
+    const quint32 value = ident.toUInt(&ok, 16);
+    return ok ? value : 0;
+}
+
+QString IdentText(quint32 value) {
+    return QString::number(value, 16).toUpper().rightJustified(8, QLatin1Char('0'));
+}
+
+void CopyFolderTree(QTreeWidgetItem* target, const QTreeWidgetItem* source) {
+    if (!target || !source)
+        return;
+    for (int i = 0; i < source->childCount(); ++i) {
+        const TreeNode* child = asNode(source->child(i));
+        if (!isDirectory(child) || IdentOf(child).isEmpty())
+            continue;
+        auto* folder = new QTreeWidgetItem(target, {child->text()});
+        folder->setData(0, kFolderRole, IdentValue(IdentOf(child)));
+        CopyFolderTree(folder, child);
+    }
+}
+
+bool ReadMemoryUse(const QString& reply, MemoryUse& use) {
+    if (StatReplySubCode(reply) != ZqdCode::STAT_SUB)
+        return false;
+    use.usedPercent = StatReplyUsedPercent(reply);
+    use.tidyRecommended = StatReplyTidyFlag(reply);
+    return true;
+}
+
+QString MemoryUseText(const QString& label, const MemoryUse& use) {
+    return label + QStringLiteral(": ") + QString::number(use.usedPercent) + QLatin1Char('%');
+}
+
+void WriteMemoryUse(MeasurementDocument& rootDocument, const MemoryUse& use) {
+    putInFront(rootDocument, kUsedMemory, QString::number(use.usedPercent));
+    putInFront(rootDocument, kTidyMemory,
+               use.tidyRecommended ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+} // namespace memory

@@ -1,0 +1,174 @@
+#include "app/Tformzqd640.h"
+
+#include "app/LineBreaks.h"
+#include "documents/MeasurementDocument.h"
+#include "documents/TreeNode.h"
+#include "link/MemoryCommands.h"
+#include "link/ScannerLink.h"
+#include "link/Tformfilename.h"
+#include "link/Tformfolders.h"
+#include "link/Tformlaczenie.h"
+#include "link/Zqd640protocol.h"
+#include "platform/CodePage.h"
+#include "platform/MessageBoxes.h"
+#include "platform/ModalDialogs.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+// The scanner's memory commands: each one confirms, or asks for a name or a
+// folder, queues one FUN request and starts sending. The rules they follow
+// are in MemoryCommands; here are the questions and the tree.
+
+bool TFormZQD640::MemoryCommandsAvailable() const {
+    // As the memory menu is enabled: the tree's keys reach the commands in
+    // any state, and a request queued without an open scanner connection
+    // would wait for the next connection and reach a scanner it was never
+    // meant for.
+    return FLink->PortConnected() && !FLink->FServiceMode && !FConnectingWindow &&
+           MenuItemPolacz->isEnabled();
+}
+
+bool TFormZQD640::ConfirmMemoryFunction(const QString& key) {
+    const QString text = UnescapeLineBreaks(Msg(key) + QStringLiteral("\r\n\r\n") +
+                                            Msg(QStringLiteral("REQFUNCONT")));
+    return msgbox::show(this, Msg(QStringLiteral("WARNING")), text, msgbox::Icon::Warning,
+                        msgbox::Buttons::YesNo) == msgbox::Result::Yes;
+}
+
+void TFormZQD640::QueueMemoryFunction(const QString& frame) {
+    // The connection may have ended while the user was asked.
+    if (MemoryCommandsAvailable())
+        FLink->FRequestQueue.add(frame);
+}
+
+void TFormZQD640::SendQueueHead() {
+    if (!FLink->FRequestQueue.isEmpty())
+        SendRequest(FLink->FRequestQueue.at(0));
+}
+
+void TFormZQD640::MenuItem0x01Click() {
+    if (!MemoryCommandsAvailable())
+        return;
+    FLink->FAbort = false;
+    const QString ident = memory::EntryIdent(FSelectedNode, FDeviceRoot);
+    if (!ident.isEmpty() && ConfirmMemoryFunction(QStringLiteral("REQFUN01")))
+        QueueMemoryFunction(BuildFunDelete(ident));
+    SendQueueHead();
+}
+
+void TFormZQD640::MenuItem0x02Click() {
+    if (!MemoryCommandsAvailable())
+        return;
+    FLink->FAbort = false;
+    if (ConfirmMemoryFunction(QStringLiteral("REQFUN02")))
+        QueueMemoryFunction(BuildFunEraseMemory());
+    SendQueueHead();
+}
+
+void TFormZQD640::MenuItem0x03Click() {
+    if (!MenuItem0x03->isVisible() || !MemoryCommandsAvailable())
+        return;
+    FLink->FAbort = false;
+    if (ConfirmMemoryFunction(QStringLiteral("REQFUN03")))
+        QueueMemoryFunction(BuildFunTidyMemory());
+    SendQueueHead();
+}
+
+void TFormZQD640::MenuItem0x04Click() {
+    if (!MemoryCommandsAvailable())
+        return;
+    FLink->FAbort = false;
+    TreeNode* entry = FSelectedNode;
+    const QString ident = memory::EntryIdent(entry, FDeviceRoot);
+    if (!ident.isEmpty()) {
+        // The entry's own name is among them: an unchanged name is no rename.
+        const QStringList names = memory::ChildNames(entry->parent());
+        TFormFileName dialog(this, &names);
+        const QString oldName = trimAnsi(entry->text());
+        dialog.setWindowTitle(oldName);
+        dialog.LabelFileName->setText(Msg(memory::RenameLabelKey(entry->document())));
+        dialog.EditFileName->setText(oldName);
+        // The entry may be gone once the dialog has closed (the connection
+        // can end meanwhile): only copies are used after it.
+        if (modal::run(dialog) == QDialog::Accepted)
+            QueueMemoryFunction(BuildFunRename(ident, dialog.Name()));
+    }
+    SendQueueHead();
+}
+
+void TFormZQD640::MenuItem0x05Click() {
+    if (!MemoryCommandsAvailable())
+        return;
+    FLink->FAbort = false;
+    const memory::DirectoryTarget target = memory::MakeDirectoryTarget(FSelectedNode, FDeviceRoot);
+    if (!target.ident.isEmpty()) {
+        TFormFileName dialog(this, &target.names);
+        dialog.setWindowTitle(Msg(QStringLiteral("REQFUN05A")));
+        dialog.LabelFileName->setText(Msg(QStringLiteral("REQFUN05B")));
+        if (modal::run(dialog) == QDialog::Accepted)
+            QueueMemoryFunction(BuildFunMakeDir(target.ident, dialog.Name()));
+    }
+    SendQueueHead();
+}
+
+void TFormZQD640::MenuItem0x06Click() {
+    if (!MenuItem0x06->isVisible() || !MemoryCommandsAvailable())
+        return;
+    FLink->FAbort = false;
+    TreeNode* file = FSelectedNode;
+    const QString ident = memory::EntryIdent(file, FDeviceRoot);
+    const QString folder = ident.isEmpty() ? QString() : memory::FolderOf(file, FDeviceRoot);
+    if (!folder.isEmpty()) {
+        TFormFolders dialog(this, memory::IdentValue(ident), memory::IdentValue(folder));
+        dialog.setWindowTitle(file->text());
+        auto* top = new QTreeWidgetItem(dialog.TreeView, {FDeviceRoot->text()});
+        top->setData(0, memory::kFolderRole, quint32(0));
+        CopyFolderTree(dialog.TreeView, top, FDeviceRoot);
+        dialog.TreeView->expandAll();
+        if (modal::run(dialog) == QDialog::Accepted && dialog.TreeView->currentItem())
+            QueueMemoryFunction(BuildFunMove(ident, memory::IdentText(dialog.ChosenFolder())));
+    }
+    SendQueueHead();
+}
+
+void TFormZQD640::CopyFolderTree(QTreeWidget* tree, QTreeWidgetItem* target,
+                                 QTreeWidgetItem* source) {
+    if (!target && tree)
+        target = tree->invisibleRootItem();
+    memory::CopyFolderTree(target, source);
+}
+
+void TFormZQD640::HandleFunReply(const QString& reply) {
+    const QString result = FunReplyResult(reply);
+    if (result == ZqdCode::FUN_FAILED) {
+        msgbox::show(this, Msg(QStringLiteral("INFORMATION")),
+                     MsgShown(QStringLiteral("RESFUNFLG00")), msgbox::Icon::None);
+        return;
+    }
+    if (result != ZqdCode::FUN_DONE)
+        return;
+    // The scanner's memory has changed: its branch is read again from the
+    // root, the root selected meanwhile.
+    if (FDeviceRoot && FDeviceRoot->childCount() > 0) {
+        if (FDeviceRoot->isExpanded())
+            FDeviceRoot->setExpanded(false);
+        if (TreeView->currentItem() != FDeviceRoot)
+            TreeView->setCurrentItem(FDeviceRoot);
+        EmptyDeviceBranch();
+    }
+    SetStatusText(QString());
+    FLink->FRequestQueue.add(BuildStatRequest(ZqdCode::STAT_SUB));
+    FLink->FRequestQueue.add(BuildTreeCountRequest(ZqdCode::ROOT_IDENT));
+}
+
+void TFormZQD640::HandleStatReply(const QString& reply) {
+    memory::MemoryUse use;
+    if (!memory::ReadMemoryUse(reply, use))
+        return;
+    SetStatusText(memory::MemoryUseText(Msg(QStringLiteral("USEDMEM")), use));
+    if (FDeviceRoot && FDeviceRoot->document())
+        memory::WriteMemoryUse(*FDeviceRoot->document(), use);
+}
