@@ -6,6 +6,10 @@
 #include "charts/Tformzqd640przebiegi.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/Tformzqd640modify.h"
+#include "link/Tformfilename.h"
+#include "link/Tformfolders.h"
+#include "link/Tformlaczenie.h"
+#include "link/Tformzqd640queries.h"
 
 #include <QAction>
 #include <QDialog>
@@ -332,4 +336,23 @@ TEST_F(MainWindowLanguage, ShippedEnglishTranslatesTheSettingsAndAboutWindows) {
     EXPECT_EQ(window->Msg("QUESTION"), "Question");
     // The stamp page of the first start, the settings, the about window.
     EXPECT_EQ(captions, QStringList({"Settings", "Settings", "About", "&OK"}));
+}
+
+// The scanner connection's own windows come up in the shipped English too.
+TEST_F(MainWindowLanguage, ShippedEnglishTranslatesTheConnectionWindows) {
+    SetExeDirectory(QFileInfo(QStringLiteral(ZQD_BUILT_DATA)).path());
+    WriteLanguageDirectory(QStringLiteral(ZQD_BUILT_DATA "/English"));
+    start();
+    TFormLaczenie connecting(window.get());
+    EXPECT_EQ(connecting.windowTitle(), "Connecting");
+    EXPECT_EQ(connecting.LabelLaczenie->text(), "Establishing communication");
+    EXPECT_EQ(connecting.Button->text(), "&Abort");
+    TFormZQD640Queries busy(window.get());
+    EXPECT_EQ(busy.Button->text(), "Abort");
+    TFormFileName name(window.get(), nullptr);
+    EXPECT_EQ(name.LabelFileName->text(), "Name");
+    EXPECT_EQ(name.ButtonAnuluj->text(), "&Cancel");
+    TFormFolders folders(window.get(), 1, 2);
+    EXPECT_EQ(folders.LabelFolders->text(), "Folders");
+    EXPECT_EQ(folders.ButtonAnuluj->text(), "&Cancel");
 }
