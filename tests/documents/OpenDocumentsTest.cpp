@@ -335,12 +335,11 @@ TEST_F(OpenDocuments, ThePortDecidesTheScannerMenuAndTheHighlight) {
         EXPECT_EQ(window->TreeNodeDrawnSelected(c.node), c.highlighted)
             << c.node->text(0).toStdString();
 
-    // The device goes away under the port: the port object stays until the
-    // connection is ended, but the memory commands go at once.
+    // The device goes away under the port: the exchange that finds it gone
+    // ends the connection, and the memory commands go with it.
     connection.scanner().HangUp();
     window->SendRequest(BuildStatRequest("00"));
     ASSERT_TRUE(settle([this] { return !window->link().ExchangeRunning(); }));
-    ASSERT_TRUE(window->portOpen());
     ASSERT_FALSE(window->link().PortConnected());
     window->treeView()->setCurrentItem(doc);
     window->treeView()->setCurrentItem(root);
