@@ -13,6 +13,7 @@
 #include "link/Tcomport.h"
 #include "link/Tformlaczenie.h"
 #include "link/Tformzqd640queries.h"
+#include "link/Tformzqd640serwis.h"
 #include "link/Tusbportmonitor.h"
 #include "link/Udevbridges.h"
 #include "link/UsbPortChooser.h"
@@ -51,35 +52,16 @@ void TFormZQD640::MenuItemCOMClick(QObject* sender) {
     FComStopBits = choice.settings.StopBits;
 }
 
-// The memory commands and the service window come with their own parts of
-// the link; the menu keeps their places until then.
+// The memory commands come with their own part of the link; the menu keeps
+// their places until then.
 void TFormZQD640::MenuItem0x01Click() {}
 void TFormZQD640::MenuItem0x02Click() {}
 void TFormZQD640::MenuItem0x03Click() {}
 void TFormZQD640::MenuItem0x04Click() {}
 void TFormZQD640::MenuItem0x05Click() {}
 void TFormZQD640::MenuItem0x06Click() {}
-void TFormZQD640::WMOpenService() {}
 void TFormZQD640::HandleStatReply(const QString&) {}
 void TFormZQD640::HandleFunReply(const QString&) {}
-void TFormZQD640::HandleActReply(const QString&, const QString&) {}
-void TFormZQD640::OpenServiceWindow() {
-    WMOpenService();
-}
-bool TFormZQD640::ServiceWindowShown() const {
-    return false;
-}
-bool TFormZQD640::ServiceReading() const {
-    return false;
-}
-void TFormZQD640::ServiceConnectionEnded() {}
-void TFormZQD640::ServiceEndTransfer() {}
-int TFormZQD640::ServiceRemainingMs() {
-    return -1;
-}
-int TFormZQD640::SystemImageBytes() const {
-    return 0;
-}
 
 void TFormZQD640::TimerTimer() {
     FLink->TimerTimer();
@@ -216,6 +198,8 @@ msgbox::Result TFormZQD640::LinkAsk(BoxOwner owner, const QString& caption, cons
     QWidget* parent = this;
     if (owner == BoxOwner::Reply && FBusyWindow && FBusyWindow->isVisible())
         parent = FBusyWindow;
+    else if (owner != BoxOwner::Main && ShownServiceWindow())
+        parent = ShownServiceWindow();
     return msgbox::show(parent, caption, text, icon, buttons);
 }
 
@@ -325,7 +309,11 @@ void TFormZQD640::QueriesCancelled(TFormZQD640Queries* sender) {
 
 void TFormZQD640::ShowBusy(const QString& text, bool abortable) {
     if (!FBusyWindow) {
-        FBusyWindow = new TFormZQD640Queries(this);
+        // On a service connection the service window is what it holds.
+        QWidget* owner = this;
+        if (FLink->FServiceMode && FormZQD640Serwis)
+            owner = FormZQD640Serwis;
+        FBusyWindow = new TFormZQD640Queries(owner);
         FBusyWindow->SetOnAbort([this](TFormZQD640Queries* sender) { QueriesCancelled(sender); });
     }
     if (!FBusyWindow->isVisible()) {
@@ -354,12 +342,16 @@ void TFormZQD640::CloseLinkWindow() {
     } else if (FBusyWindow && FBusyWindow->isVisible()) {
         CloseBusy();
     }
+    // The service window goes too, even behind the busy window: a transfer
+    // it began cannot end any more, and it would stay up for good.
+    CloseServiceWindow();
 }
 
 bool TFormZQD640::LinkWindowActive() const {
     if (FLinkWindowActive)
         return FLinkWindowActive();
-    return QApplication::activeWindow() == this;
+    const QWidget* window = ShownServiceWindow();
+    return QApplication::activeWindow() == (window ? window : this);
 }
 
 void TFormZQD640::RefreshDeviceRoot() {
@@ -408,7 +400,9 @@ void TFormZQD640::HandleTreeReply(const QString& reply) {
 void TFormZQD640::HandleIdnReply(const QString& reply) {
     // The device's own blocks are not for a service connection, and the
     // image blocks only for its window.
-    if (FLink->FServiceMode)
+    if (FLink->FServiceMode) {
+        ShowServiceImage(reply);
         return;
+    }
     deviceTree().HandleIdnReply(reply);
 }
