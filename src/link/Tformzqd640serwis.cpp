@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPolygon>
 #include <QProgressBar>
+#include <QShowEvent>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -297,7 +298,10 @@ void TFormZQD640Serwis::FormCreate() {
 
 void TFormZQD640Serwis::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    FormShow();
+    // The window manager's showing it again after hiding it is no new
+    // showing: the images are asked for once.
+    if (!event->spontaneous())
+        FormShow();
 }
 
 void TFormZQD640Serwis::FormShow() {
