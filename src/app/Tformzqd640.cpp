@@ -438,7 +438,7 @@ void TFormZQD640::connectCommands() {
 }
 
 void TFormZQD640::FormCreate() {
-    FServiceData.reset();
+    FServiceLines.reset();
 
     TStringList names;
     for (const char* name : kImageNames)
@@ -484,7 +484,7 @@ void TFormZQD640::FormCreate() {
     ToolButton1->setEnabled(true);
     ToolButton1->setVisible(true);
 
-    FServiceData = std::make_unique<TStringList>();
+    FServiceLines = std::make_unique<TStringList>();
     FDeviceRoot = nullptr;
     FLink->FRequestQueue.clear();
 
@@ -550,7 +550,7 @@ void TFormZQD640::FormDestroy() {
     delete Log;
     Log = nullptr;
     FLink->FRequestQueue.clear();
-    FServiceData.reset();
+    FServiceLines.reset();
     ReleaseUsbMonitor();
 
     // Nodes are deleted from the end, with the tree hidden, so that nothing

@@ -156,6 +156,8 @@ public:
     bool MemoryCommandsAvailable() const;
     void TimerTimer();
     void WMOpenService();
+    // The service window's request callback; the sender names the action.
+    void ServiceFormAction(QObject* sender);
     void WMSendNext();
     void WMReplyReady();
     void HandleReply();
@@ -282,6 +284,14 @@ private:
     bool ConfirmMemoryFunction(const QString& key);
     void QueueMemoryFunction(const QString& frame);
     void SendQueueHead();
+    // The service window while it is shown on a service connection, else
+    // null: it owns the connection's questions then.
+    QWidget* ShownServiceWindow() const;
+    // An identification block of the scanner's images, for the service
+    // window's rows.
+    void ShowServiceImage(const QString& reply);
+    // The service connection's device went: its window goes too.
+    void CloseServiceWindow();
 
 public:
     // Components, named as the window's design names them (also their objectName).
@@ -382,7 +392,8 @@ public:
     std::uint8_t FComByteSize = 0;
     std::uint8_t FComParity = 0;
     std::uint8_t FComStopBits = 0;
-    std::unique_ptr<TStringList> FServiceData;
+    // The lines of the firmware image being read, header first.
+    std::unique_ptr<TStringList> FServiceLines;
     quint32 FLastActivityTick = 0;
     QString FConnectCaption;
     QString FDisconnectCaption;

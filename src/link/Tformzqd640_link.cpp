@@ -13,6 +13,7 @@
 #include "link/Tcomport.h"
 #include "link/Tformlaczenie.h"
 #include "link/Tformzqd640queries.h"
+#include "link/Tformzqd640serwis.h"
 #include "link/Tusbportmonitor.h"
 #include "link/Udevbridges.h"
 #include "link/UsbPortChooser.h"
@@ -49,28 +50,6 @@ void TFormZQD640::MenuItemCOMClick(QObject* sender) {
     FComParity = choice.settings.Parity;
     FComByteSize = choice.settings.ByteSize;
     FComStopBits = choice.settings.StopBits;
-}
-
-// The service window comes with its own part of the link; the menu keeps
-// its place until then.
-void TFormZQD640::WMOpenService() {}
-void TFormZQD640::HandleActReply(const QString&, const QString&) {}
-void TFormZQD640::OpenServiceWindow() {
-    WMOpenService();
-}
-bool TFormZQD640::ServiceWindowShown() const {
-    return false;
-}
-bool TFormZQD640::ServiceReading() const {
-    return false;
-}
-void TFormZQD640::ServiceConnectionEnded() {}
-void TFormZQD640::ServiceEndTransfer() {}
-int TFormZQD640::ServiceRemainingMs() {
-    return -1;
-}
-int TFormZQD640::SystemImageBytes() const {
-    return 0;
 }
 
 void TFormZQD640::TimerTimer() {
@@ -208,6 +187,8 @@ msgbox::Result TFormZQD640::LinkAsk(BoxOwner owner, const QString& caption, cons
     QWidget* parent = this;
     if (owner == BoxOwner::Reply && FBusyWindow && FBusyWindow->isVisible())
         parent = FBusyWindow;
+    else if (owner != BoxOwner::Main && ShownServiceWindow())
+        parent = ShownServiceWindow();
     return msgbox::show(parent, caption, text, icon, buttons);
 }
 
@@ -317,7 +298,11 @@ void TFormZQD640::QueriesCancelled(TFormZQD640Queries* sender) {
 
 void TFormZQD640::ShowBusy(const QString& text, bool abortable) {
     if (!FBusyWindow) {
-        FBusyWindow = new TFormZQD640Queries(this);
+        // On a service connection the service window is what it holds.
+        QWidget* owner = this;
+        if (FLink->FServiceMode && FormZQD640Serwis)
+            owner = FormZQD640Serwis;
+        FBusyWindow = new TFormZQD640Queries(owner);
         FBusyWindow->SetOnAbort([this](TFormZQD640Queries* sender) { QueriesCancelled(sender); });
     }
     if (!FBusyWindow->isVisible()) {
@@ -346,12 +331,16 @@ void TFormZQD640::CloseLinkWindow() {
     } else if (FBusyWindow && FBusyWindow->isVisible()) {
         CloseBusy();
     }
+    // The service window goes too, even behind the busy window: a transfer
+    // it began cannot end any more, and it would stay up for good.
+    CloseServiceWindow();
 }
 
 bool TFormZQD640::LinkWindowActive() const {
     if (FLinkWindowActive)
         return FLinkWindowActive();
-    return QApplication::activeWindow() == this;
+    const QWidget* window = ShownServiceWindow();
+    return QApplication::activeWindow() == (window ? window : this);
 }
 
 void TFormZQD640::RefreshDeviceRoot() {
@@ -400,7 +389,9 @@ void TFormZQD640::HandleTreeReply(const QString& reply) {
 void TFormZQD640::HandleIdnReply(const QString& reply) {
     // The device's own blocks are not for a service connection, and the
     // image blocks only for its window.
-    if (FLink->FServiceMode)
+    if (FLink->FServiceMode) {
+        ShowServiceImage(reply);
         return;
+    }
     deviceTree().HandleIdnReply(reply);
 }

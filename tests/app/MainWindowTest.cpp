@@ -536,7 +536,7 @@ TEST_F(MainWindow, ShutDownReleasesInItsOrder) {
             EXPECT_EQ(Log, nullptr);
             EXPECT_TRUE(w->link().FRequestQueue.isEmpty());
             EXPECT_FALSE(w->link().ExchangeRunning());
-            EXPECT_EQ(w->FServiceData, nullptr);
+            EXPECT_EQ(w->FServiceLines, nullptr);
             EXPECT_EQ(USBPortMonitor, nullptr);
             EXPECT_FALSE(w->treeView()->isVisibleTo(w)) << "hidden while its nodes go";
             EXPECT_NE(w->FOpenFiles, nullptr);

@@ -10,6 +10,7 @@
 #include "link/Tformfolders.h"
 #include "link/Tformlaczenie.h"
 #include "link/Tformzqd640queries.h"
+#include "link/Tformzqd640serwis.h"
 
 #include <QAction>
 #include <QDialog>
@@ -151,6 +152,32 @@ TEST_F(Translation, TheEditorAndTheRunListTranslateThemselves) {
             columns << list.ListView->headerItem()->text(i);
         EXPECT_EQ(columns, c.columns);
     }
+}
+
+// The service window's captions go by their names; its title labels keep
+// one blank after them, the loader's title is its hidden button's caption,
+// and its texts built in code have keys of their own in its section.
+TEST_F(Translation, TheServiceWindowTranslatesItself) {
+    L->LoadFromBytes(ScrambledLines({"2057\tEnglish", "[FormZQD640Serwis]",
+                                     "FormZQD640Serwis=Service", "LabelPC=  Computer  ",
+                                     "RadioButtonZQDLoader=Boot loader", "PROGRAM=Main program",
+                                     "NONAME=Untitled", "LabelPCWersjaWartosc=not a value"}));
+    TFormZQD640Serwis window(nullptr);
+    EXPECT_EQ(window.windowTitle(), "Service");
+    EXPECT_EQ(window.LabelPC->text(), "Computer ");
+    EXPECT_EQ(window.LabelZQD->text(), "ZQD ");
+    EXPECT_EQ(window.LabelLOADER->text(), "Boot loader");
+    EXPECT_EQ(window.ProgramName, "Main program");
+    EXPECT_EQ(window.SystemName, "SYSTEM");
+    EXPECT_EQ(window.NoNameText, "Untitled");
+    EXPECT_EQ(window.LabelPCWersjaWartosc->text(), "") << "values start empty";
+
+    L->LoadFromFile(QStringLiteral(ZQD_BUILT_DATA "/English/zqd640.lng"));
+    TFormZQD640Serwis shipped(nullptr);
+    EXPECT_EQ(shipped.windowTitle(), "Service connection");
+    EXPECT_EQ(shipped.ToolButtonWyslij->text(), "&Send");
+    EXPECT_EQ(shipped.LabelZQD620Wersja->text(), "Version");
+    EXPECT_EQ(shipped.NoNameText, "Untitled");
 }
 
 namespace {

@@ -26,7 +26,11 @@ public:
         })) << "the connection did not settle";
         EXPECT_TRUE(m_window.portOpen());
     }
-    ~ScannerConnection() { m_window.link().MenuItemPolaczClick(ScannerLink::Sender::None); }
+    ~ScannerConnection() {
+        // A connection that has already ended must not be opened again here.
+        if (m_window.portOpen())
+            m_window.link().MenuItemPolaczClick(ScannerLink::Sender::None);
+    }
     ScannerConnection(const ScannerConnection&) = delete;
     ScannerConnection& operator=(const ScannerConnection&) = delete;
 

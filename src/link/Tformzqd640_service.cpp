@@ -1,0 +1,163 @@
+#include "app/Tformzqd640.h"
+
+#include "link/ScannerLink.h"
+#include "link/ServiceTransfer.h"
+#include "link/Tformzqd640serwis.h"
+#include "link/Zqd640protocol.h"
+#include "platform/ModalDialogs.h"
+
+#include <QPointer>
+#include <QToolButton>
+
+// The service connection: its window, the requests its actions queue and
+// what the replies to the service command and to the images'
+// identification change in it. The steps themselves are ServiceTransfer.
+
+void TFormZQD640::WMOpenService() {
+    if (FormZQD640Serwis)
+        return;
+    QPointer<TFormZQD640Serwis> window = new TFormZQD640Serwis(this);
+    FormZQD640Serwis = window;
+    window->SetOnRequest([this](QObject* sender) { ServiceFormAction(sender); });
+    modal::run(*window);
+    if (window) {
+        if (window->HasOnRequest())
+            window->SetOnRequest({});
+        delete window.data();
+    }
+    FormZQD640Serwis = nullptr;
+}
+
+void TFormZQD640::ServiceFormAction(QObject* sender) {
+    TFormZQD640Serwis* window = FormZQD640Serwis;
+    if (!window || !sender)
+        return;
+    ServiceTransfer steps(FLink->FRequestQueue, FLink->FServiceStep, *FServiceLines);
+    if (sender == window->ToolButtonPowrot) {
+        steps.Leave();
+        window->SetOnRequest({});
+        if (FLink->Port())
+            MenuItemPolaczClick(MenuItemSerwis);
+        return;
+    }
+    if (sender == window) {
+        steps.Identify();
+    } else if (sender == window->ToolButtonWyslij) {
+        if (!steps.Write(*window->ProgramLines))
+            return;
+    } else {
+        bool found = false;
+        for (ServiceImage image :
+             {ServiceImage::Program, ServiceImage::System, ServiceImage::Loader}) {
+            if (sender == window->ImageButton(image)) {
+                steps.Read(image);
+                found = true;
+            }
+        }
+        if (!found)
+            return;
+    }
+    PostSendNext();
+}
+
+void TFormZQD640::HandleActReply(const QString& reply, const QString& request) {
+    TFormZQD640Serwis* window = FormZQD640Serwis;
+    ServiceTransfer steps(FLink->FRequestQueue, FLink->FServiceStep, *FServiceLines);
+    const ServiceTransfer::Outcome outcome =
+        steps.HandleActReply(reply, request, window ? window->ProgramLines.get() : nullptr,
+                             FLink->FServiceMode && FLink->FServiceReading);
+    if (window) {
+        if (outcome.acknowledgedBytes > 0) {
+            window->SetSentBytes(window->SentBytes + outcome.acknowledgedBytes);
+            if (outcome.restartEstimate)
+                window->StartTimeEstimate();
+        }
+        if (outcome.readBytes > 0)
+            window->AdvanceProgress(outcome.readBytes);
+        if (outcome.updateEstimate)
+            window->UpdateTimeEstimate();
+        if (outcome.imageComplete) {
+            QString failure;
+            if (!window->SaveReadImage(*FServiceLines, failure))
+                msgbox::show(window, Msg(QStringLiteral("ERROR")), failure, msgbox::Icon::Error);
+        }
+    }
+    if (outcome.loaderWritten)
+        LinkAsk(BoxOwner::Reply, Msg(QStringLiteral("INFORMATION")),
+                MsgShown(QStringLiteral("LOADERISLOADED")), msgbox::Icon::Information,
+                msgbox::Buttons::Ok);
+}
+
+void TFormZQD640::ShowServiceImage(const QString& reply) {
+    TFormZQD640Serwis* window = FormZQD640Serwis;
+    ServiceImage image;
+    if (!window || !ImageOfIdnBlock(IdnReplySubCode(reply), image))
+        return;
+    int presence = 0;
+    int size = 0;
+    QString version;
+    ParseIdnImage(reply, presence, version, size);
+    if (window->SetImageRow(image, presence != 0, version, size))
+        window->DeviceImagesKnown();
+    window->EndTransfer();
+}
+
+void TFormZQD640::OpenServiceWindow() {
+    WMOpenService();
+}
+
+QWidget* TFormZQD640::ShownServiceWindow() const {
+    if (FLink->FServiceMode && FormZQD640Serwis && FormZQD640Serwis->isVisible())
+        return FormZQD640Serwis;
+    return nullptr;
+}
+
+bool TFormZQD640::ServiceWindowShown() const {
+    return ShownServiceWindow() != nullptr;
+}
+
+bool TFormZQD640::ServiceReading() const {
+    return FormZQD640Serwis && FormZQD640Serwis->Reading;
+}
+
+void TFormZQD640::ServiceConnectionEnded() {
+    TFormZQD640Serwis* window = FormZQD640Serwis;
+    if (!window)
+        return;
+    window->SetOnRequest({});
+    // Nothing was done in the window yet: it goes with its connection.
+    if (window->NotStarted) {
+        window->CloseAborted();
+        return;
+    }
+    window->DisableDeviceControls();
+    window->EndTransfer();
+    window->DisableButtons();
+}
+
+void TFormZQD640::CloseServiceWindow() {
+    TFormZQD640Serwis* window = FormZQD640Serwis;
+    if (!FLink->FServiceMode || !window || !window->isVisible())
+        return;
+    // Closed as it is, not through its close request: a transfer that was
+    // running will never end, and the connection has already gone.
+    window->SetOnRequest({});
+    FLink->FServiceStep = 0;
+    window->CloseAborted();
+}
+
+void TFormZQD640::ServiceEndTransfer() {
+    if (FormZQD640Serwis)
+        FormZQD640Serwis->EndTransfer();
+}
+
+int TFormZQD640::ServiceRemainingMs() {
+    if (!FormZQD640Serwis)
+        return -1;
+    FormZQD640Serwis->UpdateTimeEstimate();
+    return FormZQD640Serwis->RemainingMs;
+}
+
+int TFormZQD640::SystemImageBytes() const {
+    return FormZQD640Serwis ? FormZQD640Serwis->RadioButtonZQD620->Tag : 0;
+}

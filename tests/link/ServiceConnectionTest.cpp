@@ -1,0 +1,450 @@
+// The service connection through the main window against the simulated
+// scanner: the service window opens after START, shows the images, writes
+// an image block by block and has it programmed, reads an image into a
+// file, and copes with the scanner's refusals and errors and with the
+// bridge pulled out.
+#include "QtPrinters.h"
+
+#include "app/Tformzqd640.h"
+#include "link/ScannerLink.h"
+#include "link/Tformzqd640queries.h"
+#include "link/Tformzqd640serwis.h"
+#include "link/Zqd640protocol.h"
+#include "platform/FileDialogs.h"
+#include "platform/ModalDialogs.h"
+#include "support/EventWait.h"
+#include "support/ScriptedBoxes.h"
+#include "support/Simulator.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QByteArray frameBytes(const QString& frame) {
+    return QByteArray::fromHex(frame.toLatin1());
+}
+
+QByteArray prgFile(char type, const QList<QByteArray>& blocks) {
+    QByteArray file = QByteArray(1, type) + "15032024" + QByteArray("4.0.1").leftJustified(24, ' ');
+    for (const QByteArray& b : blocks)
+        file += "\r\n" + b.toHex().toUpper();
+    return file + "\r\n";
+}
+
+QList<QByteArray> blocksOf(int count) {
+    QList<QByteArray> blocks;
+    for (int i = 0; i < count; ++i)
+        blocks.append(QByteArray(1 + i % 40, static_cast<char>(i)));
+    return blocks;
+}
+
+void clickRadio(QRadioButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button->height() / 2));
+}
+
+class ServiceConnection : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(scanner.Start()) << scanner.Error().toStdString();
+        TFormZQD640::environment().arguments = {"zqd640", "COMPORT=" + scanner.SlavePath()};
+        window = std::make_unique<TFormZQD640>();
+        window->show();
+        window->SetLinkWindowActiveCheck([] { return false; });
+        window->link().Timer()->setInterval(24 * 3600 * 1000);
+        for (QAction* a : window->MenuItemCOM->actions())
+            if (a->text().contains(scanner.SlavePath()))
+                a->trigger();
+        filedialog::setHandler([this](const filedialog::Request& r) {
+            dialogs.append(r);
+            filedialog::Result result;
+            result.accepted = !chosenFile.isEmpty();
+            result.fileName = chosenFile;
+            return result;
+        });
+    }
+    void TearDown() override {
+        if (window && window->portOpen())
+            window->link().MenuItemPolaczClick(ScannerLink::Sender::None);
+        window.reset();
+        TFormZQD640::environment().arguments = {"zqd640"};
+        filedialog::setHandler({});
+    }
+
+    bool quiet() const {
+        const ScannerLink& link = window->link();
+        return !link.ExchangeRunning() && link.FRequestQueue.isEmpty() &&
+               link.FCurrentRequest.isEmpty();
+    }
+    // The three images' identification has come back.
+    bool identified(const TFormZQD640Serwis& w) const {
+        return quiet() && !w.LabelZQD640WersjaWartosc->text().isEmpty();
+    }
+    // Connects with "Serwis" and works the service window with the script
+    // while it is up; returns the window's modal result.
+    int serve(const std::function<void(TFormZQD640Serwis&)>& script, bool waitForImages = true) {
+        bool ran = false;
+        int result = -1;
+        modal::setDialogHandler([&](QDialog& dialog) {
+            auto* w = qobject_cast<TFormZQD640Serwis*>(&dialog);
+            if (!w) {
+                ADD_FAILURE() << "another window: " << dialog.objectName().toStdString();
+                return int(QDialog::Rejected);
+            }
+            ran = true;
+            EXPECT_EQ(FormZQD640Serwis, w);
+            w->show();
+            if (waitForImages) {
+                EXPECT_TRUE(settle([&] { return identified(*w); }));
+            }
+            script(*w);
+            return result = w->result();
+        });
+        window->MenuItemSerwisClick();
+        EXPECT_TRUE(settle([&] { return ran && !FormZQD640Serwis; }));
+        RefuseUnscriptedWindows();
+        return result;
+    }
+    QString writeFile(const char* name, const QByteArray& bytes) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    // The service frames that went out, in order.
+    QList<QByteArray> actFrames() const {
+        QList<QByteArray> out;
+        for (const QByteArray& f : scanner.Received())
+            if (f.size() > 1 && static_cast<unsigned char>(f.at(1)) == 0x0F)
+                out.append(f);
+        return out;
+    }
+    QString busyText() const {
+        return window->busyWindow() ? window->busyWindow()->StatusText() : QString();
+    }
+
+    QTemporaryDir dir;
+    sim::Simulator scanner;
+    std::unique_ptr<TFormZQD640> window;
+    QList<filedialog::Request> dialogs;
+    QString chosenFile;
+};
+
+} // namespace
+
+TEST_F(ServiceConnection, TheWindowShowsTheImagesAndLeavingEndsTheConnection) {
+    sim::Image loader;
+    loader.present = false;
+    loader.version = "";
+    scanner.SetImage(2, loader);
+    serve([this](TFormZQD640Serwis& w) {
+        EXPECT_EQ(w.LabelZQD640WersjaWartosc->text(), "3.9.20");
+        EXPECT_EQ(w.LabelZQD620WersjaWartosc->text(), "2.1.0");
+        EXPECT_TRUE(w.RadioButtonZQD620->isEnabled());
+        EXPECT_FALSE(w.LabelZQDLoaderWersja->isEnabled()) << "the scanner has no loader";
+        EXPECT_EQ(w.RadioButtonZQD620->Tag, 1024);
+        EXPECT_EQ(window->SystemImageBytes(), 1024) << "the programming time-out's size";
+        EXPECT_TRUE(w.RadioButtonZQD640->isChecked());
+        EXPECT_TRUE(w.ToolButtonOdczytaj->isEnabled());
+        EXPECT_TRUE(w.Idle);
+        EXPECT_EQ(window->busyWindow(), nullptr);
+        EXPECT_FALSE(window->menuBar()->isEnabled()) << "the main window waits";
+        EXPECT_TRUE(scanner.ServiceMode());
+        EXPECT_EQ(scanner.Received(), QList<QByteArray>({
+                                          frameBytes("05018001"
+                                                     "79"),
+                                          frameBytes("08040A00000000EA"),
+                                          frameBytes("08040B00000000E9"),
+                                          frameBytes("08040C00000000E8"),
+                                      }));
+        scanner.ClearReceived();
+        QTest::mouseClick(w.ToolButtonPowrot, Qt::LeftButton);
+        EXPECT_FALSE(w.isVisible());
+    });
+    ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
+    EXPECT_EQ(scanner.Received(), QList<QByteArray>{frameBytes("040500F7")});
+    EXPECT_TRUE(window->menuBar()->isEnabled());
+    EXPECT_TRUE(window->MenuItemPolacz->isEnabled());
+    EXPECT_TRUE(window->MenuItemKoniec->isEnabled());
+    EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
+}
+
+TEST_F(ServiceConnection, AnImageIsWrittenBlockByBlockThenProgrammed) {
+    const QList<QByteArray> blocks = blocksOf(300);
+    chosenFile = writeFile("program.prg", prgFile('1', blocks));
+    // The first two blocks take the scanner long (version check, format).
+    scanner.AddFault({sim::FaultKind::DelayReply, 0x0F, 2, 0, 0, 300});
+    QStringList texts;
+    serve([&](TFormZQD640Serwis& w) {
+        QTest::mouseClick(w.ToolButtonOtworz, Qt::LeftButton);
+        ASSERT_TRUE(w.ToolButtonWyslij->isEnabled());
+        QTest::mouseClick(w.ToolButtonWyslij, Qt::LeftButton);
+        EXPECT_FALSE(w.Idle);
+        const ScannerLink& link = window->link();
+        ASSERT_TRUE(settle([&] { return link.FServiceStep == 1 && link.ExchangeRunning(); }));
+        texts << busyText();
+        ASSERT_NE(window->busyWindow(), nullptr);
+        EXPECT_EQ(window->busyWindow()->parentWidget(), &w) << "it holds the service window";
+        EXPECT_FALSE(w.ToolButtonPowrot->isEnabled());
+        ASSERT_TRUE(settle([&] { return link.FServiceStep == 2 && link.ExchangeRunning(); }));
+        texts << busyText();
+        EXPECT_EQ(w.SentBytes, blocks.at(0).size()) << "the picture follows the blocks";
+        ASSERT_TRUE(settle([&] { return scanner.Programmed() && quiet() && w.Idle; }, 20000));
+        EXPECT_EQ(w.SentBytes, 0);
+        EXPECT_EQ(window->busyWindow(), nullptr);
+        EXPECT_EQ(link.FServiceStep, 0);
+    });
+    EXPECT_EQ(scanner.WrittenImage(), blocks);
+    const QString head = window->Msg("REQACT") + "\r\n";
+    EXPECT_EQ(texts, QStringList({head + window->Msg("REQACT1"), head + window->Msg("REQACT2")}));
+
+    const QList<QByteArray> act = actFrames();
+    ASSERT_EQ(act.size(), 300 + 2);
+    for (int k = 0; k < 300; ++k)
+        ASSERT_EQ(act.at(k), frameBytes(BuildActRequest("00", k % 256, blocks.at(k).toHex()))) << k;
+    EXPECT_EQ(act.at(300), frameBytes("050F002CC0")) << "the end block";
+    EXPECT_EQ(act.at(301), frameBytes("050F0100EB")) << "programming";
+    // The versions are read again after programming: the program's and
+    // the system's.
+    const QList<QByteArray> all = scanner.Received();
+    const int programmed = static_cast<int>(all.indexOf(frameBytes("050F0100EB")));
+    EXPECT_EQ(all.mid(programmed + 1, 2),
+              QList<QByteArray>({frameBytes("08040A00000000EA"), frameBytes("08040B00000000E9")}));
+}
+
+TEST_F(ServiceConnection, AWrittenLoaderEndsWithTheNoticeAndNothingMore) {
+    chosenFile = writeFile("loader.prg", prgFile('3', blocksOf(3)));
+    serve([&](TFormZQD640Serwis& w) {
+        QTest::mouseClick(w.ToolButtonOtworz, Qt::LeftButton);
+        EXPECT_EQ(w.LabelPCTypWartosc->text(), w.LoaderName);
+        scanner.ClearReceived();
+        QTest::mouseClick(w.ToolButtonWyslij, Qt::LeftButton);
+        ASSERT_TRUE(settle([&] { return scanner.Programmed() && quiet() && w.Idle; }));
+    });
+    ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
+    const msgbox::Request& box = ScriptedBoxes::instance().last();
+    EXPECT_EQ(box.caption, window->Msg("INFORMATION"));
+    EXPECT_EQ(box.text, window->MsgShown("LOADERISLOADED"));
+    EXPECT_TRUE(box.text.contains("\r\n")) << "its line breaks are real";
+    EXPECT_EQ(box.icon, msgbox::Icon::Information);
+    ASSERT_FALSE(scanner.Received().isEmpty());
+    EXPECT_EQ(scanner.Received().last(), frameBytes("050F0100EB")) << "no versions asked for";
+}
+
+TEST_F(ServiceConnection, AnImageIsReadIntoAFile) {
+    QFile golden(QStringLiteral(ZQD_TEST_DATA_DIR "/prg/system-read.prg"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    const QByteArray expected = golden.readAll();
+    const QList<QByteArray> lines = expected.split('\n');
+    sim::Image system;
+    system.version = "2.1.0";
+    system.header = lines.at(0).chopped(1);
+    for (int i = 1; i < lines.size() && !lines.at(i).isEmpty(); ++i)
+        system.blocks.append(QByteArray::fromHex(lines.at(i).chopped(1)));
+    system.sizeKiB = 1;
+    scanner.SetImage(1, system);
+    chosenFile = dir.filePath("read.prg");
+
+    int furthest = 0;
+    serve([&](TFormZQD640Serwis& w) {
+        QObject::connect(w.ProgressBar, &QProgressBar::valueChanged,
+                         [&](int value) { furthest = qMax(furthest, value); });
+        clickRadio(w.RadioButtonZQD620);
+        ASSERT_TRUE(w.RadioButtonZQD620->isChecked());
+        scanner.ClearReceived();
+        QTest::mouseClick(w.ToolButtonOdczytaj, Qt::LeftButton);
+        EXPECT_EQ(w.ProgressBar->maximum(), 1024);
+        ASSERT_TRUE(settle([&] { return quiet() && w.Idle; }));
+        EXPECT_EQ(w.ProgressBar->value(), 0);
+        EXPECT_TRUE(window->FServiceLines->isEmpty());
+    });
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(dialogs.at(0).fileName, "BezNazwy.PRG");
+    QFile read(chosenFile);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    EXPECT_EQ(read.readAll(), expected);
+    EXPECT_EQ(furthest, 32 + 7 + 16) << "the bar counted every data byte";
+    QList<QByteArray> asked;
+    for (int b = 0; b <= 4; ++b)
+        asked.append(frameBytes(BuildActRequest("20", b, QString())));
+    EXPECT_EQ(actFrames(), asked);
+}
+
+TEST_F(ServiceConnection, AShortHeaderIsSavedAsItCameAndRefusedWhenOpened) {
+    sim::Image program;
+    program.header = "1150120241.0";
+    program.blocks = {QByteArray(4, 'x'), QByteArray(4, 'y')};
+    scanner.SetImage(0, program);
+    chosenFile = dir.filePath("short.prg");
+    serve([&](TFormZQD640Serwis& w) {
+        QTest::mouseClick(w.ToolButtonOdczytaj, Qt::LeftButton);
+        ASSERT_TRUE(settle([&] { return quiet() && w.Idle; }));
+        QTest::mouseClick(w.ToolButtonOtworz, Qt::LeftButton);
+        EXPECT_FALSE(w.ToolButtonWyslij->isEnabled());
+    });
+    QFile read(chosenFile);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    EXPECT_EQ(read.readAll(), QByteArray("1150120241.0\r\n78787878\r\n79797979\r\n"));
+    ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
+    EXPECT_EQ(ScriptedBoxes::instance().last().text,
+              "Program nie jest poprawnym plikiem z programem dla ZQD640");
+}
+
+TEST_F(ServiceConnection, TheSameOrAnOlderVersionIsWrittenOnlyWhenTheUserSaysSo) {
+    const QList<QByteArray> blocks = blocksOf(3);
+    chosenFile = writeFile("program.prg", prgFile('1', blocks));
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again);
+        ScriptedBoxes::instance().reset();
+        scanner.AddFault({sim::FaultKind::ErrorStatus, 0x0F, 1, 0xC2});
+        ScriptedBoxes::instance().answer(again ? msgbox::Result::Yes : msgbox::Result::No);
+        serve([&](TFormZQD640Serwis& w) {
+            QTest::mouseClick(w.ToolButtonOtworz, Qt::LeftButton);
+            scanner.ClearReceived();
+            QTest::mouseClick(w.ToolButtonWyslij, Qt::LeftButton);
+            ASSERT_TRUE(settle([&] { return quiet() && w.Idle; }));
+            EXPECT_TRUE(window->portOpen()) << "the connection goes on";
+            EXPECT_TRUE(w.ToolButtonWyslij->isEnabled());
+            EXPECT_EQ(scanner.Programmed(), again);
+            QTest::mouseClick(w.ToolButtonPowrot, Qt::LeftButton);
+        });
+        ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
+        EXPECT_EQ(ScriptedBoxes::instance().last().caption, window->Msg("QUESTION"));
+        EXPECT_EQ(ScriptedBoxes::instance().last().icon, msgbox::Icon::Question);
+        const QList<QByteArray> act = actFrames();
+        ASSERT_GE(act.size(), 2);
+        EXPECT_EQ(act.at(0), frameBytes(BuildActRequest("00", 0, blocks.at(0).toHex())));
+        if (again) {
+            EXPECT_EQ(act.at(1), act.at(0)) << "the first block goes again";
+        } else {
+            EXPECT_EQ(act, QList<QByteArray>({act.at(0), frameBytes("050F0200EA")}))
+                << "declined, nothing more";
+        }
+        ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
+    }
+}
+
+TEST_F(ServiceConnection, AScannerErrorDuringAWriteEndsTheConnectionUnderTheWindow) {
+    chosenFile = writeFile("program.prg", prgFile('1', blocksOf(40)));
+    ScriptedBoxes::instance().answerYes();
+    serve([&](TFormZQD640Serwis& w) {
+        QTest::mouseClick(w.ToolButtonOtworz, Qt::LeftButton);
+        scanner.SetLineRate(1200); // the transfer takes long enough to fail in it
+        QTest::mouseClick(w.ToolButtonWyslij, Qt::LeftButton);
+        ASSERT_TRUE(settle([&] { return window->link().FServiceStep >= 3; }));
+        scanner.AddFault({sim::FaultKind::ErrorStatus, 0x0F, 1, 0x81});
+        ASSERT_TRUE(settle([&] { return !window->portOpen(); }, 20000));
+        EXPECT_FALSE(scanner.Programmed());
+        EXPECT_TRUE(w.isVisible()) << "the user had started: the window stays";
+        EXPECT_FALSE(w.HasOnRequest());
+        EXPECT_TRUE(w.Idle);
+        for (QWidget* c : std::initializer_list<QWidget*>{w.ToolButtonOtworz, w.ToolButtonWyslij,
+                                                          w.ToolButtonOdczytaj, w.RadioButtonZQD640,
+                                                          w.LabelZQD640WersjaWartosc})
+            EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+        EXPECT_TRUE(w.ToolButtonPowrot->isEnabled());
+        ASSERT_FALSE(scanner.Received().isEmpty());
+        EXPECT_EQ(scanner.Received().last(), frameBytes("040500F7")) << "END went out";
+        scanner.ClearReceived();
+        QTest::mouseClick(w.ToolButtonPowrot, Qt::LeftButton);
+        EXPECT_FALSE(w.isVisible());
+    });
+    ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
+    EXPECT_TRUE(ScriptedBoxes::instance().last().text.startsWith(window->Msg("ERROR") + ": 81"));
+    EXPECT_EQ(ScriptedBoxes::instance().last().buttons, msgbox::Buttons::YesNo);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(scanner.Received().isEmpty()) << "leaving afterwards sends nothing more";
+    EXPECT_TRUE(window->menuBar()->isEnabled());
+}
+
+TEST_F(ServiceConnection, AScannerThatStopsAnsweringDuringAReadCanBeLeft) {
+    window->link().FReadTimeout = 100;
+    ScriptedBoxes::instance().answerYes();
+    serve([&](TFormZQD640Serwis& w) {
+        scanner.AddFault({sim::FaultKind::NoReply, 0x0F, 1});
+        QTest::mouseClick(w.ToolButtonOdczytaj, Qt::LeftButton);
+        ASSERT_TRUE(settle([this] { return !window->portOpen(); }, 10000));
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.Idle);
+        EXPECT_FALSE(w.ToolButtonOdczytaj->isEnabled());
+        EXPECT_FALSE(w.HasOnRequest());
+        EXPECT_TRUE(window->FServiceLines->isEmpty()) << "nothing came";
+        EXPECT_TRUE(w.close()) << "and the window can be left";
+    });
+    ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
+    EXPECT_TRUE(ScriptedBoxes::instance().last().text.startsWith(window->Msg("ZQD_NOREPLY")));
+    ASSERT_FALSE(scanner.Received().isEmpty());
+    EXPECT_EQ(scanner.Received().last(), frameBytes("040500F7"));
+    EXPECT_TRUE(window->menuBar()->isEnabled());
+}
+
+TEST_F(ServiceConnection, AnErrorBeforeTheUserDidAnythingClosesTheWindow) {
+    scanner.AddFault({sim::FaultKind::ErrorStatus, 0x04, 1, 0x81});
+    ScriptedBoxes::instance().answerYes();
+    const int result = serve(
+        [this](TFormZQD640Serwis& w) {
+            ASSERT_TRUE(settle([&] { return !w.isVisible(); }));
+            ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
+        },
+        false);
+    EXPECT_EQ(result, TFormZQD640Serwis::ModalAbort);
+    ASSERT_FALSE(scanner.Received().isEmpty());
+    EXPECT_EQ(scanner.Received().last(), frameBytes("040500F7"));
+    EXPECT_TRUE(window->menuBar()->isEnabled());
+}
+
+TEST_F(ServiceConnection, UnpluggingDuringAWriteClosesTheWindowAndGivesTheProgramBack) {
+    chosenFile = writeFile("program.prg", prgFile('1', blocksOf(40)));
+    serve([&](TFormZQD640Serwis& w) {
+        QTest::mouseClick(w.ToolButtonOtworz, Qt::LeftButton);
+        scanner.SetLineRate(1200);
+        QTest::mouseClick(w.ToolButtonWyslij, Qt::LeftButton);
+        ASSERT_TRUE(settle([&] { return window->link().FServiceStep >= 3; }));
+        ASSERT_NE(window->busyWindow(), nullptr);
+        scanner.ClearReceived();
+        window->USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath());
+        EXPECT_FALSE(w.isVisible()) << "no window left waiting for a transfer that cannot end";
+        EXPECT_EQ(w.result(), TFormZQD640Serwis::ModalAbort);
+        EXPECT_EQ(window->busyWindow(), nullptr);
+        EXPECT_FALSE(window->portOpen());
+    });
+    EXPECT_TRUE(window->menuBar()->isEnabled());
+    EXPECT_TRUE(window->MenuItemPolacz->isEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(scanner.Received().contains(frameBytes("040500F7"))) << "no END on a gone port";
+    EXPECT_FALSE(scanner.Programmed());
+}
+
+TEST_F(ServiceConnection, AnImageRowThatDidNotChangeKeepsTheUsersChoice) {
+    serve([&](TFormZQD640Serwis& w) {
+        clickRadio(w.RadioButtonZQD620);
+        ASSERT_TRUE(w.RadioButtonZQD620->isChecked());
+        const auto programBlock = [](const char* version) {
+            return BuildFrame(
+                "442A00000000"
+                "01" +
+                QString::fromLatin1(QByteArray(version).leftJustified(24, '\0').toHex().toUpper()) +
+                "0001");
+        };
+        window->HandleIdnReply(programBlock("3.9.20"));
+        EXPECT_TRUE(w.RadioButtonZQD620->isChecked()) << "the same values: nothing to redo";
+        window->HandleIdnReply(programBlock("3.9.21"));
+        EXPECT_EQ(w.LabelZQD640WersjaWartosc->text(), "3.9.21");
+        EXPECT_TRUE(w.RadioButtonZQD640->isChecked()) << "a changed row chooses anew";
+        QTest::mouseClick(w.ToolButtonPowrot, Qt::LeftButton);
+    });
+}
