@@ -159,7 +159,6 @@ public:
     // The service window's request callback; the sender names the action.
     void ServiceFormAction(QObject* sender);
     void WMSendNext();
-    void WMReplyReady();
     void HandleReply();
     void SendRequest(const QString& request);
     // The scanner entry with the identifier ("00000000" is the root), or null.
@@ -174,9 +173,7 @@ public:
     void ConnectingCancelled(TFormLaczenie* sender);
     void QueriesCancelled(TFormZQD640Queries* sender);
     // The private messages of the window, handled later in posting order.
-    void PostOpenService();
     void PostSendNext();
-    void PostReplyReady();
     ScannerLink& link() const { return *FLink; }
     // The scanner's branch of the left tree, for the replies that build it.
     DeviceTree deviceTree() const;

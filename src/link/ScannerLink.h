@@ -125,5 +125,4 @@ private:
     QString m_busyRequest;
     QElapsedTimer m_busySince;
     int m_busyLimitMs = 30000;
-    bool m_handling = false;
 };

@@ -60,10 +60,6 @@ void TFormZQD640::WMSendNext() {
     FLink->WMSendNext();
 }
 
-void TFormZQD640::WMReplyReady() {
-    HandleReply();
-}
-
 void TFormZQD640::HandleReply() {
     FLink->HandleReply();
 }
@@ -72,18 +68,8 @@ void TFormZQD640::SendRequest(const QString& request) {
     FLink->SendRequest(request);
 }
 
-void TFormZQD640::PostOpenService() {
-    QMetaObject::invokeMethod(
-        this, [this] { WMOpenService(); }, Qt::QueuedConnection);
-}
-
 void TFormZQD640::PostSendNext() {
     FLink->PostSendNext();
-}
-
-void TFormZQD640::PostReplyReady() {
-    QMetaObject::invokeMethod(
-        this, [this] { WMReplyReady(); }, Qt::QueuedConnection);
 }
 
 quint32 TFormZQD640::readTimeout() const {
