@@ -1,5 +1,7 @@
 #include "app/Myutils.h"
 
+#include "platform/HexDigits.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -110,28 +112,6 @@ std::optional<double> parseNumber(QStringView text, QStringView separator) {
     return value;
 }
 
-int hexDigit(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    return -1;
-}
-
-std::uint32_t hexPair(QStringView pair) {
-    std::uint32_t value = 0;
-    for (QChar c : pair) {
-        const int d = hexDigit(c);
-        if (d < 0)
-            return 0;
-        value = value << 4 | static_cast<std::uint32_t>(d);
-    }
-    return value;
-}
-
 } // namespace
 
 namespace Myutils {
@@ -226,7 +206,7 @@ float HexToFloat(const QString& hex) {
     std::uint32_t bits = 0;
     for (qsizetype i = 0; i < 8; i += 2) {
         const QStringView pair = i < hex.size() ? QStringView(hex).mid(i, 2) : QStringView();
-        bits = bits << 8 | hexPair(pair);
+        bits = bits << 8 | HexDigitsValue<std::uint32_t>(pair);
     }
     return std::bit_cast<float>(bits);
 }

@@ -3,6 +3,7 @@
 #include "app/Myutils.h"
 #include "documents/DocumentValues.h"
 #include "documents/MeasurementDocument.h"
+#include "platform/HexDigits.h"
 
 #include <algorithm>
 #include <bit>
@@ -21,25 +22,7 @@ bool IsChartableRunType(int type) {
 }
 
 quint32 ReadHexField(QStringView digits) {
-    // More than 8 digits cannot come from a sample field; such a text is no
-    // number of 32 bits.
-    if (digits.isEmpty() || digits.size() > 8)
-        return 0;
-    quint32 value = 0;
-    for (const QChar c : digits) {
-        const char16_t u = c.unicode();
-        int d;
-        if (u >= '0' && u <= '9')
-            d = u - '0';
-        else if (u >= 'a' && u <= 'f')
-            d = u - 'a' + 10;
-        else if (u >= 'A' && u <= 'F')
-            d = u - 'A' + 10;
-        else
-            return 0;
-        value = value << 4 | static_cast<quint32>(d);
-    }
-    return value;
+    return HexDigitsValue<quint32>(digits);
 }
 
 namespace {

@@ -1,25 +1,13 @@
 #include "documents/RecordFields.h"
 
 #include "platform/CodePage.h"
+#include "platform/HexDigits.h"
 
 #include <QByteArray>
 
 namespace recordfields {
 
-namespace {
-
-int digitValue(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    return -1;
-}
-
-} // namespace
+namespace {} // namespace
 
 QStringView Digits(QStringView hex, qsizetype offset, qsizetype size) {
     if (offset < 0 || size <= 0)
@@ -35,7 +23,7 @@ int PairValue(QStringView pair) {
         return -1;
     int value = 0;
     for (QChar c : pair) {
-        const int d = digitValue(c);
+        const int d = HexDigitValue(c);
         if (d < 0)
             return -1;
         value = value * 16 + d;
@@ -50,7 +38,7 @@ int Number(QStringView hex, qsizetype offset, qsizetype size, int absent) {
         return absent;
     qint64 value = 0;
     for (QChar c : digits) {
-        const int d = digitValue(c);
+        const int d = HexDigitValue(c);
         if (d < 0)
             return absent;
         value = value * 16 + d;

@@ -4,6 +4,7 @@
 #include "documents/DocumentValues.h"
 #include "documents/MeasurementDocument.h"
 #include "platform/CodePage.h"
+#include "platform/HexDigits.h"
 #include "platform/TStringList.h"
 
 #include <algorithm>
@@ -13,39 +14,6 @@
 namespace {
 
 const QChar kTab = QLatin1Char('\t');
-
-// A hex field of a sample: its value, or 0 when it has no digits or holds
-// anything that is no hex digit.
-quint64 hexField(QStringView digits) {
-    if (digits.isEmpty() || digits.size() > 16)
-        return 0;
-    quint64 value = 0;
-    for (const QChar c : digits) {
-        const char16_t u = c.unicode();
-        int d;
-        if (u >= '0' && u <= '9')
-            d = u - '0';
-        else if (u >= 'a' && u <= 'f')
-            d = u - 'a' + 10;
-        else if (u >= 'A' && u <= 'F')
-            d = u - 'A' + 10;
-        else
-            return 0;
-        value = value << 4 | static_cast<quint64>(d);
-    }
-    return value;
-}
-
-int hexDigit(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
 
 // A field of the file holds no tab or line break of its own: one would move
 // every later field of its line, or start a line, and break the columns.
@@ -82,7 +50,7 @@ int filledRows(const QStringList& lines) {
 } // namespace
 
 QString RunSampleTimeText(QStringView digits) {
-    const double tenths = static_cast<double>(hexField(digits.left(4)));
+    const double tenths = static_cast<double>(HexDigitsValue<quint64>(digits.left(4)));
     return Myutils::FormatFloatDecimals(1, tenths * 0.1);
 }
 
@@ -99,8 +67,8 @@ QString RunSampleValueText(int type, QStringView digits) {
         QByteArray bytes;
         const qsizetype count = digits.size() / 2;
         for (qsizetype i = 0; i < count; ++i) {
-            const int high = hexDigit(digits[2 * i]);
-            const int low = hexDigit(digits[2 * i + 1]);
+            const int high = HexDigitValue(digits[2 * i]);
+            const int low = HexDigitValue(digits[2 * i + 1]);
             if (high < 0 || low < 0)
                 break;
             const int byte = high << 4 | low;
@@ -111,13 +79,13 @@ QString RunSampleValueText(int type, QStringView digits) {
         return cellText(codepage::decode(bytes));
     }
     case 4:
-        return QString::number(static_cast<std::uint8_t>(hexField(digits.left(2))));
+        return QString::number(static_cast<std::uint8_t>(HexDigitsValue<quint64>(digits.left(2))));
     case 5:
-        return QString::number(static_cast<std::int8_t>(hexField(digits.left(2))));
+        return QString::number(static_cast<std::int8_t>(HexDigitsValue<quint64>(digits.left(2))));
     case 6:
-        return QString::number(static_cast<std::uint16_t>(hexField(digits.left(4))));
+        return QString::number(static_cast<std::uint16_t>(HexDigitsValue<quint64>(digits.left(4))));
     case 7:
-        return QString::number(static_cast<std::int16_t>(hexField(digits.left(4))));
+        return QString::number(static_cast<std::int16_t>(HexDigitsValue<quint64>(digits.left(4))));
     default:
         return cellText(digits.toString());
     }

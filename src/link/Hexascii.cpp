@@ -1,19 +1,9 @@
 #include "link/Hexascii.h"
 
 #include "platform/CodePage.h"
+#include "platform/HexDigits.h"
 
 namespace {
-
-int digitValue(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    return -1;
-}
 
 const char kDigits[] = "0123456789ABCDEF";
 
@@ -24,7 +14,7 @@ bool ParseHexDigits(QStringView text, std::uint32_t& value) {
         return false;
     std::uint32_t v = 0;
     for (QChar c : text) {
-        const int d = digitValue(c);
+        const int d = HexDigitValue(c);
         if (d < 0)
             return false;
         v = (v << 4) | static_cast<std::uint32_t>(d);
