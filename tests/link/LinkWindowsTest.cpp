@@ -2,6 +2,7 @@
 // scanner connection through the main window against the simulated scanner.
 #include "QtPrinters.h"
 
+#include "ScannerWindowTest.h"
 #include "app/StatusTextPanel.h"
 #include "app/Tformzqd640.h"
 #include "app/Tlog.h"
@@ -205,38 +206,14 @@ private:
     QList<UsbBridgeInfo> m_bridges;
 };
 
-class MainWindowLink : public ::testing::Test {
+class MainWindowLink : public ScannerWindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(scanner.Start()) << scanner.Error().toStdString();
-        TFormZQD640::environment().arguments = {"zqd640", "COMPORT=" + scanner.SlavePath()};
-        window = std::make_unique<TFormZQD640>();
-        window->show();
-        window->SetLinkWindowActiveCheck([] { return false; });
-        window->link().Timer()->setInterval(24 * 3600 * 1000);
-        for (QAction* a : window->MenuItemCOM->actions())
-            if (a->text().contains(scanner.SlavePath()))
-                a->trigger();
-    }
-    void TearDown() override {
-        if (window && window->portOpen())
-            window->link().MenuItemPolaczClick(ScannerLink::Sender::None);
-        window.reset();
-        TFormZQD640::environment().arguments = {"zqd640"};
-    }
-    bool quiet() const {
-        return !window->link().ExchangeRunning() && window->link().FRequestQueue.isEmpty() &&
-               window->link().FCurrentRequest.isEmpty();
-    }
     void useBridges(QList<UsbBridgeInfo> bridges) {
         delete USBPortMonitor;
         USBPortMonitor =
             new TUSBPortMonitor(QStringLiteral("ZQD640"), std::make_unique<FakeBridges>(bridges));
         window->FComName = QStringLiteral("USB");
     }
-
-    sim::Simulator scanner;
-    std::unique_ptr<TFormZQD640> window;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // simulated scanner: what the user is asked, the frames on the wire, and
 // the tree and status bar after the scanner's answer.
 #include "QtPrinters.h"
+#include "ScannerWindowTest.h"
 
 #include "app/StatusTextPanel.h"
 #include "app/Tformzqd640.h"
@@ -41,10 +42,10 @@ QByteArray hex(const QString& frame) {
 //   POMIARY (01000000)      SKP1 (01010000, record 8), SKP2 (02010000, record 3)
 //   RAPORTY (02000000)
 //   LUZNY   (03000000, record 9)
-class MemoryWindow : public ::testing::Test {
+class MemoryWindow : public ScannerWindowTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(scanner.Start()) << scanner.Error().toStdString();
+        ScannerWindowTest::SetUp();
         const QByteArray pomiary = scanner.AddDirectory(sim::Ident(0), "POMIARY");
         scanner.AddDirectory(sim::Ident(0), "RAPORTY");
         scanner.AddFile(pomiary, "SKP1", 8, "pomiar 1");
@@ -52,29 +53,9 @@ protected:
         scanner.AddFile(sim::Ident(0), "LUZNY", 9, "raport");
         scanner.SetFreePercent(37);
         scanner.SetTidyRecommended(true);
-
-        TFormZQD640::environment().arguments = {"zqd640"};
-        window = std::make_unique<TFormZQD640>();
-        window->SetLinkWindowActiveCheck([] { return false; });
-        window->link().Timer()->setInterval(24 * 3600 * 1000);
-        window->FComName = scanner.SlavePath();
-    }
-    void TearDown() override {
-        ScriptedBoxes::instance().install();
-        if (window && window->portOpen())
-            window->link().MenuItemPolaczClick(ScannerLink::Sender::None);
-        window.reset();
-        TFormZQD640::environment().arguments = {"zqd640"};
-    }
-
-    bool quiet() const {
-        return !window->link().ExchangeRunning() && window->link().FRequestQueue.isEmpty() &&
-               window->link().FCurrentRequest.isEmpty();
     }
     void connectScanner() {
-        window->MenuItemPolaczClick(window->MenuItemPolacz);
-        ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
-        ASSERT_TRUE(window->link().PortConnected());
+        ScannerWindowTest::connectScanner();
         scanner.ClearReceived();
     }
     // A node of the scanner's branch by its path of names; "" is the root.
@@ -127,9 +108,6 @@ protected:
             return int(QDialog::Accepted);
         });
     }
-
-    sim::Simulator scanner;
-    std::unique_ptr<TFormZQD640> window;
 };
 
 } // namespace

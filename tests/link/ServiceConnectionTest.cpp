@@ -4,6 +4,7 @@
 // file, and copes with the scanner's refusals and errors and with the
 // bridge pulled out.
 #include "QtPrinters.h"
+#include "ScannerWindowTest.h"
 
 #include "app/Tformzqd640.h"
 #include "link/ScannerLink.h"
@@ -55,19 +56,11 @@ void clickRadio(QRadioButton* button) {
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button->height() / 2));
 }
 
-class ServiceConnection : public ::testing::Test {
+class ServiceConnection : public ScannerWindowTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(scanner.Start()) << scanner.Error().toStdString();
-        TFormZQD640::environment().arguments = {"zqd640", "COMPORT=" + scanner.SlavePath()};
-        window = std::make_unique<TFormZQD640>();
-        window->show();
-        window->SetLinkWindowActiveCheck([] { return false; });
-        window->link().Timer()->setInterval(24 * 3600 * 1000);
-        for (QAction* a : window->MenuItemCOM->actions())
-            if (a->text().contains(scanner.SlavePath()))
-                a->trigger();
+        ScannerWindowTest::SetUp();
         filedialog::setHandler([this](const filedialog::Request& r) {
             dialogs.append(r);
             filedialog::Result result;
@@ -77,18 +70,10 @@ protected:
         });
     }
     void TearDown() override {
-        if (window && window->portOpen())
-            window->link().MenuItemPolaczClick(ScannerLink::Sender::None);
-        window.reset();
-        TFormZQD640::environment().arguments = {"zqd640"};
+        ScannerWindowTest::TearDown();
         filedialog::setHandler({});
     }
 
-    bool quiet() const {
-        const ScannerLink& link = window->link();
-        return !link.ExchangeRunning() && link.FRequestQueue.isEmpty() &&
-               link.FCurrentRequest.isEmpty();
-    }
     // The three images' identification has come back.
     bool identified(const TFormZQD640Serwis& w) const {
         return quiet() && !w.LabelZQD640WersjaWartosc->text().isEmpty();
@@ -138,8 +123,6 @@ protected:
     }
 
     QTemporaryDir dir;
-    sim::Simulator scanner;
-    std::unique_ptr<TFormZQD640> window;
     QList<filedialog::Request> dialogs;
     QString chosenFile;
 };

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/Tformzqd640.h"
+#include "link/ScannerLink.h"
+#include "support/EventWait.h"
+#include "support/ScriptedBoxes.h"
+#include "support/Simulator.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// The main window with the simulated scanner given on the command line and
+// chosen in the port menu; the idle listening is kept out of the way (tests
+// tick it themselves), and a connection left open is closed after the test.
+class ScannerWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(scanner.Start()) << scanner.Error().toStdString();
+        TFormZQD640::environment().arguments = {"zqd640", "COMPORT=" + scanner.SlavePath()};
+        window = std::make_unique<TFormZQD640>();
+        window->show();
+        window->SetLinkWindowActiveCheck([] { return false; });
+        window->link().Timer()->setInterval(24 * 3600 * 1000);
+        for (QAction* a : window->MenuItemCOM->actions())
+            if (a->text().contains(scanner.SlavePath()))
+                a->trigger();
+    }
+    void TearDown() override {
+        ScriptedBoxes::instance().install();
+        if (window && window->portOpen())
+            window->link().MenuItemPolaczClick(ScannerLink::Sender::None);
+        window.reset();
+        TFormZQD640::environment().arguments = {"zqd640"};
+    }
+
+    // No exchange runs and none waits.
+    bool quiet() const {
+        const ScannerLink& link = window->link();
+        return !link.ExchangeRunning() && link.FRequestQueue.isEmpty() &&
+               link.FCurrentRequest.isEmpty();
+    }
+    // "Połącz", until the scanner's tree has been read.
+    void connectScanner() {
+        window->MenuItemPolaczClick(window->MenuItemPolacz);
+        ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
+        ASSERT_TRUE(window->link().PortConnected());
+    }
+
+    sim::Simulator scanner;
+    std::unique_ptr<TFormZQD640> window;
+};
