@@ -1,5 +1,6 @@
 #include "charts/Tformzqd640przebiegi.h"
 #include "documents/MeasurementDocument.h"
+#include "support/DocumentOf.h"
 
 #include <QRadioButton>
 #include <QToolButton>
@@ -14,13 +15,6 @@ namespace {
 
 QString u(const char* text) {
     return QString::fromUtf8(text);
-}
-
-MeasurementDocument documentOf(std::initializer_list<const char*> lines) {
-    MeasurementDocument doc;
-    for (const char* line : lines)
-        doc.add(u(line));
-    return doc;
 }
 
 std::unique_ptr<TFormZQD640Przebiegi> listOf(const MeasurementDocument& doc, bool chartMode) {

@@ -1,6 +1,7 @@
 #include "charts/RunModel.h"
 #include "charts/RunChecks.h"
 #include "documents/MeasurementDocument.h"
+#include "support/DocumentOf.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,6 @@ namespace {
 
 QString u(const char* text) {
     return QString::fromUtf8(text);
-}
-
-MeasurementDocument documentOf(std::initializer_list<const char*> lines) {
-    MeasurementDocument doc;
-    for (const char* line : lines)
-        doc.add(u(line));
-    return doc;
 }
 
 TEST(RunModel, SampleLinesDecodeByTheRunsType) {

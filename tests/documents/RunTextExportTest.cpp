@@ -5,6 +5,7 @@
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
 #include "platform/FileDialogs.h"
+#include "support/DocumentOf.h"
 #include "support/ScriptedBoxes.h"
 
 #include <QDir>
@@ -33,13 +34,6 @@ QByteArray readAll(const QString& path) {
 
 QString runsFixture(const char* name) {
     return QStringLiteral(ZQD_TEST_DATA_DIR "/runs/") + QString::fromLatin1(name);
-}
-
-MeasurementDocument documentOf(std::initializer_list<const char*> lines) {
-    MeasurementDocument doc;
-    for (const char* line : lines)
-        doc.add(u(line));
-    return doc;
 }
 
 QStringList exported(const MeasurementDocument& doc, const std::vector<int>& runs) {

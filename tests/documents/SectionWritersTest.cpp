@@ -4,6 +4,7 @@
 #include "app/Myutils.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/SectionWriters.h"
+#include "support/DocumentOf.h"
 
 #include <QLocale>
 
@@ -12,13 +13,6 @@
 #include <limits>
 
 namespace {
-
-MeasurementDocument documentOf(std::initializer_list<const char*> lines) {
-    MeasurementDocument doc;
-    for (const char* line : lines)
-        doc.add(QString::fromUtf8(line));
-    return doc;
-}
 
 QStringList linesOf(std::initializer_list<const char*> lines) {
     QStringList out;

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "documents/MeasurementDocument.h"
+
+#include <QString>
+
+#include <initializer_list>
+
+// A document of the given lines, written as UTF-8 literals.
+inline MeasurementDocument documentOf(std::initializer_list<const char*> lines) {
+    MeasurementDocument doc;
+    for (const char* line : lines)
+        doc.add(QString::fromUtf8(line));
+    return doc;
+}
