@@ -232,8 +232,20 @@ void PrintCanvas::paintRun(int x, int y, int width, int height) {
         return;
     if (m_list)
         m_list->run(x, y, width, height);
-    if (m_painter)
-        m_painter->fillRect(x, y, width, height, Qt::black);
+    if (!m_painter)
+        return;
+    // A cosmetic pen: one pixel of the printer, and still one pixel of the
+    // screen when the page is shown smaller in the preview.
+    QPen pen(Qt::black);
+    pen.setWidth(0);
+    pen.setCapStyle(Qt::SquareCap);
+    m_painter->setPen(pen);
+    if (width == 1 && height == 1)
+        m_painter->drawPoint(x, y);
+    else if (height == 1)
+        m_painter->drawLine(x, y, x + width - 1, y);
+    else
+        m_painter->drawLine(x, y, x, y + height - 1);
 }
 
 void PrintCanvas::line(int x1, int y1, int x2, int y2) {
