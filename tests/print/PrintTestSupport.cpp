@@ -37,6 +37,8 @@ void FakePageDevice::startPage() {
 
 QPainter* FakePageDevice::beginDoc() {
     ++begins;
+    if (onBegin)
+        onBegin();
     if (failBegin || m_painter.isActive())
         return nullptr;
     startPage();

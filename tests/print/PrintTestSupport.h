@@ -38,6 +38,8 @@ public:
     // The answer of the print dialog (true: confirmed); it may change the
     // sheet as another printer would.
     std::function<bool(QWidget*, int, int)> dialog;
+    // Called when a job starts.
+    std::function<void()> onBegin;
 
     // What happened to the printer.
     int begins = 0;
