@@ -158,6 +158,11 @@ QStringList PrintCanvas::breakLines(const QString& text, int width) const {
             lines << QString();
             continue;
         }
+        // Most texts fit whole: one measurement instead of one a word.
+        if (textWidth(p) <= width) {
+            lines << p;
+            continue;
+        }
         qsizetype start = 0;
         while (start < n) {
             // The longest run of whole words from start that fits; the first
