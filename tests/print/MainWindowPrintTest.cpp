@@ -9,6 +9,7 @@
 #include "support/ScriptedBoxes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -19,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -276,6 +278,27 @@ TEST_F(PrintCommands, ThePreviewToolButtonOpensThePreviewWhosePageAndZoomButtons
     window->ToolButtonPodglad->click();
     EXPECT_TRUE(ran);
     EXPECT_EQ(FormPreview, nullptr);
+}
+
+TEST_F(PrintCommands, CtrlVPreviewsAndCtrlPPrints) {
+    SmallPrinter device;
+    device.dialog = [](QWidget*, int, int) { return false; };
+    makeWindow(&device);
+    open(LoadFixture("date-only.zqd"));
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    int previews = 0;
+    modal::setDialogHandler([&](QDialog& d) {
+        previews += dynamic_cast<TFormPreview*>(&d) != nullptr;
+        return int(QDialog::Rejected);
+    });
+    QTest::keyClick(window->treeView(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(device.dialogs, 0);
+    QTest::keyClick(window->treeView(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(device.dialogs, 1);
+    EXPECT_EQ(previews, 1);
 }
 
 TEST(PreviewPosition, PagesAndZoomStayInTheirRanges) {

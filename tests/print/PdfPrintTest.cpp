@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QToolButton>
@@ -127,6 +128,15 @@ TEST_F(RealPrinting, TheProtocolPrintsToAPdfFileChosenInThePrintDialog) {
                                       "strona 1/1 koniec wydruku",
                                       "Opis monitorów diagnostycznych: MIS - wypadania zapłonów"}));
 
+    // The font the page was printed in: Arial's metric twin.
+    QProcess fonts;
+    fonts.start("pdffonts", {pdf});
+    ASSERT_TRUE(fonts.waitForFinished(30000));
+    const QString used = QString::fromUtf8(fonts.readAllStandardOutput());
+    EXPECT_TRUE(used.contains("LiberationSans-Bold") && used.contains("LiberationSans "))
+        << used.toStdString();
+    EXPECT_EQ(used.count('\n'), 4) << "two fonts: regular and bold";
+
     // The file served that job: the program has no printer again.
     EXPECT_EQ(ProgramPrinterService().printerCount(), 0);
 }
@@ -204,6 +214,8 @@ TEST_F(RealPrinting, TheProtocolPrintsOnTheQueuesOfTheTestsOwnPrintServer) {
                                   << why.toStdString();
     // The program finds the queue as a user's program finds an installed
     // printer, and prints on it through its own print path and dialog.
+    // (One main window at a time: the program has one.)
+    window.reset();
     ProgramPrinterService().useSystemPrinters();
     ASSERT_GE(ProgramPrinterService().printerCount(), 1);
     EXPECT_EQ(ProgramPrinterService().printer().printerName(), PrivateCups::kQueue);

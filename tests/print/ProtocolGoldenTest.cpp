@@ -160,3 +160,26 @@ TEST(ProtocolGolden, AStampTallerThanAPageRunsOnOverThePagesThatFollowAndNothing
         EXPECT_EQ(laid.list.page(1).filter("Data: 2024-03-16").size(), 1);
     }
 }
+
+TEST(ProtocolGolden, MarginsThatLeaveNoRoomEndTheRunInsteadOfRepeatingEmptyPages) {
+    FakePageDevice device;
+    device.printers = 0;
+    TPrintPreview engine(device, nullptr, false);
+    ProtocolPrinter printer(DefaultMessages());
+    printer.attachTo(engine);
+    const MeasurementDocument doc = LoadFixture("vehicle.zqd");
+    printer.setDocument(&doc);
+    // The header and footer alone fill what the margins leave of the sheet.
+    engine.MarginTop = 14.5;
+    engine.MarginBottom = 14.5;
+    ASSERT_LT(engine.PageRect().height(), 40);
+    // (Page 2 is tried: it has no legend of the monitors and may hold more.)
+    EXPECT_LE(engine.CountPages(), 2);
+    // A page with room for a few lines only: the blocks take many pages, and
+    // the count ends.
+    engine.MarginTop = 13.0;
+    engine.MarginBottom = 13.0;
+    const int pages = engine.CountPages();
+    EXPECT_GT(pages, 1);
+    EXPECT_LT(pages, TPrintPreview::kMaxPages);
+}
