@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // A canvas measuring at 600 dpi, painting into an image when one is given.
@@ -31,6 +33,18 @@ QStringList inked(const QImage& image) {
             if (image.pixelColor(x, y) != Qt::white)
                 out << QStringLiteral("%1,%2").arg(x).arg(y);
     return out;
+}
+
+// The pixels a drawing inks on a white 12 x 12 image at 96 dpi.
+QStringList inkedBy(const std::function<void(PrintCanvas&)>& draw) {
+    QImage image(12, 12, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    ReferencePicture reference(96, 96, 12, 12);
+    PrintCanvas canvas(&painter, &reference, 96, QStringLiteral("Arial"));
+    draw(canvas);
+    painter.end();
+    return inked(image);
 }
 
 QStringList runX(int x1, int x2, int y) {
@@ -174,16 +188,9 @@ TEST(PrintCanvas, LinesLeaveOutTheirEndPixel) {
         {"up", 4, 4, 4, 1, {"4,2", "4,3", "4,4"}},
         {"nothing when it goes nowhere", 3, 3, 3, 3, {}},
     };
-    for (const Case& t : cases) {
-        QImage image(12, 12, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        ReferencePicture reference(96, 96, 12, 12);
-        PrintCanvas canvas(&painter, &reference, 96, QStringLiteral("Arial"));
-        canvas.line(t.x1, t.y1, t.x2, t.y2);
-        painter.end();
-        EXPECT_EQ(inked(image), t.pixels) << t.name;
-    }
+    for (const Case& t : cases)
+        EXPECT_EQ(inkedBy([&t](PrintCanvas& c) { c.line(t.x1, t.y1, t.x2, t.y2); }), t.pixels)
+            << t.name;
 }
 
 TEST(PrintCanvas, CellFramesDrawTheSidesTheirLettersName) {
@@ -213,16 +220,12 @@ TEST(PrintCanvas, CellFramesDrawTheSidesTheirLettersName) {
         {"GPDL", sorted(left + right + top + bottom)},
         {"lpg", {}},
     };
-    for (const Case& t : cases) {
-        QImage image(10, 10, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        ReferencePicture reference(96, 96, 10, 10);
-        PrintCanvas canvas(&painter, &reference, 96, QStringLiteral("Arial"));
-        ProtocolPrinter::DrawCellFrame(canvas, 2, 2, 6, 5, t.letters);
-        painter.end();
-        EXPECT_EQ(inked(image), t.pixels) << t.letters.toStdString();
-    }
+    for (const Case& t : cases)
+        EXPECT_EQ(inkedBy([&t](PrintCanvas& c) {
+                      ProtocolPrinter::DrawCellFrame(c, 2, 2, 6, 5, t.letters);
+                  }),
+                  t.pixels)
+            << t.letters.toStdString();
 }
 
 TEST(PrintCanvas, ABandShowsWholeTextCellsAndRemembersTheFirstOneItsBottomCuts) {
