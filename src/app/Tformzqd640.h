@@ -19,9 +19,8 @@ class QCloseEvent;
 class QDialog;
 class QFrame;
 class QMenu;
-class QPainter;
+class QPixmap;
 class QProgressBar;
-class QRect;
 class QSplitter;
 class QTimer;
 class QToolBar;
@@ -32,6 +31,7 @@ class QWidget;
 
 class DeviceTree;
 class MeasurementDocument;
+class ProtocolPrinter;
 class ScannerLink;
 class StatusTextPanel;
 class TFormLaczenie;
@@ -224,12 +224,13 @@ public:
     void MenuItemPrintClick(QObject* sender = nullptr);
     void MenuItemRaportZapiszClick();
     void MenuItemRaportClick();
-    // The printed inspection protocol, drawn for the print engine: the page
-    // header, the page footer and the next block (true while blocks follow
-    // on the page). With draw false they only measure the rectangle.
-    void PrintPageHeader(QPainter& canvas, QRect& rect, bool draw);
-    void PrintPageFooter(QPainter& canvas, QRect& rect, bool draw, int page, int pageCount);
-    bool PrintNextBlock(QPainter& canvas, QRect& rect, int& block, bool draw);
+    // The preview window's callbacks: lay one page out (preview) or print it,
+    // and paint the page laid out last at a zoom.
+    void PreviewPrintPages(bool offPrinter, int page);
+    void PreviewPaintPage(QPixmap& picture, int zoom);
+    // The printed inspection protocol of the shown document, which the print
+    // engine's header, footer and block callbacks draw.
+    ProtocolPrinter* protocolPrinter() const { return FProtocolPrinter; }
 
     // Accessors for the parts of the program and for tests.
     QTreeWidget* treeView() const { return TreeView; }
@@ -375,6 +376,7 @@ public:
 
     // Fields, in the order and with the start values of the window's design.
     TPrintPreview* FPrintPreview = nullptr;
+    ProtocolPrinter* FProtocolPrinter = nullptr;
     QString FZQDsDirectory;
     QString FTXTsDirectory;
     QString FRTFsDirectory;

@@ -7,6 +7,7 @@
 #include "app/Tformo.h"
 #include "app/Tlanguage.h"
 #include "platform/ModalDialogs.h"
+#include "platform/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,15 +22,6 @@
 // and the about and distributor windows.
 
 namespace {
-
-// The hour-glass for the time a language is applied, also when it throws.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // The language object counts as busy while the window starts.
 class BusyLanguage {

@@ -1,0 +1,164 @@
+#pragma once
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QString>
+#include <QStringList>
+
+#include <climits>
+#include <optional>
+
+class QPainter;
+class QPaintDevice;
+
+// The point size a page's font starts with; the protocol derives its large
+// and small sizes from it.
+constexpr int kBaseFontPointSize = 8;
+
+// A rectangle in device pixels as the page layout uses it: right and bottom
+// are exclusive, and a frame is drawn at them.
+struct WinRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+    bool operator==(const WinRect&) const = default;
+};
+
+// The font state of a canvas, as the page layout changes and restores it.
+struct CanvasFont {
+    QString name;
+    int size = kBaseFontPointSize; // points
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+};
+
+// What a canvas painted, one line per operation, in device pixels: the
+// pages' exact content, to compare and to read.
+//   page <n>
+//   T <x> <y> <pixel size> <style> <text>     (x, y: top-left of the text cell)
+//   R <x> <y> <width> <height>                (a run of line pixels)
+class DisplayList {
+public:
+    void beginPage(int page);
+    void text(int x, int y, int pixelSize, const CanvasFont& font, const QString& text);
+    void run(int x, int y, int width, int height);
+    const QStringList& lines() const { return m_lines; }
+    // The lines of one page, without its "page" line; empty when the page
+    // was not drawn.
+    QStringList page(int page) const;
+    void clear() { m_lines.clear(); }
+
+private:
+    QStringList m_lines;
+};
+
+// What a run of the page loop carries from page to page besides the block
+// number: where the blocks of the current page start (below the header),
+// and a block taller than a whole page that is being continued, with how
+// much of its height the pages before have shown.
+struct PageFlow {
+    int pageTop = 0;
+    int continuedBlock = 0;
+    int continuedShown = 0;
+};
+
+// Measuring and drawing of printed pages with the rules the page layout was
+// made for: rectangles with exclusive right and bottom, text placed by the
+// top of its cell, lines that leave out their end pixel, a line height of
+// ascent plus descent, no clipping, and a font whose pixel size follows from
+// its point size and the device's vertical resolution. Every measurement is
+// taken on one reference device, so the same text measures alike whether
+// it is counted, previewed or printed.
+class PrintCanvas {
+public:
+    // painter: where drawing goes (null: nothing is painted); reference: the
+    // device every measurement is taken on; pixelsPerInch: the vertical
+    // resolution that turns points into pixels.
+    PrintCanvas(QPainter* painter, const QPaintDevice* reference, int pixelsPerInch,
+                const QString& fontName);
+
+    // --- font -------------------------------------------------------------
+    const CanvasFont& font() const { return m_font; }
+    void setFont(const CanvasFont& font);
+    int fontSize() const { return m_font.size; }
+    void setFontSize(int points);
+    void setBold(bool on);
+    void setItalic(bool on);
+    void setUnderline(bool on);
+    void setStrikeOut(bool on);
+    // The resolution the font's points are taken at.
+    int pixelsPerInch() const { return m_pixelsPerInch; }
+    int fontPixelSize() const;
+    // The font as the device draws it (for checks of the family used).
+    QFont qfont() const;
+
+    // --- measuring ----------------------------------------------------------
+    int textWidth(const QString& text) const;
+    // Ascent plus descent of the font; the same for every text.
+    int textHeight(const QString& text = QString()) const;
+    // The lines a text breaks into at a width: at line breaks (CR LF, CR or
+    // LF) and between words; a word wider than the width stays whole.
+    QStringList breakLines(const QString& text, int width) const;
+
+    // --- drawing ------------------------------------------------------------
+    // Text with the top-left corner of its cell at (x, y).
+    void textOut(int x, int y, const QString& text);
+    // A line from (x1, y1) towards (x2, y2), its end pixel left out.
+    void line(int x1, int y1, int x2, int y2);
+    // Word-wrapped text from the top-left corner of r, broken at r's width
+    // and never clipped at its bottom; the height of the lines. With
+    // measureOnly nothing is painted.
+    int drawText(const QString& text, const WinRect& r, bool measureOnly);
+
+    // Whether drawing reaches the painter and the display list; a canvas of
+    // a counting run measures only.
+    bool painting() const { return m_painting; }
+    void setPainting(bool on) { m_painting = on; }
+    void setDisplayList(DisplayList* list) { m_list = list; }
+
+    // A horizontal band outside which nothing is painted, for a block that
+    // runs over several pages: lines are cut at its edges, a text is drawn
+    // only when its whole cell lies inside it. A text cut by the band's
+    // bottom is remembered (the part of the block shown on a page ends above
+    // it); with drawCut it is drawn all the same.
+    void beginBand(int top, int bottom, bool drawCut = false);
+    // Ends the band; the top of the highest text the band's bottom cut, or
+    // INT_MAX when none.
+    int endBand();
+
+    PageFlow& flow() { return m_flow; }
+    const PageFlow& flow() const { return m_flow; }
+    void setFlow(const PageFlow& flow) { m_flow = flow; }
+
+private:
+    const QFontMetrics& metrics() const;
+    // Whether a text cell from top to bottom may be painted (the band).
+    bool textVisible(int top, int bottom);
+    void paintRun(int x, int y, int width, int height);
+
+    QPainter* m_painter;
+    const QPaintDevice* m_reference;
+    int m_pixelsPerInch;
+    CanvasFont m_font;
+    mutable std::optional<QFontMetrics> m_metrics;
+    bool m_painting = true;
+    DisplayList* m_list = nullptr;
+
+    struct Band {
+        int top = 0;
+        int bottom = 0;
+        bool drawCut = false;
+        int cutTop = INT_MAX;
+    };
+    std::optional<Band> m_band;
+    PageFlow m_flow;
+};
+
+// A point size in pixels at a resolution, rounded as the font mapper does.
+int FontPixelSize(int points, int pixelsPerInch);

@@ -1,0 +1,180 @@
+#include "print/PrinterService.h"
+
+#include "platform/ModalDialogs.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScreen>
+
+#include <cmath>
+
+namespace {
+
+PageDevice* g_device = nullptr;
+PrinterService* g_service = nullptr;
+
+} // namespace
+
+PrinterService::PrinterService() : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    refresh();
+}
+
+PrinterService::~PrinterService() {
+    if (m_painter && m_painter->isActive())
+        m_painter->end();
+}
+
+void PrinterService::refresh() {
+    if (m_fixedFile)
+        return;
+    const QStringList names = QPrinterInfo::availablePrinterNames();
+    m_installed = static_cast<int>(names.size());
+    if (m_installed > 0 && !fileChosen() &&
+        (m_printer->outputFormat() != QPrinter::NativeFormat ||
+         !names.contains(m_printer->printerName()))) {
+        // A printer that yields no device: the default one, else the first.
+        const QString fallback = QPrinterInfo::defaultPrinterName();
+        m_printer->setOutputFormat(QPrinter::NativeFormat);
+        m_printer->setPrinterName(names.contains(fallback) ? fallback : names.first());
+    }
+    applyMinimumMargins();
+}
+
+void PrinterService::usePdfFile(const QString& path, int dpi, QPageSize::PageSizeId size) {
+    m_fixedFile = true;
+    m_printer->setOutputFormat(QPrinter::PdfFormat);
+    m_printer->setOutputFileName(path);
+    m_printer->setResolution(dpi);
+    m_printer->setPageSize(QPageSize(size));
+    m_printer->setPageOrientation(QPageLayout::Portrait);
+    applyMinimumMargins();
+}
+
+void PrinterService::useSystemPrinters() {
+    m_fixedFile = false;
+    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    refresh();
+}
+
+bool PrinterService::fileChosen() const {
+    return m_printer->outputFormat() == QPrinter::PdfFormat &&
+           !m_printer->outputFileName().isEmpty();
+}
+
+int PrinterService::printerCount() const {
+    if (m_fixedFile)
+        return 1;
+    if (m_installed > 0)
+        return m_installed;
+    return fileChosen() ? 1 : 0;
+}
+
+void PrinterService::applyMinimumMargins() {
+    m_printer->setFullPage(false);
+    const QPageLayout layout = m_printer->pageLayout();
+    m_printer->setPageMargins(layout.minimumMargins(), layout.units());
+}
+
+PageDevice::Metrics PrinterService::metrics() const {
+    Metrics m;
+    const int res = m_printer->resolution();
+    const QPageLayout layout = m_printer->pageLayout();
+    const QRect full = layout.fullRectPixels(res);
+    const QRect paint = layout.paintRectPixels(res);
+    m.physicalWidth = full.width();
+    m.physicalHeight = full.height();
+    m.pixelsPerInchX = res;
+    m.pixelsPerInchY = res;
+    m.offsetX = paint.left();
+    m.offsetY = paint.top();
+    m.printableWidth = paint.width();
+    m.printableHeight = paint.height();
+    return m;
+}
+
+int PrinterService::screenPixelsPerInch() const {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int dpi = screen ? static_cast<int>(std::lround(screen->logicalDotsPerInchY())) : 0;
+    return dpi > 0 ? dpi : 96;
+}
+
+bool PrinterService::isPrinting() const {
+    return m_printer->printerState() == QPrinter::Active;
+}
+
+void PrinterService::setTitle(const QString& title) {
+    if (printerCount() > 0)
+        m_printer->setDocName(title);
+}
+
+QPainter* PrinterService::beginDoc() {
+    if (printerCount() == 0 || m_painter)
+        return nullptr;
+    m_painter = std::make_unique<QPainter>();
+    if (!m_painter->begin(m_printer.get())) {
+        m_painter.reset();
+        return nullptr;
+    }
+    return m_painter.get();
+}
+
+bool PrinterService::newPage() {
+    return m_painter && m_printer->newPage();
+}
+
+bool PrinterService::endDoc() {
+    if (!m_painter)
+        return false;
+    const bool ended = m_painter->end();
+    m_painter.reset();
+    return ended && m_printer->printerState() != QPrinter::Error;
+}
+
+bool PrinterService::printDialog(QWidget* owner, int from, int to) {
+    m_printerBeforeDialog = m_printer->printerName();
+    QPrintDialog dialog(m_printer.get(), owner);
+    // Pages are not chosen here (the whole protocol is printed); the
+    // printer, a PDF file in its place, the paper and the copies are.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    dialog.setMinMax(from, to);
+    const bool accepted = modal::run(dialog) == QDialog::Accepted;
+    applyMinimumMargins();
+    return accepted;
+}
+
+void PrinterService::jobFinished() {
+    if (m_fixedFile || !fileChosen())
+        return;
+    m_printer->setOutputFileName(QString());
+    if (m_installed > 0) {
+        m_printer->setOutputFormat(QPrinter::NativeFormat);
+        if (!m_printerBeforeDialog.isEmpty())
+            m_printer->setPrinterName(m_printerBeforeDialog);
+    }
+    refresh();
+}
+
+PrinterService& ProgramPrinterService() {
+    if (!g_service) {
+        g_service = new PrinterService;
+        // Gone with the application, before the printing support it uses.
+        qAddPostRoutine([] {
+            delete g_service;
+            g_service = nullptr;
+        });
+    }
+    return *g_service;
+}
+
+PageDevice& ProgramPrintDevice() {
+    return g_device ? *g_device : ProgramPrinterService();
+}
+
+void SetProgramPrintDevice(PageDevice* device) {
+    g_device = device;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "print/PageDevice.h"
+
+#include <QPageSize>
+#include <QString>
+
+#include <memory>
+
+class QPrinter;
+
+// The program's one printer object over QPrinter: the printer chosen last
+// stays chosen for every user of it, as the system's default printer is
+// until the user picks another in a print dialog. A PDF file chosen in the
+// print dialog serves the one job it was chosen for.
+class PrinterService final : public PageDevice {
+public:
+    PrinterService();
+    ~PrinterService() override;
+    PrinterService(const PrinterService&) = delete;
+    PrinterService& operator=(const PrinterService&) = delete;
+
+    QPrinter& printer() { return *m_printer; }
+
+    // Asks the system for its printers again (the answer is kept: the
+    // system is asked once per command, not on every measurement), and
+    // selects a printer when none is selected yet.
+    void refresh();
+    // A PDF file at a fixed resolution and paper as the one installed
+    // printer (automatic runs: tests and benchmarks).
+    void usePdfFile(const QString& path, int dpi, QPageSize::PageSizeId size = QPageSize::A4);
+    // Back to the system's printers.
+    void useSystemPrinters();
+
+    int printerCount() const override;
+    bool canPrintToFile() const override { return true; }
+    Metrics metrics() const override;
+    int screenPixelsPerInch() const override;
+    bool isPrinting() const override;
+    void setTitle(const QString& title) override;
+    QPainter* beginDoc() override;
+    bool newPage() override;
+    bool endDoc() override;
+    bool printDialog(QWidget* owner, int from, int to) override;
+    void jobFinished() override;
+
+private:
+    bool fileChosen() const;
+    // The painter's origin at the printable area's corner, whatever margins
+    // a dialog set: the engine keeps margins of its own.
+    void applyMinimumMargins();
+
+    std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<QPainter> m_painter;
+    int m_installed = 0;
+    bool m_fixedFile = false;
+    QString m_printerBeforeDialog;
+};
+
+// The printer the program prints on: the one PrinterService, unless a test
+// put another device in its place.
+PageDevice& ProgramPrintDevice();
+// Puts a device in the place of the program's printer (tests); null goes
+// back to the program's own. The device must outlive its use.
+void SetProgramPrintDevice(PageDevice* device);
+// The program's own printer object (created on first use, destroyed with
+// the application).
+PrinterService& ProgramPrinterService();

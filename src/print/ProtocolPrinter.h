@@ -1,0 +1,86 @@
+#pragma once
+
+#include "print/PrintCanvas.h"
+
+#include <QString>
+
+#include <initializer_list>
+
+class MeasurementDocument;
+class TPrintPreview;
+class TStringList;
+
+// The printed inspection protocol ("PROTOKÓŁ BADANIA KONTROLNEGO") of a
+// measurement document, drawn for the print engine: the page header, the
+// page footer, and ten blocks placed one after another, each moved whole to
+// the next page when it does not fit. It reads the document and the message
+// table at the moment each block is laid out and keeps nothing of them.
+class ProtocolPrinter {
+public:
+    static constexpr int kBlockCount = 10;
+
+    explicit ProtocolPrinter(const TStringList& messages);
+
+    // The document laid out; null lays out the frame only.
+    void setDocument(const MeasurementDocument* document) { m_document = document; }
+    const MeasurementDocument* document() const { return m_document; }
+    // Sets the engine's header, footer and block callbacks to this protocol.
+    void attachTo(TPrintPreview& engine);
+
+    // --- page frame -----------------------------------------------------------
+    void PrintPageHeader(PrintCanvas& canvas, WinRect& rect, bool draw);
+    void PrintPageFooter(PrintCanvas& canvas, WinRect& rect, bool draw, int page, int pageCount);
+    // The fitting rule: places the block when it fits in the rest of the
+    // page (true); else leaves the page as it is (false) and the block opens
+    // the next page. A block taller than a whole page is shown in parts, one
+    // per page, from a page that held nothing before it. Block 0 after the
+    // call: the document is complete.
+    bool PrintNextBlock(PrintCanvas& canvas, int& block, WinRect& rect, bool draw);
+    // Lays block 1 to 10 out; any other number becomes 0 and lays out
+    // nothing.
+    void PrintBlock(PrintCanvas& canvas, int& block, WinRect& rect, bool draw);
+
+    // --- primitives -----------------------------------------------------------
+    // Word-wrapped text from r's top-left corner, a gap below r.top; never
+    // clipped. The height used (the same measured or drawn).
+    static int DrawTextBox(PrintCanvas& canvas, const QString& text, WinRect r, bool draw);
+    // The sides of a cell whose letters occur in letters: "G" top, "P"
+    // right, "D" bottom, "L" left.
+    static void DrawCellFrame(PrintCanvas& canvas, int left, int top, int right, int bottom,
+                              const QString& letters);
+
+    // --- blocks ---------------------------------------------------------------
+    void PrintSectionStamp(PrintCanvas& canvas, int block, WinRect& rect, bool draw);
+    void PrintSectionVehicle(PrintCanvas& canvas, int block, WinRect& rect, bool draw);
+    void PrintSectionObdHeading(PrintCanvas& canvas, int block, WinRect& rect, bool draw);
+
+    // --- conventions shared by the blocks ---------------------------------
+    // One eighth of the text's height in the current font.
+    static int Gap(const PrintCanvas& canvas, const QString& text);
+    // A blank line: one text line and its gap.
+    static int BlankLine(PrintCanvas& canvas, const WinRect& r, bool draw);
+    // The longest run of "..." narrower than the width.
+    static QString DottedFiller(const PrintCanvas& canvas, int width);
+    static int LargeSize(int base) { return base * 12 / 10; }
+    static int SmallSize(int base) { return base * 8 / 10; }
+    // The message text of a key.
+    QString Text(const QString& key) const;
+    // The document's value of a key; "" when missing.
+    QString Value(const QString& key) const;
+    bool HasKey(const QString& key) const;
+    // The shown text of an enumerated value: the message text of the key
+    // followed by the value, or the value itself when the key does not list
+    // it.
+    QString EnumText(const QString& key, const QString& value,
+                     std::initializer_list<const char*> listed) const;
+
+private:
+    using Section = void (ProtocolPrinter::*)(PrintCanvas&, int, WinRect&, bool);
+    // Shows as much of an oversize block as the rest of the page holds, on a
+    // page that held nothing before it; the height shown.
+    int ShowBlockPart(PrintCanvas& canvas, int block, const WinRect& rect, int shown, bool draw);
+
+    static const Section kSections[kBlockCount];
+    const TStringList& m_messages;
+    const MeasurementDocument* m_document = nullptr;
+};

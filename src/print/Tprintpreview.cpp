@@ -1,0 +1,492 @@
+#include "print/Tprintpreview.h"
+
+#include "print/MarginsDialog.h"
+#include "print/PageDevice.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontDatabase>
+#include <QImage>
+#include <QLocale>
+#include <QPainter>
+#include <QPixmap>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace {
+
+constexpr double kCmPerInch = 2.54;
+
+} // namespace
+
+TPrintPreview::TPrintPreview(PageDevice& device, QTextDocument* richText,
+                             std::optional<bool> usMeasure)
+    : m_device(device) {
+    RichEditHandle = richText;
+    PageMetafile = newPagePicture();
+    USMeasure =
+        usMeasure ? *usMeasure : QLocale::system().measurementSystem() == QLocale::ImperialUSSystem;
+    const double margin = USMeasure ? 1.0 : 2.5;
+    MarginLeft = MarginTop = MarginRight = MarginBottom = margin;
+}
+
+TPrintPreview::~TPrintPreview() = default;
+
+// --- metrics -----------------------------------------------------------------
+
+bool TPrintPreview::hasPrinter() const {
+    return m_device.printerCount() > 0;
+}
+
+int TPrintPreview::PhysicalWidthPx() const {
+    return hasPrinter() ? m_device.metrics().physicalWidth : UnitsToPxX(USMeasure ? 8.5 : 21.0);
+}
+
+int TPrintPreview::PhysicalHeightPx() const {
+    // The default sheet's height goes through the horizontal resolution,
+    // which without a printer is the vertical one too.
+    return hasPrinter() ? m_device.metrics().physicalHeight : UnitsToPxX(USMeasure ? 11.0 : 29.7);
+}
+
+int TPrintPreview::PixelsPerInchX() const {
+    return hasPrinter() ? m_device.metrics().pixelsPerInchX : m_device.screenPixelsPerInch();
+}
+
+int TPrintPreview::PixelsPerInchY() const {
+    return hasPrinter() ? m_device.metrics().pixelsPerInchY : m_device.screenPixelsPerInch();
+}
+
+int TPrintPreview::PhysicalOffsetX() const {
+    return hasPrinter() ? m_device.metrics().offsetX : 0;
+}
+
+int TPrintPreview::PhysicalOffsetY() const {
+    return hasPrinter() ? m_device.metrics().offsetY : 0;
+}
+
+int TPrintPreview::PrintableWidthPx() const {
+    return hasPrinter() ? m_device.metrics().printableWidth : PhysicalWidthPx();
+}
+
+int TPrintPreview::PrintableHeightPx() const {
+    return hasPrinter() ? m_device.metrics().printableHeight : PhysicalHeightPx();
+}
+
+// --- units -------------------------------------------------------------------
+
+double TPrintPreview::PxToUnitsX(int pixels) const {
+    const double inches = static_cast<double>(pixels) / PixelsPerInchX();
+    return USMeasure ? inches : inches * kCmPerInch;
+}
+
+double TPrintPreview::PxToUnitsY(int pixels) const {
+    const double inches = static_cast<double>(pixels) / PixelsPerInchY();
+    return USMeasure ? inches : inches * kCmPerInch;
+}
+
+int TPrintPreview::UnitsToPxX(double units) const {
+    const double inches = USMeasure ? units : units * (1.0 / kCmPerInch);
+    return static_cast<int>(inches * PixelsPerInchX());
+}
+
+int TPrintPreview::UnitsToPxY(double units) const {
+    const double inches = USMeasure ? units : units * (1.0 / kCmPerInch);
+    return static_cast<int>(inches * PixelsPerInchY());
+}
+
+double TPrintPreview::PhysicalWidthUnits() const {
+    return PxToUnitsX(PhysicalWidthPx());
+}
+
+double TPrintPreview::PhysicalHeightUnits() const {
+    return PxToUnitsY(PhysicalHeightPx());
+}
+
+double TPrintPreview::PrintableWidthUnits() const {
+    return PxToUnitsX(PrintableWidthPx());
+}
+
+double TPrintPreview::PrintableHeightUnits() const {
+    return PxToUnitsY(PrintableHeightPx());
+}
+
+double TPrintPreview::PhysicalOffsetXUnits() const {
+    return PxToUnitsX(PhysicalOffsetX());
+}
+
+double TPrintPreview::PhysicalOffsetYUnits() const {
+    return PxToUnitsY(PhysicalOffsetY());
+}
+
+double TPrintPreview::UnprintableRightUnits() const {
+    return PhysicalWidthUnits() - PrintableWidthUnits() - PhysicalOffsetXUnits();
+}
+
+double TPrintPreview::UnprintableBottomUnits() const {
+    return PhysicalHeightUnits() - PrintableHeightUnits() - PhysicalOffsetYUnits();
+}
+
+// --- margins -----------------------------------------------------------------
+
+int TPrintPreview::LeftMarginPx() const {
+    return UnitsToPxX(MarginLeft - PhysicalOffsetXUnits());
+}
+
+int TPrintPreview::TopMarginPx() const {
+    return UnitsToPxY(MarginTop - PhysicalOffsetYUnits());
+}
+
+int TPrintPreview::RightMarginPx() const {
+    return UnitsToPxX(MarginRight - UnprintableRightUnits());
+}
+
+int TPrintPreview::BottomMarginPx() const {
+    return UnitsToPxY(MarginBottom - UnprintableBottomUnits());
+}
+
+void TPrintPreview::SetMargin(int side, double value) {
+    if (IsPrinting())
+        return;
+    const auto clamp = [value](double low, double high) {
+        if (value < low)
+            return low;
+        if (value > high)
+            return high;
+        return value;
+    };
+    switch (side) {
+    case 1:
+        MarginLeft = clamp(PhysicalOffsetXUnits(), PhysicalWidthUnits() - UnprintableRightUnits());
+        break;
+    case 2:
+        MarginTop = clamp(PhysicalOffsetYUnits(), PhysicalHeightUnits() - UnprintableBottomUnits());
+        break;
+    case 3:
+        MarginRight = clamp(UnprintableRightUnits(), PhysicalWidthUnits() - PhysicalOffsetXUnits());
+        break;
+    default:
+        MarginBottom =
+            clamp(UnprintableBottomUnits(), PhysicalHeightUnits() - PhysicalOffsetYUnits());
+        break;
+    }
+}
+
+WinRect TPrintPreview::PageRect() const {
+    WinRect r;
+    r.left = LeftMarginPx();
+    r.top = TopMarginPx();
+    r.right = UnitsToPxX(PrintableWidthUnits()) - RightMarginPx();
+    r.bottom = UnitsToPxY(PrintableHeightUnits()) - BottomMarginPx();
+    return r;
+}
+
+// --- dialogs and the printer -------------------------------------------------
+
+bool TPrintPreview::PageSetupDialog(QWidget* owner) {
+    if (!owner)
+        return true;
+    MarginsDialog::Values values;
+    values.usMeasure = USMeasure;
+    values.minimum = {ToDialogUnits(PhysicalOffsetXUnits()), ToDialogUnits(PhysicalOffsetYUnits()),
+                      ToDialogUnits(UnprintableRightUnits()),
+                      ToDialogUnits(UnprintableBottomUnits())};
+    values.margins = {ToDialogUnits(MarginLeft), ToDialogUnits(MarginTop),
+                      ToDialogUnits(MarginRight), ToDialogUnits(MarginBottom)};
+    values.sheetWidth = ToDialogUnits(PhysicalWidthUnits());
+    values.sheetHeight = ToDialogUnits(PhysicalHeightUnits());
+    MarginsDialog dialog(owner, values);
+    if (!dialog.runModal())
+        return false;
+    const MarginsDialog::Sides chosen = dialog.margins();
+    SetMargin(1, chosen.left * 0.001);
+    SetMargin(2, chosen.top * 0.001);
+    SetMargin(3, chosen.right * 0.001);
+    SetMargin(4, chosen.bottom * 0.001);
+    return true;
+}
+
+bool TPrintPreview::PrintRangeDialog(QWidget* owner, int& from, int& to) {
+    if (!owner || !CanPrint())
+        return true;
+    return m_device.printDialog(owner, from, to);
+}
+
+void TPrintPreview::SetTitle(const QString& title) {
+    if (hasPrinter())
+        m_device.setTitle(title);
+}
+
+int TPrintPreview::HasPrinters() const {
+    return m_device.printerCount();
+}
+
+bool TPrintPreview::CanPrint() const {
+    return HasPrinters() > 0 || m_device.canPrintToFile();
+}
+
+bool TPrintPreview::IsPrinting() const {
+    return hasPrinter() && m_device.isPrinting();
+}
+
+void TPrintPreview::NewPage() {
+    if (hasPrinter() && m_printerPainter && !m_device.newPage())
+        m_printFailed = true;
+}
+
+bool TPrintPreview::BeginDoc() {
+    m_printFailed = false;
+    m_printerPainter = hasPrinter() ? m_device.beginDoc() : nullptr;
+    if (!m_printerPainter) {
+        m_printFailed = true;
+        return false;
+    }
+    preparePainter(*m_printerPainter);
+    return true;
+}
+
+void TPrintPreview::EndDoc() {
+    if (!m_printerPainter)
+        return;
+    m_printerPainter = nullptr;
+    if (!m_device.endDoc())
+        m_printFailed = true;
+}
+
+// --- pages -------------------------------------------------------------------
+
+std::unique_ptr<ReferencePicture> TPrintPreview::newPagePicture() const {
+    return std::make_unique<ReferencePicture>(PixelsPerInchX(), PixelsPerInchY(),
+                                              PrintableWidthPx(), PrintableHeightPx());
+}
+
+QString TPrintPreview::PageFontName(const QStringList& families) {
+    return families.contains(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma")
+                                                       : QStringLiteral("Arial");
+}
+
+QString TPrintPreview::pageFontName() const {
+    return PageFontName(m_families ? *m_families : QFontDatabase::families());
+}
+
+void TPrintPreview::preparePainter(QPainter& painter) const {
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::black, 1, Qt::SolidLine));
+}
+
+int TPrintPreview::PrintPages(bool offPrinter, int first, int count, int pageCount) {
+    const int last = pageCount != 0 ? first + count - 1 : 0;
+    if (!offPrinter && !BeginDoc())
+        return 0;
+
+    const QString fontName = pageFontName();
+    // Every measurement of the run is taken on a picture that reports the
+    // printer's resolution, whether the page is counted, previewed or printed.
+    const std::unique_ptr<ReferencePicture> reference = newPagePicture();
+    int block = 0;
+    int page = 0;
+    bool done = false;
+    PageFlow flow;
+    for (;;) {
+        ++page;
+        const bool toPrinter = !(offPrinter || pageCount == 0 || page < first);
+        QPainter pagePainter;
+        QPainter* painter = nullptr;
+        if (toPrinter) {
+            painter = m_printerPainter;
+        } else {
+            PageMetafile = newPagePicture();
+            pagePainter.begin(PageMetafile.get());
+            preparePainter(pagePainter);
+            painter = &pagePainter;
+        }
+        const bool draw = pageCount != 0;
+        PrintCanvas canvas(painter, reference.get(), PixelsPerInchY(), fontName);
+        canvas.setPainting(draw);
+        if (draw && m_displayList) {
+            m_displayList->beginPage(page);
+            canvas.setDisplayList(m_displayList);
+        }
+
+        WinRect rect = PageRect();
+        if (OnPrintHeader)
+            OnPrintHeader(canvas, rect, draw);
+        if (OnPrintFooter)
+            OnPrintFooter(canvas, rect, draw, page, pageCount);
+
+        flow.pageTop = rect.top;
+        canvas.setFlow(flow);
+        bool progress = false;
+        if (!OnPrintBlock) {
+            // Nothing can end the blocks but the block callback.
+            done = true;
+        } else {
+            for (;;) {
+                int offered = block + 1;
+                const bool placed = OnPrintBlock(canvas, rect, draw, offered);
+                if (offered == 0) {
+                    done = true;
+                    break;
+                }
+                if (!placed)
+                    break;
+                block = offered;
+                progress = true;
+            }
+        }
+        const PageFlow after = canvas.flow();
+        if (after.continuedBlock != flow.continuedBlock ||
+            after.continuedShown != flow.continuedShown)
+            progress = true;
+        flow = after;
+        // A page on which nothing could be placed would be followed by the
+        // same page for ever.
+        if (!progress)
+            done = true;
+        if (page >= kMaxPages)
+            done = true;
+
+        canvas.line(rect.left, rect.top, rect.right + 1, rect.top);
+
+        if (!toPrinter)
+            pagePainter.end();
+        else if (!done && page != last)
+            NewPage();
+
+        if ((pageCount != 0 && page == last) || done)
+            break;
+    }
+    if (!offPrinter)
+        EndDoc();
+    return page;
+}
+
+int TPrintPreview::CountPages() {
+    KeptPageCount = PrintPages(true, 0, 0, 0);
+    return KeptPageCount;
+}
+
+int TPrintPreview::Print(bool offPrinter, int first, int count) {
+    if (KeptPageCount == 0)
+        CountPages();
+    return PrintPages(offPrinter, first, count, KeptPageCount);
+}
+
+// --- rich-text mode ----------------------------------------------------------
+
+std::unique_ptr<QTextDocument> TPrintPreview::layoutRichText(const QPaintDevice* reference) const {
+    std::unique_ptr<QTextDocument> doc(RichEditHandle->clone());
+    doc->documentLayout()->setPaintDevice(const_cast<QPaintDevice*>(reference));
+    doc->setDocumentMargin(0);
+    const WinRect page = PageRect();
+    doc->setPageSize(QSizeF(page.width(), page.height()));
+    return doc;
+}
+
+int TPrintPreview::Paginate() {
+    if (!RichEditHandle)
+        return 0;
+    PageStarts.clear();
+    PageMetafile = newPagePicture();
+    const WinRect page = PageRect();
+    if (page.width() < 1 || page.height() < 1) {
+        // No text fits on such a page; it is counted once instead of for ever.
+        PageStarts << QStringLiteral("0");
+        return 1;
+    }
+    const std::unique_ptr<ReferencePicture> reference = newPagePicture();
+    const std::unique_ptr<QTextDocument> doc = layoutRichText(reference.get());
+    const int pages = std::clamp(doc->pageCount(), 1, kMaxPages);
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    for (int i = 0; i < pages; ++i) {
+        const int position =
+            i == 0 ? 0 : layout->hitTest(QPointF(0, double(i) * page.height()), Qt::FuzzyHit);
+        PageStarts << QString::number(std::max(0, position));
+    }
+    return static_cast<int>(PageStarts.size());
+}
+
+void TPrintPreview::RenderRichEditPages(bool toMetafile, int first, int count) {
+    if (!RichEditHandle)
+        return;
+    if (PageStarts.isEmpty())
+        Paginate();
+    PageMetafile = newPagePicture();
+    const int pages = static_cast<int>(PageStarts.size());
+    if (first < 1 || first > pages || count < 1)
+        return;
+    RenderToMetafile = toMetafile;
+    const WinRect page = PageRect();
+    const std::unique_ptr<ReferencePicture> reference = newPagePicture();
+    const std::unique_ptr<QTextDocument> doc = layoutRichText(reference.get());
+
+    QPainter pagePainter;
+    QPainter* painter = nullptr;
+    // The picture holds one page.
+    int last = toMetafile ? first : std::min(pages, first + count - 1);
+    if (toMetafile) {
+        pagePainter.begin(PageMetafile.get());
+        painter = &pagePainter;
+    } else {
+        if (!BeginDoc())
+            return;
+        painter = m_printerPainter;
+    }
+    for (int i = first; i <= last; ++i) {
+        if (page.width() > 0 && page.height() > 0) {
+            const double h = page.height();
+            painter->save();
+            painter->translate(page.left, page.top);
+            painter->setClipRect(QRectF(0, 0, page.width(), h));
+            painter->translate(0, -(i - 1) * h);
+            doc->drawContents(painter, QRectF(0, (i - 1) * h, page.width(), h));
+            painter->restore();
+        }
+        if (!toMetafile && i < last)
+            NewPage();
+    }
+    if (toMetafile)
+        pagePainter.end();
+    else
+        EndDoc();
+}
+
+// --- preview -----------------------------------------------------------------
+
+void TPrintPreview::DrawPageImage(QPixmap& picture, int zoom, qreal devicePixelRatio) const {
+    const long long s = m_device.screenPixelsPerInch();
+    const long long ppiX = std::max(1, PixelsPerInchX());
+    const long long ppiY = std::max(1, PixelsPerInchY());
+    const int width = static_cast<int>(PhysicalWidthPx() * s / ppiX * zoom / 100);
+    const int height = static_cast<int>(PhysicalHeightPx() * s / ppiY * zoom / 100);
+    int left = 0;
+    int top = 0;
+    double scaleX = zoom / 100.0;
+    double scaleY = zoom / 100.0;
+    if (hasPrinter()) {
+        // The printable area on the white sheet, the page stretched into it.
+        left = static_cast<int>(PhysicalOffsetX() * s / ppiX * zoom / 100);
+        top = static_cast<int>(PhysicalOffsetY() * s / ppiY * zoom / 100);
+        const int right = left + static_cast<int>(PrintableWidthPx() * s / ppiX * zoom / 100);
+        const int bottom = top + static_cast<int>(PrintableHeightPx() * s / ppiY * zoom / 100);
+        scaleX = double(right - left) / std::max(1, PrintableWidthPx());
+        scaleY = double(bottom - top) / std::max(1, PrintableHeightPx());
+    }
+    if (width <= 0 || height <= 0) {
+        picture = QPixmap();
+        return;
+    }
+    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    QImage image(qRound(width * ratio), qRound(height * ratio), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+        painter.translate(left, top);
+        painter.scale(scaleX, scaleY);
+        if (PageMetafile)
+            painter.drawPicture(0, 0, *PageMetafile);
+    }
+    picture = QPixmap::fromImage(image);
+}

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "print/PrintCanvas.h"
+#include "print/ReferencePicture.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class PageDevice;
+class QPainter;
+class QPixmap;
+class QTextDocument;
+class QWidget;
+
+// The print engine: lays pages out, prints them, and keeps the page laid
+// out last for the preview. Its mode is fixed when it is made:
+//  - callback mode (no rich text): the owner draws every page through a
+//    header, a footer and a run of numbered blocks that flow from page to
+//    page and are never split;
+//  - rich-text mode: the engine breaks a rich text into pages itself.
+// Lengths given to and held by the engine (margins, sheet sizes) are in
+// units: centimetres, or inches where the system measures in the U.S. way.
+class TPrintPreview {
+public:
+    using TPrintHeaderEvent = std::function<void(PrintCanvas& canvas, WinRect& rect, bool draw)>;
+    using TPrintFooterEvent =
+        std::function<void(PrintCanvas& canvas, WinRect& rect, bool draw, int page, int pageCount)>;
+    // Returns true when the block was placed; sets the block number to 0 when
+    // it is past the last block.
+    using TPrintBlockEvent =
+        std::function<bool(PrintCanvas& canvas, WinRect& rect, bool draw, int& block)>;
+
+    // At most this many pages are laid out in one run.
+    static constexpr int kMaxPages = 1000;
+
+    // richText null: callback mode. usMeasure: inches instead of
+    // centimetres; by default as the system's locale measures.
+    explicit TPrintPreview(PageDevice& device, QTextDocument* richText = nullptr,
+                           std::optional<bool> usMeasure = std::nullopt);
+    ~TPrintPreview();
+    TPrintPreview(const TPrintPreview&) = delete;
+    TPrintPreview& operator=(const TPrintPreview&) = delete;
+
+    // --- sheet metrics in printer pixels (asked of the printer on every use)
+    int PhysicalWidthPx() const;
+    int PhysicalHeightPx() const;
+    int PixelsPerInchX() const;
+    int PixelsPerInchY() const;
+    int PhysicalOffsetX() const;
+    int PhysicalOffsetY() const;
+    int PrintableWidthPx() const;
+    int PrintableHeightPx() const;
+
+    // --- units ----------------------------------------------------------------
+    double PxToUnitsX(int pixels) const;
+    double PxToUnitsY(int pixels) const;
+    int UnitsToPxX(double units) const;
+    int UnitsToPxY(double units) const;
+    double PhysicalWidthUnits() const;
+    double PhysicalHeightUnits() const;
+    double PrintableWidthUnits() const;
+    double PrintableHeightUnits() const;
+    double PhysicalOffsetXUnits() const;
+    double PhysicalOffsetYUnits() const;
+    double UnprintableRightUnits() const;
+    double UnprintableBottomUnits() const;
+
+    // --- margins ----------------------------------------------------------
+    int LeftMarginPx() const;
+    int TopMarginPx() const;
+    int RightMarginPx() const;
+    int BottomMarginPx() const;
+    // side: 1 left, 2 top, 3 right, any other bottom. Clamped to the sheet;
+    // ignored while printing.
+    void SetMargin(int side, double value);
+    // The free area of a page, in printer pixels from the printable area's
+    // corner.
+    WinRect PageRect() const;
+
+    // --- dialogs and the printer --------------------------------------------
+    // The margins through a margins dialog; false when cancelled.
+    bool PageSetupDialog(QWidget* owner);
+    // The print dialog; false when cancelled. Without an owner, or when
+    // there is nothing to print on, true without a dialog.
+    bool PrintRangeDialog(QWidget* owner, int& from, int& to);
+    void SetTitle(const QString& title);
+    // The number of installed printers (a PDF file taking a printer's place
+    // counts as one).
+    int HasPrinters() const;
+    // Whether a print job can be made: a printer, or a file in its place.
+    bool CanPrint() const;
+    bool IsPrinting() const;
+    void NewPage();
+    bool BeginDoc();
+    void EndDoc();
+    // Whether the last run that went to the printer failed (the job did not
+    // start or did not end well).
+    bool LastPrintFailed() const { return m_printFailed; }
+
+    // --- callback mode --------------------------------------------------------
+    // Lays pages out from page 1; pages from first to first + count - 1 go
+    // to the printer unless offPrinter (pageCount 0: counting, everything off
+    // the printer and nothing drawn). Returns the number of the last page
+    // laid out.
+    int PrintPages(bool offPrinter, int first, int count, int pageCount);
+    int CountPages();
+    int Print(bool offPrinter, int first, int count);
+
+    // --- rich-text mode -------------------------------------------------------
+    int Paginate();
+    // toMetafile: into the page picture, else to the printer.
+    void RenderRichEditPages(bool toMetafile, int first, int count);
+
+    // --- preview --------------------------------------------------------------
+    // The page laid out last as a white sheet at a zoom (per cent), at the
+    // screen's resolution.
+    void DrawPageImage(QPixmap& picture, int zoom, qreal devicePixelRatio = 1.0) const;
+
+    // The font a page starts with: "Arial", or "Tahoma" where the system has
+    // it.
+    static QString PageFontName(const QStringList& families);
+    // Every page drawn from now on is also written into the list (null:
+    // none).
+    void setDisplayList(DisplayList* list) { m_displayList = list; }
+    // The font families the page font is chosen from (by default the
+    // system's).
+    void setFontFamilies(const QStringList& families) { m_families = families; }
+    PageDevice& device() const { return m_device; }
+
+    // --- fields -----------------------------------------------------------
+    bool USMeasure = false;
+    int KeptPageCount = 0;
+    QTextDocument* RichEditHandle = nullptr;
+    // The page laid out off the printer last.
+    std::unique_ptr<ReferencePicture> PageMetafile;
+    // Rich-text mode: the text position at which each page starts.
+    QStringList PageStarts;
+    bool RenderToMetafile = false;
+    double MarginLeft = 0;
+    double MarginTop = 0;
+    double MarginRight = 0;
+    double MarginBottom = 0;
+    TPrintHeaderEvent OnPrintHeader;
+    TPrintFooterEvent OnPrintFooter;
+    TPrintBlockEvent OnPrintBlock;
+
+private:
+    bool hasPrinter() const;
+    std::unique_ptr<ReferencePicture> newPagePicture() const;
+    QString pageFontName() const;
+    void preparePainter(QPainter& painter) const;
+    std::unique_ptr<QTextDocument> layoutRichText(const QPaintDevice* reference) const;
+
+    PageDevice& m_device;
+    QPainter* m_printerPainter = nullptr;
+    DisplayList* m_displayList = nullptr;
+    std::optional<QStringList> m_families;
+    bool m_printFailed = false;
+};

@@ -1,0 +1,272 @@
+#include "PrintTestSupport.h"
+#include "PrivateCups.h"
+
+#include "app/Tformzqd640.h"
+#include "documents/TreeNode.h"
+#include "platform/ModalDialogs.h"
+#include "print/PrinterService.h"
+#include "print/ProtocolPrinter.h"
+#include "print/Tprintpreview.h"
+#include "support/ScriptedBoxes.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Printing for real: through the program's own print path, the system's
+// print dialog and a PDF that other tools read back.
+
+namespace {
+
+class RealPrinting : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TFormZQD640::environment().arguments = {"zqd640"};
+        // The program's printer as it starts: the system's printers (the
+        // tests' own server's, or none).
+        ProgramPrinterService().useSystemPrinters();
+        window = std::make_unique<TFormZQD640>();
+    }
+    void TearDown() override {
+        window.reset();
+        ProgramPrinterService().useSystemPrinters();
+    }
+    void open(const QString& fixture) {
+        const int line = window->FOpenFiles->add(QStringLiteral("/nowhere/") + fixture);
+        window->AddDocumentNode(line, fixture,
+                                std::make_unique<MeasurementDocument>(LoadFixture(fixture)));
+    }
+    // The page texts of a PDF, each page's lines joined.
+    static QStringList pageTexts(const QString& pdf, int pages) {
+        QStringList texts;
+        for (int p = 1; p <= pages; ++p)
+            texts << PdfPageText(pdf, p).simplified();
+        return texts;
+    }
+
+    std::unique_ptr<TFormZQD640> window;
+};
+
+// Chooses the file entry of the print dialog's printer list and types the
+// file's name, as the user does.
+bool chooseFile(QPrintDialog& dialog, const QString& path) {
+    // The dialog completes its printer list when it is shown.
+    dialog.show();
+    auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (!printers || !name)
+        return false;
+    const int entry = printers->findText(QStringLiteral("PDF"), Qt::MatchContains);
+    if (entry < 0)
+        return false;
+    printers->setCurrentIndex(entry);
+    name->setText(path);
+    return true;
+}
+
+} // namespace
+
+TEST_F(RealPrinting, TheProtocolPrintsToAPdfFileChosenInThePrintDialog) {
+    ASSERT_EQ(ProgramPrinterService().printerCount(), 0)
+        << "the tests see no printer before they start one";
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("protokół.pdf");
+    open("vehicle.zqd");
+
+    bool offered = false;
+    modal::setDialogHandler([&](QDialog& d) {
+        auto* dialog = dynamic_cast<QPrintDialog*>(&d);
+        offered = dialog && chooseFile(*dialog, pdf);
+        if (!offered)
+            return int(QDialog::Rejected);
+        dialog->accept();
+        return dialog->result();
+    });
+    window->ToolButtonDrukuj->click();
+    ASSERT_TRUE(offered) << "the print dialog offers a PDF file in a printer's place";
+    EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    const int pages = window->FPrintPreview->KeptPageCount;
+    EXPECT_EQ(pages, 1);
+    ASSERT_EQ(PdfPageCount(pdf), pages);
+    // Row by row as the page shows them, every Polish letter intact.
+    EXPECT_TRUE(
+        InOrder(PdfPageText(pdf, 1), {"PROTOKÓŁ BADANIA KONTROLNEGO",
+                                      "Stacja Kontroli Pojazdów ŻÓŁW",
+                                      "Data: 2024-03-15",
+                                      "ul. Łąkowa 5, 80-001 Gdańsk",
+                                      "Godzina: 10:42:07",
+                                      "DANE IDENTYFIKACYJNE POJAZDU:",
+                                      "Nr rejestracyjny pojazdu:#",
+                                      "GD 4521K",
+                                      "Typ i model pojazdu:#",
+                                      "Żuraw 1.4 16V",
+                                      "Przebieg:#",
+                                      "154321",
+                                      "Nr silnika:#",
+                                      "BXW 123456",
+                                      "Nazwa producenta pojazdu:#",
+                                      "Źrebięta Łódź",
+                                      "Nr nadwozia VIN:#",
+                                      "KWZZZ5JZ8B1234567",
+                                      "BADANIE FUNKCJONALNE OBD:",
+                                      "# - dane wprowadzone ręcznie",
+                                      "strona 1/1 koniec wydruku",
+                                      "Opis monitorów diagnostycznych: MIS - wypadania zapłonów"}));
+
+    // The font the page was printed in: Arial's metric twin.
+    QProcess fonts;
+    fonts.start("pdffonts", {pdf});
+    ASSERT_TRUE(fonts.waitForFinished(30000));
+    const QString used = QString::fromUtf8(fonts.readAllStandardOutput());
+    EXPECT_TRUE(used.contains("LiberationSans-Bold") && used.contains("LiberationSans "))
+        << used.toStdString();
+    EXPECT_EQ(used.count('\n'), 4) << "two fonts: regular and bold";
+
+    // The file served that job: the program has no printer again.
+    EXPECT_EQ(ProgramPrinterService().printerCount(), 0);
+}
+
+TEST_F(RealPrinting, APaperChosenInThePrintDialogBreaksThePagesAnewAndEveryOneIsPrinted) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("a5.pdf");
+    open("long-stamp.zqd");
+    int countedBefore = 0;
+    modal::setDialogHandler([&](QDialog& d) {
+        countedBefore = window->FPrintPreview->KeptPageCount;
+        auto& dialog = dynamic_cast<QPrintDialog&>(d);
+        if (!chooseFile(dialog, pdf))
+            return int(QDialog::Rejected);
+        dialog.accept();
+        // The user's paper (as the dialog's page set-up would set it).
+        dialog.printer()->setPageSize(QPageSize(QPageSize::A5));
+        return dialog.result();
+    });
+    window->MenuItemDrukuj->trigger();
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    const int pages = window->FPrintPreview->KeptPageCount;
+    EXPECT_EQ(countedBefore, 3);
+    ASSERT_GT(pages, countedBefore);
+    ASSERT_EQ(PdfPageCount(pdf), pages);
+    const QStringList texts = pageTexts(pdf, pages);
+    for (int p = 1; p <= pages; ++p) {
+        EXPECT_TRUE(texts[p - 1].contains(
+            QStringLiteral("strona %1/%2%3")
+                .arg(p)
+                .arg(pages)
+                .arg(p == pages ? QStringLiteral(" koniec wydruku") : QString())))
+            << texts[p - 1].toStdString();
+        EXPECT_TRUE(texts[p - 1].startsWith("PROTOKÓŁ BADANIA KONTROLNEGO"));
+    }
+    // The stamp's 150 lines, each once and in order, over the pages.
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i)
+        lines << QStringLiteral("Wiersz pieczęci nr %1 – Żółta ćma łąkowa").arg(i);
+    EXPECT_TRUE(InOrder(texts.join(' '), lines));
+    EXPECT_EQ(texts.join(' ').count("Wiersz pieczęci nr 1 "), 1);
+    EXPECT_TRUE(texts.last().contains("DANE IDENTYFIKACYJNE POJAZDU:"));
+}
+
+TEST_F(RealPrinting, ARichTextPrintsItsPagesWithoutLosingOrRepeatingALine) {
+    QTemporaryDir dir;
+    PrinterService service;
+    service.usePdfFile(dir.filePath("rich.pdf"), 600, QPageSize::A5);
+    QTextDocument text;
+    QStringList lines;
+    for (int i = 1; i <= 140; ++i)
+        lines << QStringLiteral("Linia %1: zażółć gęślą jaźń").arg(i);
+    text.setPlainText(lines.join('\n'));
+    TPrintPreview engine(service, &text, false);
+    const int pages = engine.Paginate();
+    ASSERT_GE(pages, 3);
+    engine.RenderRichEditPages(false, 1, pages);
+    ASSERT_EQ(PdfPageCount(dir.filePath("rich.pdf")), pages);
+    const QString all = pageTexts(dir.filePath("rich.pdf"), pages).join(' ');
+    EXPECT_TRUE(InOrder(all, lines));
+    for (const QString& l : {lines.first(), lines[70], lines.last()})
+        EXPECT_EQ(all.count(l + " "), l == lines.last() ? 0 : 1) << l.toStdString();
+
+    // A range: exactly its pages.
+    service.usePdfFile(dir.filePath("range.pdf"), 600, QPageSize::A5);
+    engine.RenderRichEditPages(false, 2, 2);
+    ASSERT_EQ(PdfPageCount(dir.filePath("range.pdf")), 2);
+    EXPECT_FALSE(PdfPageText(dir.filePath("range.pdf"), 1).contains(lines.first()));
+}
+
+TEST_F(RealPrinting, TheProtocolPrintsOnTheQueuesOfTheTestsOwnPrintServer) {
+    PrivateCups cups;
+    QString why;
+    ASSERT_TRUE(cups.start(&why)) << "the tests' own print server did not start: "
+                                  << why.toStdString();
+    // The program finds the queue as a user's program finds an installed
+    // printer, and prints on it through its own print path and dialog.
+    // (One main window at a time: the program has one.)
+    window.reset();
+    ProgramPrinterService().useSystemPrinters();
+    ASSERT_GE(ProgramPrinterService().printerCount(), 1);
+    EXPECT_EQ(ProgramPrinterService().printer().printerName(), PrivateCups::kQueue);
+    window = std::make_unique<TFormZQD640>();
+    open("long-stamp.zqd");
+
+    QString offered;
+    QString wanted = PrivateCups::kQueue;
+    modal::setDialogHandler([&](QDialog& d) {
+        auto& dialog = dynamic_cast<QPrintDialog&>(d);
+        auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+        if (!printers)
+            return int(QDialog::Rejected);
+        offered = printers->currentText();
+        printers->setCurrentIndex(printers->findText(wanted));
+        dialog.accept();
+        return dialog.result();
+    });
+    QDateTime started = QDateTime::currentDateTime();
+    window->ToolButtonDrukuj->click();
+    EXPECT_EQ(offered, PrivateCups::kQueue) << "the print dialog offers the queue, chosen";
+    EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
+
+    QString pdf = cups.waitForOutput(PrivateCups::kQueue, started, &why);
+    ASSERT_FALSE(pdf.isEmpty()) << why.toStdString();
+    const int pages = window->FPrintPreview->KeptPageCount;
+    EXPECT_EQ(pages, 3);
+    EXPECT_EQ(PdfPageCount(pdf), pages);
+    const QStringList texts = pageTexts(pdf, pages);
+    ASSERT_EQ(texts.size(), pages);
+    EXPECT_TRUE(InOrder(texts[0],
+                        {"PROTOKÓŁ BADANIA KONTROLNEGO", "Wiersz pieczęci nr 1 – Żółta ćma łąkowa",
+                         "Data: 2024-03-16", "strona 1/3"}));
+    EXPECT_TRUE(InOrder(texts[1],
+                        {"PROTOKÓŁ BADANIA KONTROLNEGO", "Wiersz pieczęci nr 100 ", "strona 2/3"}));
+    EXPECT_TRUE(InOrder(texts[2],
+                        {"PROTOKÓŁ BADANIA KONTROLNEGO", "Wiersz pieczęci nr 150 ",
+                         "DANE IDENTYFIKACYJNE POJAZDU:", "KR 7777", "strona 3/3 koniec wydruku"}));
+
+    if (cups.hasCupsPdfQueue()) {
+        // The PDF printer of cups-pdf, chosen in the dialog: as many sheets.
+        wanted = PrivateCups::kCupsPdfQueue;
+        started = QDateTime::currentDateTime();
+        window->ToolButtonDrukuj->click();
+        pdf = cups.waitForOutput(PrivateCups::kCupsPdfQueue, started, &why);
+        ASSERT_FALSE(pdf.isEmpty()) << why.toStdString();
+        EXPECT_EQ(PdfPageCount(pdf), window->FPrintPreview->KeptPageCount);
+        cups.removeOutput(pdf);
+        EXPECT_EQ(ProgramPrinterService().printer().printerName(), PrivateCups::kCupsPdfQueue)
+            << "the printer chosen stays chosen";
+    }
+    window.reset();
+    cups.stop();
+}

@@ -1,0 +1,265 @@
+#include "PrintTestSupport.h"
+
+#include "print/PrintCanvas.h"
+#include "print/ProtocolPrinter.h"
+#include "print/ReferencePicture.h"
+#include "print/Tprintpreview.h"
+
+#include <QFontInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// A canvas measuring at 600 dpi, painting into an image when one is given.
+struct Canvas600 {
+    ReferencePicture reference{600, 600, 4961, 7016};
+    DisplayList list;
+    PrintCanvas canvas{nullptr, &reference, 600, QStringLiteral("Arial")};
+    Canvas600() { canvas.setDisplayList(&list); }
+};
+
+// The pixels of an image that are not white, as "x,y" texts in row order.
+QStringList inked(const QImage& image) {
+    QStringList out;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) != Qt::white)
+                out << QStringLiteral("%1,%2").arg(x).arg(y);
+    return out;
+}
+
+// The pixels a drawing inks on a white 12 x 12 image at 96 dpi.
+QStringList inkedBy(const std::function<void(PrintCanvas&)>& draw) {
+    QImage image(12, 12, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    ReferencePicture reference(96, 96, 12, 12);
+    PrintCanvas canvas(&painter, &reference, 96, QStringLiteral("Arial"));
+    draw(canvas);
+    painter.end();
+    return inked(image);
+}
+
+QStringList runX(int x1, int x2, int y) {
+    QStringList out;
+    for (int x = x1; x <= x2; ++x)
+        out << QStringLiteral("%1,%2").arg(x).arg(y);
+    return out;
+}
+
+} // namespace
+
+TEST(PrintCanvas, TheArialOfThePageIsLiberationSansAtTheDevicesPixelSize) {
+    // fonts-liberation2 makes "Arial" the metric twin the layout was made for.
+    Canvas600 c;
+    EXPECT_EQ(QFontInfo(c.canvas.qfont()).family(), "Liberation Sans");
+    EXPECT_EQ(TPrintPreview::PageFontName({"DejaVu Sans", "Liberation Sans"}), "Arial");
+    EXPECT_EQ(TPrintPreview::PageFontName({"Liberation Sans", "Tahoma"}), "Tahoma");
+
+    struct Case {
+        int points, dpi, pixels;
+    };
+    for (const Case& k : {Case{8, 600, 67}, Case{9, 600, 75}, Case{6, 600, 50}, Case{8, 96, 11},
+                          Case{9, 96, 12}, Case{6, 96, 8}, Case{8, 300, 33}})
+        EXPECT_EQ(FontPixelSize(k.points, k.dpi), k.pixels) << k.points << " pt at " << k.dpi;
+
+    c.canvas.setFontSize(9);
+    c.canvas.setBold(true);
+    EXPECT_EQ(c.canvas.qfont().pixelSize(), 75);
+    EXPECT_TRUE(QFontInfo(c.canvas.qfont()).bold());
+}
+
+TEST(PrintCanvas, MeasuresOnAPictureExactlyAsOnThePrinterItStandsFor) {
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("m.pdf"));
+    printer.setResolution(600);
+    Canvas600 onPicture;
+    PrintCanvas onPrinter(nullptr, &printer, 600, QStringLiteral("Arial"));
+    const QStringList texts = {
+        "PROTOKÓŁ BADANIA KONTROLNEGO", "Nr nadwozia VIN:", "W", ": |", "Żółć gęślą jaźń",
+        "strona 12/13 koniec wydruku"};
+    for (bool bold : {false, true}) {
+        onPicture.canvas.setBold(bold);
+        onPrinter.setBold(bold);
+        for (const QString& t : texts)
+            EXPECT_EQ(onPicture.canvas.textWidth(t), onPrinter.textWidth(t)) << t.toStdString();
+        EXPECT_EQ(onPicture.canvas.textHeight(), onPrinter.textHeight());
+    }
+    // Widths add up: no kerning or hinting shifts a text between devices.
+    EXPECT_EQ(onPicture.canvas.textWidth("WW"), 2 * onPicture.canvas.textWidth("W"));
+}
+
+TEST(PrintCanvas, BreaksLinesAtLineBreaksAndBetweenWordsOnly) {
+    Canvas600 c;
+    const PrintCanvas& k = c.canvas;
+    const int ab = k.textWidth("alfa beta");
+    struct Case {
+        const char* name;
+        QString text;
+        int width;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"empty text is one empty line", "", 1000, {""}},
+        {"a blank is one line", " ", 1000, {" "}},
+        {"CR LF", "jeden\r\ndwa", 10000, {"jeden", "dwa"}},
+        {"LF", "jeden\ndwa", 10000, {"jeden", "dwa"}},
+        {"CR", "jeden\rdwa", 10000, {"jeden", "dwa"}},
+        {"empty line between", "a\r\n\r\nb", 10000, {"a", "", "b"}},
+        {"fits exactly", "alfa beta gamma", ab, {"alfa beta", "gamma"}},
+        {"one pixel less", "alfa beta gamma", ab - 1, {"alfa", "beta", "gamma"}},
+        {"a long word stays whole",
+         "Konstantynopolitańczykowianeczka x",
+         10,
+         {"Konstantynopolitańczykowianeczka", "x"}},
+        {"no break at a hyphen", "Wójcik-Żak", 10, {"Wójcik-Żak"}},
+        {"blanks at the break vanish", "alfa    beta", k.textWidth("alfa "), {"alfa", "beta"}},
+        {"zero width", "a b", 0, {"a", "b"}},
+    };
+    for (const Case& t : cases)
+        EXPECT_EQ(k.breakLines(t.text, t.width), t.lines) << t.name;
+}
+
+TEST(PrintCanvas, DrawsTextLineByLineFromTheTopOfItsCellsWithoutClipping) {
+    Canvas600 c;
+    const int h = c.canvas.textHeight();
+    const int w = c.canvas.textWidth("alfa beta");
+    const WinRect r{100, 200, 100 + w, 201}; // one pixel high: nothing is clipped
+
+    EXPECT_EQ(c.canvas.drawText("alfa beta gamma\\n", r, true), 2 * h);
+    EXPECT_TRUE(c.list.lines().isEmpty()) << "measuring paints nothing";
+
+    const int drawn = c.canvas.drawText("alfa beta gamma\r\ndelta", r, false);
+    EXPECT_EQ(drawn, 3 * h);
+    const int px = c.canvas.fontPixelSize();
+    EXPECT_EQ(c.list.lines(),
+              QStringList({QStringLiteral("T 100 200 %1 - alfa beta").arg(px),
+                           QStringLiteral("T 100 %1 %2 - gamma").arg(200 + h).arg(px),
+                           QStringLiteral("T 100 %1 %2 - delta").arg(200 + 2 * h).arg(px)}));
+    // The height does not depend on where the rectangle lies.
+    EXPECT_EQ(c.canvas.drawText("alfa beta gamma\r\ndelta", WinRect{0, -500, w, -499}, true),
+              drawn);
+}
+
+TEST(PrintCanvas, TextOutPutsTheTopOfTheTextCellAtY) {
+    QImage image(200, 80, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    ReferencePicture reference(96, 96, 200, 80);
+    PrintCanvas canvas(&painter, &reference, 96, QStringLiteral("Arial"));
+    canvas.setFontSize(24);
+    canvas.textOut(10, 20, QStringLiteral("HÓg"));
+    painter.end();
+    int top = image.height();
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    // The accent of "Ó" reaches near the cell's top, "g" below the baseline;
+    // all of it lies inside the cell.
+    EXPECT_GE(top, 20);
+    EXPECT_LT(top, 20 + canvas.textHeight() / 4);
+    EXPECT_LT(bottom, 20 + canvas.textHeight());
+    EXPECT_GT(bottom, 20 + canvas.textHeight() * 3 / 4);
+}
+
+TEST(PrintCanvas, LinesLeaveOutTheirEndPixel) {
+    struct Case {
+        const char* name;
+        int x1, y1, x2, y2;
+        QStringList pixels;
+    };
+    const Case cases[] = {
+        {"right", 2, 5, 8, 5, runX(2, 7, 5)},
+        {"left", 8, 5, 2, 5, runX(3, 8, 5)},
+        {"down", 4, 1, 4, 4, {"4,1", "4,2", "4,3"}},
+        {"up", 4, 4, 4, 1, {"4,2", "4,3", "4,4"}},
+        {"nothing when it goes nowhere", 3, 3, 3, 3, {}},
+    };
+    for (const Case& t : cases)
+        EXPECT_EQ(inkedBy([&t](PrintCanvas& c) { c.line(t.x1, t.y1, t.x2, t.y2); }), t.pixels)
+            << t.name;
+}
+
+TEST(PrintCanvas, CellFramesDrawTheSidesTheirLettersName) {
+    // A cell (2,2)-(6,5): each side ends on the corner's pixel.
+    const QStringList top = runX(2, 6, 2);
+    const QStringList bottom = runX(2, 6, 5);
+    const QStringList left = {"2,2", "2,3", "2,4", "2,5"};
+    const QStringList right = {"6,2", "6,3", "6,4", "6,5"};
+    const auto sorted = [](QStringList l) {
+        l.removeDuplicates();
+        std::sort(l.begin(), l.end(), [](const QString& a, const QString& b) {
+            const auto pa = a.split(','), pb = b.split(',');
+            return std::pair(pa[1].toInt(), pa[0].toInt()) <
+                   std::pair(pb[1].toInt(), pb[0].toInt());
+        });
+        return l;
+    };
+    struct Case {
+        QString letters;
+        QStringList pixels;
+    };
+    const Case cases[] = {
+        {"LPG", sorted(left + right + top)},
+        {"GPL", sorted(left + right + top)},
+        {"xPyL", sorted(left + right)},
+        {"D", bottom},
+        {"GPDL", sorted(left + right + top + bottom)},
+        {"lpg", {}},
+    };
+    for (const Case& t : cases)
+        EXPECT_EQ(inkedBy([&t](PrintCanvas& c) {
+                      ProtocolPrinter::DrawCellFrame(c, 2, 2, 6, 5, t.letters);
+                  }),
+                  t.pixels)
+            << t.letters.toStdString();
+}
+
+TEST(PrintCanvas, ABandShowsWholeTextCellsAndRemembersTheFirstOneItsBottomCuts) {
+    Canvas600 c;
+    const int h = c.canvas.textHeight();
+    const WinRect r{0, 0, 4000, 0};
+    const QString text = "a\nb\nc\nd";
+
+    // Lines 1 and 2 fit the band, line 3 is cut by its bottom.
+    c.canvas.beginBand(h, 3 * h - 1);
+    c.canvas.drawText(text, r, false);
+    EXPECT_EQ(c.canvas.endBand(), 2 * h);
+    ASSERT_EQ(c.list.lines().size(), 1);
+    EXPECT_TRUE(c.list.lines()[0].endsWith(" b"));
+
+    c.list.clear();
+    c.canvas.beginBand(h, 3 * h - 1, true);
+    c.canvas.drawText(text, r, false);
+    c.canvas.endBand();
+    ASSERT_EQ(c.list.lines().size(), 2) << "a cut line drawn when nothing else would fit";
+
+    // Lines are cut at the band's edges.
+    c.list.clear();
+    c.canvas.beginBand(10, 20);
+    c.canvas.line(5, 0, 5, 100);
+    c.canvas.line(0, 25, 9, 25);
+    EXPECT_EQ(c.canvas.endBand(), INT_MAX);
+    EXPECT_EQ(c.list.lines(), QStringList{"R 5 10 1 10"});
+
+    // Without painting a band still finds the cut (the counting run).
+    c.list.clear();
+    c.canvas.setPainting(false);
+    c.canvas.beginBand(0, h + 1);
+    c.canvas.drawText(text, r, false);
+    EXPECT_EQ(c.canvas.endBand(), h);
+    EXPECT_TRUE(c.list.lines().isEmpty());
+}

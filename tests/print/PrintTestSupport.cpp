@@ -1,0 +1,155 @@
+#include "PrintTestSupport.h"
+
+#include "app/MessageTable.h"
+#include "documents/MeasurementFile.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <ostream>
+
+FakePageDevice::FakePageDevice() {
+    setSheet(8.27, 11.69, 300, 300);
+}
+
+FakePageDevice::~FakePageDevice() {
+    if (m_painter.isActive())
+        m_painter.end();
+}
+
+void FakePageDevice::setSheet(double widthInches, double heightInches, int dpiX, int dpiY, int left,
+                              int top, int right, int bottom) {
+    sheet.pixelsPerInchX = dpiX;
+    sheet.pixelsPerInchY = dpiY;
+    sheet.physicalWidth = static_cast<int>(widthInches * dpiX);
+    sheet.physicalHeight = static_cast<int>(heightInches * dpiY);
+    sheet.offsetX = left;
+    sheet.offsetY = top;
+    sheet.printableWidth = sheet.physicalWidth - left - right;
+    sheet.printableHeight = sheet.physicalHeight - top - bottom;
+}
+
+void FakePageDevice::startPage() {
+    pages.push_back(std::make_unique<ReferencePicture>(
+        sheet.pixelsPerInchX, sheet.pixelsPerInchY, sheet.printableWidth, sheet.printableHeight));
+    m_painter.begin(pages.back().get());
+}
+
+QPainter* FakePageDevice::beginDoc() {
+    ++begins;
+    if (onBegin)
+        onBegin();
+    if (failBegin || m_painter.isActive())
+        return nullptr;
+    startPage();
+    return &m_painter;
+}
+
+bool FakePageDevice::newPage() {
+    ++newPages;
+    m_painter.end();
+    startPage();
+    return true;
+}
+
+bool FakePageDevice::endDoc() {
+    ++ends;
+    m_painter.end();
+    return !failEnd;
+}
+
+bool FakePageDevice::printDialog(QWidget* owner, int from, int to) {
+    ++dialogs;
+    return dialog ? dialog(owner, from, to) : true;
+}
+
+const TStringList& DefaultMessages() {
+    static const TStringList table = [] {
+        TStringList t;
+        FillDefaultMessages(t);
+        return t;
+    }();
+    return table;
+}
+
+QString FixturePath(const QString& name) {
+    return QStringLiteral(ZQD_TEST_DATA_DIR "/print/") + name;
+}
+
+MeasurementDocument LoadFixture(const QString& name) {
+    QFile file(FixturePath(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot open fixture " << name.toStdString();
+        return {};
+    }
+    MeasurementFile::ReadResult r = MeasurementFile::read(file.readAll());
+    EXPECT_TRUE(r.ok) << name.toStdString() << ": " << r.error.toStdString();
+    return r.document;
+}
+
+MeasurementDocument DocumentOfLines(const QStringList& lines) {
+    MeasurementDocument doc;
+    for (const QString& l : lines)
+        doc.add(l);
+    return doc;
+}
+
+namespace {
+
+QString runTool(const QString& program, const QStringList& arguments, bool* ok) {
+    QProcess p;
+    p.start(program, arguments);
+    *ok = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!*ok)
+        ADD_FAILURE() << program.toStdString()
+                      << " failed: " << QString::fromUtf8(p.readAllStandardError()).toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+int PdfPageCount(const QString& path) {
+    bool ok = false;
+    const QString info = runTool(QStringLiteral("pdfinfo"), {path}, &ok);
+    if (!ok)
+        return -1;
+    for (const QString& line : info.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    }
+    return -1;
+}
+
+QString PdfPageText(const QString& path, int page) {
+    bool ok = false;
+    return runTool(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                    QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                    QString::number(page), path, QStringLiteral("-")},
+                   &ok);
+}
+
+::testing::AssertionResult InOrder(const QString& text, const QStringList& parts) {
+    qsizetype from = 0;
+    for (const QString& part : parts) {
+        const qsizetype at = text.indexOf(part, from);
+        if (at < 0)
+            return ::testing::AssertionFailure()
+                   << "\"" << part.toStdString() << "\" not found after position " << from
+                   << " in:\n"
+                   << text.toStdString();
+        from = at + part.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+void PrintTo(const QStringList& list, std::ostream* os) {
+    *os << "{\n";
+    for (const QString& s : list)
+        *os << "  " << s.toStdString() << '\n';
+    *os << '}';
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "documents/MeasurementDocument.h"
+#include "platform/TStringList.h"
+#include "print/PageDevice.h"
+#include "print/PrintCanvas.h"
+#include "print/ReferencePicture.h"
+
+#include <QPainter>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+// A printer of the tests' own: any sheet and resolutions (also different
+// horizontally and vertically), unprintable edges, and a job whose pages are
+// kept as pictures.
+class FakePageDevice : public PageDevice {
+public:
+    FakePageDevice();
+    ~FakePageDevice() override;
+
+    // A sheet of w x h inches at dpiX x dpiY, with unprintable edges in
+    // pixels.
+    void setSheet(double widthInches, double heightInches, int dpiX, int dpiY, int left = 0,
+                  int top = 0, int right = 0, int bottom = 0);
+
+    int printers = 1;
+    bool toFile = true;
+    Metrics sheet;
+    int screenDpi = 96;
+    bool failBegin = false;
+    bool failEnd = false;
+    // The answer of the print dialog (true: confirmed); it may change the
+    // sheet as another printer would.
+    std::function<bool(QWidget*, int, int)> dialog;
+    // Called when a job starts.
+    std::function<void()> onBegin;
+
+    // What happened to the printer.
+    int begins = 0;
+    int ends = 0;
+    int newPages = 0;
+    int dialogs = 0;
+    int finishedJobs = 0;
+    QString title;
+    std::vector<std::unique_ptr<ReferencePicture>> pages;
+
+    int printerCount() const override { return printers; }
+    bool canPrintToFile() const override { return toFile; }
+    Metrics metrics() const override { return sheet; }
+    int screenPixelsPerInch() const override { return screenDpi; }
+    bool isPrinting() const override { return m_painter.isActive(); }
+    void setTitle(const QString& t) override { title = t; }
+    QPainter* beginDoc() override;
+    bool newPage() override;
+    bool endDoc() override;
+    bool printDialog(QWidget* owner, int from, int to) override;
+    void jobFinished() override { ++finishedJobs; }
+
+private:
+    void startPage();
+    QPainter m_painter;
+};
+
+// The built-in message table.
+const TStringList& DefaultMessages();
+
+// A fixture document of tests/data/print, read as the program reads files.
+MeasurementDocument LoadFixture(const QString& name);
+QString FixturePath(const QString& name);
+// A document of the lines given (UTF-8).
+MeasurementDocument DocumentOfLines(const QStringList& lines);
+
+// The number of pages of a PDF (pdfinfo) and the text of one page
+// (pdftotext, layout kept); -1 and "" when the tool failed.
+int PdfPageCount(const QString& path);
+QString PdfPageText(const QString& path, int page);
+// Whether the texts occur in the text in that order.
+::testing::AssertionResult InOrder(const QString& text, const QStringList& parts);
+
+// Readable failure messages for Qt strings.
+void PrintTo(const QString& s, std::ostream* os);
+void PrintTo(const QStringList& list, std::ostream* os);

@@ -1,0 +1,423 @@
+#include "PrintTestSupport.h"
+
+#include "app/MessageTable.h"
+#include "print/PrinterService.h"
+#include "print/ProtocolPrinter.h"
+#include "print/Tprintpreview.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// One text of a display list.
+struct TextOp {
+    int x = 0;
+    int y = 0;
+    int px = 0;
+    QString style;
+    QString text;
+};
+
+QList<TextOp> textsOf(const QStringList& lines) {
+    static const QRegularExpression re(QStringLiteral("^T (-?\\d+) (-?\\d+) (\\d+) (\\S+) (.*)$"));
+    QList<TextOp> out;
+    for (const QString& l : lines) {
+        const auto m = re.match(l);
+        if (m.hasMatch())
+            out << TextOp{m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                          m.captured(4), m.captured(5)};
+    }
+    return out;
+}
+
+const TextOp* findText(const QList<TextOp>& texts, const QString& text) {
+    for (const TextOp& t : texts)
+        if (t.text == text)
+            return &t;
+    return nullptr;
+}
+
+// The protocol on one device: counted, then every page drawn into a display
+// list (a preview of the last page lays out all of them).
+struct ProtocolRun {
+    PageDevice& device;
+    TPrintPreview engine;
+    ProtocolPrinter printer;
+    DisplayList list;
+    int pages = 0;
+
+    ProtocolRun(PageDevice& d, const TStringList& messages = DefaultMessages())
+        : device(d), engine(d, nullptr, false), printer(messages) {
+        engine.setFontFamilies({QStringLiteral("Liberation Sans")});
+        printer.attachTo(engine);
+    }
+    void run(const MeasurementDocument& doc) {
+        printer.setDocument(&doc);
+        list.clear();
+        pages = engine.CountPages();
+        engine.setDisplayList(&list);
+        engine.Print(true, pages, 1);
+        engine.setDisplayList(nullptr);
+    }
+    QList<TextOp> texts(int page) const { return textsOf(list.page(page)); }
+};
+
+// A canvas at 600 dpi for the frame's pieces.
+struct Canvas600 {
+    ReferencePicture reference{600, 600, 4961, 7016};
+    DisplayList list;
+    PrintCanvas canvas{nullptr, &reference, 600, QStringLiteral("Arial")};
+    Canvas600() { canvas.setDisplayList(&list); }
+};
+
+// The default no-printer sheet at 96 dpi.
+struct ScreenSheet : FakePageDevice {
+    ScreenSheet() { printers = 0; }
+};
+
+} // namespace
+
+TEST(ProtocolFrame, TheHeaderIsCentredAndAsHighAsGapLargeLineGap) {
+    Canvas600 c;
+    ProtocolPrinter printer(DefaultMessages());
+    WinRect rect{590, 590, 4371, 6425};
+    const int g = c.canvas.textHeight() / 8;
+    c.canvas.setFontSize(9);
+    c.canvas.setBold(true);
+    const int h = c.canvas.textHeight();
+    const int w = c.canvas.textWidth("PROTOKÓŁ BADANIA KONTROLNEGO");
+    c.canvas.setFontSize(8);
+    c.canvas.setBold(false);
+
+    WinRect measured = rect;
+    printer.PrintPageHeader(c.canvas, measured, false);
+    EXPECT_TRUE(c.list.lines().isEmpty());
+    printer.PrintPageHeader(c.canvas, rect, true);
+    EXPECT_EQ(rect, measured);
+    EXPECT_EQ(rect.top, 590 + g + h + g);
+    EXPECT_EQ(c.list.lines().first(), QStringLiteral("T %1 %2 75 b PROTOKÓŁ BADANIA KONTROLNEGO")
+                                          .arg(590 + (4371 - 590 - w) / 2)
+                                          .arg(590 + g));
+    // Left, right and top sides; open at the bottom.
+    EXPECT_TRUE(c.list.lines().contains(QStringLiteral("R 590 590 3782 1")));
+    EXPECT_TRUE(c.list.lines().contains(QStringLiteral("R 4371 590 1 %1").arg(g + h + g)));
+    EXPECT_EQ(c.canvas.fontSize(), 8);
+    EXPECT_FALSE(c.canvas.font().bold);
+}
+
+TEST(ProtocolFrame, TheFooterReservesTheSameHeightDrawnOrNotWithTheLegendOnPage1Only) {
+    Canvas600 c;
+    ProtocolPrinter printer(DefaultMessages());
+    const WinRect page{590, 590, 4371, 6425};
+    const int lh = c.canvas.textHeight() + 1;
+    const int g = lh / 8;
+    c.canvas.setFontSize(6);
+    const int legend = ProtocolPrinter::DrawTextBox(c.canvas, printer.Text("STOPKA3"), page, false);
+    c.canvas.setFontSize(8);
+    ASSERT_GT(legend, 2 * c.canvas.textHeight()) << "the legend wraps at this width";
+
+    struct Case {
+        int page, count, reserve;
+        QString number;
+    };
+    for (const Case& k : {Case{1, 0, legend + lh + 2 * g, ""}, Case{2, 3, lh + 2 * g, "strona 2/3"},
+                          Case{3, 3, lh + 2 * g, "strona 3/3 koniec wydruku"},
+                          Case{1, 1, legend + lh + 2 * g, "strona 1/1 koniec wydruku"}}) {
+        c.list.clear();
+        WinRect measured = page;
+        printer.PrintPageFooter(c.canvas, measured, false, k.page, k.count);
+        WinRect drawn = page;
+        printer.PrintPageFooter(c.canvas, drawn, k.count != 0, k.page, k.count);
+        EXPECT_EQ(measured, drawn);
+        EXPECT_EQ(page.bottom - drawn.bottom, k.reserve) << k.page << "/" << k.count;
+        const QList<TextOp> texts = textsOf(c.list.lines());
+        if (k.count == 0) {
+            EXPECT_TRUE(texts.isEmpty()) << "nothing drawn while counting";
+            continue;
+        }
+        const TextOp* number = findText(texts, k.number);
+        ASSERT_NE(number, nullptr) << k.number.toStdString();
+        // Right-aligned on the bottom line of the free area.
+        EXPECT_EQ(number->x + c.canvas.textWidth(k.number) + 1, page.right);
+        const int bottom = k.page == 1 ? page.bottom - legend : page.bottom;
+        EXPECT_EQ(number->y, bottom - lh);
+        const TextOp* mark = findText(texts, "# - dane wprowadzone ręcznie");
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(mark->px, 50);
+        EXPECT_EQ(mark->x, page.left);
+        EXPECT_EQ(texts.first().text.startsWith("Opis monitorów diagnostycznych:"), k.page == 1);
+        // The line across the page above the footer's texts.
+        EXPECT_TRUE(
+            c.list.lines().contains(QStringLiteral("R 590 %1 3782 1").arg(bottom - lh - g)));
+    }
+}
+
+TEST(ProtocolFrame, ATextBoxAddsItsGapAboveItsLinesAndBreaksAtEscapedLineBreaks) {
+    Canvas600 c;
+    const int h = c.canvas.textHeight();
+    const WinRect r{100, 1000, 3000, 1001};
+    EXPECT_EQ(ProtocolPrinter::DrawTextBox(c.canvas, "alfa\\nbeta", r, false), h / 8 + 2 * h);
+    EXPECT_EQ(ProtocolPrinter::DrawTextBox(c.canvas, "alfa\\nbeta", r, true), h / 8 + 2 * h);
+    const QList<TextOp> texts = textsOf(c.list.lines());
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts[0].y, 1000 + h / 8);
+    EXPECT_EQ(texts[1].y, 1000 + h / 8 + h);
+    EXPECT_EQ(ProtocolPrinter::BlankLine(c.canvas, r, false), h / 8 + h);
+}
+
+TEST(ProtocolFrame, EnumeratedValuesAndDottedFillers) {
+    ProtocolPrinter printer(DefaultMessages());
+    EXPECT_EQ(printer.EnumText("MILSTATUS", "1", {"0", "1", "2"}),
+              MessageText(DefaultMessages(), "MILSTATUS1"));
+    EXPECT_EQ(printer.EnumText("MILSTATUS", "7", {"0", "1", "2"}), "7");
+    Canvas600 c;
+    const int w = c.canvas.textWidth("............");
+    EXPECT_EQ(ProtocolPrinter::DottedFiller(c.canvas, w), ".........");
+    EXPECT_EQ(ProtocolPrinter::DottedFiller(c.canvas, w + 1), "............");
+    EXPECT_EQ(ProtocolPrinter::DottedFiller(c.canvas, 0), "");
+}
+
+TEST(ProtocolBlocks, ABlockIsPlacedWhenItFitsExactlyAndMovedWhenOnePixelIsMissing) {
+    Canvas600 c;
+    ProtocolPrinter printer(DefaultMessages());
+    const MeasurementDocument doc = LoadFixture("vehicle.zqd");
+    printer.setDocument(&doc);
+    WinRect probe{590, 0, 4371, 6425};
+    int block = 2;
+    printer.PrintBlock(c.canvas, block, probe, false);
+    const int height = probe.top;
+    ASSERT_GT(height, 0);
+
+    WinRect tight{590, 1000, 4371, 1000 + height - 1};
+    c.canvas.flow().pageTop = 0; // the page holds something already
+    const WinRect before = tight;
+    EXPECT_FALSE(printer.PrintNextBlock(c.canvas, block, tight, true));
+    EXPECT_EQ(tight, before);
+    EXPECT_EQ(block, 2);
+    EXPECT_TRUE(c.list.lines().isEmpty());
+
+    WinRect exact{590, 1000, 4371, 1000 + height};
+    EXPECT_TRUE(printer.PrintNextBlock(c.canvas, block, exact, true));
+    EXPECT_EQ(exact.top, 1000 + height);
+    EXPECT_FALSE(c.list.lines().isEmpty());
+}
+
+TEST(ProtocolBlocks, TheDispatcherKnowsTenBlocksAndLaysOutTheThreeBuiltOnes) {
+    Canvas600 c;
+    ProtocolPrinter printer(DefaultMessages());
+    const MeasurementDocument doc = LoadFixture("vehicle.zqd");
+    printer.setDocument(&doc);
+    for (int n : {0, 11, -1}) {
+        int block = n;
+        WinRect r{590, 590, 4371, 6425};
+        printer.PrintBlock(c.canvas, block, r, true);
+        EXPECT_EQ(block, 0) << n;
+        EXPECT_EQ(r.top, 590);
+    }
+    for (int n = 1; n <= 10; ++n) {
+        int block = n;
+        WinRect r{590, 590, 4371, 6425};
+        EXPECT_TRUE(printer.PrintNextBlock(c.canvas, block, r, false)) << n;
+        EXPECT_EQ(block, n);
+        EXPECT_EQ(r.top > 590, n <= 3) << "blocks 4 to 10 are not built yet and take no space";
+    }
+}
+
+TEST(ProtocolBlocks, Block1ShowsDateTimeAndStampOrNothing) {
+    ScreenSheet device;
+    ProtocolRun run(device);
+    const int ppi = 96;
+    const WinRect page = run.engine.PageRect();
+    ReferencePicture reference(96, 96, 793, 1122);
+    PrintCanvas canvas(nullptr, &reference, 96, QStringLiteral("Arial"));
+
+    // The texts of the page's blocks in the order they were drawn (the
+    // footer comes before them, in its small size or as the page number).
+    const auto body = [&run](int page) {
+        QList<TextOp> out;
+        for (const TextOp& t : run.texts(page))
+            if (t.px != 8 && !t.text.startsWith("strona "))
+                out << t;
+        return out;
+    };
+
+    // Nothing to show (blanks only): block 2 follows the header at once.
+    run.run(DocumentOfLines(
+        {"[PROPERTIES]", "P_DATE=  ", "P_TIME=", "[OWNER]", "O_SEAL=\\n ", "[DATA]", "TYPE=8"}));
+    QList<TextOp> texts = body(1);
+    ASSERT_GE(texts.size(), 2);
+    EXPECT_EQ(texts[0].text, "PROTOKÓŁ BADANIA KONTROLNEGO");
+    EXPECT_EQ(texts[1].text, "DANE IDENTYFIKACYJNE POJAZDU:");
+
+    // The date alone (trimmed): one line ending at the right inset, then block 2.
+    run.run(LoadFixture("date-only.zqd"));
+    texts = body(1);
+    ASSERT_GE(texts.size(), 3);
+    EXPECT_EQ(texts[1].text, "Data: 2024-03-15");
+    EXPECT_EQ(texts[1].style, "-");
+    EXPECT_EQ(texts[1].x + canvas.textWidth(texts[1].text), page.right - ppi / 3);
+    EXPECT_EQ(texts[2].text, "DANE IDENTYFIKACYJNE POJAZDU:");
+
+    // A two-line stamp: two bold lines at the left inset, the date and time
+    // at the right.
+    run.run(LoadFixture("vehicle.zqd"));
+    texts = run.texts(1);
+    const TextOp* first = findText(texts, "Stacja Kontroli Pojazdów ŻÓŁW");
+    const TextOp* second = findText(texts, "ul. Łąkowa 5, 80-001 Gdańsk");
+    const TextOp* time = findText(texts, "Godzina: 10:42:07");
+    const TextOp* date = findText(texts, "Data: 2024-03-15");
+    ASSERT_TRUE(first && second && time && date);
+    EXPECT_EQ(first->style, "b");
+    EXPECT_EQ(first->x, page.left + ppi / 3);
+    EXPECT_EQ(second->x, first->x);
+    EXPECT_EQ(date->x, time->x) << "date and time start at one edge";
+    EXPECT_EQ(time->x + canvas.textWidth(time->text), page.right - ppi / 3)
+        << "the longer of the two ends at the inset";
+    // Each text box its own gap above it.
+    const int h = canvas.textHeight();
+    EXPECT_EQ(time->y, date->y + h + h / 8);
+    canvas.setBold(true);
+    EXPECT_EQ(first->y - date->y, canvas.textHeight() / 8 - h / 8);
+    EXPECT_EQ(second->y, first->y + canvas.textHeight()) << "one text box, two lines";
+}
+
+TEST(ProtocolBlocks, Block1StampAloneRunsBetweenTheInsetsOverTheWholeWidth) {
+    Canvas600 c;
+    ProtocolPrinter printer(DefaultMessages());
+    const int inset = 600 / 3;
+    const WinRect page{590, 590, 4371, 6425};
+    // A stamp one word wider than the inset width wraps there and not before.
+    QString words;
+    c.canvas.setBold(true);
+    while (c.canvas.textWidth(words + " słowo") <= page.width() - 2 * inset)
+        words += " słowo";
+    words = words.trimmed();
+    const MeasurementDocument doc =
+        DocumentOfLines({"[OWNER]", "O_SEAL=" + words + " koniec", "[DATA]", "TYPE=8"});
+    c.canvas.setBold(false);
+    printer.setDocument(&doc);
+    WinRect r = page;
+    printer.PrintSectionStamp(c.canvas, 1, r, true);
+    const QList<TextOp> texts = textsOf(c.list.lines());
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts[0].text, words);
+    EXPECT_EQ(texts[1].text, "koniec");
+    EXPECT_EQ(texts[0].x, page.left + inset);
+    // Two lines and their gap, then the gap of "H".
+    const int h = c.canvas.textHeight();
+    EXPECT_EQ(r.top, page.top + h / 8 + 2 * h + h / 8);
+}
+
+TEST(ProtocolBlocks, Block2MarksEveryLabelAndTheVinOnlyWhenEnteredByHand) {
+    Canvas600 c;
+    ProtocolPrinter printer(DefaultMessages());
+    const WinRect page{590, 590, 4371, 6425};
+    struct Case {
+        QString vinhash;
+        int marks;
+    };
+    for (const Case& k : {Case{"1", 6}, Case{"0", 5}, Case{"x", 5}, Case{"", 5}, Case{"-3", 6}}) {
+        c.list.clear();
+        // All values empty: title, blank line and the six labels all the same.
+        const MeasurementDocument doc = DocumentOfLines({"[PROPERTIES]", "P_VINHASH=" + k.vinhash});
+        printer.setDocument(&doc);
+        WinRect r = page;
+        printer.PrintSectionVehicle(c.canvas, 2, r, true);
+        const QList<TextOp> texts = textsOf(c.list.lines());
+        int marks = 0;
+        for (const TextOp& t : texts)
+            marks += t.text == "#";
+        EXPECT_EQ(marks, k.marks) << k.vinhash.toStdString();
+        QStringList labels;
+        for (const TextOp& t : texts)
+            if (t.text.endsWith(':'))
+                labels << t.text;
+        EXPECT_EQ(labels, QStringList({"DANE IDENTYFIKACYJNE POJAZDU:", "Nr rejestracyjny pojazdu:",
+                                       "Przebieg:", "Nazwa producenta pojazdu:",
+                                       "Typ i model pojazdu:", "Nr silnika:", "Nr nadwozia VIN:"}));
+        // Each "#" follows its label's colon, in the small size, its cell a
+        // small gap below the row's top.
+        const int baseGap = c.canvas.textHeight() / 8;
+        c.canvas.setFontSize(6);
+        const int smallGap = c.canvas.textHeight() / 8;
+        c.canvas.setFontSize(8);
+        for (const TextOp& t : texts) {
+            if (t.text != "#")
+                continue;
+            EXPECT_EQ(t.px, 50);
+            bool follows = false;
+            for (const TextOp& label : texts)
+                follows |= label.text.endsWith(':') &&
+                           t.x == label.x + c.canvas.textWidth(label.text) &&
+                           t.y == label.y - baseGap + smallGap;
+            EXPECT_TRUE(follows) << t.x << "," << t.y;
+        }
+        const TextOp* vin = findText(texts, "Nr nadwozia VIN:");
+        bool vinMarked = false;
+        for (const TextOp& t : texts)
+            vinMarked |= t.text == "#" && t.x == vin->x + c.canvas.textWidth(vin->text);
+        EXPECT_EQ(vinMarked, k.marks == 6);
+    }
+}
+
+TEST(ProtocolBlocks, Block2WrapsALongModelInItsColumnAndEndsBelowTheTallerColumn) {
+    Canvas600 c;
+    ProtocolPrinter printer(DefaultMessages());
+    const WinRect page{590, 590, 4371, 6425};
+    const MeasurementDocument doc = LoadFixture("long-model.zqd");
+    printer.setDocument(&doc);
+    WinRect r = page;
+    printer.PrintSectionVehicle(c.canvas, 2, r, true);
+    const QList<TextOp> texts = textsOf(c.list.lines());
+    const int half = page.width() / 2;
+    const TextOp* model = findText(texts, "Typ i model pojazdu:");
+    const TextOp* engine = findText(texts, "Nr silnika:");
+    const TextOp* mileage = findText(texts, "Przebieg:");
+    const TextOp* registration = findText(texts, "Nr rejestracyjny pojazdu:");
+    ASSERT_TRUE(model && engine && mileage && registration);
+    EXPECT_EQ(model->x, page.left + half + c.canvas.textHeight() / 8);
+    // The value's lines, all bold, all starting at one edge inside the column.
+    QList<TextOp> valueLines;
+    for (const TextOp& t : texts)
+        if (t.style == "b" && t.x > model->x && t.y >= model->y && t.y < engine->y)
+            valueLines << t;
+    ASSERT_GE(valueLines.size(), 2);
+    for (const TextOp& t : valueLines) {
+        EXPECT_EQ(t.x, valueLines.first().x);
+        c.canvas.setBold(true);
+        EXPECT_LE(t.x + c.canvas.textWidth(t.text), page.right);
+        c.canvas.setBold(false);
+    }
+    // The left column is not pushed down by the right one.
+    EXPECT_EQ(mileage->y - registration->y, c.canvas.textHeight() + c.canvas.textHeight() / 8);
+    const int h = c.canvas.textHeight();
+    EXPECT_EQ(r.top, valueLines.last().y + h + 2 * (h + h / 8));
+}
+
+TEST(ProtocolBlocks, Block3IsAsHighAsGapAndTwoLinesWhateverItsText) {
+    Canvas600 c;
+    TStringList messages = DefaultMessages();
+    ProtocolPrinter printer(messages);
+    c.canvas.setBold(true);
+    const int h = c.canvas.textHeight();
+    c.canvas.setBold(false);
+    const WinRect page{590, 590, 4371, 6425};
+    for (const QString& text : {QStringLiteral("BADANIE FUNKCJONALNE OBD:"),
+                                QStringLiteral("BARDZO DŁUGI NAGŁÓWEK ").repeated(20)}) {
+        messages.setValue(QStringLiteral("SEKCJA3"), text);
+        c.list.clear();
+        WinRect r = page;
+        printer.PrintSectionObdHeading(c.canvas, 3, r, true);
+        EXPECT_EQ(r.top, page.top + h / 8 + 2 * h);
+        const QList<TextOp> texts = textsOf(c.list.lines());
+        ASSERT_EQ(texts.size(), 1) << "never wrapped";
+        EXPECT_EQ(texts[0].x, page.left + h / 8);
+        EXPECT_EQ(texts[0].style, "b");
+    }
+}
