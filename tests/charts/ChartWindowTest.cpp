@@ -1,9 +1,12 @@
 #include "app/Myutils.h"
+#include "app/Tlanguage.h"
 #include "charts/ChartWidgets.h"
+#include "charts/Tformzqd640przebiegi.h"
 #include "charts/Tformzqd640wykres.h"
 #include "charts/Tformzqd640wykresopcje.h"
 #include "charts/Tformzqd640wykresznajdz.h"
 #include "platform/ModalDialogs.h"
+#include "support/DocumentOf.h"
 #include "support/EventWait.h"
 #include "support/ScriptedBoxes.h"
 
@@ -421,6 +424,62 @@ TEST_F(ChartWindow, PowrotClosesTheWindow) {
     open(false);
     QTest::mouseClick(window->ToolButtonPowrot, Qt::LeftButton);
     EXPECT_FALSE(window->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// The chart's windows in the English the program ships.
+TEST(ChartLanguage, TheShippedEnglishTranslatesTheChartWindows) {
+    struct Unload {
+        ~Unload() { L->Unload(); }
+    } unload;
+    L->LoadFromFile(QStringLiteral(ZQD_BUILT_DATA "/English/zqd640.lng"));
+    ASSERT_GT(L->TextCount(), 0);
+
+    TFormZQD640Wykres chart(nullptr);
+    EXPECT_EQ(chart.windowTitle(), "Chart");
+    EXPECT_EQ(chart.ToolButtonPowrot->text(), "&Back");
+    EXPECT_EQ(chart.ToolButtonCalyWykres->text(), "&Whole chart");
+    EXPECT_EQ(chart.LabelOsLewa->text(), "time:\nvalue:");
+    EXPECT_EQ(chart.MenuItemWykresPrawyCzasPrzerwy->text(), "&Gap time");
+    EXPECT_EQ(chart.PopupCopyOf(chart.MenuItemSearch)->text(), "Find")
+        << "the popup copies the translated items";
+    chart.AddSample(true, 0, 1);
+    chart.MenuItemSearchClick(nullptr);
+    chart.DataLoaded();
+    QString title;
+    modal::setDialogHandler([&title](QDialog& d) {
+        auto& find = static_cast<TFormZQD640WykresZnajdz&>(d);
+        title = find.windowTitle() + "/" + find.RadioGroupSearchKind->Item(0)->text() + "/" +
+                find.RadioGroupSearchDirection->title();
+        find.EditValue->setText("5");
+        return int(QDialog::Accepted);
+    });
+    chart.MenuItemSearch->trigger();
+    EXPECT_EQ(title, "Find/greater/Search direction");
+    ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
+    EXPECT_EQ(ScriptedBoxes::instance().last().caption, "Information");
+    EXPECT_EQ(ScriptedBoxes::instance().last().text,
+              "The chart holds no sample that meets the search");
+
+    modal::setDialogHandler([&title](QDialog& d) {
+        auto& gap = static_cast<TFormZQD640WykresOpcje&>(d);
+        title = gap.windowTitle() + "/" + gap.ButtonDomyslnie->text() + "/" +
+                gap.LabelCzasPrzerwy->text();
+        return int(QDialog::Rejected);
+    });
+    chart.MenuItemWykresLewyCzasPrzerwy->trigger();
+    EXPECT_EQ(title, "Left chart - Options/Default/Gap time [s]");
+
+    const MeasurementDocument doc = documentOf({"06COUNT=1", "06TYPE1=4"});
+    const RunKeys k = RunKeys::standard();
+    TFormZQD640Przebiegi list(nullptr, &doc, k.count, k.data, k.type, k.description, k.shortName,
+                              k.unit, k.address, k.dataMin, k.dataMax, true);
+    EXPECT_EQ(list.MenuItemWykres->title(), "&Chart");
+    EXPECT_EQ(list.MenuItemGraph->text(), "&Chart");
+    EXPECT_EQ(list.MenuItemGraphCloseAll->text(), "&Close chart windows");
 }
 
 } // namespace
