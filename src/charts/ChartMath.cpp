@@ -3,19 +3,7 @@
 #include "app/Myutils.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
-
-int RoundToInt(double x) {
-    if (std::isnan(x))
-        return 0;
-    const double r = x >= 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5);
-    if (r >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (r <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(r);
-}
 
 int AxisTicks::majorCount() const {
     constexpr int kMostMajors = 4000;

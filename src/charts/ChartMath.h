@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <climits>
+#include <cmath>
+
 // The arithmetic every chart shares: rounding to pixels, the choice of ticks
 // and labels on an axis, the number texts of labels and read-outs, and when
 // two samples of a run are joined by a line.
@@ -12,8 +15,22 @@
 
 // Halves away from zero: 2.5 gives 3, -2.5 gives -3. A value beyond the
 // int range is held at its end and NaN gives 0, so that no data can make a
-// pixel computation undefined.
-int RoundToInt(double x);
+// pixel computation undefined. Inline: every sample drawn takes two.
+inline int RoundToInt(double x) {
+    if (x > -2147483648.0 && x < 2147483647.0) {
+        // The part after the point is exact; comparing it needs no floor.
+        int i = static_cast<int>(x);
+        const double rest = x - i;
+        if (rest >= 0.5)
+            ++i;
+        else if (rest <= -0.5)
+            --i;
+        return i;
+    }
+    if (std::isnan(x))
+        return 0;
+    return x > 0 ? INT_MAX : INT_MIN;
+}
 
 // The ticks of an axis: a major tick every `step` from `first` to `last`
 // (both may lie outside the range shown), nine minor ticks after each, the

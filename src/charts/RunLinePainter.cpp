@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPoint>
 
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -48,6 +49,7 @@ bool clipToBox(double& x0, double& y0, double& x1, double& y1, double left, doub
 class LineSink {
 public:
     explicit LineSink(const QRect& rect) : m_rect(rect) {
+        m_lines.reserve(2 * static_cast<std::size_t>(std::max(rect.width(), 0)) + 16);
         m_left = rect.left() - 2.0;
         m_top = rect.top() - 2.0;
         m_right = rect.left() + rect.width() + 2.0;
@@ -58,25 +60,49 @@ public:
     void moveTo(QPoint p) {
         flush();
         m_open = true;
+        m_inked = false;
         m_current = p;
         m_low = m_high = p.y();
     }
     // A line starts at p with p's pixel.
     void dot(QPoint p) {
         moveTo(p);
-        addPoint(p);
+        m_inked = true;
     }
     void lineTo(QPoint p) {
+        const long long a = m_current.y();
+        const long long b = p.y();
         if (p.x() == m_current.x()) {
-            m_low = std::min(m_low, p.y());
-            m_high = std::max(m_high, p.y());
-            m_current = p;
-            return;
+            m_low = std::min(m_low, b);
+            m_high = std::max(m_high, b);
+        } else if (p.x() - static_cast<long long>(m_current.x()) == 1 ||
+                   m_current.x() - static_cast<long long>(p.x()) == 1) {
+            // A line into the next column steps down (or up) half its rows
+            // in each: the columns' spans take a half each, and no line of
+            // its own is needed.
+            long long low = b;
+            long long high = b;
+            if (a < b) {
+                const long long middle = a + (b - a) / 2;
+                m_high = std::max(m_high, middle);
+                low = middle + 1;
+            } else if (a > b) {
+                const long long middle = b + (a - b + 1) / 2;
+                m_low = std::min(m_low, middle);
+                high = middle - 1;
+            }
+            m_inked = true;
+            flush();
+            m_low = low;
+            m_high = high;
+        } else {
+            m_inked = true;
+            flush();
+            addLine(m_current, p);
+            m_low = m_high = b;
         }
-        flush();
-        addLine(m_current, p);
+        m_inked = true;
         m_current = p;
-        m_low = m_high = p.y();
     }
     bool open() const { return m_open; }
     QPoint current() const { return m_current; }
@@ -94,9 +120,13 @@ private:
     // The column the pen stands in covers every row between the lowest and
     // the highest point drawn into it.
     void flush() {
-        if (m_open && m_high > m_low)
-            addLine(QPoint(m_current.x(), m_low), QPoint(m_current.x(), m_high));
-        m_low = m_high = m_current.y();
+        if (!m_open || !m_inked)
+            return;
+        const int x = m_current.x();
+        if (m_high > m_low)
+            addLine(x, m_low, x, m_high);
+        else
+            addPoint(QPoint(x, static_cast<int>(m_low)));
     }
     void addPoint(QPoint p) {
         const double x = double(p.x()) + m_rect.left();
@@ -104,11 +134,12 @@ private:
         if (x >= m_left && x <= m_right && y >= m_top && y <= m_bottom)
             m_points.emplace_back(int(x), int(y));
     }
-    void addLine(QPoint a, QPoint b) {
-        double x0 = double(a.x()) + m_rect.left();
-        double y0 = double(a.y()) + m_rect.top();
-        double x1 = double(b.x()) + m_rect.left();
-        double y1 = double(b.y()) + m_rect.top();
+    void addLine(QPoint a, QPoint b) { addLine(a.x(), a.y(), b.x(), b.y()); }
+    void addLine(double ax, double ay, double bx, double by) {
+        double x0 = ax + m_rect.left();
+        double y0 = ay + m_rect.top();
+        double x1 = bx + m_rect.left();
+        double y1 = by + m_rect.top();
         if (!clipToBox(x0, y0, x1, y1, m_left, m_top, m_right, m_bottom))
             return;
         m_lines.emplace_back(RoundToInt(x0), RoundToInt(y0), RoundToInt(x1), RoundToInt(y1));
@@ -119,9 +150,12 @@ private:
     std::vector<QLine> m_lines;
     std::vector<QPoint> m_points;
     bool m_open = false;
+    // Whether anything is drawn into the pen's column: a pen that was only
+    // moved there leaves it empty.
+    bool m_inked = false;
     QPoint m_current;
-    int m_low = 0;
-    int m_high = 0;
+    long long m_low = 0;
+    long long m_high = 0;
 };
 
 } // namespace
@@ -162,11 +196,43 @@ int PaintRunLine(QPainter& painter, const RunLineSamples& samples, const RunLine
     const int n = samples.count();
     if (n == 0 || !(view.endTenths > view.startTenths))
         return -1;
-    const auto point = [&](int i) {
-        return QPoint(RunLineColumn(view, samples.tenths[i]), RunLineRow(view, samples.values[i]));
+    // The scales of RunLineColumn and RunLineRow, worked out once.
+    const double width = view.rect.width();
+    const double span = view.endTenths - view.startTenths;
+    const int h = view.rect.height();
+    const double range = view.high - view.low;
+    const double perUnit = range > 0 ? h / range : 0;
+    // A column holds the times whose (t - start) x width lies from
+    // (x - 0.5) x span up to (x + 0.5) x span. Samples come in time order,
+    // so the column of the last one is kept and a division is needed only
+    // when a sample leaves it: a run many times wider than the plot costs
+    // about one division a column.
+    double columnLow = 1;
+    double columnHigh = 0;
+    int column = 0;
+    const auto columnOf = [&](double scaled) {
+        if (scaled >= columnLow && scaled < columnHigh)
+            return column;
+        int x = RoundToInt(scaled / span);
+        if (x > INT_MIN && scaled < (x - 0.5) * span)
+            --x;
+        else if (x < INT_MAX && scaled >= (x + 0.5) * span)
+            ++x;
+        column = x;
+        columnLow = (x - 0.5) * span;
+        columnHigh = (x + 0.5) * span;
+        return x;
     };
+    const auto point = [&](int i) {
+        const double v = samples.values[i] - view.low;
+        const double scaled = (samples.tenths[i] - view.startTenths) * width;
+        return QPoint(scaled >= 0 ? columnOf(scaled) : RoundToInt(scaled / span),
+                      RoundToInt(h == 0 ? v * perUnit : h - v * perUnit));
+    };
+    const bool joinAll = view.breakSeconds == 0;
+    const double gap = GapTenths(view.breakSeconds);
     const auto joined = [&](int i) {
-        return SamplesJoined(double(samples.tenths[i]) - samples.tenths[i - 1], view.breakSeconds);
+        return joinAll || double(samples.tenths[i]) - samples.tenths[i - 1] < gap;
     };
 
     LineSink sink(view.rect);
@@ -214,7 +280,7 @@ int PaintRunLine(QPainter& painter, const RunLineSamples& samples, const RunLine
     }
     sink.paint(painter);
 
-    if (nearest < 0 || !SamplesJoined(best, view.breakSeconds))
+    if (nearest < 0 || !(joinAll || best < gap))
         return -1;
     const QPoint p = point(nearest) + view.rect.topLeft();
     if (view.rect.adjusted(-3, -3, 3, 3).contains(p)) {
