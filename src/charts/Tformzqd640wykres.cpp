@@ -141,16 +141,18 @@ void TFormZQD640Wykres::buildMenus() {
     ColorDialog = new QColorDialog(this);
     ColorDialog->setObjectName(QStringLiteral("ColorDialog"));
 
-    for (QAction* item : {MenuItemWykresLewyKolor, MenuItemWykresPrawyKolor})
-        connect(item, &QAction::triggered, this, [this, item] { MenuItemWykresKolorClick(item); });
-    for (QAction* item : {MenuItemWykresLewyCzasPrzerwy, MenuItemWykresPrawyCzasPrzerwy}) {
-        connect(item, &QAction::triggered, this,
-                [this, item] { MenuItemWykresCzasPrzerwyClick(item); });
-    }
-    connect(MenuItemSiatka, &QAction::triggered, this,
-            [this] { MenuItemSiatkaClick(MenuItemSiatka); });
-    for (QAction* item : {MenuItemSearch, MenuItemSearchAgain})
-        connect(item, &QAction::triggered, this, [this, item] { MenuItemSearchClick(item); });
+    // Each item's handler is told which item (or popup copy) the user chose.
+    const auto onClick = [this](QAction* item, void (TFormZQD640Wykres::*handler)(QObject*)) {
+        FHandlers.insert(item, handler);
+        connect(item, &QAction::triggered, this, [this, item, handler] { (this->*handler)(item); });
+    };
+    onClick(MenuItemWykresLewyKolor, &TFormZQD640Wykres::MenuItemWykresKolorClick);
+    onClick(MenuItemWykresPrawyKolor, &TFormZQD640Wykres::MenuItemWykresKolorClick);
+    onClick(MenuItemWykresLewyCzasPrzerwy, &TFormZQD640Wykres::MenuItemWykresCzasPrzerwyClick);
+    onClick(MenuItemWykresPrawyCzasPrzerwy, &TFormZQD640Wykres::MenuItemWykresCzasPrzerwyClick);
+    onClick(MenuItemSiatka, &TFormZQD640Wykres::MenuItemSiatkaClick);
+    onClick(MenuItemSearch, &TFormZQD640Wykres::MenuItemSearchClick);
+    onClick(MenuItemSearchAgain, &TFormZQD640Wykres::MenuItemSearchClick);
     for (QMenu* dropDown : {MenuItemOpcje, MenuItemSzukaj})
         connect(dropDown, &QMenu::aboutToShow, this, [this] { ToolButtonOpcjeMouseDown(); });
 }
@@ -360,27 +362,15 @@ QFrame* TFormZQD640Wykres::buildStrip(bool left) {
     stripLayout->addWidget(axis, 1);
     stripLayout->addWidget(bottom);
 
-    if (left) {
-        PanelOsLewa = axis;
-        PaintBoxOsLewa = box;
-        ScrollBarOsLewa = scroll;
-        LabelOsLewa = caption;
-        LabelOsLewaWartosci = values;
-        ToolBarOsLewa = tools;
-        ToolButtonOsLewaPlus = buttons[0];
-        ToolButtonOsLewaMinus = buttons[1];
-        ToolButtonOsLewaDomyslnie = buttons[2];
-    } else {
-        PanelOsPrawa = axis;
-        PaintBoxOsPrawa = box;
-        ScrollBarOsPrawa = scroll;
-        LabelOsPrawa = caption;
-        LabelOsPrawaWartosci = values;
-        ToolBarOsPrawa = tools;
-        ToolButtonOsPrawaPlus = buttons[0];
-        ToolButtonOsPrawaMinus = buttons[1];
-        ToolButtonOsPrawaDomyslnie = buttons[2];
-    }
+    (left ? PanelOsLewa : PanelOsPrawa) = axis;
+    (left ? PaintBoxOsLewa : PaintBoxOsPrawa) = box;
+    (left ? ScrollBarOsLewa : ScrollBarOsPrawa) = scroll;
+    (left ? LabelOsLewa : LabelOsPrawa) = caption;
+    (left ? LabelOsLewaWartosci : LabelOsPrawaWartosci) = values;
+    (left ? ToolBarOsLewa : ToolBarOsPrawa) = tools;
+    (left ? ToolButtonOsLewaPlus : ToolButtonOsPrawaPlus) = buttons[0];
+    (left ? ToolButtonOsLewaMinus : ToolButtonOsPrawaMinus) = buttons[1];
+    (left ? ToolButtonOsLewaDomyslnie : ToolButtonOsPrawaDomyslnie) = buttons[2];
     return strip;
 }
 
@@ -442,16 +432,9 @@ void TFormZQD640Wykres::CopyMenu(QMenu* parent, QMenu* source) {
         FCopyOf.insert(item, copy);
         FItemOf.insert(copy, item);
         // The copy does what its item does.
-        if (item == MenuItemWykresLewyKolor || item == MenuItemWykresPrawyKolor)
+        if (const auto handler = FHandlers.value(item, nullptr))
             connect(copy, &QAction::triggered, this,
-                    [this, copy] { MenuItemWykresKolorClick(copy); });
-        else if (item == MenuItemWykresLewyCzasPrzerwy || item == MenuItemWykresPrawyCzasPrzerwy)
-            connect(copy, &QAction::triggered, this,
-                    [this, copy] { MenuItemWykresCzasPrzerwyClick(copy); });
-        else if (item == MenuItemSiatka)
-            connect(copy, &QAction::triggered, this, [this, copy] { MenuItemSiatkaClick(copy); });
-        else if (item == MenuItemSearch || item == MenuItemSearchAgain)
-            connect(copy, &QAction::triggered, this, [this, copy] { MenuItemSearchClick(copy); });
+                    [this, copy, handler] { (this->*handler)(copy); });
     }
 }
 
@@ -686,6 +669,9 @@ void TFormZQD640Wykres::repaintAxis(bool left) {
 
 void TFormZQD640Wykres::PaintBoxWykresPaint(QPainter& painter) {
     const int width = PaintBoxWykres->width();
+    // A plot laid out before the window showed has not been zoomed yet.
+    if (width != FTime.PlotWidth())
+        ToolButtonZoomClick(nullptr);
     FCursorX = std::clamp(FCursorX, 0, std::max(width - 1, 0));
     PlotFrame frame;
     frame.startTenths = FTime.StartTenths();

@@ -162,6 +162,8 @@ private:
     std::unique_ptr<TWykres> FLeftSeries;
     std::unique_ptr<TWykres> FRightSeries;
     ChartSearch FSearch;
+    // The handler of each menu item, which its popup copy runs too.
+    QHash<QAction*, void (TFormZQD640Wykres::*)(QObject*)> FHandlers;
     // Each menu item's popup copy, and each copy's item.
     QHash<QObject*, QAction*> FCopyOf;
     QHash<QObject*, QAction*> FItemOf;

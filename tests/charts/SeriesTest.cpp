@@ -168,8 +168,9 @@ TEST_F(Series, FindSampleStepsFromHitToHitAndWrapsRound) {
         EXPECT_EQ(series.FindSample(c.start, c.below, c.threshold, c.backward, tenths), c.found)
             << c.start << (c.below ? " below " : " above ") << c.threshold
             << (c.backward ? " backward" : " forward");
-        if (c.found >= 0)
+        if (c.found >= 0) {
             EXPECT_EQ(tenths, c.found);
+        }
     }
     TWykres empty(false);
     int tenths = 0;
@@ -191,8 +192,9 @@ TEST_F(Series, SamplesLandOnTheirPixelsAndGapsAreNotJoined) {
         int x, y;
     } landed[] = {{0, 38}, {8, 13}, {17, 38}, {83, 13}, {92, 38}, {100, 13}};
     for (const auto& p : landed) {
-        if (p.x < 100)
+        if (p.x < 100) {
             EXPECT_TRUE(lit(image, p.x, p.y)) << p.x << "," << p.y;
+        }
     }
     for (int x = 18; x < 83; ++x)
         EXPECT_EQ(litInColumn(image, x), 0) << "the 8 s gap is not joined, column " << x;
