@@ -150,7 +150,9 @@ void TWykres::DrawAxis(QPainter& painter, const QRect& rect) const {
                 continue;
             const QString label = FormatChartNumber(ticks.picture, v);
             const int top = y - digitHeight / 2;
-            const int left = FLeft ? w - 8 - metrics.horizontalAdvance(label) : 8;
+            // Two pixels from the tick's end, so that on the right axis the
+            // tick is not read as a minus sign.
+            const int left = FLeft ? w - 10 - metrics.horizontalAdvance(label) : 10;
             painter.drawText(QPoint(left, top + metrics.ascent()), label);
         }
     }
