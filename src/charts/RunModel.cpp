@@ -81,8 +81,8 @@ QStringList SplitSampleLines(const QString& data) {
 
 RunSample DecodeSampleLine(QStringView line, int type) {
     RunSample sample;
-    // The time is stored in float precision, as the charts always kept it.
-    sample.seconds = static_cast<double>(static_cast<float>(ReadHexField(line.left(4))) * 0.1f);
+    sample.tenths = static_cast<int>(ReadHexField(line.left(4)));
+    sample.seconds = static_cast<double>(static_cast<float>(sample.tenths) * 0.1f);
     const QStringView rest = line.size() > 4 ? line.mid(4) : QStringView();
     switch (type) {
     case 1:
@@ -113,6 +113,11 @@ std::vector<RunSample> DecodeRunSamples(const QString& data, int type) {
             samples.push_back(DecodeSampleLine(line, type));
     }
     return samples;
+}
+
+std::vector<RunSample> ReadRunSamples(const MeasurementDocument& doc, const RunKeys& keys,
+                                      int run) {
+    return DecodeRunSamples(runValue(doc, keys.data, run), ReadRunType(doc, keys, run));
 }
 
 std::vector<RunListItem> ListRuns(const MeasurementDocument& doc, const RunKeys& keys,

@@ -56,7 +56,10 @@ double ReadRunBound(const QString& text);
 QStringList SplitSampleLines(const QString& data);
 
 struct RunSample {
-    double seconds = 0;
+    // Tenths of a second since the recording began (0 to 65535): the charts
+    // place samples by these, so that no rounding of seconds moves one.
+    int tenths = 0;
+    double seconds = 0; // the tenths in seconds, in float precision
     double value = 0;
 };
 
@@ -67,6 +70,9 @@ RunSample DecodeSampleLine(QStringView line, int type);
 // Every recorded sample of a run. An empty line holds no sample: it is
 // skipped, so a run without data (stored as the escape alone) has none.
 std::vector<RunSample> DecodeRunSamples(const QString& data, int type);
+
+// The samples of run `run` of a document, decoded by the run's type.
+std::vector<RunSample> ReadRunSamples(const MeasurementDocument& doc, const RunKeys& keys, int run);
 
 // One item of the run list.
 struct RunListItem {

@@ -4,11 +4,14 @@
 
 #include "app/Tlanguage.h"
 #include "app/WindowTranslation.h"
+#include "charts/Tformzqd640wykres.h"
 #include "documents/MeasurementDocument.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMenu>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -49,6 +52,7 @@ TFormZQD640Przebiegi::TFormZQD640Przebiegi(QWidget* owner, const MeasurementDocu
                             keyUnit,  keyAddress, keyDataMin, keyDataMax},
       FChartMode(chartMode), FDocument(document) {
     setObjectName(QStringLiteral("FormZQD640Przebiegi"));
+    buildMenu();
     buildWindow();
     FormCreate();
 }
@@ -147,8 +151,37 @@ void TFormZQD640Przebiegi::buildWindow() {
             [this](QTreeWidgetItem* item) { ListViewItemChanged(item); });
     connect(RadioButtonFormZQD640Wykres, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
-            ListViewChange();
+            RadioButtonFormZQD640WykresClick();
     });
+    connect(RadioButtonFormWykres, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            RadioButtonFormWykresClick();
+    });
+    connect(ListView, &QTreeWidget::itemSelectionChanged, this,
+            [this] { ListViewSelectionChange(); });
+}
+
+void TFormZQD640Przebiegi::buildMenu() {
+    // The menu bar stays hidden: the items are reached through the drop-down
+    // of "Wykres" and their shortcuts.
+    MenuItemWykres = new QMenu(QStringLiteral("&Wykres"), this);
+    MenuItemWykres->setObjectName(QStringLiteral("MenuItemWykres"));
+    const auto item = [this](const char* name, const QString& caption) {
+        auto* action = new QAction(caption, this);
+        action->setObjectName(QString::fromLatin1(name));
+        MenuItemWykres->addAction(action);
+        return action;
+    };
+    MenuItemGraph = item("MenuItemGraph", QStringLiteral("&Wykres"));
+    MenuItemGraph->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    addAction(MenuItemGraph);
+    MenuItemGraphOption = item("MenuItemGraphOption", QStringLiteral("&Opcje"));
+    MenuItemGraphReplaceing =
+        item("MenuItemGraphReplaceing", QString::fromUtf8("&Szereguj okna wykresów"));
+    MenuItemGraphReplaceing->setEnabled(false);
+    MenuItemGraphCloseAll =
+        item("MenuItemGraphCloseAll", QString::fromUtf8("&Zamknij okna wykresów"));
+    MenuItemGraphCloseAll->setEnabled(false);
 }
 
 void TFormZQD640Przebiegi::FormCreate() {
@@ -160,6 +193,7 @@ void TFormZQD640Przebiegi::FormCreate() {
             L->Text(QStringLiteral("ToolButtonPowrot"), QStringLiteral("&Powrót")));
         ToolButtonAnuluj->setText(
             L->Text(QStringLiteral("ToolButtonWykres"), QStringLiteral("&Wykres")));
+        MenuItemWykres->setTitle(ToolButtonAnuluj->text());
     }
     // The columns have no names of their own: they go by the list's name
     // and their number.
@@ -199,6 +233,7 @@ void TFormZQD640Przebiegi::FormCreate() {
     }
     FChecks = std::make_unique<RunChecks>(std::move(runNumbers), ticked);
     ListViewChange();
+    ListViewSelectionChange();
 
     const int dpi = logicalDpiX();
     setMinimumSize(4 * dpi, 3 * logicalDpiY());
@@ -256,10 +291,63 @@ void TFormZQD640Przebiegi::ToolButtonOKClick() {
 }
 
 void TFormZQD640Przebiegi::ToolButtonAnulujClick() {
-    // In chart mode this is the chart command, which the chart windows
-    // bring; the picker ends here.
-    if (!FChartMode)
+    if (!FChartMode) {
         done(ResultCancel);
+        return;
+    }
+    // The extended mode's windows are opened through its chart menu.
+    if (!standardChartMode() || FChecks->checkOrder().empty())
+        return;
+    const std::vector<int> order = FChecks->checkOrder();
+    TFormZQD640Wykres chart(this);
+    struct Shown {
+        explicit Shown(TFormZQD640Wykres* c) { FormZQD640Wykres = c; }
+        ~Shown() { FormZQD640Wykres = nullptr; }
+    } shown(&chart);
+    chart.ClearSeries();
+    LoadRun(chart, true, order[0]);
+    if (order.size() == 2)
+        LoadRun(chart, false, order[1]);
+    chart.MenuItemSearchClick(nullptr);
+    chart.DataLoaded();
+    modal::run(chart);
+}
+
+void TFormZQD640Przebiegi::LoadRun(TFormZQD640Wykres& chart, bool left, int index) {
+    const QTreeWidgetItem* item = ListView->topLevelItem(index);
+    if (!item)
+        return;
+    // Short name - description unit, the unit as stored.
+    chart.SetSeriesName(left, item->text(1) + QStringLiteral(" - ") + item->text(0) +
+                                  QLatin1Char(' ') + item->text(2));
+    const TPrzebiegInfo* info = runInfo(index);
+    if (!info || !FDocument)
+        return;
+    for (const RunSample& sample : ReadRunSamples(*FDocument, FKeys, info->RunNumber))
+        chart.AddSample(left, sample.tenths, sample.value);
+}
+
+void TFormZQD640Przebiegi::showEvent(QShowEvent* event) {
+    if (FChartMode && !RadioButtonFormZQD640Wykres->isChecked())
+        RadioButtonFormZQD640Wykres->setChecked(true);
+    QDialog::showEvent(event);
+}
+
+void TFormZQD640Przebiegi::RadioButtonFormZQD640WykresClick() {
+    ToolButtonAnuluj->setMenu(nullptr);
+    ToolButtonAnuluj->setPopupMode(QToolButton::DelayedPopup);
+    ListViewChange();
+}
+
+void TFormZQD640Przebiegi::RadioButtonFormWykresClick() {
+    ToolButtonAnuluj->setMenu(MenuItemWykres);
+    ToolButtonAnuluj->setPopupMode(QToolButton::MenuButtonPopup);
+}
+
+void TFormZQD640Przebiegi::ListViewSelectionChange() {
+    const bool selected = !ListView->selectedItems().isEmpty();
+    if (MenuItemGraph->isEnabled() != selected)
+        MenuItemGraph->setEnabled(selected);
 }
 
 void TFormZQD640Przebiegi::ToolButtonZamienClick() {

@@ -10,16 +10,22 @@
 #include <vector>
 
 class MeasurementDocument;
+class QAction;
 class QFrame;
+class QMenu;
 class QRadioButton;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TFormZQD640Wykres;
 
 // The list of a document's recorded runs, with a check box per run. The
-// chart command lists the runs that can be charted; the text export uses it
-// as a picker of runs: every run listed and ticked, "OK" ends it with the
-// result 1, "Anuluj" with 2.
+// chart command lists the runs that can be charted: in the standard mode
+// "Wykres" shows the two runs ticked last in the standard chart, the older
+// on the left; in the extended mode every ticked run gets a chart window of
+// its own, and the button drops down the chart menu. The text export uses
+// the list as a picker of runs: every run listed and ticked, "OK" ends it
+// with the result 1, "Anuluj" with 2.
 class TFormZQD640Przebiegi : public QDialog {
     Q_OBJECT
 public:
@@ -51,6 +57,7 @@ public:
     const TPrzebiegInfo* runInfo(int index) const;
 
     void ToolButtonOKClick();
+    // The picker: cancel. The chart list: the chart command.
     void ToolButtonAnulujClick();
     void ToolButtonZamienClick();
     void ToolButtonWszystkoClick();
@@ -66,10 +73,26 @@ public:
     QToolButton* ToolButtonWszystko = nullptr;
     QFrame* Panel = nullptr;
     QTreeWidget* ListView = nullptr;
+    // The chart menu, dropped down from "Wykres" in the extended mode.
+    QMenu* MenuItemWykres = nullptr;
+    QAction* MenuItemGraph = nullptr;
+    QAction* MenuItemGraphOption = nullptr;
+    QAction* MenuItemGraphReplaceing = nullptr;
+    QAction* MenuItemGraphCloseAll = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void FormCreate();
     void buildWindow();
+    void buildMenu();
+    // Fills one side of the standard chart with the run of a list item:
+    // its name, then its samples.
+    void LoadRun(TFormZQD640Wykres& chart, bool left, int index);
+    void RadioButtonFormZQD640WykresClick();
+    void RadioButtonFormWykresClick();
+    void ListViewSelectionChange();
     // A check box changed by the user.
     void ListViewItemChanged(QTreeWidgetItem* item);
     // Puts the ticks of FChecks on the check boxes and the buttons' states

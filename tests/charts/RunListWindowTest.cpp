@@ -1,8 +1,18 @@
+#include "app/Myutils.h"
+#include "app/Tformzqd640.h"
 #include "charts/Tformzqd640przebiegi.h"
+#include "charts/Tformzqd640wykres.h"
 #include "documents/MeasurementDocument.h"
+#include "platform/FileDialogs.h"
+#include "platform/ModalDialogs.h"
 #include "support/DocumentOf.h"
 
+#include <QAction>
+#include <QFile>
+#include <QMenu>
 #include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -126,6 +136,170 @@ TEST(RunListWindow, ADocumentWithoutRunsGivesAnEmptyList) {
         EXPECT_EQ(listOf(doc, false)->RunCount(), 0) << count;
         EXPECT_EQ(listOf(doc, true)->RunCount(), 0) << count;
     }
+}
+
+// What the standard chart got from the list, seen when it comes up.
+struct ShownChart {
+    int shown = 0;
+    QString leftName;
+    QString rightName;
+    std::vector<std::pair<int, double>> left;
+    int rightCount = 0;
+    bool searchOffered = false;
+    bool rightStripShown = false;
+};
+
+// Answers the chart with "Powrót" once it has looked at it; the run list, if
+// it comes up through the modal loop, gets `onList`.
+void whenChartShown(ShownChart& seen, std::function<int(TFormZQD640Przebiegi&)> onList = nullptr) {
+    modal::setDialogHandler([&seen, onList](QDialog& d) {
+        if (auto* list = qobject_cast<TFormZQD640Przebiegi*>(&d))
+            return onList ? onList(*list) : int(QDialog::Rejected);
+        auto* chart = qobject_cast<TFormZQD640Wykres*>(&d);
+        EXPECT_NE(chart, nullptr);
+        if (!chart)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(FormZQD640Wykres, chart);
+        ++seen.shown;
+        seen.leftName = chart->LeftSeries().Name();
+        seen.rightName = chart->RightSeries().Name();
+        seen.left.clear();
+        for (int i = 0; i < chart->LeftSeries().Count(); ++i)
+            seen.left.emplace_back(chart->LeftSeries().TenthAt(i), chart->LeftSeries().ValueAt(i));
+        seen.rightCount = chart->RightSeries().Count();
+        seen.searchOffered = chart->MenuItemSearch->isEnabled();
+        chart->show();
+        seen.rightStripShown = chart->PanelOsPrawaTlo->isVisible();
+        QTest::mouseClick(chart->ToolButtonPowrot, Qt::LeftButton);
+        return chart->result();
+    });
+}
+
+const MeasurementDocument kThreeRuns =
+    documentOf({"06COUNT=3", "06TYPE1=4", "06SHORTNAME1=A", "06DESCRIPTION1=Pierwszy",
+                "06UNIT1=[%]", "06DATA1=000101\\n000203", "06TYPE2=6", "06SHORTNAME2=B",
+                "06DESCRIPTION2=Drugi", "06DATA2=0000FFFF", "06TYPE3=7", "06SHORTNAME3=C",
+                "06DESCRIPTION3=Trzeci", "06UNIT3=V", "06DATA3=0005FFFF\\n\\n0006000A\\n"});
+
+TEST(RunListWindow, WykresChartsTheTwoRunsTickedLastTheOlderOnTheLeft) {
+    ShownChart seen;
+    whenChartShown(seen);
+    auto list = listOf(kThreeRuns, true);
+    // Check A, B, then C: A gives way; B goes left, C right.
+    tick(*list, 2, true);
+    QTest::mouseClick(list->ToolButtonAnuluj, Qt::LeftButton);
+    EXPECT_EQ(seen.shown, 1);
+    EXPECT_EQ(FormZQD640Wykres, nullptr) << "the chart is gone with its showing";
+    EXPECT_EQ(seen.leftName, "B - Drugi ");
+    EXPECT_EQ(seen.rightName, "C - Trzeci V");
+    EXPECT_EQ(seen.left, (std::vector<std::pair<int, double>>{{0, 65535}}));
+    EXPECT_EQ(seen.rightCount, 2) << "the empty line between the samples holds none";
+    EXPECT_TRUE(seen.searchOffered);
+    EXPECT_TRUE(seen.rightStripShown);
+
+    // Check A, B, untick B, check C: A left, C right.
+    auto again = listOf(kThreeRuns, true);
+    tick(*again, 1, false);
+    tick(*again, 2, true);
+    QTest::mouseClick(again->ToolButtonAnuluj, Qt::LeftButton);
+    EXPECT_EQ(seen.shown, 2);
+    EXPECT_EQ(seen.leftName, "A - Pierwszy [%]") << "the unit as stored";
+    EXPECT_EQ(seen.left, (std::vector<std::pair<int, double>>{{1, 1}, {2, 3}}));
+
+    // One run: the chart's right side stays empty and hidden.
+    tick(*again, 2, false);
+    QTest::mouseClick(again->ToolButtonAnuluj, Qt::LeftButton);
+    EXPECT_EQ(seen.shown, 3);
+    EXPECT_EQ(seen.rightCount, 0);
+    EXPECT_EQ(seen.rightName, "");
+    EXPECT_FALSE(seen.rightStripShown);
+
+    tick(*again, 0, false);
+    EXPECT_FALSE(again->ToolButtonAnuluj->isEnabled()) << "nothing ticked, nothing to chart";
+}
+
+TEST(RunListWindow, ARunWithoutSamplesIsChartedEmptyNotAsAMadeUpSample) {
+    const MeasurementDocument doc = documentOf(
+        {"06COUNT=2", "06TYPE1=6", "06DATA1=\\n", "06TYPE2=4", "06DATA2=", "06SHORTNAME2=X"});
+    ShownChart seen;
+    whenChartShown(seen);
+    auto list = listOf(doc, true);
+    QTest::mouseClick(list->ToolButtonAnuluj, Qt::LeftButton);
+    ASSERT_EQ(seen.shown, 1);
+    EXPECT_TRUE(seen.left.empty());
+    EXPECT_EQ(seen.rightCount, 0);
+    EXPECT_FALSE(seen.searchOffered) << "nothing to search";
+}
+
+TEST(RunListWindow, TheExtendedModeDropsDownTheChartMenuAndTakesAnyNumberOfRuns) {
+    auto list = listOf(kThreeRuns, true);
+    EXPECT_EQ(list->ToolButtonAnuluj->menu(), nullptr) << "a plain button in the standard mode";
+    EXPECT_FALSE(list->MenuItemGraph->isEnabled()) << "no run selected";
+    EXPECT_EQ(list->MenuItemGraph->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+    EXPECT_FALSE(list->MenuItemGraphReplaceing->isEnabled());
+    EXPECT_FALSE(list->MenuItemGraphCloseAll->isEnabled());
+    EXPECT_EQ(list->MenuItemWykres->actions(),
+              (QList<QAction*>{list->MenuItemGraph, list->MenuItemGraphOption,
+                               list->MenuItemGraphReplaceing, list->MenuItemGraphCloseAll}));
+    EXPECT_EQ(list->MenuItemWykres->title(), "&Wykres");
+
+    QTest::mouseClick(list->RadioButtonFormWykres, Qt::LeftButton);
+    ASSERT_TRUE(list->RadioButtonFormWykres->isChecked());
+    EXPECT_EQ(list->ToolButtonAnuluj->menu(), list->MenuItemWykres);
+    EXPECT_EQ(list->ToolButtonAnuluj->popupMode(), QToolButton::MenuButtonPopup);
+    tick(*list, 2, true);
+    EXPECT_EQ(checkedRuns(*list), (std::vector<int>{1, 2, 3})) << "no limit of two";
+    list->ListView->setCurrentItem(list->ListView->topLevelItem(1));
+    EXPECT_TRUE(list->MenuItemGraph->isEnabled());
+
+    // Back in the standard mode the two ticked last stay.
+    QTest::mouseClick(list->RadioButtonFormZQD640Wykres, Qt::LeftButton);
+    EXPECT_EQ(checkedRuns(*list), (std::vector<int>{-1, 2, 3}));
+    EXPECT_EQ(list->ToolButtonAnuluj->menu(), nullptr);
+
+    // Every showing starts in the standard mode.
+    QTest::mouseClick(list->RadioButtonFormWykres, Qt::LeftButton);
+    list->show();
+    EXPECT_TRUE(list->RadioButtonFormZQD640Wykres->isChecked());
+    list->hide();
+}
+
+// The whole road: a saved recorded-run document opened in the main window,
+// its chart command, the run list and the chart.
+TEST(RunListWindow, TheChartCommandOfTheMainWindowChartsASavedDocumentsRuns) {
+    Myutils::OverrideRegionalSettings(QLocale(QLocale::English));
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZQD_TEST_DATA_DIR "/runs/four-runs.zqd"),
+                            dir.filePath("PRZEJAZD.zqd")));
+    TFormZQD640::environment().arguments = {"zqd640"};
+    auto window = std::make_unique<TFormZQD640>();
+    filedialog::setHandler([&dir](const filedialog::Request&) {
+        return filedialog::Result{true, dir.filePath("PRZEJAZD.zqd"), 1};
+    });
+    window->MenuItemOtworzClick();
+    filedialog::setHandler({});
+    ASSERT_TRUE(window->ToolButtonWykres->isEnabled());
+
+    ShownChart seen;
+    int listed = 0;
+    whenChartShown(seen, [&listed](TFormZQD640Przebiegi& list) {
+        listed = list.RunCount();
+        // The run of the manifold pressure holds no sample; it replaces the
+        // engine speed, ticked longest ago.
+        tick(list, 2, true);
+        QTest::mouseClick(list.ToolButtonAnuluj, Qt::LeftButton);
+        return int(QDialog::Rejected);
+    });
+    QTest::mouseClick(window->ToolButtonWykres, Qt::LeftButton);
+    EXPECT_EQ(listed, 3) << "the VIN run is no chartable run";
+    ASSERT_EQ(seen.shown, 1);
+    EXPECT_EQ(seen.leftName, QString::fromUtf8("ECT - Temperatura płynu chłodzącego [°C]"));
+    EXPECT_EQ(seen.left, (std::vector<std::pair<int, double>>{
+                             {100, -1}, {200, 10}, {300, -128}, {400, 0}, {500, 127}}));
+    EXPECT_EQ(seen.rightCount, 0);
+    EXPECT_EQ(FormZQD640Przebiegi, nullptr);
+    window.reset();
+    Myutils::ResetRegionalSettings();
 }
 
 } // namespace

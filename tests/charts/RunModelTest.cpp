@@ -29,6 +29,14 @@ TEST(RunModel, SampleLinesDecodeByTheRunsType) {
         {"0001FFFF", 7, 0.1, -1},
         {"00017FFF", 7, 0.1, 32767},
         {"FFFF01", 4, 6553.5, 1},
+        // Every type's extremes.
+        {"00017F7FFFFF", 1, 0.1, 3.4028234663852886e38},
+        {"0001FF7FFFFF", 1, 0.1, -3.4028234663852886e38},
+        {"000100000001", 1, 0.1, 1.401298464324817e-45},
+        {"000100", 4, 0.1, 0},
+        {"00017F", 5, 0.1, 127},
+        {"00010000", 6, 0.1, 0},
+        {"00018000", 7, 0.1, -32768},
         // Characters after the value field are ignored.
         {"00140AFFFF", 4, 2.0, 10},
         // A short field that is hex gives the value of the digits present.
@@ -50,13 +58,29 @@ TEST(RunModel, SampleLinesDecodeByTheRunsType) {
     }
 }
 
-TEST(RunModel, EveryTenthOfTheTimeRangeKeepsItsSecondsInFloatPrecision) {
-    for (quint32 tenths = 0; tenths <= 0xFFFF; tenths += 0x101) {
+TEST(RunModel, EveryTenthOfTheTimeRangeIsKeptWholeAndInSeconds) {
+    for (int tenths = 0; tenths <= 0xFFFF; ++tenths) {
         const QString line = QStringLiteral("%1").arg(tenths, 4, 16, QLatin1Char('0'));
-        EXPECT_EQ(DecodeSampleLine(line, 4).seconds,
-                  static_cast<double>(static_cast<float>(tenths) * 0.1f))
-            << tenths;
+        const RunSample sample = DecodeSampleLine(line, 4);
+        ASSERT_EQ(sample.tenths, tenths);
+        ASSERT_EQ(sample.seconds, static_cast<double>(static_cast<float>(tenths) * 0.1f)) << tenths;
     }
+    EXPECT_EQ(DecodeSampleLine(u("FFFF"), 6).tenths, 65535);
+    EXPECT_EQ(DecodeSampleLine(u("ZZZZ01"), 4).tenths, 0);
+    EXPECT_EQ(DecodeSampleLine(u("A"), 4).tenths, 10);
+}
+
+TEST(RunModel, ARunsSamplesAreReadByItsOwnType) {
+    const MeasurementDocument doc = documentOf(
+        {"06COUNT=2", "06TYPE1=5", "06DATA1=000AFF\\n00147F\\n", "06TYPE2=7", "06DATA2=\\n"});
+    const std::vector<RunSample> first = ReadRunSamples(doc, RunKeys::standard(), 1);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0].tenths, 10);
+    EXPECT_EQ(first[0].value, -1);
+    EXPECT_EQ(first[1].tenths, 20);
+    EXPECT_EQ(first[1].value, 127);
+    EXPECT_TRUE(ReadRunSamples(doc, RunKeys::standard(), 2).empty()) << "no data, no sample";
+    EXPECT_TRUE(ReadRunSamples(doc, RunKeys::standard(), 3).empty()) << "no such run";
 }
 
 TEST(RunModel, EmptySampleLinesHoldNoSample) {
