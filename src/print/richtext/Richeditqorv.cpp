@@ -332,7 +332,11 @@ TSelectionType TCustomRichEditQorv::GetSelType() const {
 }
 
 int TCustomRichEditQorv::GetFirstVisibleLine() const {
-    return cursorForPosition(QPoint(0, 0)).blockNumber();
+    // A pixel into the view: its very top is also the bottom of the line
+    // above.
+    const int position = document()->documentLayout()->hitTest(
+        QPointF(1, verticalScrollBar()->value() + 1), Qt::FuzzyHit);
+    return document()->findBlock(std::max(position, 0)).blockNumber();
 }
 
 int TCustomRichEditQorv::CharAtPos(const QPoint& point) const {
@@ -535,8 +539,7 @@ QByteArray TCustomRichEditQorv::StreamOut(int format) const {
 // --- events ------------------------------------------------------------------
 
 void TCustomRichEditQorv::NotifyTextChanged() {
-    if (m_changeEvents)
-        emit Change();
+    emit Change();
 }
 
 void TCustomRichEditQorv::OnContentsChange(int position, int, int added) {
@@ -553,7 +556,8 @@ void TCustomRichEditQorv::OnContentsChange(int position, int, int added) {
 }
 
 void TCustomRichEditQorv::OnTextChanged() {
-    NotifyTextChanged();
+    if (m_changeEvents)
+        emit Change();
     if (m_detecting || m_loading || m_pendingStart < 0)
         return;
     const int start = std::min(m_pendingStart, m_previousStart);

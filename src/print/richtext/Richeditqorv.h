@@ -193,7 +193,8 @@ public:
         bool m_previous;
     };
 
-    // Change events off while the text is set line by line.
+    // Change events off while the text is set line by line; the end of an
+    // update of the lines still tells of the change, once.
     void SetChangeEventsEnabled(bool on) { m_changeEvents = on; }
     void SetSelectionEventsEnabled(bool on) { m_selectionEvents = on; }
     void NotifyTextChanged();

@@ -299,9 +299,9 @@ void Writer::Text(const QString& text, bool symbol) {
         if (u < 0x20)
             continue;
         if (u < 0x80) {
-            const bool wordChar = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') ||
-                                  (u >= u'0' && u <= u'9') || u == u' ' || u == u'-';
-            if (m_delimit && wordChar)
+            // A space ends a control word before any text: some readers take
+            // a punctuation mark right after a word for part of it.
+            if (m_delimit)
                 m_out += ' ';
             m_out += static_cast<char>(u);
             m_delimit = false;

@@ -6,6 +6,13 @@
 #include <QStringList>
 #include <QTextDocument>
 
+#include <ostream>
+
+// Readable texts in test failures.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
 // What the tests read back of a rich-text document, in the words the
 // corpus expectations use.
 namespace probe {
