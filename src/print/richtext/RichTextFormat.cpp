@@ -478,7 +478,9 @@ QString documentText(const QString& text) {
             out += QChar(QChar::ParagraphSeparator);
         } else if (c == u'\v') {
             out += QChar(QChar::LineSeparator);
-        } else if (c.unicode() >= 0x20 || c == u'\t') {
+        } else if ((c.unicode() >= 0x20 || c == u'\t') && c.unicode() != 0xFDD0 &&
+                   c.unicode() != 0xFDD1 && c.unicode() != QChar::ObjectReplacementCharacter) {
+            // The marks of frames and objects are the document's own.
             out += c;
         }
     }

@@ -123,6 +123,7 @@ Content Parser::Run() {
                 // and means nothing.
                 const QByteArrayView word =
                     length <= kMaxWordLength ? m_in.sliced(start, length) : QByteArrayView();
+                m_wordStart = start - 1;
                 ControlWord(word, digits > 0, parameter);
             } else if (d == '\'') {
                 ++m_pos;
@@ -484,6 +485,9 @@ void Parser::StartPicture() {
     Group& g = Top();
     g.picture = static_cast<int>(m_pictures.size()) - 1;
     g.ownsPicture = true;
+    // The group is kept from this word on: whatever came before it in the
+    // group is no part of the picture.
+    g.start = m_wordStart;
     g.dest = Dest::Picture;
 }
 
@@ -493,12 +497,13 @@ void Parser::StartObject() {
     Group& g = Top();
     g.object = static_cast<int>(m_pictures.size()) - 1;
     g.ownsObject = true;
+    g.start = m_wordStart;
     g.dest = Dest::Object;
 }
 
 void Parser::EndPicture(const Group& group, qsizetype end) {
     PPicture& pic = m_pictures[static_cast<std::size_t>(group.picture)];
-    pic.group = m_in.sliced(group.start, end - group.start).toByteArray();
+    pic.group = '{' + m_in.sliced(group.start, end - group.start).toByteArray();
     if (m_groups.empty())
         return;
     const Group& parent = Top();
@@ -516,7 +521,7 @@ void Parser::EndPicture(const Group& group, qsizetype end) {
 
 void Parser::EndObject(const Group& group, qsizetype end) {
     PPicture& object = m_pictures[static_cast<std::size_t>(group.object)];
-    object.group = m_in.sliced(group.start, end - group.start).toByteArray();
+    object.group = '{' + m_in.sliced(group.start, end - group.start).toByteArray();
     if (m_groups.empty())
         return;
     const Group& parent = Top();
@@ -549,15 +554,29 @@ int Parser::InternPara(const ParaState& state) {
     return m_lastPara = static_cast<int>(m_paraStates.size()) - 1;
 }
 
+namespace {
+
+// Characters the document keeps for its own structure, or that are no
+// text: control characters other than the tab, the marks of objects and
+// frames. A paragraph separator read as a character breaks the line.
+bool isStructure(QChar c) {
+    const char16_t u = c.unicode();
+    return (u < 0x20 && u != u'\t') || u == QChar::ObjectReplacementCharacter ||
+           u == QChar::ParagraphSeparator || u == 0xFDD0 || u == 0xFDD1;
+}
+
+} // namespace
+
 void Parser::AppendText(const QString& text) {
     QString clean;
     const QString* use = &text;
     for (const QChar c : text) {
-        if (c.unicode() < 0x20 && c != u'\t') {
-            // Control characters other than the tab are no text.
+        if (isStructure(c)) {
             clean.reserve(text.size());
             for (const QChar d : text) {
-                if (d.unicode() >= 0x20 || d == u'\t')
+                if (d.unicode() == QChar::ParagraphSeparator)
+                    clean += QChar(QChar::LineSeparator);
+                else if (!isStructure(d))
                     clean += d;
             }
             use = &clean;
@@ -655,6 +674,19 @@ void Parser::CloseTable() {
 }
 
 Content Parser::Finish() {
+    // Groups the input left open end with it: a picture or object cut off
+    // is kept as far as it came.
+    m_pos = m_in.size() - 1;
+    m_overflow = 0;
+    if (m_groups.size() > 1) {
+        // The last paragraph ends as formatted where the input stopped.
+        const Group innermost = m_groups.back();
+        while (m_groups.size() > 1)
+            CloseGroup();
+        m_groups.front().para = innermost.para;
+        m_groups.front().chr = innermost.chr;
+        m_groups.front().dest = Dest::Body;
+    }
     // The input may end inside groups and inside a paragraph: what was read
     // is kept.
     if (m_groups.empty())

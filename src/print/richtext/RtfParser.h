@@ -229,6 +229,7 @@ private:
 
     QByteArrayView m_in;
     qsizetype m_pos = 0;
+    qsizetype m_wordStart = 0; // the backslash of the word being read
     ReadOptions m_options;
 
     std::vector<Group> m_groups;

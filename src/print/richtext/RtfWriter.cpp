@@ -1,5 +1,6 @@
 #include "print/richtext/RtfWriter.h"
 
+#include "platform/CodePage.h"
 #include "print/richtext/RichPictures.h"
 #include "print/richtext/RichTextFormat.h"
 
@@ -199,7 +200,7 @@ private:
     void WriteBlock(const QTextBlock& block, bool inTable, const char* terminator);
     void WriteFragment(const QTextFragment& fragment);
     void WritePicture(const QTextImageFormat& format);
-    void SetChar(const QTextCharFormat& format);
+    void SetChar(const QTextCharFormat& format, int formatIndex);
     void SetPara(const QTextBlock& block, bool inTable);
     void OpenField(const QString& instruction);
     void CloseField();
@@ -231,6 +232,8 @@ private:
     QHash<QRgb, int> m_colorIndex;
 
     CharOut m_char;
+    QHash<int, CharOut> m_charCache;
+    bool m_singleByte = false;
     ParaOut m_para;
     bool m_paraWritten = false;
     QString m_field;
@@ -298,6 +301,13 @@ void Writer::Text(const QString& text, bool symbol) {
         }
         if (u < 0x20)
             continue;
+        if (symbol && !(u >= 0xF020 && u <= 0xF0FF)) {
+            // A symbol font's bytes are its own glyphs: any other character
+            // goes as Unicode, which no font's bytes change.
+            Word("\\u", static_cast<int>(static_cast<std::int16_t>(u)));
+            Raw("?");
+            continue;
+        }
         if (u < 0x80) {
             // A space ends a control word before any text: some readers take
             // a punctuation mark right after a word for part of it.
@@ -420,8 +430,12 @@ CharOut Writer::CharOf(const QTextCharFormat& f) const {
     return c;
 }
 
-void Writer::SetChar(const QTextCharFormat& format) {
-    CharOut c = CharOf(format);
+void Writer::SetChar(const QTextCharFormat& format, int formatIndex) {
+    // A document holds few formats and many runs of each.
+    auto cached = m_charCache.constFind(formatIndex);
+    if (cached == m_charCache.constEnd())
+        cached = m_charCache.insert(formatIndex, CharOf(format));
+    CharOut c = cached.value();
     const CharOut& o = m_char;
     // Characters of no language of their own are of the document's.
     if (c.language == 0)
@@ -731,7 +745,7 @@ void Writer::WriteFragment(const QTextFragment& fragment) {
             WritePicture(f.toImageFormat());
         return;
     }
-    SetChar(f);
+    SetChar(f, fragment.charFormatIndex());
     const QString text = fragment.text().mid(start - fragment.position(), end - start);
     const QString name = m_fonts.value(m_char.font);
     Text(text, isSymbolFont(name));
@@ -750,7 +764,7 @@ void Writer::WriteBlock(const QTextBlock& block, bool inTable, const char* termi
     if (!terminator)
         return;
     if (block.length() == 1)
-        SetChar(block.charFormat()); // an empty paragraph keeps its height
+        SetChar(block.charFormat(), block.charFormatIndex()); // an empty paragraph keeps its height
     Word(terminator);
     Raw("\r\n");
 }
@@ -856,6 +870,7 @@ void Writer::WriteFrame(QTextFrame* frame) {
 }
 
 QByteArray Writer::Run() {
+    m_singleByte = codepage::isSupported(m_options.codePage);
     FontIndex(DefaultFontName());
     Collect(m_doc.rootFrame());
 
