@@ -78,7 +78,10 @@ TCustomRichEditQorv::TCustomRichEditQorv(QWidget* parent)
 }
 
 TCustomRichEditQorv::~TCustomRichEditQorv() {
+    // The text edit and its document go after this part: what they signal
+    // while they go must not reach it.
     disconnect(document(), nullptr, this, nullptr);
+    disconnect(this, nullptr, this, nullptr);
 }
 
 void TCustomRichEditQorv::SetSelAttributes(const TTextAttributesQorv& attributes) {

@@ -890,7 +890,8 @@ QByteArray Writer::Run() {
         Word("\\f", i);
         Word("\\fnil");
         Word("\\fcharset", symbol ? Langs::kSymbolCharset : (charSet >= 0 ? charSet : 0));
-        Text(m_fonts[i], false);
+        // A semicolon ends a name in the table.
+        Text(QString(m_fonts[i]).replace(u';', u' '), false);
         Raw(";}");
     }
     Raw("}\r\n");
