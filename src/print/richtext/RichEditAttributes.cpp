@@ -545,30 +545,7 @@ void TParaAttributesQorv::SetAlignment(TAlignmentQorv alignment) {
 }
 
 TNumberingStyleQorv TParaAttributesQorv::Numbering() const {
-    const QTextBlock block =
-        m_control.document()->findBlock(m_control.textCursor().selectionStart());
-    const QTextList* list = block.textList();
-    if (!list)
-        return nsNone;
-    const QTextListFormat f = list->format();
-    if (f.boolProperty(NumberingSequenceProperty))
-        return nsSequence;
-    switch (f.style()) {
-    case QTextListFormat::ListDisc:
-    case QTextListFormat::ListCircle:
-    case QTextListFormat::ListSquare:
-        return nsBullet;
-    case QTextListFormat::ListLowerAlpha:
-        return nsLowerCase;
-    case QTextListFormat::ListUpperAlpha:
-        return nsUpperCase;
-    case QTextListFormat::ListLowerRoman:
-        return nsLowerRoman;
-    case QTextListFormat::ListUpperRoman:
-        return nsUpperRoman;
-    default:
-        return nsNumber;
-    }
+    return numberingOf(m_control.document()->findBlock(m_control.textCursor().selectionStart()));
 }
 
 void TParaAttributesQorv::SetNumbering(TNumberingStyleQorv style) {

@@ -3,6 +3,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 #include <QTextOption>
 
 #include <cmath>
@@ -318,6 +319,31 @@ void setLineSpacing(QTextBlockFormat& f, TLineSpacingRule rule, int value) {
     default:
         f.setLineHeight(0, QTextBlockFormat::SingleHeight);
         break;
+    }
+}
+
+TNumberingStyleQorv numberingOf(const QTextBlock& block) {
+    const QTextList* list = block.textList();
+    if (!list)
+        return nsNone;
+    const QTextListFormat f = list->format();
+    if (f.boolProperty(NumberingSequenceProperty))
+        return nsSequence;
+    switch (f.style()) {
+    case QTextListFormat::ListDisc:
+    case QTextListFormat::ListCircle:
+    case QTextListFormat::ListSquare:
+        return nsBullet;
+    case QTextListFormat::ListLowerAlpha:
+        return nsLowerCase;
+    case QTextListFormat::ListUpperAlpha:
+        return nsUpperCase;
+    case QTextListFormat::ListLowerRoman:
+        return nsLowerRoman;
+    case QTextListFormat::ListUpperRoman:
+        return nsUpperRoman;
+    default:
+        return nsNumber;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 
+class QTextBlock;
 class QTextDocument;
 
 // The formatting of rich text as the rich edit set knows it, kept in the
@@ -279,6 +280,9 @@ void setSpaceAfter(QTextBlockFormat& f, int twips);
 TLineSpacingRule lineSpacingRule(const QTextBlockFormat& f);
 int lineSpacing(const QTextBlockFormat& f);
 void setLineSpacing(QTextBlockFormat& f, TLineSpacingRule rule, int value);
+
+// The numbering of a paragraph, from the list it belongs to.
+TNumberingStyleQorv numberingOf(const QTextBlock& block);
 
 bool pageBreakBefore(const QTextBlockFormat& f);
 void setPageBreakBefore(QTextBlockFormat& f, bool on);

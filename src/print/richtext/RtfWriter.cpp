@@ -154,31 +154,6 @@ QString numberText(int style, int n, int follow) {
     return t + (follow == nfParenthesis ? u')' : u'.');
 }
 
-TNumberingStyleQorv numberingOf(const QTextBlock& block) {
-    const QTextList* list = block.textList();
-    if (!list)
-        return nsNone;
-    const QTextListFormat f = list->format();
-    if (f.boolProperty(NumberingSequenceProperty))
-        return nsSequence;
-    switch (f.style()) {
-    case QTextListFormat::ListDisc:
-    case QTextListFormat::ListCircle:
-    case QTextListFormat::ListSquare:
-        return nsBullet;
-    case QTextListFormat::ListLowerAlpha:
-        return nsLowerCase;
-    case QTextListFormat::ListUpperAlpha:
-        return nsUpperCase;
-    case QTextListFormat::ListLowerRoman:
-        return nsLowerRoman;
-    case QTextListFormat::ListUpperRoman:
-        return nsUpperRoman;
-    default:
-        return nsNumber;
-    }
-}
-
 class Writer {
 public:
     Writer(const QTextDocument& doc, int from, int to, const WriteOptions& options)

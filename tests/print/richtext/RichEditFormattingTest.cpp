@@ -16,20 +16,6 @@
 
 namespace {
 
-QByteArray saveRtf(TCustomRichEditQorv& edit) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    edit.WideLines().SaveToStream(buffer);
-    return buffer.data();
-}
-
-void loadRtf(TCustomRichEditQorv& edit, const QByteArray& rtf) {
-    QBuffer buffer;
-    buffer.setData(rtf);
-    buffer.open(QIODevice::ReadOnly);
-    edit.WideLines().LoadFromStream(buffer);
-}
-
 // Types the text into the widget key by key, letters outside ASCII too.
 void typeText(QWidget* widget, const QString& text) {
     for (const QChar c : text) {
@@ -45,8 +31,8 @@ struct Fixture {
     TRichEditQorv edit;
     Fixture() {
         edit.SetLanguage(1045);
-        loadRtf(edit, "{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 alpha "
-                      "beta\\par gamma\\par}");
+        probe::load(edit, "{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 alpha "
+                          "beta\\par gamma\\par}");
         edit.show();
     }
     bool boldAt(int position) {
@@ -69,13 +55,13 @@ TEST(RichEditFormatting, TypeSelectBoldAndReadBackTheRtf) {
     ASSERT_EQ(edit.WideSelText(), QString::fromUtf8("jaźń"));
     edit.SelAttributes().SetStyle(edit.SelAttributes().Style() + TFontStyles{fsBold});
 
-    const QByteArray rtf = saveRtf(edit);
+    const QByteArray rtf = probe::save(edit);
     EXPECT_TRUE(rtf.contains("Za\\'bf\\'f3\\'b3\\'e6 \\b ja\\'9f\\'f1\\b0") ||
                 rtf.contains("Za\\'bf\\'f3\\'b3\\'e6 \\b ja\\'9f\\'f1\\par"))
         << rtf.toStdString();
     TRichEditQorv back;
     back.SetLanguage(1045);
-    loadRtf(back, rtf);
+    probe::load(back, rtf);
     EXPECT_EQ(back.WideText(), QString::fromUtf8("Zażółć jaźń"));
     EXPECT_FALSE(richtext::isBold(probe::charFormatAt(*back.document(), 0)));
     EXPECT_TRUE(richtext::isBold(probe::charFormatAt(*back.document(), 8)));
@@ -125,7 +111,7 @@ TEST(RichEditFormatting, SizesAreRealPointsAndReadingChangesNothing) {
     }
     EXPECT_FALSE(f.edit.Modified());
     EXPECT_DOUBLE_EQ(richtext::pointSize(probe::charFormatAt(*f.edit.document(), 1)), 9.5);
-    const QByteArray rtf = saveRtf(f.edit);
+    const QByteArray rtf = probe::save(f.edit);
     EXPECT_TRUE(rtf.contains("\\fs19 alpha")) << rtf.toStdString();
     // Out of range is refused, as the control refuses a format it cannot take.
     f.edit.Select(0, 5);
@@ -203,7 +189,7 @@ TEST(RichEditFormatting, IndentsStayExactInTwipsThroughRtf) {
     TRichEditQorv back;
     back.SetLanguage(1045);
     for (int round = 0; round < 3; ++round) {
-        loadRtf(back, saveRtf(round == 0 ? f.edit : back));
+        probe::load(back, probe::save(round == 0 ? f.edit : back));
         const QTextBlockFormat bf = back.document()->begin().blockFormat();
         const richtext::Indents in = richtext::indents(bf);
         EXPECT_EQ(in.start, 717);
@@ -226,10 +212,10 @@ TEST(RichEditFormatting, BulletsOnAndOffAndThroughRtf) {
     const QTextBlock first = f.edit.document()->begin();
     ASSERT_TRUE(first.textList());
     EXPECT_EQ(first.textList(), first.next().textList());
-    const QByteArray rtf = saveRtf(f.edit);
+    const QByteArray rtf = probe::save(f.edit);
     EXPECT_TRUE(rtf.contains("\\pnlvlblt")) << rtf.toStdString();
     TRichEditQorv back;
-    loadRtf(back, rtf);
+    probe::load(back, rtf);
     EXPECT_EQ(probe::paraValue(back.document()->begin(), "numbering"), "bullet");
     EXPECT_EQ(probe::paraValue(back.document()->begin().next(), "numbering"), "bullet");
 

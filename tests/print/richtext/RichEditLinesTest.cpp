@@ -1,4 +1,6 @@
 // The control's lines and its loading and saving through streams and files.
+#include "RichTextProbe.h"
+
 #include "print/richtext/RichTextErrors.h"
 #include "print/richtext/Richeditqorv.h"
 
@@ -10,23 +12,7 @@
 
 #include <stdexcept>
 
-namespace {
-
-QByteArray save(TCustomRichEditQorv& edit) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    edit.WideLines().SaveToStream(buffer);
-    return buffer.data();
-}
-
-void load(TCustomRichEditQorv& edit, const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    edit.WideLines().LoadFromStream(buffer);
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST(RichEditLines, CountInsertDeleteAndPut) {
     TRichEditQorv edit;
@@ -66,12 +52,12 @@ TEST(RichEditLines, PlainTextIsTakenWhenRtfCannotBeRead) {
     TRichEditQorv edit;
     edit.SetLanguage(1045);
     edit.SetWideText(QStringLiteral("old"));
-    load(edit, QByteArray("Za\xbf\xf3\xb3\xe6\r\nx\r\n"));
+    probe::load(edit, QByteArray("Za\xbf\xf3\xb3\xe6\r\nx\r\n"));
     EXPECT_EQ(edit.WideText(), QString::fromUtf8("Zażółć\rx\r"));
     EXPECT_FALSE(edit.Modified());
     EXPECT_FALSE(edit.CanUndo());
     // An empty stream gives an empty text.
-    load(edit, QByteArray());
+    probe::load(edit, QByteArray());
     EXPECT_EQ(edit.WideText(), QString());
 }
 
@@ -81,23 +67,23 @@ TEST(RichEditLines, FormatsInAndOut) {
     edit.SetWideText(QString::fromUtf8("ąb\rЖ"));
 
     edit.SetOutputFormat(ofText);
-    EXPECT_EQ(save(edit), QByteArray("\xb9"
-                                     "b\r\n?"));
+    EXPECT_EQ(probe::save(edit), QByteArray("\xb9"
+                                            "b\r\n?"));
     edit.SetOutputFormat(ofUnicode);
-    const QByteArray utf16 = save(edit);
+    const QByteArray utf16 = probe::save(edit);
     EXPECT_EQ(utf16, QByteArray("\x05\x01"
                                 "b\x00\r\x00\n\x00\x16\x04",
                                 10));
     edit.SetOutputFormat(ofRTF);
-    EXPECT_TRUE(save(edit).startsWith("{\\rtf1\\ansi\\ansicpg1250"));
+    EXPECT_TRUE(probe::save(edit).startsWith("{\\rtf1\\ansi\\ansicpg1250"));
 
     TRichEditQorv back;
     back.SetInputFormat(ifUnicode);
-    load(back, utf16);
+    probe::load(back, utf16);
     EXPECT_EQ(back.WideText(), QString::fromUtf8("ąb\rЖ"));
     // Text read as text even when it looks like RTF.
     back.SetInputFormat(ifText);
-    load(back, "{\\rtf1 x}");
+    probe::load(back, "{\\rtf1 x}");
     EXPECT_EQ(back.WideText(), QStringLiteral("{\\rtf1 x}"));
 }
 
@@ -160,7 +146,7 @@ TEST(RichEditLines, ProgressIsReportedAndAFailingReportFailsTheLoad) {
                                                  positions << position;
                                                  EXPECT_EQ(size, big.size());
                                              });
-    load(edit, big);
+    probe::load(edit, big);
     EXPECT_GE(positions.size(), 5);
     EXPECT_EQ(edit.TextLength(), 20000);
     QObject::disconnect(connection);
@@ -168,7 +154,7 @@ TEST(RichEditLines, ProgressIsReportedAndAFailingReportFailsTheLoad) {
     QObject::connect(&edit, &TCustomRichEditQorv::LoadProgress,
                      [](qint64, qint64) { throw std::runtime_error("stop"); });
     try {
-        load(edit, big);
+        probe::load(edit, big);
         FAIL() << "loaded";
     } catch (const EOutOfResources& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Failed to Load Stream"));

@@ -21,20 +21,6 @@
 
 namespace {
 
-QByteArray save(TCustomRichEditQorv& edit) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    edit.WideLines().SaveToStream(buffer);
-    return buffer.data();
-}
-
-void load(TCustomRichEditQorv& edit, const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    edit.WideLines().LoadFromStream(buffer);
-}
-
 QImage picture() {
     QImage image(30, 20, QImage::Format_RGB32);
     image.fill(Qt::green);
@@ -108,11 +94,11 @@ TEST(RichEditObjects, APastedPictureIsShownSavedAndReadBack) {
     EXPECT_TRUE(edit.ObjectSelected());
     EXPECT_TRUE(edit.GetSelType().Contains(stObject));
 
-    const QByteArray rtf = save(edit);
+    const QByteArray rtf = probe::save(edit);
     EXPECT_TRUE(rtf.contains("{\\pict\\pngblip\\picw30\\pich20\\picwgoal450\\pichgoal300"))
         << rtf.left(400).toStdString();
     TRichEditQorv back;
-    load(back, rtf);
+    probe::load(back, rtf);
     ASSERT_EQ(probe::pictureCount(*back.document()), 1);
     const QTextImageFormat f = probe::charFormatAt(*back.document(), 1).toImageFormat();
     EXPECT_EQ(f.width(), 30);
@@ -134,7 +120,7 @@ TEST(RichEditObjects, APastedPictureIsShownSavedAndReadBack) {
     plain.PasteFromClipboard();
     EXPECT_EQ(probe::pictureCount(*plain.document()), 0);
     back.SetOutputFormat(ofRTFNoObjs);
-    EXPECT_FALSE(save(back).contains("\\pict"));
+    EXPECT_FALSE(probe::save(back).contains("\\pict"));
 
     back.Clear();
     EXPECT_EQ(back.TextLength(), 0);
@@ -144,7 +130,7 @@ TEST(RichEditObjects, APastedPictureIsShownSavedAndReadBack) {
 TEST(RichEditObjects, CopyAndPasteInsideTheControlKeepTheFormatting) {
     TRichEditQorv edit;
     edit.show();
-    load(edit, "{\\rtf1 plain {\\b bold} end}");
+    probe::load(edit, "{\\rtf1 plain {\\b bold} end}");
     edit.Select(6, 4);
     edit.CopyToClipboard();
     const QMimeData* mime = QApplication::clipboard()->mimeData();
@@ -215,7 +201,7 @@ TEST(RichEditLinks, DetectedWhenSwitchedOnAndOnlyFormerLinksLoseTheirLook) {
     edit.SetAutoURLDetect(adExtended);
     edit.show();
     // A user's own colour and underline on a word that never was a link.
-    load(edit, "{\\rtf1{\\colortbl ;\\red0\\green128\\blue0;}{\\cf1\\ul green} and more}");
+    probe::load(edit, "{\\rtf1{\\colortbl ;\\red0\\green128\\blue0;}{\\cf1\\ul green} and more}");
     edit.SetSelStart(edit.TextLength());
     // Text inserted at once: every word of it is looked at, past blanks.
     edit.insertPlainText(QStringLiteral(" a b http://x.pl c me@host.pl"));

@@ -1,5 +1,9 @@
 #include "RichTextProbe.h"
 
+#include "print/richtext/Richeditqorv.h"
+
+#include <QBuffer>
+
 #include <QTextBlock>
 #include <QTextFrame>
 #include <QTextList>
@@ -178,6 +182,20 @@ int tableCount(const QTextDocument& doc) {
 int find(const QTextDocument& doc, const QString& text) {
     const QString raw = doc.toRawText();
     return static_cast<int>(raw.indexOf(text));
+}
+
+QByteArray save(TCustomRichEditQorv& edit) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    edit.WideLines().SaveToStream(buffer);
+    return buffer.data();
+}
+
+void load(TCustomRichEditQorv& edit, const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    edit.WideLines().LoadFromStream(buffer);
 }
 
 QString unescape(const QString& text) {

@@ -2,6 +2,7 @@
 
 #include "print/richtext/RichTextFormat.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTextDocument>
@@ -12,6 +13,8 @@
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
 }
+
+class TCustomRichEditQorv;
 
 // What the tests read back of a rich-text document, in the words the
 // corpus expectations use.
@@ -40,6 +43,11 @@ int tableCount(const QTextDocument& doc);
 
 // The position of the first occurrence of the text, or -1.
 int find(const QTextDocument& doc, const QString& text);
+
+// A control's text as its lines adapter loads and saves it (RTF unless the
+// control's formats say otherwise).
+QByteArray save(TCustomRichEditQorv& edit);
+void load(TCustomRichEditQorv& edit, const QByteArray& bytes);
 
 // Expectation text with escapes: \t, \v, \uXXXX, \\ and \".
 QString unescape(const QString& text);

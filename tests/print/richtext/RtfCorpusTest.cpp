@@ -128,20 +128,6 @@ void checkFacts(const TCustomRichEditQorv& edit, const Expectation& e, const cha
     }
 }
 
-void load(TCustomRichEditQorv& edit, const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    edit.WideLines().LoadFromStream(buffer);
-}
-
-QByteArray save(TCustomRichEditQorv& edit) {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    edit.WideLines().SaveToStream(buffer);
-    return buffer.data();
-}
-
 QString corpusDir() {
     return QStringLiteral(ZQD_TEST_DATA_DIR "/rtf");
 }
@@ -162,11 +148,11 @@ TEST(RtfCorpus, EveryFileLoadsSavesAndLoadsAgainWithItsTextAndFormatting) {
 
         TRichEditQorv first;
         first.SetLanguage(1045);
-        load(first, input);
+        probe::load(first, input);
         EXPECT_EQ(rtf::Read(input).isRtf, e.rtf);
         checkFacts(first, e, "as read");
 
-        const QByteArray saved = save(first);
+        const QByteArray saved = probe::save(first);
         ASSERT_TRUE(saved.startsWith("{\\rtf1"));
         for (qsizetype i = 0; i < saved.size(); ++i) {
             const auto b = static_cast<unsigned char>(saved[i]);
@@ -177,11 +163,11 @@ TEST(RtfCorpus, EveryFileLoadsSavesAndLoadsAgainWithItsTextAndFormatting) {
 
         TRichEditQorv second;
         second.SetLanguage(1045);
-        load(second, saved);
+        probe::load(second, saved);
         checkFacts(second, e, "as saved");
         EXPECT_EQ(probe::fingerprint(*second.document()).join('\n').toStdString(),
                   probe::fingerprint(*first.document()).join('\n').toStdString());
         // Our own output comes back byte for byte.
-        EXPECT_EQ(save(second), saved);
+        EXPECT_EQ(probe::save(second), saved);
     }
 }
