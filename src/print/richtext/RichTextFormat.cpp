@@ -1,0 +1,564 @@
+#include "print/richtext/RichTextFormat.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+#include <QTextOption>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace richtext {
+
+int pixelsToTwips(double pixels) {
+    return static_cast<int>(std::lround(pixels * kTwipsPerPixel));
+}
+
+int pointsToTwips(double points) {
+    return static_cast<int>(std::nearbyint(points * 20.0));
+}
+
+// --- characters ---
+
+QString fontName(const QTextCharFormat& f) {
+    const QStringList families = f.fontFamilies().toStringList();
+    if (!families.isEmpty())
+        return families.first();
+    return f.stringProperty(QTextFormat::FontFamily);
+}
+
+void setFontName(QTextCharFormat& f, const QString& name) {
+    f.setFontFamilies(QStringList{name});
+}
+
+double pointSize(const QTextCharFormat& f) {
+    return f.fontPointSize();
+}
+
+bool isBold(const QTextCharFormat& f) {
+    return f.hasProperty(QTextFormat::FontWeight) && f.fontWeight() >= QFont::DemiBold;
+}
+
+TUnderlineType underlineType(const QTextCharFormat& f) {
+    if (!f.fontUnderline())
+        return ultNone;
+    if (f.hasProperty(UnderlineTypeProperty)) {
+        const int t = f.intProperty(UnderlineTypeProperty);
+        if (t > ultNone && t <= ultDash)
+            return static_cast<TUnderlineType>(t);
+    }
+    switch (f.underlineStyle()) {
+    case QTextCharFormat::DashUnderline:
+        return ultDash;
+    case QTextCharFormat::DotLine:
+        return ultDotted;
+    case QTextCharFormat::DashDotLine:
+        return ultDashD;
+    case QTextCharFormat::DashDotDotLine:
+        return ultDashDD;
+    case QTextCharFormat::WaveUnderline:
+        return ultWave;
+    default:
+        return ultSingle;
+    }
+}
+
+void setUnderlineType(QTextCharFormat& f, TUnderlineType type) {
+    QTextCharFormat::UnderlineStyle style = QTextCharFormat::SingleUnderline;
+    switch (type) {
+    case ultNone:
+        style = QTextCharFormat::NoUnderline;
+        break;
+    case ultDotted:
+        style = QTextCharFormat::DotLine;
+        break;
+    case ultWave:
+        style = QTextCharFormat::WaveUnderline;
+        break;
+    case ultDashDD:
+        style = QTextCharFormat::DashDotDotLine;
+        break;
+    case ultDashD:
+        style = QTextCharFormat::DashDotLine;
+        break;
+    case ultDash:
+        style = QTextCharFormat::DashUnderline;
+        break;
+    default:
+        // Word, double, thick and hair underlines are drawn single.
+        break;
+    }
+    f.setUnderlineStyle(style);
+    if (type == ultNone || type == ultSingle)
+        f.clearProperty(UnderlineTypeProperty);
+    else
+        f.setProperty(UnderlineTypeProperty, static_cast<int>(type));
+}
+
+QColor textColor(const QTextCharFormat& f) {
+    if (!f.hasProperty(QTextFormat::ForegroundBrush) || f.foreground().style() == Qt::NoBrush)
+        return QColor();
+    return f.foreground().color();
+}
+
+void setTextColor(QTextCharFormat& f, const QColor& color) {
+    if (color.isValid())
+        f.setForeground(color);
+    else
+        f.clearForeground();
+}
+
+QColor backColor(const QTextCharFormat& f) {
+    if (!f.hasProperty(QTextFormat::BackgroundBrush) || f.background().style() == Qt::NoBrush)
+        return QColor();
+    return f.background().color();
+}
+
+void setBackColor(QTextCharFormat& f, const QColor& color) {
+    if (color.isValid())
+        f.setBackground(color);
+    else
+        f.clearBackground();
+}
+
+TIndexKind indexKind(const QTextCharFormat& f) {
+    switch (f.verticalAlignment()) {
+    case QTextCharFormat::AlignSubScript:
+        return ikSubscript;
+    case QTextCharFormat::AlignSuperScript:
+        return ikSuperscript;
+    default:
+        return ikNone;
+    }
+}
+
+void setIndexKind(QTextCharFormat& f, TIndexKind kind) {
+    if (kind == ikSubscript)
+        f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    else if (kind == ikSuperscript)
+        f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    else
+        f.clearProperty(QTextFormat::TextVerticalAlignment);
+}
+
+bool flag(const QTextFormat& f, int property) {
+    return f.boolProperty(property);
+}
+
+void setFlag(QTextFormat& f, int property, bool on) {
+    if (on)
+        f.setProperty(property, true);
+    else
+        f.clearProperty(property);
+}
+
+int number(const QTextFormat& f, int property) {
+    return f.intProperty(property);
+}
+
+void setNumber(QTextFormat& f, int property, int value) {
+    if (value != 0)
+        f.setProperty(property, value);
+    else
+        f.clearProperty(property);
+}
+
+void setSpacingTwips(QTextCharFormat& f, int twips) {
+    setNumber(f, SpacingProperty, twips);
+    if (twips != 0) {
+        f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+        f.setFontLetterSpacing(twipsToPixels(twips));
+    } else {
+        f.clearProperty(QTextFormat::FontLetterSpacing);
+        f.clearProperty(QTextFormat::FontLetterSpacingType);
+    }
+}
+
+bool isAllCaps(const QTextCharFormat& f) {
+    return f.hasProperty(QTextFormat::FontCapitalization) &&
+           f.fontCapitalization() == QFont::AllUppercase;
+}
+
+bool isSmallCaps(const QTextCharFormat& f) {
+    return f.hasProperty(QTextFormat::FontCapitalization) &&
+           f.fontCapitalization() == QFont::SmallCaps;
+}
+
+void setAllCaps(QTextCharFormat& f, bool on) {
+    if (on)
+        f.setFontCapitalization(QFont::AllUppercase);
+    else if (isAllCaps(f))
+        f.clearProperty(QTextFormat::FontCapitalization);
+}
+
+void setSmallCaps(QTextCharFormat& f, bool on) {
+    if (on)
+        f.setFontCapitalization(QFont::SmallCaps);
+    else if (isSmallCaps(f))
+        f.clearProperty(QTextFormat::FontCapitalization);
+}
+
+void setHidden(QTextCharFormat& f, bool on) {
+    // Hidden text is kept and written back, not hidden on screen: nothing
+    // in a report depends on it, and text that cannot be seen cannot be
+    // found and changed either.
+    setFlag(f, HiddenProperty, on);
+}
+
+void setLink(QTextCharFormat& f, bool on, const QString& text) {
+    setFlag(f, LinkProperty, on);
+    if (on) {
+        f.setAnchor(true);
+        f.setAnchorHref(text);
+    } else if (!f.hasProperty(FieldInstructionProperty)) {
+        f.clearProperty(QTextFormat::IsAnchor);
+        f.clearProperty(QTextFormat::AnchorHref);
+    }
+}
+
+// --- paragraphs ---
+
+Indents indents(const QTextBlockFormat& f) {
+    Indents in;
+    in.start = f.hasProperty(StartIndentProperty) ? f.intProperty(StartIndentProperty)
+                                                  : pixelsToTwips(f.leftMargin() + f.textIndent());
+    in.offset = f.hasProperty(OffsetIndentProperty) ? f.intProperty(OffsetIndentProperty)
+                                                    : pixelsToTwips(-f.textIndent());
+    in.right = f.hasProperty(RightIndentProperty) ? f.intProperty(RightIndentProperty)
+                                                  : pixelsToTwips(f.rightMargin());
+    return in;
+}
+
+void setIndents(QTextBlockFormat& f, const Indents& in) {
+    f.setProperty(StartIndentProperty, in.start);
+    f.setProperty(OffsetIndentProperty, in.offset);
+    f.setProperty(RightIndentProperty, in.right);
+    f.setLeftMargin(twipsToPixels(in.start + in.offset));
+    f.setTextIndent(twipsToPixels(-in.offset));
+    f.setRightMargin(twipsToPixels(in.right));
+}
+
+TAlignmentQorv alignment(const QTextBlockFormat& f) {
+    const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
+    if (a & Qt::AlignJustify)
+        return taJustify;
+    if (a & Qt::AlignHCenter)
+        return taCenter;
+    if (a & (Qt::AlignRight | Qt::AlignTrailing))
+        return taRight;
+    return taLeft;
+}
+
+void setAlignment(QTextBlockFormat& f, TAlignmentQorv alignment) {
+    switch (alignment) {
+    case taRight:
+        f.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+        break;
+    case taCenter:
+        f.setAlignment(Qt::AlignHCenter);
+        break;
+    case taJustify:
+        f.setAlignment(Qt::AlignJustify);
+        break;
+    default:
+        f.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+        break;
+    }
+}
+
+int spaceBefore(const QTextBlockFormat& f) {
+    return f.hasProperty(SpaceBeforeProperty) ? f.intProperty(SpaceBeforeProperty)
+                                              : pixelsToTwips(f.topMargin());
+}
+
+int spaceAfter(const QTextBlockFormat& f) {
+    return f.hasProperty(SpaceAfterProperty) ? f.intProperty(SpaceAfterProperty)
+                                             : pixelsToTwips(f.bottomMargin());
+}
+
+void setSpaceBefore(QTextBlockFormat& f, int twips) {
+    f.setProperty(SpaceBeforeProperty, twips);
+    f.setTopMargin(twipsToPixels(twips));
+}
+
+void setSpaceAfter(QTextBlockFormat& f, int twips) {
+    f.setProperty(SpaceAfterProperty, twips);
+    f.setBottomMargin(twipsToPixels(twips));
+}
+
+TLineSpacingRule lineSpacingRule(const QTextBlockFormat& f) {
+    const int r = f.intProperty(LineSpacingRuleProperty);
+    return r >= lsrOrdinary && r <= lsrMultiple ? static_cast<TLineSpacingRule>(r) : lsrOrdinary;
+}
+
+int lineSpacing(const QTextBlockFormat& f) {
+    return f.intProperty(LineSpacingProperty);
+}
+
+void setLineSpacing(QTextBlockFormat& f, TLineSpacingRule rule, int value) {
+    setNumber(f, LineSpacingRuleProperty, rule);
+    setNumber(f, LineSpacingProperty, value);
+    switch (rule) {
+    case lsr15:
+        f.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
+        break;
+    case lsrDouble:
+        f.setLineHeight(200, QTextBlockFormat::ProportionalHeight);
+        break;
+    case lsrAtLeast:
+        f.setLineHeight(twipsToPixels(value), QTextBlockFormat::MinimumHeight);
+        break;
+    case lsrExactly:
+        f.setLineHeight(twipsToPixels(value), QTextBlockFormat::FixedHeight);
+        break;
+    case lsrMultiple:
+        // Twentieths of a line.
+        f.setLineHeight(value > 0 ? value * 5.0 : 100.0, QTextBlockFormat::ProportionalHeight);
+        break;
+    default:
+        f.setLineHeight(0, QTextBlockFormat::SingleHeight);
+        break;
+    }
+}
+
+TNumberingStyleQorv numberingOf(const QTextBlock& block) {
+    const QTextList* list = block.textList();
+    if (!list)
+        return nsNone;
+    const QTextListFormat f = list->format();
+    if (f.boolProperty(NumberingSequenceProperty))
+        return nsSequence;
+    switch (f.style()) {
+    case QTextListFormat::ListDisc:
+    case QTextListFormat::ListCircle:
+    case QTextListFormat::ListSquare:
+        return nsBullet;
+    case QTextListFormat::ListLowerAlpha:
+        return nsLowerCase;
+    case QTextListFormat::ListUpperAlpha:
+        return nsUpperCase;
+    case QTextListFormat::ListLowerRoman:
+        return nsLowerRoman;
+    case QTextListFormat::ListUpperRoman:
+        return nsUpperRoman;
+    default:
+        return nsNumber;
+    }
+}
+
+bool pageBreakBefore(const QTextBlockFormat& f) {
+    return (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) != 0;
+}
+
+void setPageBreakBefore(QTextBlockFormat& f, bool on) {
+    QTextFormat::PageBreakFlags flags = f.pageBreakPolicy();
+    flags.setFlag(QTextFormat::PageBreak_AlwaysBefore, on);
+    if (flags == QTextFormat::PageBreak_Auto)
+        f.clearProperty(QTextFormat::PageBreakPolicy);
+    else
+        f.setPageBreakPolicy(flags);
+}
+
+bool keepTogether(const QTextBlockFormat& f) {
+    return f.nonBreakableLines();
+}
+
+void setKeepTogether(QTextBlockFormat& f, bool on) {
+    if (on)
+        f.setNonBreakableLines(true);
+    else
+        f.clearProperty(QTextFormat::BlockNonBreakableLines);
+}
+
+int packTab(const TabStop& tab) {
+    return static_cast<int>((static_cast<std::uint32_t>(tab.position) & 0xFFFFFF) |
+                            (static_cast<std::uint32_t>(tab.alignment) & 0xF) << 24 |
+                            (static_cast<std::uint32_t>(tab.leader) & 0xF) << 28);
+}
+
+TabStop unpackTab(int packed) {
+    const auto u = static_cast<std::uint32_t>(packed);
+    TabStop tab;
+    tab.position = static_cast<int>(u & 0xFFFFFF);
+    const int a = static_cast<int>(u >> 24 & 0xF);
+    const int l = static_cast<int>(u >> 28 & 0xF);
+    tab.alignment = a <= tbaWordBar ? static_cast<TTabAlignment>(a) : tbaLeft;
+    tab.leader = l <= tblDouble ? static_cast<TTabLeader>(l) : tblNone;
+    return tab;
+}
+
+QList<TabStop> tabStops(const QTextBlockFormat& f) {
+    QList<TabStop> tabs;
+    if (f.hasProperty(TabsProperty)) {
+        const QList<int> packed = f.property(TabsProperty).value<QList<int>>();
+        for (int p : packed)
+            tabs.append(unpackTab(p));
+        return tabs;
+    }
+    for (const QTextOption::Tab& t : f.tabPositions()) {
+        TabStop tab;
+        tab.position = pixelsToTwips(t.position);
+        switch (t.type) {
+        case QTextOption::RightTab:
+            tab.alignment = tbaRight;
+            break;
+        case QTextOption::CenterTab:
+            tab.alignment = tbaCenter;
+            break;
+        case QTextOption::DelimiterTab:
+            tab.alignment = tbaDecimal;
+            break;
+        default:
+            break;
+        }
+        tabs.append(tab);
+    }
+    return tabs;
+}
+
+void setTabStops(QTextBlockFormat& f, const QList<TabStop>& tabs) {
+    if (tabs.isEmpty()) {
+        f.clearProperty(TabsProperty);
+        f.clearProperty(QTextFormat::TabPositions);
+        return;
+    }
+    QList<int> packed;
+    QList<QTextOption::Tab> positions;
+    for (const TabStop& tab : tabs) {
+        packed.append(packTab(tab));
+        if (tab.alignment == tbaWordBar)
+            continue; // a bar is drawn, it stops nothing
+        QTextOption::Tab t;
+        t.position = twipsToPixels(tab.position);
+        switch (tab.alignment) {
+        case tbaCenter:
+            t.type = QTextOption::CenterTab;
+            break;
+        case tbaRight:
+            t.type = QTextOption::RightTab;
+            break;
+        case tbaDecimal:
+            t.type = QTextOption::DelimiterTab;
+            t.delimiter = QLatin1Char('.');
+            break;
+        default:
+            t.type = QTextOption::LeftTab;
+            break;
+        }
+        positions.append(t);
+    }
+    f.setProperty(TabsProperty, QVariant::fromValue(packed));
+    f.setTabPositions(positions);
+}
+
+// --- text and ranges ---
+
+void changeCharacters(QTextDocument* doc, int from, int to,
+                      const std::function<void(QTextCharFormat&)>& change) {
+    struct Piece {
+        int start;
+        int end;
+        QTextCharFormat format;
+    };
+    QList<Piece> pieces;
+    QList<QTextBlock> marks;
+    for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() < to; b = b.next()) {
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const int s = std::max(f.position(), from);
+            const int e = std::min(f.position() + f.length(), to);
+            if (s < e)
+                pieces.append(Piece{s, e, f.charFormat()});
+        }
+        const int mark = b.position() + b.length() - 1;
+        if (mark >= from && mark < to)
+            marks.append(b);
+    }
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    for (Piece& p : pieces) {
+        change(p.format);
+        c.setPosition(p.start);
+        c.setPosition(p.end, QTextCursor::KeepAnchor);
+        c.setCharFormat(p.format);
+    }
+    for (const QTextBlock& b : marks) {
+        QTextCharFormat f = b.charFormat();
+        change(f);
+        QTextCursor(b).setBlockCharFormat(f);
+    }
+    c.endEditBlock();
+}
+
+QString documentText(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\r') {
+            out += QChar(QChar::ParagraphSeparator);
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+        } else if (c == u'\n') {
+            out += QChar(QChar::ParagraphSeparator);
+        } else if (c == u'\v') {
+            out += QChar(QChar::LineSeparator);
+        } else if ((c.unicode() >= 0x20 || c == u'\t') && c.unicode() != 0xFDD0 &&
+                   c.unicode() != 0xFDD1 && c.unicode() != QChar::ObjectReplacementCharacter) {
+            // The marks of frames and objects are the document's own.
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString wideText(QString raw) {
+    for (QChar& c : raw) {
+        switch (c.unicode()) {
+        case QChar::ParagraphSeparator:
+        case 0xFDD0: // a table's or frame's start
+        case 0xFDD1: // and end, which are paragraph marks too
+            c = u'\r';
+            break;
+        case QChar::LineSeparator:
+            c = u'\v';
+            break;
+        default:
+            break;
+        }
+    }
+    return raw;
+}
+
+// --- colours ---
+
+QColor paletteColor(int index) {
+    static const QRgb kPalette[16] = {
+        qRgb(0, 0, 0),     qRgb(0, 0, 255),   qRgb(0, 255, 255),   qRgb(0, 255, 0),
+        qRgb(255, 0, 255), qRgb(255, 0, 0),   qRgb(255, 255, 0),   qRgb(255, 255, 255),
+        qRgb(0, 0, 128),   qRgb(0, 128, 128), qRgb(0, 128, 0),     qRgb(128, 0, 128),
+        qRgb(128, 0, 0),   qRgb(128, 128, 0), qRgb(128, 128, 128), qRgb(192, 192, 192),
+    };
+    return index >= 0 && index < 16 ? QColor(kPalette[index]) : QColor();
+}
+
+int ColorToIndex(const QColor& color) {
+    const QColor c = color.isValid() ? color : QColor(Qt::black);
+    int best = 0;
+    int bestDistance = -1;
+    for (int i = 0; i < 16; ++i) {
+        const QColor p = paletteColor(i);
+        const int d = std::abs(c.red() - p.red()) + std::abs(c.green() - p.green()) +
+                      std::abs(c.blue() - p.blue());
+        if (bestDistance < 0 || d < bestDistance) {
+            best = i;
+            bestDistance = d;
+            if (d == 0)
+                break;
+        }
+    }
+    return best;
+}
+
+} // namespace richtext

@@ -1,0 +1,721 @@
+#include "print/richtext/RtfParser.h"
+
+#include "platform/CodePage.h"
+#include "print/richtext/Langs.h"
+#include "print/richtext/RtfWords.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <string_view>
+
+namespace rtf::detail {
+
+namespace {
+
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+constexpr int kSymbolCodePage = -2;
+
+bool singleByte(int codePage) {
+    return codePage == kSymbolCodePage || codepage::isSupported(codePage);
+}
+
+QChar symbolChar(unsigned char byte) {
+    // A symbol font's bullet is the one character of it reports use; the
+    // rest keep their byte in the private area the symbol fonts map to.
+    if (byte == 0xB7)
+        return QChar(0x2022);
+    return QChar(static_cast<char16_t>(0xF000 + byte));
+}
+
+template <typename T> std::size_t hashBytes(const T& value) {
+    const auto* p = reinterpret_cast<const unsigned char*>(&value);
+    std::size_t h = 1469598103934665603ull;
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+template <typename T> bool sameBytes(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+} // namespace
+
+// Everything in the states is an int, so that comparing and hashing their
+// bytes compares and hashes their values.
+static_assert(sizeof(CharState) % sizeof(int) == 0);
+static_assert(sizeof(ParaState) % sizeof(int) == 0);
+
+Parser::Parser(QByteArrayView input, const ReadOptions& options)
+    : m_in(input), m_options(options), m_ansiCodePage(options.defaultCodePage) {}
+
+Content Parser::Run() {
+    qsizetype p = 0;
+    while (p < m_in.size() && (m_in[p] == ' ' || m_in[p] == '\t' || m_in[p] == '\r' ||
+                               m_in[p] == '\n' || m_in[p] == '\0'))
+        ++p;
+    if (!m_in.sliced(p).startsWith("{\\rtf"))
+        return Content();
+    m_pos = p;
+    m_groups.reserve(32);
+    const qsizetype n = m_in.size();
+    while (m_pos < n) {
+        const char c = m_in[m_pos];
+        if (c == '{') {
+            FlushPending();
+            OpenGroup();
+            ++m_pos;
+        } else if (c == '}') {
+            FlushPending();
+            CloseGroup();
+            ++m_pos;
+        } else if (c == '\\') {
+            ++m_pos;
+            if (m_pos >= n)
+                break; // cut after a backslash
+            const char d = m_in[m_pos];
+            if (isLetter(d)) {
+                const qsizetype start = m_pos;
+                while (m_pos < n && isLetter(m_in[m_pos]))
+                    ++m_pos;
+                const qsizetype length = m_pos - start;
+                bool negative = false;
+                if (m_pos + 1 < n && m_in[m_pos] == '-' && isDigit(m_in[m_pos + 1])) {
+                    negative = true;
+                    ++m_pos;
+                }
+                long long value = 0;
+                int digits = 0;
+                while (m_pos < n && isDigit(m_in[m_pos])) {
+                    if (digits < kMaxParameterDigits)
+                        value = value * 10 + (m_in[m_pos] - '0');
+                    ++digits;
+                    ++m_pos;
+                }
+                if (digits > kMaxParameterDigits)
+                    value = LLONG_MAX / 2; // far out of range: clamped below
+                if (m_pos < n && m_in[m_pos] == ' ')
+                    ++m_pos;
+                if (negative)
+                    value = -value;
+                const int parameter =
+                    static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+                FlushPending();
+                // A word longer than any RTF word is damage: it is read whole
+                // and means nothing.
+                const QByteArrayView word =
+                    length <= kMaxWordLength ? m_in.sliced(start, length) : QByteArrayView();
+                m_wordStart = start - 1;
+                ControlWord(word, digits > 0, parameter);
+            } else if (d == '\'') {
+                ++m_pos;
+                int high = m_pos < n ? hexValue(m_in[m_pos]) : -1;
+                int low = m_pos + 1 < n ? hexValue(m_in[m_pos + 1]) : -1;
+                if (high >= 0 && low >= 0) {
+                    m_pos += 2;
+                    Escape(static_cast<unsigned char>(high << 4 | low));
+                } else if (high >= 0) {
+                    ++m_pos; // a damaged escape: its one digit goes with it
+                }
+            } else {
+                ++m_pos;
+                FlushPending();
+                ControlSymbol(d);
+            }
+        } else if (c == '\r' || c == '\n' || c == '\0') {
+            ++m_pos;
+        } else {
+            qsizetype q = m_pos;
+            while (q < n) {
+                const char e = m_in[q];
+                if (e == '{' || e == '}' || e == '\\' || e == '\r' || e == '\n' || e == '\0')
+                    break;
+                ++q;
+            }
+            TextBytes(m_in.sliced(m_pos, q - m_pos));
+            m_pos = q;
+        }
+    }
+    FlushPending();
+    return Finish();
+}
+
+void Parser::OpenGroup() {
+    m_star = false;
+    m_skip = 0;
+    if (static_cast<int>(m_groups.size()) >= kMaxDepth) {
+        ++m_overflow;
+        return;
+    }
+    Group g = m_groups.empty() ? Group() : m_groups.back();
+    g.start = m_pos;
+    g.ownsPicture = false;
+    g.ownsObject = false;
+    g.role = 0;
+    m_groups.push_back(g);
+}
+
+void Parser::CloseGroup() {
+    m_star = false;
+    m_skip = 0;
+    if (m_overflow > 0) {
+        --m_overflow;
+        return;
+    }
+    if (m_groups.size() <= 1) {
+        // The document's own group stays: text after a stray closing brace
+        // still belongs to the document.
+        return;
+    }
+    const Group g = m_groups.back();
+    m_groups.pop_back();
+    if (g.dest == Dest::FontTable && !m_fontName.trimmed().isEmpty())
+        CommitFont();
+    if (g.role == W_list) {
+        if (m_listId != 0)
+            m_lists[m_listId] = m_listLevels;
+        m_listId = 0;
+        m_listLevels.clear();
+    } else if (g.role == W_listoverride) {
+        if (m_overrideNumber != 0)
+            m_listOverrides[m_overrideNumber] = m_overrideList;
+        m_overrideList = 0;
+        m_overrideNumber = 0;
+    }
+    if (g.ownsPicture)
+        EndPicture(g, m_pos + 1);
+    if (g.ownsObject)
+        EndObject(g, m_pos + 1);
+}
+
+bool Parser::SkipFallback() {
+    if (m_skip <= 0)
+        return false;
+    --m_skip;
+    return true;
+}
+
+void Parser::SetDestination(Dest dest) {
+    Top().dest = dest;
+}
+
+void Parser::ControlWord(QByteArrayView word, bool hasParameter, int parameter) {
+    if (m_groups.empty())
+        return;
+    const WordEntry* entry = word.isEmpty() ? nullptr : findWord(word);
+    const bool star = m_star;
+    m_star = false;
+    if (entry && entry->id == W_bin) {
+        Binary(hasParameter ? parameter : 0);
+        return;
+    }
+    if (SkipFallback())
+        return;
+    if (Top().dest == Dest::Skip)
+        return;
+    if (!entry) {
+        if (star)
+            SetDestination(Dest::Skip);
+        return;
+    }
+    const int id = entry->id;
+    if (star) {
+        switch (id) {
+        case W_pn:
+        case W_fldinst:
+        case W_listtable:
+        case W_listoverridetable:
+        case W_shppict:
+        case W_objclass:
+        case W_objdata:
+        case W_skip:
+            break;
+        default:
+            SetDestination(Dest::Skip);
+            return;
+        }
+    }
+    Words(id, entry->value, hasParameter, hasParameter ? parameter : 0);
+}
+
+void Parser::Binary(int count) {
+    const qsizetype available = m_in.size() - m_pos;
+    const qsizetype take = std::clamp<qsizetype>(count, 0, available);
+    if (!m_groups.empty() && Top().dest == Dest::Picture && Top().picture >= 0) {
+        QByteArray& data = m_pictures[static_cast<std::size_t>(Top().picture)].data.data;
+        const qsizetype room = kMaxBinaryBytes - data.size();
+        if (room > 0)
+            data.append(m_in.sliced(m_pos, std::min(take, room)));
+    }
+    m_pos += take;
+}
+
+void Parser::ControlSymbol(char symbol) {
+    if (m_groups.empty())
+        return;
+    if (symbol == '*') {
+        m_star = true;
+        return;
+    }
+    if (symbol == '\r' || symbol == '\n') {
+        ControlWord("par", false, 0);
+        return;
+    }
+    if (SkipFallback())
+        return;
+    switch (symbol) {
+    case '\\':
+    case '{':
+    case '}':
+        Characters(QString(QChar(symbol)));
+        break;
+    case '~':
+        Characters(QString(QChar(0x00A0)));
+        break;
+    case '-':
+        Characters(QString(QChar(0x00AD)));
+        break;
+    case '_':
+        Characters(QString(QChar(0x2011)));
+        break;
+    case '\t':
+        Characters(QStringLiteral("\t"));
+        break;
+    default:
+        break;
+    }
+}
+
+int Parser::CodePage() {
+    const Group& g = Top();
+    if (g.dest == Dest::FontTable) {
+        if (m_fontCodePage > 0)
+            return m_fontCodePage;
+        const int cp = Langs::CodePageFromCharSet(m_fontCharSet);
+        if (m_fontCharSet == Langs::kSymbolCharset)
+            return kSymbolCodePage;
+        return cp > 0 ? cp : m_ansiCodePage;
+    }
+    const auto it = m_fonts.find(g.chr.font >= 0 ? g.chr.font : m_defaultFont);
+    if (it != m_fonts.end() && it->second.codePage != -1)
+        return it->second.codePage;
+    return m_ansiCodePage;
+}
+
+void Parser::Escape(unsigned char byte) {
+    if (m_groups.empty() || Top().dest == Dest::Skip || Top().dest == Dest::Picture)
+        return;
+    if (SkipFallback())
+        return;
+    const int cp = CodePage();
+    if (singleByte(cp)) {
+        FlushPending();
+        Character(cp == kSymbolCodePage ? symbolChar(byte) : codepage::toChar(byte, cp));
+        return;
+    }
+    if (!m_pending.isEmpty() && m_pendingCodePage != cp)
+        FlushPending();
+    m_pendingCodePage = cp;
+    m_pending.append(static_cast<char>(byte));
+}
+
+void Parser::TextBytes(QByteArrayView bytes) {
+    if (m_groups.empty())
+        return;
+    const Dest dest = Top().dest;
+    if (dest == Dest::Skip || dest == Dest::Object || dest == Dest::ListTable ||
+        dest == Dest::ListOverrideTable || dest == Dest::Numbering)
+        return;
+    if (dest == Dest::Picture) {
+        if (Top().picture < 0)
+            return;
+        PPicture& pic = m_pictures[static_cast<std::size_t>(Top().picture)];
+        QByteArray& data = pic.data.data;
+        for (const char c : bytes) {
+            const int v = hexValue(c);
+            if (v < 0)
+                continue;
+            if (pic.nibble < 0) {
+                pic.nibble = v;
+            } else {
+                if (data.size() < kMaxBinaryBytes)
+                    data.append(static_cast<char>(pic.nibble << 4 | v));
+                pic.nibble = -1;
+            }
+        }
+        return;
+    }
+    qsizetype i = 0;
+    while (m_skip > 0 && i < bytes.size()) {
+        --m_skip;
+        ++i;
+    }
+    const QByteArrayView rest = bytes.sliced(i);
+    if (rest.isEmpty())
+        return;
+    const int cp = CodePage();
+    if (singleByte(cp)) {
+        FlushPending();
+        if (cp == kSymbolCodePage) {
+            QString text;
+            for (const char c : rest)
+                text += static_cast<unsigned char>(c) < 0x20
+                            ? QChar(c)
+                            : symbolChar(static_cast<unsigned char>(c));
+            Characters(text);
+        } else {
+            Characters(codepage::decode(rest, cp));
+        }
+        return;
+    }
+    if (!m_pending.isEmpty() && m_pendingCodePage != cp)
+        FlushPending();
+    m_pendingCodePage = cp;
+    m_pending.append(rest);
+}
+
+void Parser::FlushPending() {
+    if (m_pending.isEmpty())
+        return;
+    const QString text = Langs::CharToWide(m_pending, m_pendingCodePage);
+    m_pending.clear();
+    Characters(text);
+}
+
+void Parser::Character(QChar c) {
+    Characters(QString(c));
+}
+
+void Parser::Characters(const QString& text) {
+    if (m_groups.empty() || text.isEmpty())
+        return;
+    Group& g = Top();
+    switch (g.dest) {
+    case Dest::Body:
+        if (!g.inResult)
+            AppendText(text);
+        break;
+    case Dest::FontTable:
+        for (const QChar c : text) {
+            if (c == u';')
+                CommitFont();
+            else
+                m_fontName += c;
+        }
+        break;
+    case Dest::ColorTable:
+        for (const QChar c : text) {
+            if (c == u';')
+                CommitColor();
+        }
+        break;
+    case Dest::FieldInstruction:
+        if (g.field >= 0 && m_fields[static_cast<std::size_t>(g.field)].size() < 4096)
+            m_fields[static_cast<std::size_t>(g.field)] += text;
+        break;
+    case Dest::ObjectClass:
+        if (g.object >= 0) {
+            QString& name = m_pictures[static_cast<std::size_t>(g.object)].objectClass;
+            if (name.size() < 256)
+                name += text;
+        }
+        break;
+    case Dest::NumberingBefore:
+    case Dest::NumberingAfter:
+        if (g.numberingOwner >= 0 && g.numberingOwner < static_cast<int>(m_groups.size())) {
+            ParaState& owner = m_groups[static_cast<std::size_t>(g.numberingOwner)].para;
+            int& slot = g.dest == Dest::NumberingBefore ? owner.textBefore : owner.textAfter;
+            if (slot == 0)
+                slot = text[0].unicode();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void Parser::CommitFont() {
+    Font font;
+    font.name = m_fontName.trimmed();
+    if (m_fontCharSet == Langs::kSymbolCharset)
+        font.codePage = kSymbolCodePage;
+    else if (m_fontCodePage > 0)
+        font.codePage = m_fontCodePage;
+    else
+        font.codePage = Langs::CodePageFromCharSet(m_fontCharSet);
+    if (font.codePage == 0)
+        font.codePage = -1;
+    m_fonts[m_fontNumber] = font;
+    m_fontName.clear();
+    m_fontCharSet = -1;
+    m_fontCodePage = 0;
+}
+
+void Parser::CommitColor() {
+    if (m_colors.size() >= 4096)
+        return;
+    if (m_red < 0 && m_green < 0 && m_blue < 0)
+        m_colors.push_back(QColor()); // the automatic colour
+    else
+        m_colors.push_back(QColor(std::clamp(m_red, 0, 255), std::clamp(m_green, 0, 255),
+                                  std::clamp(m_blue, 0, 255)));
+    m_red = m_green = m_blue = -1;
+}
+
+void Parser::StartPicture() {
+    m_pictures.emplace_back();
+    Group& g = Top();
+    g.picture = static_cast<int>(m_pictures.size()) - 1;
+    g.ownsPicture = true;
+    // The group is kept from this word on: whatever came before it in the
+    // group is no part of the picture.
+    g.start = m_wordStart;
+    g.dest = Dest::Picture;
+}
+
+void Parser::StartObject() {
+    m_pictures.emplace_back();
+    m_pictures.back().isObject = true;
+    Group& g = Top();
+    g.object = static_cast<int>(m_pictures.size()) - 1;
+    g.ownsObject = true;
+    g.start = m_wordStart;
+    g.dest = Dest::Object;
+}
+
+void Parser::EndPicture(const Group& group, qsizetype end) {
+    PPicture& pic = m_pictures[static_cast<std::size_t>(group.picture)];
+    pic.group = '{' + m_in.sliced(group.start, end - group.start).toByteArray();
+    if (m_groups.empty())
+        return;
+    const Group& parent = Top();
+    if (parent.inResult) {
+        if (parent.object >= 0) {
+            PPicture& object = m_pictures[static_cast<std::size_t>(parent.object)];
+            if (object.display < 0)
+                object.display = group.picture;
+        }
+        return;
+    }
+    if (parent.dest == Dest::Body || parent.dest == Dest::ShapePicture)
+        AppendPicture(group.picture);
+}
+
+void Parser::EndObject(const Group& group, qsizetype end) {
+    PPicture& object = m_pictures[static_cast<std::size_t>(group.object)];
+    object.group = '{' + m_in.sliced(group.start, end - group.start).toByteArray();
+    if (m_groups.empty())
+        return;
+    const Group& parent = Top();
+    if (!parent.inResult && (parent.dest == Dest::Body || parent.dest == Dest::ShapePicture))
+        AppendPicture(group.object);
+}
+
+int Parser::InternChar(const CharState& state) {
+    if (m_lastChar >= 0 && sameBytes(m_charStates[static_cast<std::size_t>(m_lastChar)], state))
+        return m_lastChar;
+    std::vector<int>& bucket = m_charIndex[hashBytes(state)];
+    for (int i : bucket) {
+        if (sameBytes(m_charStates[static_cast<std::size_t>(i)], state))
+            return m_lastChar = i;
+    }
+    m_charStates.push_back(state);
+    m_lastChar = static_cast<int>(m_charStates.size()) - 1;
+    bucket.push_back(m_lastChar);
+    return m_lastChar;
+}
+
+int Parser::InternPara(const ParaState& state) {
+    if (m_lastPara >= 0 && sameBytes(m_paraStates[static_cast<std::size_t>(m_lastPara)], state))
+        return m_lastPara;
+    for (int i = static_cast<int>(m_paraStates.size()) - 1; i >= 0 && i >= m_lastPara - 8; --i) {
+        if (sameBytes(m_paraStates[static_cast<std::size_t>(i)], state))
+            return m_lastPara = i;
+    }
+    m_paraStates.push_back(state);
+    return m_lastPara = static_cast<int>(m_paraStates.size()) - 1;
+}
+
+namespace {
+
+// Characters the document keeps for its own structure, or that are no
+// text: control characters other than the tab, the marks of objects and
+// frames. A paragraph separator read as a character breaks the line.
+bool isStructure(QChar c) {
+    const char16_t u = c.unicode();
+    return (u < 0x20 && u != u'\t') || u == QChar::ObjectReplacementCharacter ||
+           u == QChar::ParagraphSeparator || u == 0xFDD0 || u == 0xFDD1;
+}
+
+} // namespace
+
+void Parser::AppendText(const QString& text) {
+    QString clean;
+    const QString* use = &text;
+    for (const QChar c : text) {
+        if (isStructure(c)) {
+            clean.reserve(text.size());
+            for (const QChar d : text) {
+                if (d.unicode() == QChar::ParagraphSeparator)
+                    clean += QChar(QChar::LineSeparator);
+                else if (!isStructure(d))
+                    clean += d;
+            }
+            use = &clean;
+            break;
+        }
+    }
+    if (use->isEmpty())
+        return;
+    const int chr = InternChar(Top().chr);
+    if (!m_para.runs.empty() && m_para.runs.back().picture < 0 && m_para.runs.back().chr == chr) {
+        m_para.runs.back().text += *use;
+        return;
+    }
+    m_para.runs.push_back(PRun{*use, chr, -1});
+}
+
+void Parser::AppendPicture(int picture) {
+    m_para.runs.push_back(PRun{QString(), InternChar(Top().chr), picture});
+}
+
+void Parser::FinishParagraph() {
+    m_para.para = InternPara(Top().para);
+    m_para.mark = InternChar(Top().chr);
+}
+
+void Parser::EndParagraph() {
+    FinishParagraph();
+    if (Top().para.inTable) {
+        OpenTable();
+        m_cell.paragraphs.push_back(std::move(m_para));
+    } else {
+        CloseTable();
+        PItem item;
+        item.paragraph = std::move(m_para);
+        m_items.push_back(std::move(item));
+    }
+    m_para = PPara();
+}
+
+void Parser::EndCell() {
+    FinishParagraph();
+    OpenTable();
+    m_cell.paragraphs.push_back(std::move(m_para));
+    m_para = PPara();
+    m_row.cells.push_back(std::move(m_cell));
+    m_cell = PCell();
+}
+
+void Parser::EndRow() {
+    OpenTable();
+    if (!m_para.runs.empty()) {
+        FinishParagraph();
+        m_cell.paragraphs.push_back(std::move(m_para));
+        m_para = PPara();
+    }
+    if (!m_cell.paragraphs.empty()) {
+        m_row.cells.push_back(std::move(m_cell));
+        m_cell = PCell();
+    }
+    m_row.edges = m_rowEdges;
+    if (m_table.rows.empty()) {
+        m_table.borders = m_rowBorders;
+        m_table.gap = m_rowGap;
+        m_table.left = m_rowLeft;
+    }
+    if (!m_row.cells.empty())
+        m_table.rows.push_back(std::move(m_row));
+    m_row = PRow();
+}
+
+void Parser::OpenTable() {
+    m_tableOpen = true;
+}
+
+void Parser::CloseTable() {
+    if (!m_tableOpen)
+        return;
+    if (!m_cell.paragraphs.empty()) {
+        m_row.cells.push_back(std::move(m_cell));
+        m_cell = PCell();
+    }
+    if (!m_row.cells.empty()) {
+        m_row.edges = m_rowEdges;
+        m_table.rows.push_back(std::move(m_row));
+        m_row = PRow();
+    }
+    if (!m_table.rows.empty()) {
+        PItem item;
+        item.isTable = true;
+        item.table = std::move(m_table);
+        m_items.push_back(std::move(item));
+    }
+    m_table = PTable();
+    m_tableOpen = false;
+}
+
+Content Parser::Finish() {
+    // Groups the input left open end with it: a picture or object cut off
+    // is kept as far as it came.
+    m_pos = m_in.size() - 1;
+    m_overflow = 0;
+    if (m_groups.size() > 1) {
+        // The last paragraph ends as formatted where the input stopped.
+        const Group innermost = m_groups.back();
+        while (m_groups.size() > 1)
+            CloseGroup();
+        m_groups.front().para = innermost.para;
+        m_groups.front().chr = innermost.chr;
+        m_groups.front().dest = Dest::Body;
+    }
+    // The input may end inside groups and inside a paragraph: what was read
+    // is kept.
+    if (m_groups.empty())
+        m_groups.emplace_back();
+    const bool lastEmpty = m_para.runs.empty();
+    if (Top().para.inTable || (m_tableOpen && lastEmpty)) {
+        if (!lastEmpty) {
+            FinishParagraph();
+            m_cell.paragraphs.push_back(std::move(m_para));
+        }
+        m_para = PPara();
+        CloseTable();
+        if (!m_options.wholeDocument) {
+            FinishParagraph();
+            PItem item;
+            item.paragraph = std::move(m_para);
+            m_items.push_back(std::move(item));
+        }
+    } else {
+        CloseTable();
+        if (!(m_options.wholeDocument && lastEmpty && !m_items.empty())) {
+            FinishParagraph();
+            PItem item;
+            item.paragraph = std::move(m_para);
+            m_items.push_back(std::move(item));
+        }
+    }
+    m_para = PPara();
+    return BuildContent();
+}
+
+} // namespace rtf::detail

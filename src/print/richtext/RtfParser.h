@@ -1,0 +1,286 @@
+#pragma once
+
+#include "print/richtext/RichPictures.h"
+#include "print/richtext/RichTextFormat.h"
+#include "print/richtext/RtfReader.h"
+
+#include <QByteArrayView>
+#include <QColor>
+#include <QList>
+#include <QString>
+
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+// The state machine under rtf::Read. Its states are plain structures of
+// ints, so that a group costs one copy and equal states are found by their
+// bytes; they become Qt formats once, when the whole input has been read.
+namespace rtf::detail {
+
+struct CharState {
+    int font = -1; // RTF font number; -1: the default font
+    int halfPoints = 24;
+    int bold = 0;
+    int italic = 0;
+    int strike = 0;
+    int underline = 0;  // TUnderlineType
+    int foreground = 0; // colour table index; 0: automatic
+    int background = 0; // colour table index; 0: none
+    int language = 0;
+    int vertical = 0; // TIndexKind
+    int offset = 0;   // half points, up
+    int expand = 0;   // twips
+    int kerning = 0;  // half points
+    int animation = 0;
+    int allCaps = 0;
+    int smallCaps = 0;
+    int hidden = 0;
+    int outline = 0;
+    int shadow = 0;
+    int emboss = 0;
+    int imprint = 0;
+    int protect = 0;
+    int field = -1; // index of the field whose result this is
+};
+
+struct ParaState {
+    int alignment = 0; // TAlignmentQorv
+    int li = 0;
+    int ri = 0;
+    int fi = 0;
+    int sb = 0;
+    int sa = 0;
+    int sl = 0;
+    int slmult = 0;
+    int keep = 0;
+    int keepNext = 0;
+    int pageBreakBefore = 0;
+    int noLineNumber = 0;
+    int noWidowControl = 0;
+    int noHyphen = 0;
+    int sideBySide = 0;
+    int inTable = 0;
+    int tabCount = 0;
+    int tabs[richtext::kMaxTabs] = {};
+    int tabAlignment = 0; // for the next tab stop
+    int tabLeader = 0;
+    int borderLocations = 0;
+    int borderStyle = 0;
+    int borderColor = 0; // colour table index
+    int borderWidth = 0;
+    int borderSpace = 0;
+    int shadingWeight = 0;
+    int shadingStyle = 0;
+    int shadingColor = 0; // colour table indexes
+    int shadingBack = 0;
+    int numbering = 0; // TNumberingStyleQorv from \pn
+    int numberingStart = 0;
+    int numberingTab = 0;
+    int textBefore = 0; // \pntxtb and \pntxta, the first character
+    int textAfter = 0;
+    int listOverride = 0;
+    int listLevel = 0;
+};
+
+enum class Dest {
+    Body,
+    Skip,
+    FontTable,
+    ColorTable,
+    Picture,
+    Object,
+    ObjectClass,
+    ObjectResult,
+    FieldInstruction,
+    ShapePicture,
+    Numbering,
+    NumberingBefore,
+    NumberingAfter,
+    ListTable,
+    ListOverrideTable,
+};
+
+struct Group {
+    Dest dest = Dest::Body;
+    CharState chr;
+    ParaState para;
+    int uc = 1;
+    qsizetype start = 0; // offset of the group's brace
+    int field = -1;      // the field this group belongs to
+    int picture = -1;    // the picture this group (or an ancestor) reads
+    int object = -1;     // the object this group (or an ancestor) reads
+    bool ownsPicture = false;
+    bool ownsObject = false;
+    int numberingOwner = -1; // the group a \pn group writes into
+    bool inResult = false;   // inside an object's result
+    int role = 0;            // a list, list level or list override group
+};
+
+struct PRun {
+    QString text;
+    int chr = 0;      // index of the character state
+    int picture = -1; // index of the picture
+};
+
+struct PPara {
+    std::vector<PRun> runs;
+    int para = 0;
+    int mark = 0;
+    bool pageBreak = false;
+};
+
+struct PCell {
+    std::vector<PPara> paragraphs;
+};
+
+struct PRow {
+    std::vector<PCell> cells;
+    QList<int> edges;
+};
+
+struct PTable {
+    std::vector<PRow> rows;
+    bool borders = false;
+    int gap = 0;
+    int left = 0;
+};
+
+struct PItem {
+    bool isTable = false;
+    PPara paragraph;
+    PTable table;
+};
+
+struct PPicture {
+    richpictures::PictureData data;
+    int nibble = -1;  // a pending high hex digit
+    QByteArray group; // the RTF group as it came
+    bool isObject = false;
+    QString objectClass;
+    int display = -1; // an object's result picture
+};
+
+struct Font {
+    QString name;
+    int codePage = -1; // -1: the document's; -2: symbol
+};
+
+struct ListLevel {
+    int nfc = 0;
+    int start = 1;
+};
+
+class Parser {
+public:
+    Parser(QByteArrayView input, const ReadOptions& options);
+    Content Run();
+
+private:
+    // Tokens.
+    void OpenGroup();
+    void CloseGroup();
+    void ControlWord(QByteArrayView word, bool hasParameter, int parameter);
+    void ControlSymbol(char symbol);
+    void Escape(unsigned char byte);
+    void TextBytes(QByteArrayView bytes);
+    void Characters(const QString& text);
+    void Character(QChar c);
+    void FlushPending();
+    bool SkipFallback();
+
+    // Destinations.
+    Group& Top() { return m_groups.back(); }
+    void SetDestination(Dest dest);
+    void StartPicture();
+    void StartObject();
+    void EndPicture(const Group& group, qsizetype end);
+    void EndObject(const Group& group, qsizetype end);
+    void CommitFont();
+    void CommitColor();
+    int CodePage();
+
+    // Paragraphs and tables.
+    void AppendText(const QString& text);
+    void AppendPicture(int picture);
+    void FinishParagraph();
+    void EndParagraph();
+    void EndCell();
+    void EndRow();
+    void OpenTable();
+    void CloseTable();
+    int InternChar(const CharState& state);
+    int InternPara(const ParaState& state);
+    void Words(int id, int value, bool hasParameter, int parameter);
+    void ListWord(int id, int parameter);
+    void NumberingWord(int id, int parameter);
+    void ParagraphWord(int id, int value, bool hasParameter, int parameter);
+    void CharacterWord(int id, int value, bool hasParameter, int parameter);
+    void Binary(int count);
+
+    // The result.
+    Content Finish();
+    Content BuildContent();
+    QTextCharFormat CharFormat(const CharState& state) const;
+    QTextBlockFormat BlockFormat(const ParaState& state) const;
+    TNumberingStyleQorv Numbering(const ParaState& state, int* start) const;
+    Paragraph MakeParagraph(const PPara& p, Content& content) const;
+    QColor ColorAt(int index) const;
+
+    QByteArrayView m_in;
+    qsizetype m_pos = 0;
+    qsizetype m_wordStart = 0; // the backslash of the word being read
+    ReadOptions m_options;
+
+    std::vector<Group> m_groups;
+    int m_overflow = 0; // braces opened beyond kMaxDepth
+    bool m_star = false;
+    int m_skip = 0; // fallback characters still to skip after \u
+
+    QByteArray m_pending;
+    int m_pendingCodePage = 0;
+
+    int m_ansiCodePage;
+    int m_defaultFont = 0;
+    int m_defaultLanguage = 0;
+    std::map<int, Font> m_fonts;
+    int m_fontNumber = 0;
+    int m_fontCharSet = -1;
+    int m_fontCodePage = 0;
+    QString m_fontName;
+    std::vector<QColor> m_colors;
+    int m_red = -1;
+    int m_green = -1;
+    int m_blue = -1;
+
+    std::map<int, std::vector<ListLevel>> m_lists;
+    std::map<int, int> m_listOverrides;
+    int m_listId = 0;
+    std::vector<ListLevel> m_listLevels;
+    int m_overrideList = 0;
+    int m_overrideNumber = 0;
+
+    std::vector<QString> m_fields;
+    std::vector<PPicture> m_pictures;
+
+    std::vector<CharState> m_charStates;
+    std::vector<ParaState> m_paraStates;
+    std::unordered_map<std::size_t, std::vector<int>> m_charIndex;
+    int m_lastChar = -1;
+    int m_lastPara = -1;
+
+    std::vector<PItem> m_items;
+    PPara m_para;
+    bool m_tableOpen = false;
+    PTable m_table;
+    PRow m_row;
+    PCell m_cell;
+    QList<int> m_rowEdges;
+    bool m_rowBorders = false;
+    bool m_cellBorder = false; // \brdr words describe a cell, not a paragraph
+    int m_rowGap = 0;
+    int m_rowLeft = 0;
+    int m_borderSide = -1;
+};
+
+} // namespace rtf::detail

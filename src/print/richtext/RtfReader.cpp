@@ -1,0 +1,592 @@
+#include "print/richtext/RtfReader.h"
+
+#include "print/richtext/RichPictures.h"
+#include "print/richtext/RtfParser.h"
+#include "print/richtext/RtfWriter.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace rtf {
+
+namespace detail {
+
+namespace {
+
+TNumberingStyleQorv styleOfLevel(int nfc) {
+    switch (nfc) {
+    case 1:
+        return nsUpperRoman;
+    case 2:
+        return nsLowerRoman;
+    case 3:
+        return nsUpperCase;
+    case 4:
+        return nsLowerCase;
+    case 23:
+        return nsBullet;
+    case 255:
+        return nsNone;
+    default:
+        return nsNumber;
+    }
+}
+
+Richeditqorv::TBorderStyle borderStyle(int kind, int width) {
+    switch (kind) {
+    case 2:
+        return width <= 15   ? Richeditqorv::bs15Dbl
+               : width <= 30 ? Richeditqorv::bs30Dbl
+                             : Richeditqorv::bs45Dbl;
+    case 3:
+        return Richeditqorv::bs15GrayDashed;
+    default:
+        if (width <= 15)
+            return Richeditqorv::bs15;
+        if (width <= 30)
+            return Richeditqorv::bs30;
+        if (width <= 45)
+            return Richeditqorv::bs45;
+        if (width <= 60)
+            return Richeditqorv::bs60;
+        if (width <= 90)
+            return Richeditqorv::bs90;
+        return Richeditqorv::bs120;
+    }
+}
+
+// The URL of a hyperlink field's instruction: its first quoted argument,
+// or its first word.
+QString hyperlinkTarget(const QString& instruction) {
+    const QString t = instruction.trimmed();
+    if (!t.startsWith(QLatin1String("HYPERLINK"), Qt::CaseInsensitive))
+        return QString();
+    const QString rest = t.mid(9).trimmed();
+    if (rest.startsWith(u'"')) {
+        const qsizetype end = rest.indexOf(u'"', 1);
+        return end < 0 ? rest.mid(1) : rest.mid(1, end - 1);
+    }
+    return rest.section(u' ', 0, 0);
+}
+
+// A picture or object group as it came, made safe to write again: 8-bit
+// bytes become escapes, binary data becomes hex digits, a group the input
+// cut off is closed.
+} // namespace
+} // namespace detail
+
+QByteArray SevenBitGroup(QByteArrayView raw) {
+    QByteArray out;
+    out.reserve(raw.size() + 16);
+    int depth = 0;
+    qsizetype i = 0;
+    const qsizetype n = raw.size();
+    static const char kHex[] = "0123456789abcdef";
+    const auto escape = [&](unsigned char b) {
+        out += "\\'";
+        out += kHex[b >> 4];
+        out += kHex[b & 15];
+    };
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(raw[i]);
+        if (c == '\\' && i + 1 < n) {
+            const char d = raw[i + 1];
+            if ((d >= 'a' && d <= 'z') || (d >= 'A' && d <= 'Z')) {
+                qsizetype j = i + 1;
+                while (j < n &&
+                       ((raw[j] >= 'a' && raw[j] <= 'z') || (raw[j] >= 'A' && raw[j] <= 'Z')))
+                    ++j;
+                const QByteArrayView word = raw.sliced(i + 1, j - i - 1);
+                qsizetype k = j;
+                if (k < n && raw[k] == '-')
+                    ++k;
+                long long value = 0;
+                while (k < n && raw[k] >= '0' && raw[k] <= '9') {
+                    if (value < kMaxBinaryBytes)
+                        value = value * 10 + (raw[k] - '0');
+                    ++k;
+                }
+                if (word == "bin") {
+                    if (k < n && raw[k] == ' ')
+                        ++k;
+                    const qsizetype take = std::clamp<qsizetype>(value, 0, n - k);
+                    out += ' ';
+                    out += raw.sliced(k, take).toByteArray().toHex();
+                    i = k + take;
+                    continue;
+                }
+                out += raw.sliced(i, k - i);
+                i = k;
+                continue;
+            }
+            if (static_cast<unsigned char>(d) >= 0x80 || d == 0) {
+                ++i; // a backslash before an 8-bit byte stands for nothing
+                continue;
+            }
+            out += '\\';
+            out += d;
+            i += 2;
+            continue;
+        }
+        if (c == '{') {
+            ++depth;
+            out += '{';
+        } else if (c == '}') {
+            if (depth > 0) {
+                --depth;
+                out += '}';
+            }
+        } else if (c >= 0x80) {
+            escape(c);
+        } else if (c != 0) {
+            out += static_cast<char>(c);
+        }
+        ++i;
+    }
+    while (depth-- > 0)
+        out += '}';
+    return out;
+}
+
+namespace detail {
+namespace {
+
+QString blipCaption(richpictures::Blip blip) {
+    switch (blip) {
+    case richpictures::Blip::WindowsMetafile:
+        return QStringLiteral("WMF");
+    case richpictures::Blip::EnhancedMetafile:
+        return QStringLiteral("EMF");
+    default:
+        return QStringLiteral("?");
+    }
+}
+
+} // namespace
+
+QColor Parser::ColorAt(int index) const {
+    return index >= 0 && index < static_cast<int>(m_colors.size())
+               ? m_colors[static_cast<std::size_t>(index)]
+               : QColor();
+}
+
+QTextCharFormat Parser::CharFormat(const CharState& s) const {
+    using namespace richtext;
+    QTextCharFormat f;
+    const auto font = m_fonts.find(s.font >= 0 ? s.font : m_defaultFont);
+    if (font != m_fonts.end() && !font->second.name.isEmpty())
+        setFontName(f, font->second.name);
+    f.setFontPointSize(s.halfPoints / 2.0);
+    f.setFontWeight(s.bold ? QFont::Bold : QFont::Normal);
+    f.setFontItalic(s.italic != 0);
+    f.setFontStrikeOut(s.strike != 0);
+    setUnderlineType(f, static_cast<TUnderlineType>(s.underline));
+    if (s.foreground > 0)
+        setTextColor(f, ColorAt(s.foreground));
+    if (s.background > 0)
+        setBackColor(f, ColorAt(s.background));
+    setNumber(f, LanguageProperty, s.language == m_options.language ? 0 : s.language);
+    setIndexKind(f, static_cast<TIndexKind>(s.vertical));
+    setNumber(f, OffsetProperty, s.offset * 10);
+    setSpacingTwips(f, s.expand);
+    setNumber(f, KerningProperty, s.kerning * 10);
+    setNumber(f, AnimationProperty, s.animation);
+    setSmallCaps(f, s.smallCaps != 0);
+    setAllCaps(f, s.allCaps != 0);
+    setHidden(f, s.hidden != 0);
+    setFlag(f, OutlineProperty, s.outline != 0);
+    setFlag(f, ShadowProperty, s.shadow != 0);
+    setFlag(f, EmbossProperty, s.emboss != 0);
+    setFlag(f, ImprintProperty, s.imprint != 0);
+    setFlag(f, ProtectedProperty, s.protect != 0);
+    if (s.field >= 0 && s.field < static_cast<int>(m_fields.size())) {
+        const QString instruction = m_fields[static_cast<std::size_t>(s.field)].trimmed();
+        if (!instruction.isEmpty()) {
+            f.setProperty(FieldInstructionProperty, instruction);
+            const QString target = hyperlinkTarget(instruction);
+            if (!target.isEmpty()) {
+                f.setAnchor(true);
+                f.setAnchorHref(target);
+            }
+        }
+    }
+    return f;
+}
+
+TNumberingStyleQorv Parser::Numbering(const ParaState& p, int* start) const {
+    *start = p.numberingStart;
+    if (p.listOverride > 0) {
+        const auto o = m_listOverrides.find(p.listOverride);
+        if (o != m_listOverrides.end()) {
+            const auto list = m_lists.find(o->second);
+            if (list != m_lists.end() && !list->second.empty()) {
+                const std::vector<ListLevel>& levels = list->second;
+                const ListLevel& level =
+                    levels[static_cast<std::size_t>(std::min<int>(p.listLevel, levels.size() - 1))];
+                *start = level.start;
+                return styleOfLevel(level.nfc);
+            }
+        }
+        return nsBullet;
+    }
+    return static_cast<TNumberingStyleQorv>(p.numbering);
+}
+
+QTextBlockFormat Parser::BlockFormat(const ParaState& p) const {
+    using namespace richtext;
+    QTextBlockFormat f;
+    const auto clamp = [](int v) { return std::clamp(v, -kMaxTwips, kMaxTwips); };
+    setIndents(f, Indents{clamp(p.li + p.fi), clamp(-p.fi), p.ri});
+    setAlignment(f, static_cast<TAlignmentQorv>(p.alignment));
+    if (p.sb != 0)
+        setSpaceBefore(f, p.sb);
+    if (p.sa != 0)
+        setSpaceAfter(f, p.sa);
+    if (p.sl != 0) {
+        if (p.slmult) {
+            const int lines20 = p.sl / 12;
+            if (p.sl == 360)
+                setLineSpacing(f, lsr15, 0);
+            else if (p.sl == 480)
+                setLineSpacing(f, lsrDouble, 0);
+            else if (p.sl != 240 && lines20 > 0)
+                setLineSpacing(f, lsrMultiple, lines20);
+        } else if (p.sl > 0) {
+            setLineSpacing(f, lsrAtLeast, p.sl);
+        } else {
+            setLineSpacing(f, lsrExactly, -p.sl);
+        }
+    }
+    setKeepTogether(f, p.keep != 0);
+    setFlag(f, KeepWithNextProperty, p.keepNext != 0);
+    setPageBreakBefore(f, p.pageBreakBefore != 0);
+    setFlag(f, NoLineNumberProperty, p.noLineNumber != 0);
+    setFlag(f, NoWidowControlProperty, p.noWidowControl != 0);
+    setFlag(f, DoNotHyphenProperty, p.noHyphen != 0);
+    setFlag(f, SideBySideProperty, p.sideBySide != 0);
+    if (p.tabCount > 0) {
+        QList<TabStop> tabs;
+        for (int i = 0; i < p.tabCount; ++i)
+            tabs.append(unpackTab(p.tabs[i]));
+        setTabStops(f, tabs);
+    }
+    if (p.borderLocations != 0) {
+        const int style = borderStyle(p.borderStyle, p.borderWidth);
+        const int colour = p.borderColor > 0 ? ColorToIndex(ColorAt(p.borderColor)) : 0;
+        setNumber(f, BordersProperty, (p.borderLocations & 0xFF) | style << 8 | colour << 12);
+        setNumber(f, BorderSpaceProperty, p.borderSpace);
+        setNumber(f, BorderWidthProperty, p.borderWidth);
+    }
+    if (p.shadingWeight != 0 || p.shadingStyle != 0) {
+        const int colour = p.shadingColor > 0 ? ColorToIndex(ColorAt(p.shadingColor)) : 0;
+        const int back = p.shadingBack > 0 ? ColorToIndex(ColorAt(p.shadingBack)) : 0;
+        setNumber(f, ShadingWeightProperty, p.shadingWeight);
+        f.setProperty(ShadingStyleProperty, (p.shadingStyle & 0xF) | colour << 4 | back << 8);
+    }
+    int start = 0;
+    const TNumberingStyleQorv numbering = Numbering(p, &start);
+    if (numbering != nsNone) {
+        setNumber(f, NumberingStartProperty, start);
+        setNumber(f, NumberingTabProperty, p.numberingTab);
+        TNumberingFollow follow = nfPeriod;
+        if (p.textAfter == u')')
+            follow = p.textBefore == u'(' ? nfEncloseParenthesis : nfParenthesis;
+        f.setProperty(NumberingFollowProperty, static_cast<int>(follow));
+    }
+    return f;
+}
+
+Content Parser::BuildContent() {
+    Content content;
+    content.isRtf = true;
+    std::vector<QTextCharFormat> chars;
+    chars.reserve(m_charStates.size());
+    for (const CharState& s : m_charStates)
+        chars.push_back(CharFormat(s));
+    struct ParaFormat {
+        QTextBlockFormat block;
+        TNumberingStyleQorv numbering;
+        QTextListFormat list;
+    };
+    std::vector<ParaFormat> paras;
+    paras.reserve(m_paraStates.size());
+    for (const ParaState& s : m_paraStates) {
+        ParaFormat pf;
+        pf.block = BlockFormat(s);
+        int start = 0;
+        pf.numbering = Numbering(s, &start);
+        if (pf.numbering != nsNone)
+            pf.list = listFormat(pf.numbering,
+                                 static_cast<TNumberingFollow>(
+                                     pf.block.intProperty(richtext::NumberingFollowProperty)),
+                                 richtext::indents(pf.block));
+        paras.push_back(pf);
+    }
+
+    std::map<int, int> pictureIndex;
+    const auto usePicture = [&](int index) {
+        const auto found = pictureIndex.find(index);
+        if (found != pictureIndex.end())
+            return found->second;
+        const PPicture& src = m_pictures[static_cast<std::size_t>(index)];
+        richpictures::PictureData shown = src.data;
+        QString caption;
+        if (src.isObject) {
+            shown = src.display >= 0 ? m_pictures[static_cast<std::size_t>(src.display)].data
+                                     : richpictures::PictureData();
+            caption = src.objectClass.trimmed();
+            if (caption.isEmpty())
+                caption = QStringLiteral("OLE");
+        } else {
+            caption = blipCaption(src.data.blip);
+        }
+        QImage image = richpictures::decode(shown);
+        const QSize size = richpictures::displaySize(shown, image);
+        if (image.isNull())
+            image = richpictures::placeholder(size, caption);
+        Picture picture;
+        picture.image = image;
+        picture.format.setWidth(size.width());
+        picture.format.setHeight(size.height());
+        picture.format.setProperty(richtext::PictureGroupProperty, SevenBitGroup(src.group));
+        if (src.isObject)
+            picture.format.setProperty(richtext::ObjectClassProperty, src.objectClass.trimmed());
+        content.pictures.push_back(picture);
+        const int at = static_cast<int>(content.pictures.size()) - 1;
+        pictureIndex[index] = at;
+        return at;
+    };
+
+    const auto makeParagraph = [&](const PPara& p) {
+        Paragraph out;
+        const ParaFormat& pf = paras[static_cast<std::size_t>(p.para)];
+        out.block = pf.block;
+        if (p.pageBreak) {
+            richtext::setFlag(out.block, richtext::PageBreakProperty, true);
+            richtext::setPageBreakBefore(out.block, true);
+        }
+        out.mark = chars[static_cast<std::size_t>(p.mark)];
+        out.numbering = pf.numbering;
+        out.list = pf.list;
+        out.runs.reserve(p.runs.size());
+        for (const PRun& r : p.runs) {
+            rtf::Run run;
+            run.format = chars[static_cast<std::size_t>(r.chr)];
+            if (r.picture >= 0)
+                run.picture = usePicture(r.picture);
+            else
+                run.text = r.text;
+            out.runs.push_back(std::move(run));
+        }
+        return out;
+    };
+
+    for (const PItem& item : m_items) {
+        if (!item.isTable) {
+            content.items.emplace_back(makeParagraph(item.paragraph));
+            continue;
+        }
+        Table table;
+        table.borders = item.table.borders;
+        table.gap = item.table.gap;
+        table.left = item.table.left;
+        for (const PRow& r : item.table.rows) {
+            Row row;
+            row.edges = r.edges;
+            for (const PCell& c : r.cells) {
+                Cell cell;
+                for (const PPara& p : c.paragraphs)
+                    cell.paragraphs.push_back(makeParagraph(p));
+                row.cells.push_back(std::move(cell));
+            }
+            table.rows.push_back(std::move(row));
+        }
+        content.items.emplace_back(std::move(table));
+    }
+    return content;
+}
+
+} // namespace detail
+
+Content Read(QByteArrayView input, const ReadOptions& options) {
+    detail::Parser parser(input, options);
+    return parser.Run();
+}
+
+QTextListFormat listFormat(TNumberingStyleQorv style, TNumberingFollow follow,
+                           const richtext::Indents& indents) {
+    QTextListFormat f;
+    switch (style) {
+    case nsBullet:
+        f.setStyle(QTextListFormat::ListDisc);
+        break;
+    case nsLowerCase:
+        f.setStyle(QTextListFormat::ListLowerAlpha);
+        break;
+    case nsUpperCase:
+        f.setStyle(QTextListFormat::ListUpperAlpha);
+        break;
+    case nsLowerRoman:
+        f.setStyle(QTextListFormat::ListLowerRoman);
+        break;
+    case nsUpperRoman:
+        f.setStyle(QTextListFormat::ListUpperRoman);
+        break;
+    default:
+        f.setStyle(QTextListFormat::ListDecimal);
+        break;
+    }
+    if (style == nsSequence)
+        f.setProperty(richtext::NumberingSequenceProperty, true);
+    if (style != nsBullet) {
+        f.setNumberPrefix(follow == nfEncloseParenthesis ? QStringLiteral("(") : QString());
+        f.setNumberSuffix(follow == nfPeriod ? QStringLiteral(".") : QStringLiteral(")"));
+    }
+    // A paragraph indented far enough keeps its bullet within its own
+    // indent, as the word processors place it; one at the margin gets
+    // Qt's list indent, or its bullet would fall off the page.
+    f.setIndent(indents.start + indents.offset >= 240 ? 0 : 1);
+    return f;
+}
+
+namespace {
+
+struct ListState {
+    QTextList* list = nullptr;
+    TNumberingStyleQorv style = nsNone;
+    QTextListFormat format;
+};
+
+void putParagraph(QTextCursor& c, const Paragraph& p, const std::vector<QString>& names,
+                  const Content& content, bool& first, bool takeFormat, ListState& lists) {
+    if (first) {
+        if (takeFormat || c.block().length() == 1) {
+            c.setBlockFormat(p.block);
+            c.setBlockCharFormat(p.mark);
+        }
+        first = false;
+    } else {
+        c.insertBlock(p.block, p.mark);
+    }
+    for (const Run& r : p.runs) {
+        if (r.picture >= 0) {
+            QTextImageFormat f = content.pictures[static_cast<std::size_t>(r.picture)].format;
+            f.merge(r.format); // the run's font sets the line's height around it
+            f.setName(names[static_cast<std::size_t>(r.picture)]);
+            c.insertImage(f);
+        } else {
+            c.insertText(r.text, r.format);
+        }
+    }
+    if (p.numbering == nsNone) {
+        lists = ListState();
+        return;
+    }
+    if (lists.list && lists.style == p.numbering && lists.format == p.list) {
+        lists.list->add(c.block());
+        return;
+    }
+    lists.list = c.createList(p.list);
+    lists.style = p.numbering;
+    lists.format = p.list;
+}
+
+} // namespace
+
+void Insert(QTextCursor& cursor, const Content& content, bool wholeDocument) {
+    QTextDocument* doc = cursor.document();
+    cursor.beginEditBlock();
+    if (cursor.hasSelection())
+        cursor.removeSelectedText();
+    std::vector<QString> names;
+    names.reserve(content.pictures.size());
+    for (const Picture& picture : content.pictures) {
+        names.push_back(richpictures::newResourceName());
+        doc->addResource(QTextDocument::ImageResource, QUrl(names.back()), picture.image);
+    }
+    bool first = true;
+    bool takeFormat = wholeDocument;
+    ListState lists;
+    for (const Item& item : content.items) {
+        if (const Paragraph* p = std::get_if<Paragraph>(&item)) {
+            putParagraph(cursor, *p, names, content, first, takeFormat, lists);
+            continue;
+        }
+        const Table& t = std::get<Table>(item);
+        int columns = 0;
+        for (const Row& r : t.rows)
+            columns = std::max(columns, static_cast<int>(r.cells.size()));
+        if (columns == 0)
+            continue;
+        QTextTableFormat tf;
+        tf.setBorder(t.borders ? 1 : 0);
+        tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        tf.setBorderCollapse(true);
+        tf.setCellSpacing(0);
+        tf.setCellPadding(std::max(1.0, richtext::twipsToPixels(t.gap)));
+        tf.setAlignment(Qt::AlignLeft);
+        if (t.left > 0)
+            tf.setLeftMargin(richtext::twipsToPixels(t.left));
+        const QList<int> edges = t.rows.front().edges;
+        if (edges.size() == columns) {
+            QList<QTextLength> widths;
+            int previous = t.left;
+            for (int e : edges) {
+                widths.append(QTextLength(QTextLength::FixedLength,
+                                          richtext::twipsToPixels(std::max(e - previous, 15))));
+                previous = e;
+            }
+            tf.setColumnWidthConstraints(widths);
+            tf.setProperty(richtext::CellEdgesProperty, QVariant::fromValue(edges));
+        }
+        if (first && !wholeDocument && cursor.block().length() > 1)
+            first = false;
+        QTextTable* table = cursor.insertTable(static_cast<int>(t.rows.size()), columns, tf);
+        for (int r = 0; r < static_cast<int>(t.rows.size()); ++r) {
+            const Row& row = t.rows[static_cast<std::size_t>(r)];
+            for (int col = 0; col < static_cast<int>(row.cells.size()); ++col) {
+                QTextCursor cc = table->cellAt(r, col).firstCursorPosition();
+                bool firstInCell = true;
+                ListState cellLists;
+                for (const Paragraph& p : row.cells[static_cast<std::size_t>(col)].paragraphs)
+                    putParagraph(cc, p, names, content, firstInCell, true, cellLists);
+            }
+        }
+        cursor = table->lastCursorPosition();
+        cursor.movePosition(QTextCursor::NextBlock);
+        first = true;
+        takeFormat = true;
+        lists = ListState();
+    }
+    cursor.endEditBlock();
+}
+
+QString PlainText(const Content& content) {
+    QString text;
+    bool firstParagraph = true;
+    const auto add = [&](const Paragraph& p) {
+        if (!firstParagraph)
+            text += QChar(QChar::ParagraphSeparator);
+        firstParagraph = false;
+        for (const Run& r : p.runs)
+            text += r.picture >= 0 ? QString(QChar(QChar::ObjectReplacementCharacter)) : r.text;
+    };
+    for (const Item& item : content.items) {
+        if (const Paragraph* p = std::get_if<Paragraph>(&item)) {
+            add(*p);
+            continue;
+        }
+        for (const Row& r : std::get<Table>(item).rows)
+            for (const Cell& c : r.cells)
+                for (const Paragraph& p : c.paragraphs)
+                    add(p);
+    }
+    return text;
+}
+
+} // namespace rtf

@@ -1,0 +1,904 @@
+#include "print/richtext/RtfWriter.h"
+
+#include "platform/CodePage.h"
+#include "print/richtext/RichPictures.h"
+#include "print/richtext/RichTextFormat.h"
+
+#include <QHash>
+#include <QImage>
+#include <QPixmap>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
+
+#include <cmath>
+#include <vector>
+
+namespace rtf {
+
+namespace {
+
+using namespace richtext;
+
+bool isSymbolFont(const QString& name) {
+    return name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0 ||
+           name.startsWith(QLatin1String("Wingdings"), Qt::CaseInsensitive) ||
+           name.compare(QLatin1String("Webdings"), Qt::CaseInsensitive) == 0;
+}
+
+// What the writer says of a run of characters, in RTF's own units.
+struct CharOut {
+    int font = 0;
+    int halfPoints = 24;
+    bool bold = false;
+    bool italic = false;
+    bool strike = false;
+    int underline = ultNone;
+    int foreground = 0;
+    int background = 0;
+    int language = 0;
+    int vertical = ikNone;
+    int offset = 0; // half points
+    int expand = 0; // twips
+    int kerning = 0;
+    int animation = 0;
+    bool allCaps = false;
+    bool smallCaps = false;
+    bool hidden = false;
+    bool outline = false;
+    bool shadow = false;
+    bool emboss = false;
+    bool imprint = false;
+    bool protect = false;
+    bool operator==(const CharOut&) const = default;
+};
+
+struct ParaOut {
+    bool inTable = false;
+    int alignment = taLeft;
+    Indents indents;
+    int spaceBefore = 0;
+    int spaceAfter = 0;
+    int lineRule = lsrOrdinary;
+    int lineValue = 0;
+    bool keep = false;
+    bool keepNext = false;
+    bool pageBreakBefore = false;
+    bool noLineNumber = false;
+    bool noWidowControl = false;
+    bool noHyphen = false;
+    bool sideBySide = false;
+    QList<TabStop> tabs;
+    int borders = 0;
+    int borderSpace = 0;
+    int shadingWeight = 0;
+    int shadingStyle = 0;
+    int numbering = nsNone;
+    int numberingStart = 0;
+    int numberingTab = 0;
+    int follow = nfPeriod;
+    bool operator==(const ParaOut&) const = default;
+};
+
+const char* const kUnderlineWords[] = {"\\ulnone",   "\\ul",      "\\ulw",   "\\uldb",
+                                       "\\uld",      "\\ulwave",  "\\ulth",  "\\ulhair",
+                                       "\\uldashdd", "\\uldashd", "\\uldash"};
+
+const char* const kPatternWords[] = {"",
+                                     "\\bgdkhoriz",
+                                     "\\bgdkvert",
+                                     "\\bgdkfdiag",
+                                     "\\bgdkbdiag",
+                                     "\\bgdkcross",
+                                     "\\bgdkdcross",
+                                     "\\bghoriz",
+                                     "\\bgvert",
+                                     "\\bgfdiag",
+                                     "\\bgbdiag",
+                                     "\\bgcross",
+                                     "\\bgdcross"};
+
+QString romanNumber(int n) {
+    static const struct {
+        int value;
+        const char* text;
+    } kRoman[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"},
+                  {90, "xc"},  {50, "l"},   {40, "xl"}, {10, "x"},   {9, "ix"},
+                  {5, "v"},    {4, "iv"},   {1, "i"}};
+    QString s;
+    if (n <= 0 || n >= 4000)
+        return QString::number(n);
+    for (const auto& r : kRoman) {
+        while (n >= r.value) {
+            s += QLatin1String(r.text);
+            n -= r.value;
+        }
+    }
+    return s;
+}
+
+QString letterNumber(int n) {
+    QString s;
+    while (n > 0) {
+        --n;
+        s.prepend(QChar(u'a' + n % 26));
+        n /= 26;
+    }
+    return s;
+}
+
+QString numberText(int style, int n, int follow) {
+    QString t;
+    switch (style) {
+    case nsLowerCase:
+        t = letterNumber(n);
+        break;
+    case nsUpperCase:
+        t = letterNumber(n).toUpper();
+        break;
+    case nsLowerRoman:
+        t = romanNumber(n);
+        break;
+    case nsUpperRoman:
+        t = romanNumber(n).toUpper();
+        break;
+    default:
+        t = QString::number(n);
+        break;
+    }
+    if (follow == nfEncloseParenthesis)
+        return u'(' + t + u')';
+    return t + (follow == nfParenthesis ? u')' : u'.');
+}
+
+class Writer {
+public:
+    Writer(const QTextDocument& doc, int from, int to, const WriteOptions& options)
+        : m_doc(doc), m_from(from), m_to(to), m_options(options) {}
+
+    QByteArray Run();
+
+private:
+    // Tables of fonts and colours.
+    void Collect(QTextFrame* frame);
+    void CollectBlock(const QTextBlock& block);
+    int FontIndex(const QString& name);
+    int ColorIndex(const QColor& color);
+    QString DefaultFontName() const;
+
+    // Body.
+    void WriteFrame(QTextFrame* frame);
+    void WriteTable(QTextTable* table);
+    void WriteBlock(const QTextBlock& block, bool inTable, const char* terminator);
+    void WriteFragment(const QTextFragment& fragment);
+    void WritePicture(const QTextImageFormat& format);
+    void SetChar(const QTextCharFormat& format, int formatIndex);
+    void SetPara(const QTextBlock& block, bool inTable);
+    void OpenField(const QString& instruction);
+    void CloseField();
+    CharOut CharOf(const QTextCharFormat& format) const;
+    ParaOut ParaOf(const QTextBlock& block, bool inTable) const;
+
+    // Output.
+    void Word(const char* word);
+    void Word(const char* word, int parameter);
+    void Text(const QString& text, bool symbol);
+    void Raw(const QByteArray& bytes);
+    void Escape(unsigned char byte);
+
+    bool InRange(int position, int length) const {
+        return position < m_to && position + length > m_from;
+    }
+
+    const QTextDocument& m_doc;
+    int m_from;
+    int m_to;
+    WriteOptions m_options;
+    QByteArray m_out;
+    bool m_delimit = false; // the last thing written was a control word
+
+    QStringList m_fonts;
+    QHash<QString, int> m_fontIndex;
+    int m_symbolFont = -1;
+    std::vector<QColor> m_colors;
+    QHash<QRgb, int> m_colorIndex;
+
+    CharOut m_char;
+    QHash<int, CharOut> m_charCache;
+    bool m_singleByte = false;
+    ParaOut m_para;
+    bool m_paraWritten = false;
+    QString m_field;
+    bool m_fieldOpen = false;
+    CharOut m_charBeforeField;
+};
+
+void Writer::Word(const char* word) {
+    m_out += word;
+    m_delimit = true;
+}
+
+void Writer::Word(const char* word, int parameter) {
+    m_out += word;
+    m_out += QByteArray::number(parameter);
+    m_delimit = true;
+}
+
+void Writer::Raw(const QByteArray& bytes) {
+    m_out += bytes;
+    m_delimit = false;
+}
+
+void Writer::Escape(unsigned char byte) {
+    static const char kHex[] = "0123456789abcdef";
+    m_out += "\\'";
+    m_out += kHex[byte >> 4];
+    m_out += kHex[byte & 15];
+    m_delimit = false;
+}
+
+void Writer::Text(const QString& text, bool symbol) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const char16_t u = c.unicode();
+        switch (u) {
+        case u'\\':
+            Raw("\\\\");
+            continue;
+        case u'{':
+            Raw("\\{");
+            continue;
+        case u'}':
+            Raw("\\}");
+            continue;
+        case u'\t':
+            Word("\\tab");
+            continue;
+        case 0x2028:
+            Word("\\line");
+            continue;
+        case 0x00A0:
+            Raw("\\~");
+            continue;
+        case 0x00AD:
+            Raw("\\-");
+            continue;
+        case 0x2011:
+            Raw("\\_");
+            continue;
+        case QChar::ObjectReplacementCharacter:
+            continue;
+        default:
+            break;
+        }
+        if (u < 0x20)
+            continue;
+        if (symbol && !(u >= 0xF020 && u <= 0xF0FF)) {
+            // A symbol font's bytes are its own glyphs: any other character
+            // goes as Unicode, which no font's bytes change.
+            Word("\\u", static_cast<int>(static_cast<std::int16_t>(u)));
+            Raw("?");
+            continue;
+        }
+        if (u < 0x80) {
+            // A space ends a control word before any text: some readers take
+            // a punctuation mark right after a word for part of it.
+            if (m_delimit)
+                m_out += ' ';
+            m_out += static_cast<char>(u);
+            m_delimit = false;
+            continue;
+        }
+        if (symbol && u >= 0xF020 && u <= 0xF0FF) {
+            Escape(static_cast<unsigned char>(u - 0xF000));
+            continue;
+        }
+        if (!symbol && Langs::CanEncode(c, m_options.codePage)) {
+            Escape(static_cast<unsigned char>(
+                Langs::WideToChar(QStringView(&c, 1), m_options.codePage)[0]));
+            continue;
+        }
+        Word("\\u", static_cast<int>(static_cast<std::int16_t>(u)));
+        Raw("?");
+    }
+}
+
+QString Writer::DefaultFontName() const {
+    const QString family = m_doc.defaultFont().family();
+    return family.isEmpty() ? QStringLiteral("Arial") : family;
+}
+
+int Writer::FontIndex(const QString& name) {
+    const QString n = name.isEmpty() ? DefaultFontName() : name;
+    const auto it = m_fontIndex.constFind(n);
+    if (it != m_fontIndex.constEnd())
+        return it.value();
+    m_fonts.append(n);
+    m_fontIndex.insert(n, m_fonts.size() - 1);
+    return m_fonts.size() - 1;
+}
+
+int Writer::ColorIndex(const QColor& color) {
+    if (!color.isValid())
+        return 0;
+    const QRgb rgb = color.rgb() & 0xFFFFFF;
+    const auto it = m_colorIndex.constFind(rgb);
+    if (it != m_colorIndex.constEnd())
+        return it.value();
+    m_colors.push_back(QColor(rgb));
+    const int index = static_cast<int>(m_colors.size()); // entry 0 is the automatic colour
+    m_colorIndex.insert(rgb, index);
+    return index;
+}
+
+void Writer::CollectBlock(const QTextBlock& block) {
+    if (!InRange(block.position(), block.length()))
+        return;
+    FontIndex(fontName(block.charFormat()));
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        if (!InRange(f.position(), f.length()))
+            continue;
+        const QTextCharFormat cf = f.charFormat();
+        FontIndex(fontName(cf));
+        ColorIndex(textColor(cf));
+        ColorIndex(backColor(cf));
+    }
+    const QTextBlockFormat bf = block.blockFormat();
+    const int borders = number(bf, BordersProperty);
+    if (borders != 0)
+        ColorIndex(paletteColor(borders >> 12 & 0xF));
+    if (bf.hasProperty(ShadingStyleProperty)) {
+        const int shading = number(bf, ShadingStyleProperty);
+        ColorIndex(paletteColor(shading >> 4 & 0xF));
+        ColorIndex(paletteColor(shading >> 8 & 0xF));
+    }
+    if (numberingOf(block) == nsBullet && m_symbolFont < 0)
+        m_symbolFont = FontIndex(QStringLiteral("Symbol"));
+}
+
+void Writer::Collect(QTextFrame* frame) {
+    for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame* child = it.currentFrame())
+            Collect(child);
+        else
+            CollectBlock(it.currentBlock());
+    }
+}
+
+CharOut Writer::CharOf(const QTextCharFormat& f) const {
+    CharOut c;
+    const QString name = fontName(f);
+    c.font = m_fontIndex.value(name.isEmpty() ? DefaultFontName() : name, 0);
+    double points = pointSize(f);
+    if (points <= 0)
+        points = m_doc.defaultFont().pointSizeF();
+    if (points <= 0)
+        points = 12;
+    c.halfPoints =
+        static_cast<int>(std::lround(std::clamp(points, kMinPointSize, kMaxPointSize) * 2));
+    c.bold = isBold(f);
+    c.italic = f.fontItalic();
+    c.strike = f.fontStrikeOut();
+    c.underline = underlineType(f);
+    const QColor fg = textColor(f);
+    c.foreground = fg.isValid() ? m_colorIndex.value(fg.rgb() & 0xFFFFFF, 0) : 0;
+    const QColor bg = backColor(f);
+    c.background = bg.isValid() ? m_colorIndex.value(bg.rgb() & 0xFFFFFF, 0) : 0;
+    c.language = number(f, LanguageProperty);
+    c.vertical = indexKind(f);
+    c.offset = number(f, OffsetProperty) / 10;
+    c.expand = number(f, SpacingProperty);
+    c.kerning = number(f, KerningProperty) / 10;
+    c.animation = number(f, AnimationProperty);
+    c.allCaps = isAllCaps(f);
+    c.smallCaps = isSmallCaps(f);
+    c.hidden = flag(f, HiddenProperty);
+    c.outline = flag(f, OutlineProperty);
+    c.shadow = flag(f, ShadowProperty);
+    c.emboss = flag(f, EmbossProperty);
+    c.imprint = flag(f, ImprintProperty);
+    c.protect = flag(f, ProtectedProperty);
+    return c;
+}
+
+void Writer::SetChar(const QTextCharFormat& format, int formatIndex) {
+    // A document holds few formats and many runs of each.
+    auto cached = m_charCache.constFind(formatIndex);
+    if (cached == m_charCache.constEnd())
+        cached = m_charCache.insert(formatIndex, CharOf(format));
+    CharOut c = cached.value();
+    const CharOut& o = m_char;
+    // Characters of no language of their own are of the document's.
+    if (c.language == 0)
+        c.language = m_options.language;
+    if (c == o)
+        return;
+    if (c.font != o.font)
+        Word("\\f", c.font);
+    if (c.halfPoints != o.halfPoints)
+        Word("\\fs", c.halfPoints);
+    if (c.bold != o.bold)
+        Word(c.bold ? "\\b" : "\\b0");
+    if (c.italic != o.italic)
+        Word(c.italic ? "\\i" : "\\i0");
+    if (c.underline != o.underline)
+        Word(kUnderlineWords[std::clamp(c.underline, 0, 10)]);
+    if (c.strike != o.strike)
+        Word(c.strike ? "\\strike" : "\\strike0");
+    if (c.foreground != o.foreground)
+        Word("\\cf", c.foreground);
+    if (c.background != o.background)
+        Word("\\highlight", c.background);
+    if (c.language != o.language)
+        Word("\\lang", c.language);
+    if (c.vertical != o.vertical)
+        Word(c.vertical == ikSubscript     ? "\\sub"
+             : c.vertical == ikSuperscript ? "\\super"
+                                           : "\\nosupersub");
+    if (c.offset != o.offset) {
+        if (c.offset >= 0)
+            Word("\\up", c.offset);
+        else
+            Word("\\dn", -c.offset);
+    }
+    if (c.expand != o.expand)
+        Word("\\expndtw", c.expand);
+    if (c.kerning != o.kerning)
+        Word("\\kerning", c.kerning);
+    if (c.animation != o.animation)
+        Word("\\animtext", c.animation);
+    if (c.allCaps != o.allCaps)
+        Word(c.allCaps ? "\\caps" : "\\caps0");
+    if (c.smallCaps != o.smallCaps)
+        Word(c.smallCaps ? "\\scaps" : "\\scaps0");
+    if (c.hidden != o.hidden)
+        Word(c.hidden ? "\\v" : "\\v0");
+    if (c.outline != o.outline)
+        Word(c.outline ? "\\outl" : "\\outl0");
+    if (c.shadow != o.shadow)
+        Word(c.shadow ? "\\shad" : "\\shad0");
+    if (c.emboss != o.emboss)
+        Word(c.emboss ? "\\embo" : "\\embo0");
+    if (c.imprint != o.imprint)
+        Word(c.imprint ? "\\impr" : "\\impr0");
+    if (c.protect != o.protect)
+        Word(c.protect ? "\\protect" : "\\protect0");
+    m_char = c;
+}
+
+ParaOut Writer::ParaOf(const QTextBlock& block, bool inTable) const {
+    const QTextBlockFormat f = block.blockFormat();
+    ParaOut p;
+    p.inTable = inTable;
+    p.alignment = alignment(f);
+    p.indents = indents(f);
+    p.spaceBefore = spaceBefore(f);
+    p.spaceAfter = spaceAfter(f);
+    p.lineRule = lineSpacingRule(f);
+    p.lineValue = lineSpacing(f);
+    p.keep = keepTogether(f);
+    p.keepNext = flag(f, KeepWithNextProperty);
+    p.pageBreakBefore = pageBreakBefore(f) && !flag(f, PageBreakProperty);
+    p.noLineNumber = flag(f, NoLineNumberProperty);
+    p.noWidowControl = flag(f, NoWidowControlProperty);
+    p.noHyphen = flag(f, DoNotHyphenProperty);
+    p.sideBySide = flag(f, SideBySideProperty);
+    p.tabs = tabStops(f);
+    p.borders = number(f, BordersProperty);
+    p.borderSpace = number(f, BorderSpaceProperty);
+    p.shadingWeight = number(f, ShadingWeightProperty);
+    p.shadingStyle = number(f, ShadingStyleProperty);
+    p.numbering = numberingOf(block);
+    if (p.numbering != nsNone) {
+        p.numberingStart = number(f, NumberingStartProperty);
+        p.numberingTab = number(f, NumberingTabProperty);
+        const QTextListFormat lf = block.textList()->format();
+        if (lf.numberPrefix() == QLatin1String("("))
+            p.follow = nfEncloseParenthesis;
+        else if (lf.numberSuffix() == QLatin1String(")"))
+            p.follow = nfParenthesis;
+    }
+    return p;
+}
+
+void Writer::SetPara(const QTextBlock& block, bool inTable) {
+    const ParaOut p = ParaOf(block, inTable);
+    if (!m_paraWritten || !(p == m_para)) {
+        Word("\\pard");
+        if (p.inTable)
+            Word("\\intbl");
+        if (p.alignment == taRight)
+            Word("\\qr");
+        else if (p.alignment == taCenter)
+            Word("\\qc");
+        else if (p.alignment == taJustify)
+            Word("\\qj");
+        if (p.indents.start + p.indents.offset != 0)
+            Word("\\li", p.indents.start + p.indents.offset);
+        if (p.indents.right != 0)
+            Word("\\ri", p.indents.right);
+        if (p.indents.offset != 0)
+            Word("\\fi", -p.indents.offset);
+        if (p.spaceBefore != 0)
+            Word("\\sb", p.spaceBefore);
+        if (p.spaceAfter != 0)
+            Word("\\sa", p.spaceAfter);
+        switch (p.lineRule) {
+        case lsr15:
+            Word("\\sl", 360);
+            Word("\\slmult", 1);
+            break;
+        case lsrDouble:
+            Word("\\sl", 480);
+            Word("\\slmult", 1);
+            break;
+        case lsrAtLeast:
+            Word("\\sl", p.lineValue);
+            Word("\\slmult", 0);
+            break;
+        case lsrExactly:
+            Word("\\sl", -p.lineValue);
+            Word("\\slmult", 0);
+            break;
+        case lsrMultiple:
+            Word("\\sl", p.lineValue * 12);
+            Word("\\slmult", 1);
+            break;
+        default:
+            break;
+        }
+        if (p.keep)
+            Word("\\keep");
+        if (p.keepNext)
+            Word("\\keepn");
+        if (p.pageBreakBefore)
+            Word("\\pagebb");
+        if (p.noLineNumber)
+            Word("\\noline");
+        if (p.noWidowControl)
+            Word("\\nowidctlpar");
+        if (p.noHyphen)
+            Word("\\hyphpar0");
+        if (p.sideBySide)
+            Word("\\sbys");
+        for (const TabStop& tab : p.tabs) {
+            static const char* const kLeaders[] = {"",       "\\tldot", "\\tlhyph",
+                                                   "\\tlul", "\\tlth",  "\\tleq"};
+            if (tab.leader != tblNone)
+                Word(kLeaders[tab.leader]);
+            if (tab.alignment == tbaWordBar) {
+                Word("\\tb", tab.position);
+                continue;
+            }
+            if (tab.alignment == tbaCenter)
+                Word("\\tqc");
+            else if (tab.alignment == tbaRight)
+                Word("\\tqr");
+            else if (tab.alignment == tbaDecimal)
+                Word("\\tqdec");
+            Word("\\tx", tab.position);
+        }
+        if ((p.borders & 0xFF) != 0) {
+            static const char* const kSides[] = {"\\brdrl", "\\brdrr",   "\\brdrt",
+                                                 "\\brdrb", "\\brdrbtw", "\\box"};
+            static const int kWidths[] = {0, 15, 30, 45, 60, 90, 120, 15, 30, 45, 15, 15};
+            const int style = std::clamp(p.borders >> 8 & 0xF, 0, 11);
+            const int colour = ColorIndex(paletteColor(p.borders >> 12 & 0xF));
+            for (int side = 0; side < 6; ++side) {
+                if (!(p.borders & 1 << side))
+                    continue;
+                Word(kSides[side]);
+                Word(style >= Richeditqorv::bs15Dbl && style <= Richeditqorv::bs45Dbl ? "\\brdrdb"
+                     : style == Richeditqorv::bs15GrayDashed                          ? "\\brdrdash"
+                                                                                      : "\\brdrs");
+                Word("\\brdrw", kWidths[style] > 0 ? kWidths[style] : 15);
+                if (p.borderSpace != 0)
+                    Word("\\brsp", p.borderSpace);
+                Word("\\brdrcf", colour);
+            }
+        }
+        if (p.shadingWeight != 0 || p.shadingStyle != 0) {
+            Word("\\shading", p.shadingWeight * 100);
+            const int style = p.shadingStyle & 0xF;
+            if (style > 0 && style <= shsLightTrellis)
+                Word(kPatternWords[style]);
+            Word("\\cfpat", ColorIndex(paletteColor(p.shadingStyle >> 4 & 0xF)));
+            Word("\\cbpat", ColorIndex(paletteColor(p.shadingStyle >> 8 & 0xF)));
+        }
+        if (p.numbering != nsNone) {
+            Raw("{");
+            Word("\\*\\pn");
+            if (p.numbering == nsBullet) {
+                Word("\\pnlvlblt");
+                Word("\\pnf", m_symbolFont >= 0 ? m_symbolFont : 0);
+                Word("\\pnindent", p.numberingTab);
+                Raw("{");
+                Word("\\pntxtb");
+                Escape(0xB7);
+                Raw("}");
+            } else {
+                Word("\\pnlvlbody");
+                Word("\\pnf", m_char.font);
+                Word("\\pnindent", p.numberingTab);
+                Word("\\pnstart", p.numberingStart > 0 ? p.numberingStart : 1);
+                static const char* const kStyles[] = {
+                    "", "", "\\pndec", "\\pnlcltr", "\\pnucltr", "\\pnlcrm", "\\pnucrm", "\\pndec"};
+                Word(kStyles[p.numbering]);
+                if (p.follow == nfEncloseParenthesis) {
+                    Raw("{");
+                    Word("\\pntxtb");
+                    Raw(" (}");
+                }
+                Raw("{");
+                Word("\\pntxta");
+                Raw(p.follow == nfPeriod ? " .}" : " )}");
+            }
+            Raw("}");
+        }
+        m_para = p;
+        m_paraWritten = true;
+    }
+    if (p.numbering != nsNone) {
+        Raw("{");
+        Word("\\pntext");
+        if (p.numbering == nsBullet) {
+            Word("\\f", m_symbolFont >= 0 ? m_symbolFont : 0);
+            Escape(0xB7);
+        } else {
+            const QTextList* list = block.textList();
+            const int start = p.numberingStart > 0 ? p.numberingStart : 1;
+            Text(numberText(p.numbering, start + list->itemNumber(block), p.follow), false);
+        }
+        Word("\\tab");
+        Raw("}");
+    }
+}
+
+void Writer::OpenField(const QString& instruction) {
+    m_charBeforeField = m_char;
+    Raw("{");
+    Word("\\field");
+    Raw("{");
+    Word("\\*\\fldinst");
+    Text(instruction, false);
+    Raw("}{");
+    Word("\\fldrslt");
+    m_field = instruction;
+    m_fieldOpen = true;
+}
+
+void Writer::CloseField() {
+    if (!m_fieldOpen)
+        return;
+    Raw("}}");
+    m_char = m_charBeforeField;
+    m_fieldOpen = false;
+    m_field.clear();
+}
+
+void Writer::WritePicture(const QTextImageFormat& format) {
+    if (!m_options.objects)
+        return;
+    QByteArray group;
+    if (format.hasProperty(PictureGroupProperty)) {
+        group = SevenBitGroup(format.property(PictureGroupProperty).toByteArray());
+    } else {
+        const QVariant resource = m_doc.resource(QTextDocument::ImageResource, QUrl(format.name()));
+        QImage image = resource.value<QImage>();
+        if (image.isNull())
+            image = resource.value<QPixmap>().toImage();
+        if (image.isNull())
+            return;
+        QSize size(static_cast<int>(format.width()), static_cast<int>(format.height()));
+        if (size.width() <= 0 || size.height() <= 0)
+            size = image.size();
+        group = richpictures::pictureGroup(image, size);
+    }
+    Raw(group);
+}
+
+void Writer::WriteFragment(const QTextFragment& fragment) {
+    const QTextCharFormat f = fragment.charFormat();
+    QString instruction = f.stringProperty(FieldInstructionProperty);
+    if (instruction.isEmpty() && f.isAnchor() && !f.anchorHref().isEmpty() &&
+        !flag(f, LinkProperty))
+        instruction = QStringLiteral("HYPERLINK \"%1\"").arg(f.anchorHref());
+    if (instruction != m_field)
+        CloseField();
+    if (!instruction.isEmpty() && !m_fieldOpen)
+        OpenField(instruction);
+    const int start = std::max(fragment.position(), m_from);
+    const int end = std::min(fragment.position() + fragment.length(), m_to);
+    if (start >= end)
+        return;
+    if (f.isImageFormat()) {
+        for (int i = start; i < end; ++i)
+            WritePicture(f.toImageFormat());
+        return;
+    }
+    SetChar(f, fragment.charFormatIndex());
+    const QString text = fragment.text().mid(start - fragment.position(), end - start);
+    const QString name = m_fonts.value(m_char.font);
+    Text(text, isSymbolFont(name));
+}
+
+void Writer::WriteBlock(const QTextBlock& block, bool inTable, const char* terminator) {
+    SetPara(block, inTable);
+    if (flag(block.blockFormat(), PageBreakProperty) && block.position() >= m_from)
+        Word("\\page");
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (InRange(fragment.position(), fragment.length()))
+            WriteFragment(fragment);
+    }
+    CloseField();
+    if (!terminator)
+        return;
+    if (block.length() == 1)
+        SetChar(block.charFormat(), block.charFormatIndex()); // an empty paragraph keeps its height
+    Word(terminator);
+    Raw("\r\n");
+}
+
+void Writer::WriteTable(QTextTable* table) {
+    const int first = table->firstPosition() - 1;
+    const int last = table->lastPosition() + 1;
+    if (first < m_from || last > m_to) {
+        // Part of a table: its paragraphs stand on their own.
+        for (int r = 0; r < table->rows(); ++r) {
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                if (cell.row() != r || cell.column() != c)
+                    continue;
+                for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
+                    const QTextBlock b = it.currentBlock();
+                    if (b.isValid() && InRange(b.position(), b.length()))
+                        WriteBlock(b, false,
+                                   b.position() + b.length() - 1 < m_to ? "\\par" : nullptr);
+                }
+            }
+        }
+        return;
+    }
+    const QTextTableFormat tf = table->format();
+    const int columns = table->columns();
+    QList<int> edges = tf.property(CellEdgesProperty).value<QList<int>>();
+    const int left = pixelsToTwips(tf.leftMargin());
+    if (edges.size() != columns) {
+        edges.clear();
+        const QList<QTextLength> widths = tf.columnWidthConstraints();
+        int x = left;
+        for (int c = 0; c < columns; ++c) {
+            int w = 9000 / columns;
+            if (c < widths.size() && widths[c].type() == QTextLength::FixedLength)
+                w = pixelsToTwips(widths[c].rawValue());
+            x += std::max(w, 15);
+            edges.append(x);
+        }
+    }
+    const int gap = std::max(0, pixelsToTwips(tf.cellPadding()));
+    const bool borders = tf.border() > 0;
+    for (int r = 0; r < table->rows(); ++r) {
+        Word("\\trowd");
+        Word("\\trgaph", gap);
+        Word("\\trleft", left);
+        for (int c = 0; c < columns; ++c) {
+            if (borders) {
+                for (const char* side : {"\\clbrdrt", "\\clbrdrl", "\\clbrdrb", "\\clbrdrr"}) {
+                    Word(side);
+                    Word("\\brdrs");
+                    Word("\\brdrw", 10);
+                }
+            }
+            Word("\\cellx", edges[c]);
+        }
+        Raw("\r\n");
+        for (int c = 0; c < columns; ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (cell.row() != r || cell.column() != c) {
+                // A cell another one spans: empty here.
+                m_paraWritten = false;
+                Word("\\pard");
+                Word("\\intbl");
+                Word("\\cell");
+                continue;
+            }
+            std::vector<QTextBlock> blocks;
+            for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
+                if (QTextFrame* nested = it.currentFrame()) {
+                    // A table in a cell keeps its text as paragraphs of the cell.
+                    for (QTextBlock b = nested->firstCursorPosition().block();
+                         b.isValid() && b.position() < nested->lastPosition(); b = b.next())
+                        blocks.push_back(b);
+                } else {
+                    blocks.push_back(it.currentBlock());
+                }
+            }
+            for (std::size_t i = 0; i < blocks.size(); ++i)
+                WriteBlock(blocks[i], true, i + 1 < blocks.size() ? "\\par" : "\\cell");
+        }
+        Word("\\row");
+        Raw("\r\n");
+        m_paraWritten = false;
+    }
+}
+
+void Writer::WriteFrame(QTextFrame* frame) {
+    for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame* child = it.currentFrame()) {
+            if (QTextTable* table = qobject_cast<QTextTable*>(child))
+                WriteTable(table);
+            else
+                WriteFrame(child);
+            continue;
+        }
+        const QTextBlock block = it.currentBlock();
+        if (!InRange(block.position(), block.length()))
+            continue;
+        const bool ends = block.position() + block.length() - 1 < m_to;
+        WriteBlock(block, false, ends ? "\\par" : nullptr);
+    }
+}
+
+QByteArray Writer::Run() {
+    m_singleByte = codepage::isSupported(m_options.codePage);
+    FontIndex(DefaultFontName());
+    Collect(m_doc.rootFrame());
+
+    m_out.reserve(4096);
+    Raw("{");
+    Word("\\rtf1");
+    Word("\\ansi");
+    Word("\\ansicpg", m_options.codePage);
+    Word("\\deff0");
+    Word("\\deflang", m_options.language);
+    Raw("{");
+    Word("\\fonttbl");
+    const int charSet = Langs::CharSetFromCodePage(m_options.codePage);
+    for (int i = 0; i < m_fonts.size(); ++i) {
+        const bool symbol = isSymbolFont(m_fonts[i]);
+        Raw("{");
+        Word("\\f", i);
+        Word("\\fnil");
+        Word("\\fcharset", symbol ? Langs::kSymbolCharset : (charSet >= 0 ? charSet : 0));
+        // A semicolon ends a name in the table.
+        Text(QString(m_fonts[i]).replace(u';', u' '), false);
+        Raw(";}");
+    }
+    Raw("}\r\n");
+    if (!m_colors.empty()) {
+        Raw("{");
+        Word("\\colortbl");
+        Raw(" ;");
+        for (const QColor& c : m_colors) {
+            Word("\\red", c.red());
+            Word("\\green", c.green());
+            Word("\\blue", c.blue());
+            Raw(";");
+        }
+        Raw("}\r\n");
+    }
+    Word("\\viewkind4");
+    Word("\\uc1");
+    m_char.language = m_options.language;
+    WriteFrame(m_doc.rootFrame());
+    Raw("}\r\n");
+    return m_out;
+}
+
+} // namespace
+
+QByteArray Write(const QTextDocument& document, int from, int to, const WriteOptions& options) {
+    Writer writer(document, std::max(0, from), std::min(to, document.characterCount()), options);
+    return writer.Run();
+}
+
+QByteArray WriteDocument(const QTextDocument& document, const WriteOptions& options) {
+    return Write(document, 0, document.characterCount(), options);
+}
+
+} // namespace rtf
