@@ -3,23 +3,17 @@
 #include "app/LineBreaks.h"
 #include "app/MessageTable.h"
 #include "documents/MeasurementDocument.h"
+#include "platform/CodePage.h"
 #include "print/Tprintpreview.h"
 
 #include <climits>
 
-// Blocks 4 to 10 come with their own layouts; until then they are absent,
-// as a block with nothing to print is: placed without taking space.
 const ProtocolPrinter::Section ProtocolPrinter::kSections[kBlockCount] = {
-    &ProtocolPrinter::PrintSectionStamp,
-    &ProtocolPrinter::PrintSectionVehicle,
-    &ProtocolPrinter::PrintSectionObdHeading,
-    nullptr, // 4: the OBD functional test
-    nullptr, // 5: the oxygen-sensor and engine-temperature tests
-    nullptr, // 6: the fault memory
-    nullptr, // 7: the MIL lamp check
-    nullptr, // 8: remarks and final result
-    nullptr, // 9: the diagnostician
-    nullptr, // 10: the instrument
+    &ProtocolPrinter::PrintSectionStamp,         &ProtocolPrinter::PrintSectionVehicle,
+    &ProtocolPrinter::PrintSectionObdHeading,    &ProtocolPrinter::PrintSectionObdTest,
+    &ProtocolPrinter::PrintSectionOxygenSensors, &ProtocolPrinter::PrintSectionFaultMemory,
+    &ProtocolPrinter::PrintSectionMilCheck,      &ProtocolPrinter::PrintSectionConclusion,
+    &ProtocolPrinter::PrintSectionDiagnostician, &ProtocolPrinter::PrintSectionInstrument,
 };
 
 ProtocolPrinter::ProtocolPrinter(const TStringList& messages) : m_messages(messages) {}
@@ -47,6 +41,10 @@ QString ProtocolPrinter::Value(const QString& key) const {
 
 bool ProtocolPrinter::HasKey(const QString& key) const {
     return m_document && m_document->hasKey(key);
+}
+
+QString ProtocolPrinter::TrimmedValue(const QString& key) const {
+    return trimAnsi(Value(key));
 }
 
 QString ProtocolPrinter::EnumText(const QString& key, const QString& value,
@@ -161,8 +159,7 @@ void ProtocolPrinter::PrintBlock(PrintCanvas& canvas, int& block, WinRect& rect,
         block = 0;
         return;
     }
-    if (const Section section = kSections[block - 1])
-        (this->*section)(canvas, block, rect, draw);
+    (this->*kSections[block - 1])(canvas, block, rect, draw);
 }
 
 bool ProtocolPrinter::PrintNextBlock(PrintCanvas& canvas, int& block, WinRect& rect, bool draw) {

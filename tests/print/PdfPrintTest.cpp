@@ -133,9 +133,10 @@ TEST_F(RealPrinting, TheProtocolPrintsToAPdfFileChosenInThePrintDialog) {
     fonts.start("pdffonts", {pdf});
     ASSERT_TRUE(fonts.waitForFinished(30000));
     const QString used = QString::fromUtf8(fonts.readAllStandardOutput());
-    EXPECT_TRUE(used.contains("LiberationSans-Bold") && used.contains("LiberationSans "))
-        << used.toStdString();
-    EXPECT_EQ(used.count('\n'), 4) << "two fonts: regular and bold";
+    for (const char* face : {"LiberationSans ", "LiberationSans-Bold ", "LiberationSans-Italic ",
+                             "LiberationSans-BoldItalic "})
+        EXPECT_TRUE(used.contains(face)) << face << "\n" << used.toStdString();
+    EXPECT_EQ(used.count('\n'), 6) << "four faces: regular, bold, italic, bold italic";
 
     // The file served that job: the program has no printer again.
     EXPECT_EQ(ProgramPrinterService().printerCount(), 0);
