@@ -97,12 +97,13 @@ void ProtocolPrinter::PrintSectionObdTest(PrintCanvas& canvas, int, WinRect& rec
 
     if (!count.isEmpty()) {
         const int h1 = DrawTextBox(canvas, countLabel + QLatin1Char(':'), box(r.left), draw);
+        const int countLeft = r.left + canvas.textWidth(countLabel) + sp;
         canvas.setBold(true);
-        const int h2 =
-            DrawTextBox(canvas, count, box(r.left + canvas.textWidth(countLabel) + sp), draw);
+        const int h2 = DrawTextBox(canvas, count, box(countLeft), draw);
         canvas.setBold(false);
         const QString locationsLabel = Text(QStringLiteral("O2SLOCATIONS")) + QLatin1Char(':');
         const int h3 = DrawTextBox(canvas, locationsLabel, box(r.left + w), draw);
+        const int locationsLeft = r.left + w + canvas.textWidth(locationsLabel) + sp;
         QString locations;
         for (int i = 1; i <= kSensors; ++i) {
             const QString key = numbered("O2SLOCATION", i);
@@ -114,8 +115,7 @@ void ProtocolPrinter::PrintSectionObdTest(PrintCanvas& canvas, int, WinRect& rec
             locations += v;
         }
         canvas.setBold(true);
-        const int h4 = DrawTextBox(canvas, locations,
-                                   box(r.left + w + canvas.textWidth(locationsLabel) + sp), draw);
+        const int h4 = DrawTextBox(canvas, locations, box(locationsLeft), draw);
         canvas.setBold(false);
         r.top += std::max({h1, h2, h3, h4});
         r.top += BlankLine(canvas, r, draw);
