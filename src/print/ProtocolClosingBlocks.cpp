@@ -43,16 +43,9 @@ void ProtocolPrinter::PrintSectionConclusion(PrintCanvas& canvas, int, WinRect& 
 
     const QString result =
         EnumText(QStringLiteral("TESTSTATUS"), Value(QStringLiteral("TESTSTATUS")), {"0", "1"});
-    const int right = r.right - g;
-    canvas.setBold(true);
-    const int resultLeft = right - canvas.textWidth(result);
-    const int rh = DrawTextBox(canvas, result, WinRect{resultLeft, r.top, right, r.bottom}, draw);
-    canvas.setBold(false);
-    const QString label = Text(QStringLiteral("SEKCJA7G"));
-    const int labelLeft =
-        resultLeft - canvas.textWidth(QStringLiteral(": |")) - canvas.textWidth(label);
-    const int lh = DrawTextBox(canvas, label, WinRect{labelLeft, r.top, right, r.bottom}, draw);
-    r.top += std::max(rh, lh) + g;
+    const int rh = DrawValueAtRight(canvas, Text(QStringLiteral("SEKCJA7G")), result, r.right - g,
+                                    r.top, r.bottom, canvas.textWidth(QStringLiteral(": |")), draw);
+    r.top += rh + g;
 
     if (draw)
         DrawCellFrame(canvas, rect.left, rect.top, rect.right, r.top - 1, QStringLiteral("LGP"));

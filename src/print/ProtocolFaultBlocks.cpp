@@ -76,11 +76,7 @@ void ProtocolPrinter::PrintSectionFaultMemory(PrintCanvas& canvas, int, WinRect&
     const int g = Gap(canvas, title);
     WinRect r = rect;
     r.left = rect.left + g;
-    canvas.setBold(true);
-    canvas.setUnderline(true);
-    const int th = DrawTextBox(canvas, title, r, draw);
-    canvas.setUnderline(false);
-    canvas.setBold(false);
+    const int th = DrawHeading(canvas, title, r, draw);
 
     // A notice in italics, centred between the insets.
     const auto notice = [&](const char* key) {
@@ -108,17 +104,10 @@ void ProtocolPrinter::PrintSectionFaultMemory(PrintCanvas& canvas, int, WinRect&
             s = 1;
         const QString answer =
             Text(s == 1 ? QStringLiteral("DTCMILSTATUS1") : QStringLiteral("DTCMILSTATUS0"));
-        const int right = rect.right - g;
-        canvas.setBold(true);
-        const int answerLeft = right - canvas.textWidth(answer);
         const int ah =
-            DrawTextBox(canvas, answer, WinRect{answerLeft, r.top, right, r.bottom}, draw);
-        canvas.setBold(false);
-        const QString label = Text(QStringLiteral("SEKCJA6A0"));
-        const int labelLeft =
-            answerLeft - canvas.textWidth(QStringLiteral(": |")) - canvas.textWidth(label);
-        const int lh = DrawTextBox(canvas, label, WinRect{labelLeft, r.top, right, r.bottom}, draw);
-        r.top += std::max({th, ah, lh});
+            DrawValueAtRight(canvas, Text(QStringLiteral("SEKCJA6A0")), answer, rect.right - g,
+                             r.top, r.bottom, canvas.textWidth(QStringLiteral(": |")), draw);
+        r.top += std::max(th, ah);
 
         const int countLeft = rect.left + 2 * g;
         const QString countLabel = Text(QStringLiteral("SEKCJA6B"));
@@ -184,25 +173,17 @@ void ProtocolPrinter::PrintSectionMilCheck(PrintCanvas& canvas, int, WinRect& re
     WinRect r = rect;
     r.left = rect.left + g;
     r.top = rect.top + g;
-    canvas.setBold(true);
-    canvas.setUnderline(true);
-    const int th = DrawTextBox(canvas, title, r, draw);
-    canvas.setUnderline(false);
-    canvas.setBold(false);
+    const int th = DrawHeading(canvas, title, r, draw);
 
     const int right = rect.right - g;
     int vh = 0;
     const QString verdict = m_document ? MilVerdictText(*m_document, m_messages) : QString();
     if (!verdict.isEmpty()) {
-        canvas.setBold(true);
-        const int verdictLeft = right - canvas.textWidth(verdict);
-        const int h1 =
-            DrawTextBox(canvas, verdict, WinRect{verdictLeft, r.top, right, r.bottom}, draw);
-        canvas.setBold(false);
+        // One "W" between the label and the verdict.
         const QString label = Text(QStringLiteral("MANUALSTATUS"));
-        const int labelLeft = verdictLeft - canvas.textWidth(label + QLatin1Char('W'));
-        const int h2 = DrawTextBox(canvas, label, WinRect{labelLeft, r.top, right, r.bottom}, draw);
-        vh = std::max(h1, h2);
+        vh = DrawValueAtRight(canvas, label, verdict, right, r.top, r.bottom,
+                              canvas.textWidth(label + QLatin1Char('W')) - canvas.textWidth(label),
+                              draw);
     }
     r.top += std::max(th, vh);
 

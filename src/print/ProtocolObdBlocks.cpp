@@ -125,11 +125,7 @@ void ProtocolPrinter::PrintSectionObdTest(PrintCanvas& canvas, int, WinRect& rec
     const bool hasCompleted = HasKey(QStringLiteral("CMPLMON"));
     const bool hasMonStatus = HasKey(QStringLiteral("MONSTATUS"));
     if (hasSupported || hasCompleted || hasMonStatus) {
-        canvas.setBold(true);
-        canvas.setUnderline(true);
-        int hh = DrawTextBox(canvas, Text(QStringLiteral("MONITORS")) + QLatin1Char(':'), r, draw);
-        canvas.setUnderline(false);
-        canvas.setBold(false);
+        int hh = DrawHeading(canvas, Text(QStringLiteral("MONITORS")) + QLatin1Char(':'), r, draw);
         if (hasMonStatus) {
             const QString t = EnumText(QStringLiteral("MONSTATUS"),
                                        Value(QStringLiteral("MONSTATUS")), {"0", "1"});
@@ -341,28 +337,18 @@ void ProtocolPrinter::PrintSectionOxygenSensors(PrintCanvas& canvas, int, WinRec
     const QString title = Text(QStringLiteral("SEKCJA5A"));
     const int g = canvas.textHeight(title) >> 3;
     WinRect r = rect;
-    canvas.setBold(true);
-    canvas.setUnderline(true);
     r.left = rect.left + g;
-    const int ht = DrawTextBox(canvas, title, r, draw);
-    canvas.setUnderline(false);
-    canvas.setBold(false);
+    const int ht = DrawHeading(canvas, title, r, draw);
 
     // The verdict shares the title's line, at its right end.
     const QString verdict = HasKey(QStringLiteral("O2STESTSTATUS")) &&
                                     Value(QStringLiteral("O2STESTSTATUS")) == QLatin1String("1")
                                 ? Text(QStringLiteral("O2STESTSTATUS1"))
                                 : Text(QStringLiteral("O2STESTSTATUS0"));
-    const int right = r.right - g;
-    canvas.setBold(true);
-    const int verdictLeft = right - canvas.textWidth(verdict);
-    const int hv = DrawTextBox(canvas, verdict, WinRect{verdictLeft, r.top, right, r.bottom}, draw);
-    canvas.setBold(false);
-    const QString label = Text(QStringLiteral("O2STESTSTATUS"));
-    const int labelLeft =
-        verdictLeft - canvas.textWidth(QStringLiteral(": |")) - canvas.textWidth(label);
-    const int hl = DrawTextBox(canvas, label, WinRect{labelLeft, r.top, right, r.bottom}, draw);
-    r.top += std::max({ht, hv, hl});
+    const int hv =
+        DrawValueAtRight(canvas, Text(QStringLiteral("O2STESTSTATUS")), verdict, r.right - g, r.top,
+                         r.bottom, canvas.textWidth(QStringLiteral(": |")), draw);
+    r.top += std::max(ht, hv);
 
     const TestProblems problems = OxygenTestProblems();
     if (problems.shown) {

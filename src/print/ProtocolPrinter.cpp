@@ -6,6 +6,7 @@
 #include "platform/CodePage.h"
 #include "print/Tprintpreview.h"
 
+#include <algorithm>
 #include <climits>
 
 const ProtocolPrinter::Section ProtocolPrinter::kSections[kBlockCount] = {
@@ -85,6 +86,28 @@ void ProtocolPrinter::DrawCellFrame(PrintCanvas& canvas, int left, int top, int 
 
 int ProtocolPrinter::BlankLine(PrintCanvas& canvas, const WinRect& r, bool draw) {
     return DrawTextBox(canvas, QStringLiteral(" "), r, draw);
+}
+
+int ProtocolPrinter::DrawHeading(PrintCanvas& canvas, const QString& text, const WinRect& r,
+                                 bool draw) {
+    canvas.setBold(true);
+    canvas.setUnderline(true);
+    const int h = DrawTextBox(canvas, text, r, draw);
+    canvas.setUnderline(false);
+    canvas.setBold(false);
+    return h;
+}
+
+int ProtocolPrinter::DrawValueAtRight(PrintCanvas& canvas, const QString& label,
+                                      const QString& value, int right, int top, int bottom,
+                                      int labelGap, bool draw) {
+    canvas.setBold(true);
+    const int valueLeft = right - canvas.textWidth(value);
+    const int hv = DrawTextBox(canvas, value, WinRect{valueLeft, top, right, bottom}, draw);
+    canvas.setBold(false);
+    const int labelLeft = valueLeft - labelGap - canvas.textWidth(label);
+    const int hl = DrawTextBox(canvas, label, WinRect{labelLeft, top, right, bottom}, draw);
+    return std::max(hv, hl);
 }
 
 QString ProtocolPrinter::DottedFiller(const PrintCanvas& canvas, int width) {

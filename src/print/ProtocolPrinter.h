@@ -101,6 +101,12 @@ public:
     static int Gap(const PrintCanvas& canvas, const QString& text);
     // A blank line: one text line and its gap.
     static int BlankLine(PrintCanvas& canvas, const WinRect& r, bool draw);
+    // A heading in bold underlined letters; its height.
+    static int DrawHeading(PrintCanvas& canvas, const QString& text, const WinRect& r, bool draw);
+    // A value in bold ending at right, its label labelGap before it; the
+    // taller of the two.
+    static int DrawValueAtRight(PrintCanvas& canvas, const QString& label, const QString& value,
+                                int right, int top, int bottom, int labelGap, bool draw);
     // The longest run of "..." narrower than the width.
     static QString DottedFiller(const PrintCanvas& canvas, int width);
     static int LargeSize(int base) { return base * 12 / 10; }

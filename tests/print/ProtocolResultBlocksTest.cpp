@@ -666,8 +666,9 @@ TEST(ProtocolConclusion, TheRemarksTheirRoomAndTheFinalResult) {
         expected << label;
         EXPECT_EQ(b.strings(), expected);
         EXPECT_EQ(b.text(title).x, kPage.left + g);
-        if (!k.remarks.isEmpty())
+        if (!k.remarks.isEmpty()) {
             EXPECT_EQ(b.text(k.remarks.first()).x, kPage.left + 5 * g) << "indented by 4 gaps";
+        }
         // At least four blank lines of room, more when the remarks need it.
         const int lines = int(k.remarks.size());
         const int room = std::max(4 * (g + h), lines == 0 ? 0 : 2 * (g + h) + g + lines * h);
