@@ -182,7 +182,8 @@ void ProtocolPrinter::PrintBlock(PrintCanvas& canvas, int& block, WinRect& rect,
         block = 0;
         return;
     }
-    (this->*kSections[block - 1])(canvas, block, rect, draw);
+    const Section section = kSections[block - 1];
+    (this->*section)(canvas, block, rect, draw);
 }
 
 bool ProtocolPrinter::PrintNextBlock(PrintCanvas& canvas, int& block, WinRect& rect, bool draw) {
