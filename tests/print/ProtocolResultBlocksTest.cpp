@@ -3,9 +3,12 @@
 
 #include "PrintTestSupport.h"
 
+#include "app/LineBreaks.h"
 #include "app/MessageTable.h"
 #include "app/Myutils.h"
+#include "app/Tlanguage.h"
 #include "print/ProtocolPrinter.h"
+#include "print/Tprintpreview.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -764,5 +767,50 @@ TEST(ProtocolInstrument, TheMakerTheModelTheVersionsAndTheCertificate) {
             EXPECT_EQ(b.text("ITS/ŁÓDŹ/1").style, "b");
             EXPECT_GT(b.text("ITS/ŁÓDŹ/1").y, b.text(k.printed[1]).y) << "a line of its own";
         }
+    }
+}
+
+// --- the whole protocol in another language ---------------------------------------
+
+TEST(ProtocolLanguage, EveryTextOfTheProtocolComesFromTheMessageTable) {
+    // The message table as the main window translates it.
+    L->LoadFromFile(QStringLiteral(ZQD_BUILT_DATA "/English/zqd640.lng"));
+    ASSERT_TRUE(L->SelectSection(QStringLiteral("FormZQD640")));
+    TStringList english = DefaultMessages();
+    for (int i = 0; i < english.count(); ++i) {
+        const QString key = english.name(i);
+        english.set(i, key + '=' + EscapeLineBreaks(L->Text(key, english.valueFromIndex(i))));
+    }
+    L->Unload();
+
+    FakePageDevice sheet;
+    for (const char* fixture : {"empty", "pass", "faults", "oxygen"}) {
+        SCOPED_TRACE(fixture);
+        TPrintPreview engine(sheet, nullptr, false);
+        ProtocolPrinter printer(english);
+        printer.attachTo(engine);
+        const MeasurementDocument doc = LoadFixture(QString::fromLatin1(fixture) + ".zqd");
+        printer.setDocument(&doc);
+        DisplayList list;
+        const int pages = engine.CountPages();
+        engine.setDisplayList(&list);
+        engine.Print(true, pages, 1);
+        QStringList drawn;
+        for (const TextOp& t : textsOf(list.lines()))
+            drawn << t.text;
+        const QString all = drawn.join('\n');
+        // No Polish text of the table is left where it has an English one.
+        const TStringList& polish = DefaultMessages();
+        for (int i = 0; i < polish.count(); ++i) {
+            const QString text = UnescapeLineBreaks(polish.valueFromIndex(i)).section('\r', 0, 0);
+            if (text.size() < 8 || english.valueFromIndex(i) == polish.valueFromIndex(i))
+                continue;
+            EXPECT_FALSE(all.contains(text))
+                << polish.name(i).toStdString() << ": " << text.toStdString();
+        }
+        for (const char* key : {"NAGLOWEK1", "SEKCJA3", "SEKCJA6A", "TESTCONDITIONS", "SEKCJA9B",
+                                "SEKCJA10", "SEKCJA7G"})
+            EXPECT_TRUE(all.contains(MessageText(english, QLatin1String(key))))
+                << key << ": " << MessageText(english, QLatin1String(key)).toStdString();
     }
 }
