@@ -55,6 +55,12 @@ QStringList DisplayList::page(int page) const {
 
 // --- PrintCanvas ---------------------------------------------------------------
 
+namespace {
+
+constexpr qsizetype kMaxCachedWidths = 200000;
+
+} // namespace
+
 PrintCanvas::PrintCanvas(QPainter* painter, const QPaintDevice* reference, int pixelsPerInch,
                          const QString& fontName)
     : m_painter(painter), m_reference(reference), m_pixelsPerInch(pixelsPerInch) {
@@ -125,7 +131,23 @@ const QFontMetrics& PrintCanvas::metrics() const {
 }
 
 int PrintCanvas::textWidth(const QString& text) const {
-    return metrics().horizontalAdvance(text);
+    if (!m_widths)
+        return metrics().horizontalAdvance(text);
+    // The text after what decides its width besides the family: the size
+    // and the bold and italic styles.
+    QString key;
+    key.reserve(text.size() + 2);
+    key += QChar(char16_t(m_font.size));
+    key += QChar(char16_t((m_font.bold ? 1 : 0) | (m_font.italic ? 2 : 0)));
+    key += text;
+    if (const auto found = m_widths->constFind(key); found != m_widths->constEnd())
+        return *found;
+    const int width = metrics().horizontalAdvance(text);
+    // A bound on what a run can keep, whatever it lays out.
+    if (m_widths->size() >= kMaxCachedWidths)
+        m_widths->clear();
+    m_widths->insert(key, width);
+    return width;
 }
 
 int PrintCanvas::textHeight(const QString&) const {

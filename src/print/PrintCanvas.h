@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -132,6 +133,13 @@ public:
     // INT_MAX when none.
     int endBand();
 
+    // Widths already measured, kept by whoever runs the pages: a run lays
+    // the same texts out again and again (a block is measured before it is
+    // placed, a block taller than a page once for every page it spans), on
+    // one device in one font family. Null: every width is measured.
+    using WidthCache = QHash<QString, int>;
+    void setWidthCache(WidthCache* cache) { m_widths = cache; }
+
     PageFlow& flow() { return m_flow; }
     const PageFlow& flow() const { return m_flow; }
     void setFlow(const PageFlow& flow) { m_flow = flow; }
@@ -149,6 +157,7 @@ private:
     mutable std::optional<QFontMetrics> m_metrics;
     bool m_painting = true;
     DisplayList* m_list = nullptr;
+    WidthCache* m_widths = nullptr;
 
     struct Band {
         int top = 0;

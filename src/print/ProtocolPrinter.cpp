@@ -3,23 +3,18 @@
 #include "app/LineBreaks.h"
 #include "app/MessageTable.h"
 #include "documents/MeasurementDocument.h"
+#include "platform/CodePage.h"
 #include "print/Tprintpreview.h"
 
+#include <algorithm>
 #include <climits>
 
-// Blocks 4 to 10 come with their own layouts; until then they are absent,
-// as a block with nothing to print is: placed without taking space.
 const ProtocolPrinter::Section ProtocolPrinter::kSections[kBlockCount] = {
-    &ProtocolPrinter::PrintSectionStamp,
-    &ProtocolPrinter::PrintSectionVehicle,
-    &ProtocolPrinter::PrintSectionObdHeading,
-    nullptr, // 4: the OBD functional test
-    nullptr, // 5: the oxygen-sensor and engine-temperature tests
-    nullptr, // 6: the fault memory
-    nullptr, // 7: the MIL lamp check
-    nullptr, // 8: remarks and final result
-    nullptr, // 9: the diagnostician
-    nullptr, // 10: the instrument
+    &ProtocolPrinter::PrintSectionStamp,         &ProtocolPrinter::PrintSectionVehicle,
+    &ProtocolPrinter::PrintSectionObdHeading,    &ProtocolPrinter::PrintSectionObdTest,
+    &ProtocolPrinter::PrintSectionOxygenSensors, &ProtocolPrinter::PrintSectionFaultMemory,
+    &ProtocolPrinter::PrintSectionMilCheck,      &ProtocolPrinter::PrintSectionConclusion,
+    &ProtocolPrinter::PrintSectionDiagnostician, &ProtocolPrinter::PrintSectionInstrument,
 };
 
 ProtocolPrinter::ProtocolPrinter(const TStringList& messages) : m_messages(messages) {}
@@ -47,6 +42,10 @@ QString ProtocolPrinter::Value(const QString& key) const {
 
 bool ProtocolPrinter::HasKey(const QString& key) const {
     return m_document && m_document->hasKey(key);
+}
+
+QString ProtocolPrinter::TrimmedValue(const QString& key) const {
+    return trimAnsi(Value(key));
 }
 
 QString ProtocolPrinter::EnumText(const QString& key, const QString& value,
@@ -87,6 +86,28 @@ void ProtocolPrinter::DrawCellFrame(PrintCanvas& canvas, int left, int top, int 
 
 int ProtocolPrinter::BlankLine(PrintCanvas& canvas, const WinRect& r, bool draw) {
     return DrawTextBox(canvas, QStringLiteral(" "), r, draw);
+}
+
+int ProtocolPrinter::DrawHeading(PrintCanvas& canvas, const QString& text, const WinRect& r,
+                                 bool draw) {
+    canvas.setBold(true);
+    canvas.setUnderline(true);
+    const int h = DrawTextBox(canvas, text, r, draw);
+    canvas.setUnderline(false);
+    canvas.setBold(false);
+    return h;
+}
+
+int ProtocolPrinter::DrawValueAtRight(PrintCanvas& canvas, const QString& label,
+                                      const QString& value, int right, int top, int bottom,
+                                      int labelGap, bool draw) {
+    canvas.setBold(true);
+    const int valueLeft = right - canvas.textWidth(value);
+    const int hv = DrawTextBox(canvas, value, WinRect{valueLeft, top, right, bottom}, draw);
+    canvas.setBold(false);
+    const int labelLeft = valueLeft - labelGap - canvas.textWidth(label);
+    const int hl = DrawTextBox(canvas, label, WinRect{labelLeft, top, right, bottom}, draw);
+    return std::max(hv, hl);
 }
 
 QString ProtocolPrinter::DottedFiller(const PrintCanvas& canvas, int width) {
@@ -161,8 +182,8 @@ void ProtocolPrinter::PrintBlock(PrintCanvas& canvas, int& block, WinRect& rect,
         block = 0;
         return;
     }
-    if (const Section section = kSections[block - 1])
-        (this->*section)(canvas, block, rect, draw);
+    const Section section = kSections[block - 1];
+    (this->*section)(canvas, block, rect, draw);
 }
 
 bool ProtocolPrinter::PrintNextBlock(PrintCanvas& canvas, int& block, WinRect& rect, bool draw) {

@@ -3,8 +3,10 @@
 #include "print/PrintCanvas.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <initializer_list>
+#include <vector>
 
 class MeasurementDocument;
 class TPrintPreview;
@@ -53,12 +55,58 @@ public:
     void PrintSectionStamp(PrintCanvas& canvas, int block, WinRect& rect, bool draw);
     void PrintSectionVehicle(PrintCanvas& canvas, int block, WinRect& rect, bool draw);
     void PrintSectionObdHeading(PrintCanvas& canvas, int block, WinRect& rect, bool draw);
+    void PrintSectionObdTest(PrintCanvas& canvas, int block, WinRect& rect, bool draw);
+    void PrintSectionOxygenSensors(PrintCanvas& canvas, int block, WinRect& rect, bool draw);
+    void PrintSectionFaultMemory(PrintCanvas& canvas, int block, WinRect& rect, bool draw);
+    void PrintSectionMilCheck(PrintCanvas& canvas, int block, WinRect& rect, bool draw);
+    void PrintSectionConclusion(PrintCanvas& canvas, int block, WinRect& rect, bool draw);
+    void PrintSectionDiagnostician(PrintCanvas& canvas, int block, WinRect& rect, bool draw);
+    void PrintSectionInstrument(PrintCanvas& canvas, int block, WinRect& rect, bool draw);
+
+    // --- what the blocks read of the document -----------------------------
+    // Why the oxygen-sensor signal test was not carried out, from
+    // "TESTPROBLEMS": shown tells whether the notice is printed (in place of
+    // the table), reasons its numbered lines.
+    struct TestProblems {
+        bool shown = false;
+        QStringList reasons;
+    };
+    TestProblems OxygenTestProblems() const;
+    // The rows of the oxygen-sensor table, six cells each: label, sensor
+    // type, lower limit, upper limit, measured value, result. Empty without
+    // "O2SCOUNT". legend: a row names a sensor type.
+    struct SensorTable {
+        std::vector<QStringList> rows;
+        bool legend = false;
+    };
+    SensorTable OxygenSensorRows() const;
+    // At most this many stored trouble codes are listed: far more than a
+    // scanner stores, so that only a damaged or hand-made document reaches
+    // it.
+    static constexpr int kMaxStoredCodes = 1000;
+    // The stored trouble code lines of numbers 1 to count, in order, empty
+    // ones left out. Bounded by the codes the document holds, whatever the
+    // count says.
+    QStringList StoredCodes(int count) const;
+    // A stored code's module, code and description, split at its TABs.
+    struct CodeLine {
+        QString module;
+        QString code;
+        QString description;
+    };
+    static CodeLine SplitCodeLine(const QString& line);
 
     // --- conventions shared by the blocks ---------------------------------
     // One eighth of the text's height in the current font.
     static int Gap(const PrintCanvas& canvas, const QString& text);
     // A blank line: one text line and its gap.
     static int BlankLine(PrintCanvas& canvas, const WinRect& r, bool draw);
+    // A heading in bold underlined letters; its height.
+    static int DrawHeading(PrintCanvas& canvas, const QString& text, const WinRect& r, bool draw);
+    // A value in bold ending at right, its label labelGap before it; the
+    // taller of the two.
+    static int DrawValueAtRight(PrintCanvas& canvas, const QString& label, const QString& value,
+                                int right, int top, int bottom, int labelGap, bool draw);
     // The longest run of "..." narrower than the width.
     static QString DottedFiller(const PrintCanvas& canvas, int width);
     static int LargeSize(int base) { return base * 12 / 10; }
@@ -68,6 +116,8 @@ public:
     // The document's value of a key; "" when missing.
     QString Value(const QString& key) const;
     bool HasKey(const QString& key) const;
+    // The value trimmed of blanks and control characters.
+    QString TrimmedValue(const QString& key) const;
     // The shown text of an enumerated value: the message text of the key
     // followed by the value, or the value itself when the key does not list
     // it.

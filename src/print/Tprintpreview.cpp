@@ -283,6 +283,7 @@ int TPrintPreview::PrintPages(bool offPrinter, int first, int count, int pageCou
     // Every measurement of the run is taken on a picture that reports the
     // printer's resolution, whether the page is counted, previewed or printed.
     const std::unique_ptr<ReferencePicture> reference = newPagePicture();
+    PrintCanvas::WidthCache widths;
     int block = 0;
     int page = 0;
     bool done = false;
@@ -302,6 +303,7 @@ int TPrintPreview::PrintPages(bool offPrinter, int first, int count, int pageCou
         }
         const bool draw = pageCount != 0;
         PrintCanvas canvas(painter, reference.get(), PixelsPerInchY(), fontName);
+        canvas.setWidthCache(&widths);
         canvas.setPainting(draw);
         if (draw && m_displayList) {
             m_displayList->beginPage(page);

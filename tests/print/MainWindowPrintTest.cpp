@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -278,6 +279,44 @@ TEST_F(PrintCommands, ThePreviewToolButtonOpensThePreviewWhosePageAndZoomButtons
     window->ToolButtonPodglad->click();
     EXPECT_TRUE(ran);
     EXPECT_EQ(FormPreview, nullptr);
+}
+
+TEST_F(PrintCommands, ThePreviewOfFourHundredStoredCodesGoesThroughEveryPage) {
+    SmallPrinter device;
+    makeWindow(&device);
+    open(LoadFixture("codes400.zqd"));
+    DisplayList list;
+    window->FPrintPreview->setDisplayList(&list);
+    int pages = 0;
+    QStringList shown;
+    modal::setDialogHandler([&](QDialog& d) {
+        auto& w = dynamic_cast<TFormPreview&>(d);
+        w.show();
+        pages = w.PageCount;
+        // Page by page with "Next", as the user reads the protocol.
+        for (int p = 1; p <= pages; ++p) {
+            EXPECT_EQ(w.CurrentPage, p);
+            const QStringList texts = list.page(p).filter(QRegularExpression("^T "));
+            shown << texts.filter(QRegularExpression(" strona \\d+/\\d+")).join("|");
+            if (p == pages)
+                EXPECT_EQ(texts.filter(" Wynik testu lampki MIL").size(), 1);
+            else
+                EXPECT_EQ(texts.filter(" Wynik testu lampki MIL").size(), 0);
+            EXPECT_EQ(w.ToolButtonNext->isEnabled(), p < pages);
+            w.ToolButtonNext->click();
+        }
+        w.ToolButtonExit->click();
+        return int(QDialog::Rejected);
+    });
+    window->ToolButtonPodglad->click();
+    ASSERT_GT(pages, 5);
+    ASSERT_EQ(shown.size(), pages);
+    for (int p = 1; p <= pages; ++p)
+        EXPECT_TRUE(shown[p - 1].endsWith(QStringLiteral(" strona %1/%2%3")
+                                              .arg(p)
+                                              .arg(pages)
+                                              .arg(p == pages ? " koniec wydruku" : "")))
+            << shown[p - 1].toStdString();
 }
 
 TEST_F(PrintCommands, CtrlVPreviewsAndCtrlPPrints) {

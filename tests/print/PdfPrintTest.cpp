@@ -1,19 +1,24 @@
 #include "PrintTestSupport.h"
 #include "PrivateCups.h"
 
+#include "app/Myutils.h"
 #include "app/Tformzqd640.h"
 #include "documents/TreeNode.h"
+#include "link/ScannerLink.h"
 #include "platform/ModalDialogs.h"
 #include "print/PrinterService.h"
 #include "print/ProtocolPrinter.h"
 #include "print/Tprintpreview.h"
+#include "support/EventWait.h"
 #include "support/ScriptedBoxes.h"
+#include "support/Simulator.h"
 
 #include <QComboBox>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -133,9 +138,10 @@ TEST_F(RealPrinting, TheProtocolPrintsToAPdfFileChosenInThePrintDialog) {
     fonts.start("pdffonts", {pdf});
     ASSERT_TRUE(fonts.waitForFinished(30000));
     const QString used = QString::fromUtf8(fonts.readAllStandardOutput());
-    EXPECT_TRUE(used.contains("LiberationSans-Bold") && used.contains("LiberationSans "))
-        << used.toStdString();
-    EXPECT_EQ(used.count('\n'), 4) << "two fonts: regular and bold";
+    for (const char* face : {"LiberationSans ", "LiberationSans-Bold ", "LiberationSans-Italic ",
+                             "LiberationSans-BoldItalic "})
+        EXPECT_TRUE(used.contains(face)) << face << "\n" << used.toStdString();
+    EXPECT_EQ(used.count('\n'), 6) << "four faces: regular, bold, italic, bold italic";
 
     // The file served that job: the program has no printer again.
     EXPECT_EQ(ProgramPrinterService().printerCount(), 0);
@@ -269,4 +275,112 @@ TEST_F(RealPrinting, TheProtocolPrintsOnTheQueuesOfTheTestsOwnPrintServer) {
     }
     window.reset();
     cups.stop();
+}
+
+TEST_F(RealPrinting, TheProtocolOfEveryDocumentImportedFromTheScannerPrints) {
+    Myutils::OverrideRegionalSettings(QLocale(QLocale::Polish, QLocale::Poland));
+    sim::Simulator scanner;
+    ASSERT_TRUE(scanner.Start()) << scanner.Error().toStdString();
+    scanner.LoadDemoContent();
+    window->FComName = scanner.SlavePath();
+    window->MenuItemPolaczClick(window->MenuItemPolacz);
+    const ScannerLink& link = window->link();
+    const auto quiet = [&] {
+        return !link.ExchangeRunning() && link.FRequestQueue.isEmpty() &&
+               !window->connectingWindow();
+    };
+    ASSERT_TRUE(settle(quiet)) << "the scanner's tree is read";
+
+    // Every file of the scanner but the report, imported as the user does:
+    // selected in the scanner's tree, "Importuj".
+    QList<TreeNode*> entries;
+    std::function<void(TreeNode*)> collect = [&](TreeNode* node) {
+        for (int i = 0; i < node->childCount(); ++i) {
+            TreeNode* child = node->childNode(i);
+            const QString type = child->document()->value("TYPE");
+            if (type == "0")
+                collect(child);
+            else if (type != "9")
+                entries << child;
+        }
+    };
+    collect(window->deviceRoot());
+    QStringList types;
+    for (TreeNode* e : entries)
+        types << e->document()->value("TYPE");
+    ASSERT_EQ(types, QStringList({"8", "3", "6"}));
+    QList<TreeNode*> imported;
+    for (TreeNode* entry : entries) {
+        const int before = window->treeView()->topLevelItemCount();
+        window->treeView()->setCurrentItem(entry);
+        window->ToolButtonImportuj->click();
+        ASSERT_TRUE(settle([&] {
+            return quiet() && window->treeView()->topLevelItemCount() > before;
+        })) << entry->text().toStdString();
+        imported << asNode(window->treeView()->topLevelItem(before));
+    }
+    window->MenuItemPolaczClick(window->MenuItemPolacz);
+    ASSERT_TRUE(settle([&] { return !window->portOpen(); }));
+    scanner.Stop();
+
+    // What the simulated scanner holds, as each protocol must show it.
+    const QStringList head = {"PROTOKÓŁ BADANIA KONTROLNEGO",
+                              "Data: 2024-03-05",
+                              "Godzina: 12:34",
+                              "Nr rejestracyjny pojazdu:# WA 12345",
+                              "Typ i model pojazdu:# Octavia",
+                              "Przebieg:# 123456",
+                              "Nr silnika:# 1.9 TDI",
+                              "Nazwa producenta pojazdu:# Skoda",
+                              "Nr nadwozia VIN: TMBAB41U012345678",
+                              "BADANIE FUNKCJONALNE OBD:"};
+    const QStringList inspection = {
+        "Standard komunikacji OBDII: EOBD", "Adres modułu sterownika: 10",
+        "Status/norma OBDII: ISO 15765-4", "Ilość czujników tlenu: 1 Lokalizacja czujników: B1S1",
+        "Monitory pokładowe: Wszystkie testy systemowe wykonane: TAK",
+        "MIS FUEL CC CAT HCAT EVAP AIR AC O2S HO2S EGR",
+        "Zakończone Tak Tak Tak Tak Tak Tak Tak Tak Tak Tak Tak",
+        "Kontrola sygnału czujników tlenu: Wynik testu czujników tlenu POZYTYWNY",
+        "Dane fabr.(nominalne) Parametry zmierzone Wynik testu",
+        "Temperatura silnika [°C] min.: 80 90 wartość w przedziale",
+        "Prędkość obrotowa [1/min] min.: 2400 max.: 2800 2600 wartość w przedziale",
+        "Sygnał czujnika B1S1 [V] DS min.: 0,1 max.: - 0,45 wartość w przedziale",
+        // The record's three other sensor slots, left empty.
+        "Sygnał czujnika DS test nie wykonany Sygnał czujnika DS test nie wykonany Sygnał "
+        "czujnika DS test nie wykonany",
+        "Rodzaj czujnika: DS - dwustanowy (przełączany), SP - ciągły (szerokopasmowy)",
+        "Pamięć usterek: Zarejestrowano kody usterek związane z emisją spalin: NIE",
+        "Liczba usterek zarejestrowanych: 1",
+        "10h P0420 Catalyst System Efficiency Below Threshold",
+        "Wynik testu lampki MIL Wynik testu NIEZALICZONY",
+        "Zachowanie kontrolki MIL podczas włączania zapłonu# PRAWIDŁOWE",
+        "Rzeczywisty stan kontrolki MIL# WYŁĄCZONA", "Żądany stan kontrolki MIL WYŁĄCZONA",
+        "Dodatkowe objaśnienia lub uwagi diagnosty:", "WYNIK KOŃCOWY BADANIA: POZYTYWNY",
+        "Jan Kowalski D-001", "Przyrząd użyty do badania:",
+        "TARNELL, ZQD640, Wersja urządzenia: 1.07 (Wersja oprogramowania: 3.9.20)",
+        "Certyfikat zgodności ITS: ITS Warszawa", "strona 1/1 koniec wydruku"};
+    // A recorded run is charted, not printed.
+    window->treeView()->setCurrentItem(imported.takeLast());
+    EXPECT_FALSE(window->ToolButtonDrukuj->isEnabled());
+    EXPECT_FALSE(window->MenuItemDrukuj->isEnabled());
+
+    QTemporaryDir dir;
+    for (int i = 0; i < imported.size(); ++i) {
+        SCOPED_TRACE(imported[i]->text().toStdString());
+        window->treeView()->setCurrentItem(imported[i]);
+        ASSERT_EQ(window->FShownNode, imported[i]);
+        const QString pdf = dir.filePath(QStringLiteral("import%1.pdf").arg(i));
+        modal::setDialogHandler([&](QDialog& d) {
+            auto* dialog = dynamic_cast<QPrintDialog*>(&d);
+            if (!dialog || !chooseFile(*dialog, pdf))
+                return int(QDialog::Rejected);
+            dialog->accept();
+            return dialog->result();
+        });
+        window->ToolButtonDrukuj->click();
+        ASSERT_EQ(PdfPageCount(pdf), 1);
+        const QString text = PdfPageText(pdf, 1).simplified();
+        EXPECT_TRUE(InOrder(text, head + inspection));
+    }
+    EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
 }

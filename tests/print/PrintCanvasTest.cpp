@@ -17,14 +17,6 @@
 
 namespace {
 
-// A canvas measuring at 600 dpi, painting into an image when one is given.
-struct Canvas600 {
-    ReferencePicture reference{600, 600, 4961, 7016};
-    DisplayList list;
-    PrintCanvas canvas{nullptr, &reference, 600, QStringLiteral("Arial")};
-    Canvas600() { canvas.setDisplayList(&list); }
-};
-
 // The pixels of an image that are not white, as "x,y" texts in row order.
 QStringList inked(const QImage& image) {
     QStringList out;

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <ostream>
 
@@ -61,6 +62,25 @@ bool FakePageDevice::endDoc() {
 bool FakePageDevice::printDialog(QWidget* owner, int from, int to) {
     ++dialogs;
     return dialog ? dialog(owner, from, to) : true;
+}
+
+QList<TextOp> textsOf(const QStringList& lines) {
+    static const QRegularExpression re(QStringLiteral("^T (-?\\d+) (-?\\d+) (\\d+) (\\S+) (.*)$"));
+    QList<TextOp> out;
+    for (const QString& l : lines) {
+        const auto m = re.match(l);
+        if (m.hasMatch())
+            out << TextOp{m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                          m.captured(4), m.captured(5)};
+    }
+    return out;
+}
+
+const TextOp* findText(const QList<TextOp>& texts, const QString& text) {
+    for (const TextOp& t : texts)
+        if (t.text == text)
+            return &t;
+    return nullptr;
 }
 
 const TStringList& DefaultMessages() {

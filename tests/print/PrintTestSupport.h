@@ -6,6 +6,7 @@
 #include "print/PrintCanvas.h"
 #include "print/ReferencePicture.h"
 
+#include <QList>
 #include <QPainter>
 #include <QString>
 #include <QStringList>
@@ -65,6 +66,27 @@ public:
 private:
     void startPage();
     QPainter m_painter;
+};
+
+// One text of a display list: the top-left corner of its cell, its pixel
+// size, its style ("-" or letters of b, i, u, s) and the text.
+struct TextOp {
+    int x = 0;
+    int y = 0;
+    int px = 0;
+    QString style;
+    QString text;
+};
+QList<TextOp> textsOf(const QStringList& lines);
+// The first text that is exactly the text; null when there is none.
+const TextOp* findText(const QList<TextOp>& texts, const QString& text);
+
+// A canvas of an A4 sheet at 600 dpi that writes a display list.
+struct Canvas600 {
+    ReferencePicture reference{600, 600, 4961, 7016};
+    DisplayList list;
+    PrintCanvas canvas{nullptr, &reference, 600, QStringLiteral("Arial")};
+    Canvas600() { canvas.setDisplayList(&list); }
 };
 
 // The built-in message table.

@@ -1,11 +1,13 @@
 #include "PrintTestSupport.h"
 
+#include "app/Myutils.h"
 #include "print/PrinterService.h"
 #include "print/ProtocolPrinter.h"
 #include "print/Tprintpreview.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -42,7 +44,8 @@ const Device kDevices[] = {
      }},
 };
 
-const char* const kFixtures[] = {"empty", "vehicle", "date-only", "long-model", "long-stamp"};
+const char* const kFixtures[] = {"empty", "vehicle", "date-only", "long-model", "long-stamp",
+                                 "pass",  "faults",  "oxygen",    "codes60",    "codes400"};
 
 struct Laid {
     int pages = 0;
@@ -79,6 +82,9 @@ QStringList goldenLines(const Laid& laid) {
 } // namespace
 
 TEST(ProtocolGolden, EveryFixtureDrawsItsCheckedInDisplayListOnBothDevices) {
+    // Measured values are shown with the decimal separator of the regional
+    // settings.
+    Myutils::OverrideRegionalSettings(QLocale(QLocale::Polish, QLocale::Poland));
     const bool update = qEnvironmentVariableIsSet("ZQD_UPDATE_GOLDENS");
     const QString pngDir = qEnvironmentVariable("ZQD_PRINT_PNG_DIR");
     QTemporaryDir dir;

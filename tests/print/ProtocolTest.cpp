@@ -15,34 +15,6 @@
 
 namespace {
 
-// One text of a display list.
-struct TextOp {
-    int x = 0;
-    int y = 0;
-    int px = 0;
-    QString style;
-    QString text;
-};
-
-QList<TextOp> textsOf(const QStringList& lines) {
-    static const QRegularExpression re(QStringLiteral("^T (-?\\d+) (-?\\d+) (\\d+) (\\S+) (.*)$"));
-    QList<TextOp> out;
-    for (const QString& l : lines) {
-        const auto m = re.match(l);
-        if (m.hasMatch())
-            out << TextOp{m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
-                          m.captured(4), m.captured(5)};
-    }
-    return out;
-}
-
-const TextOp* findText(const QList<TextOp>& texts, const QString& text) {
-    for (const TextOp& t : texts)
-        if (t.text == text)
-            return &t;
-    return nullptr;
-}
-
 // The protocol on one device: counted, then every page drawn into a display
 // list (a preview of the last page lays out all of them).
 struct ProtocolRun {
@@ -66,14 +38,6 @@ struct ProtocolRun {
         engine.setDisplayList(nullptr);
     }
     QList<TextOp> texts(int page) const { return textsOf(list.page(page)); }
-};
-
-// A canvas at 600 dpi for the frame's pieces.
-struct Canvas600 {
-    ReferencePicture reference{600, 600, 4961, 7016};
-    DisplayList list;
-    PrintCanvas canvas{nullptr, &reference, 600, QStringLiteral("Arial")};
-    Canvas600() { canvas.setDisplayList(&list); }
 };
 
 // The default no-printer sheet at 96 dpi.
@@ -208,11 +172,11 @@ TEST(ProtocolBlocks, ABlockIsPlacedWhenItFitsExactlyAndMovedWhenOnePixelIsMissin
     EXPECT_FALSE(c.list.lines().isEmpty());
 }
 
-TEST(ProtocolBlocks, TheDispatcherKnowsTenBlocksAndLaysOutTheThreeBuiltOnes) {
+TEST(ProtocolBlocks, TheDispatcherKnowsTenBlocksEachMeasuredAsItIsDrawn) {
     Canvas600 c;
     ProtocolPrinter printer(DefaultMessages());
-    const MeasurementDocument doc = LoadFixture("vehicle.zqd");
-    printer.setDocument(&doc);
+    const MeasurementDocument vehicle = LoadFixture("vehicle.zqd");
+    printer.setDocument(&vehicle);
     for (int n : {0, 11, -1}) {
         int block = n;
         WinRect r{590, 590, 4371, 6425};
@@ -220,12 +184,31 @@ TEST(ProtocolBlocks, TheDispatcherKnowsTenBlocksAndLaysOutTheThreeBuiltOnes) {
         EXPECT_EQ(block, 0) << n;
         EXPECT_EQ(r.top, 590);
     }
+    // Without test results the OBD test (4) and the lamp check (7) have
+    // nothing to print; every other block always has.
     for (int n = 1; n <= 10; ++n) {
         int block = n;
         WinRect r{590, 590, 4371, 6425};
         EXPECT_TRUE(printer.PrintNextBlock(c.canvas, block, r, false)) << n;
         EXPECT_EQ(block, n);
-        EXPECT_EQ(r.top > 590, n <= 3) << "blocks 4 to 10 are not built yet and take no space";
+        EXPECT_EQ(r.top > 590, n != 4 && n != 7) << n;
+    }
+    // With every key, every block; measured and drawn alike, the font as
+    // it was when each one returns.
+    const MeasurementDocument pass = LoadFixture("pass.zqd");
+    printer.setDocument(&pass);
+    for (int n = 1; n <= 10; ++n) {
+        WinRect measured{590, 0, 4371, 6425};
+        int block = n;
+        printer.PrintBlock(c.canvas, block, measured, false);
+        c.list.clear();
+        WinRect drawn{590, 590, 4371, 6425};
+        printer.PrintBlock(c.canvas, block, drawn, true);
+        EXPECT_GT(measured.top, 0) << n;
+        EXPECT_EQ(drawn.top - 590, measured.top) << n;
+        EXPECT_FALSE(c.list.lines().isEmpty()) << n;
+        const CanvasFont& f = c.canvas.font();
+        EXPECT_TRUE(f.size == 8 && !f.bold && !f.italic && !f.underline && !f.strikeOut) << n;
     }
 }
 
