@@ -214,7 +214,13 @@ void TFormZQD640::buildMenus() {
     MenuItemPlik = submenu(nullptr, "MenuItemPlik", QStringLiteral("&Plik"));
     MenuItemPolacz = addMenuAction(MenuItemPlik, "MenuItemPolacz", QStringLiteral("Połą&cz"),
                                    QKeySequence(Qt::CTRL | Qt::Key_C), 1);
-    MenuItemZQD640 = submenu(MenuItemPlik, "MenuItemZQD640", QStringLiteral("ZQD 640"));
+    // The memory submenu belongs to the window, not to the "Plik" menu: it is
+    // also its tool button's menu and the tree's right-button menu, and a
+    // menu that the busy window's hold on the menu bar disabled would enable
+    // its item again when the hold ends, whatever the selection allows.
+    MenuItemZQD640 = new QMenu(QStringLiteral("ZQD 640"), this);
+    MenuItemZQD640->setObjectName(QStringLiteral("MenuItemZQD640"));
+    MenuItemPlik->addMenu(MenuItemZQD640);
     MenuItemZQD640->menuAction()->setProperty("imageIndex", 13);
     MenuItem0x03 =
         addMenuAction(MenuItemZQD640, "MenuItem0x03", QStringLiteral("Porządkuj pamięć"));
@@ -470,7 +476,8 @@ void TFormZQD640::FormCreate() {
     TreeViewChange(TreeView->currentItem());
     UpdateCaption();
 
-    MenuItemZQD640->setEnabled(false);
+    // The submenu is enabled and disabled through its item only: a disabled
+    // menu widget ignores the mouse and the keys wherever it is opened from.
     MenuItemZQD640->menuAction()->setEnabled(false);
     MenuItemImportuj->setEnabled(false);
     ToolButtonZQD640->setEnabled(false);
@@ -684,11 +691,14 @@ void TFormZQD640::setCommandEnabled(QObject* control, bool enabled) {
     if (auto* a = qobject_cast<QAction*>(control)) {
         if (a->isEnabled() != enabled)
             a->setEnabled(enabled);
-    } else if (auto* w = qobject_cast<QWidget*>(control)) {
-        if (w->isEnabled() != enabled)
-            w->setEnabled(enabled);
     } else if (auto* m = qobject_cast<QMenu*>(control)) {
         m->menuAction()->setEnabled(enabled);
+    } else if (auto* w = qobject_cast<QWidget*>(control)) {
+        // A widget's own state, not isEnabled(): while the busy window holds
+        // the tool bar every button reads disabled, and a button disabled
+        // then must stay so when the tool bar is given back.
+        if (w->testAttribute(Qt::WA_ForceDisabled) == enabled)
+            w->setEnabled(enabled);
     }
 }
 
