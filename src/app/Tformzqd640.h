@@ -289,6 +289,8 @@ private:
     void ShowServiceImage(const QString& reply);
     // The service connection's device went: its window goes too.
     void CloseServiceWindow();
+    // Closes the connecting window for good.
+    void ReleaseConnectingWindow();
 
 public:
     // Components, named as the window's design names them (also their objectName).

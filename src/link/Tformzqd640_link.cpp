@@ -17,6 +17,7 @@
 #include "link/Tusbportmonitor.h"
 #include "link/Udevbridges.h"
 #include "link/UsbPortChooser.h"
+#include "platform/WindowRelease.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -226,6 +227,10 @@ void TFormZQD640::ComPortAfterClose() {
     FSelectedNode = nullptr;
     FShownNode = nullptr;
     TreeViewChange(FDeviceRoot);
+    // An attempt that ends before START was answered (its "Przerwij" came
+    // before START went out) takes its connecting window with it: a hidden
+    // one left behind would stand in for the next attempt's, unseen.
+    ReleaseConnectingWindow();
     EnableMainWindow();
 }
 
@@ -262,10 +267,18 @@ bool TFormZQD640::ConnectingWindowShown() const {
 
 void TFormZQD640::FreeConnectingWindow() {
     EnableMainWindow();
-    if (FConnectingWindow) {
-        FConnectingWindow->FormClose();
-        delete FConnectingWindow.data();
-    }
+    ReleaseConnectingWindow();
+}
+
+// A closed link window is hidden at once and freed once no box or dialog of
+// its own runs its loop over it any more: what closes it may be an event of
+// that very loop (the bridge pulled out under a question).
+void TFormZQD640::ReleaseConnectingWindow() {
+    if (!FConnectingWindow)
+        return;
+    FConnectingWindow->FormClose();
+    releaseWindow(FConnectingWindow);
+    FConnectingWindow = nullptr;
 }
 
 void TFormZQD640::EnableMainWindow() {
@@ -304,19 +317,18 @@ void TFormZQD640::UpdateBusy(const QString& text, bool abortable) {
 }
 
 void TFormZQD640::CloseBusy() {
-    if (FBusyWindow) {
-        FBusyWindow->FormClose();
-        delete FBusyWindow.data();
-    }
+    if (!FBusyWindow)
+        return;
+    FBusyWindow->FormClose();
+    releaseWindow(FBusyWindow);
+    FBusyWindow = nullptr;
 }
 
 void TFormZQD640::CloseLinkWindow() {
-    if (FConnectingWindow && FConnectingWindow->isVisible()) {
-        FConnectingWindow->FormClose();
-        delete FConnectingWindow.data();
-    } else if (FBusyWindow && FBusyWindow->isVisible()) {
+    if (FConnectingWindow && FConnectingWindow->isVisible())
+        ReleaseConnectingWindow();
+    else if (FBusyWindow && FBusyWindow->isVisible())
         CloseBusy();
-    }
     // The service window goes too, even behind the busy window: a transfer
     // it began cannot end any more, and it would stay up for good.
     CloseServiceWindow();

@@ -7,6 +7,8 @@
 
 #include "documents/TreeNode.h"
 #include "link/Tformfilename.h"
+#include "link/Tformlaczenie.h"
+#include "link/Tformzqd640queries.h"
 #include "link/Zqd640protocol.h"
 #include "support/RealWidgets.h"
 #include "support/RecordBuilders.h"
@@ -202,4 +204,79 @@ TEST_F(UserPaths, ToolButtonsAgreeWithTheirMenuItemsAfterAnImportAndADisconnect)
     ASSERT_TRUE(settle([this] { return !window->busyWindow(); }));
     EXPECT_FALSE(real::toolButtonUsable(window->ToolButtonImportuj));
     expectCommandsAgree(*window, "disconnected");
+}
+
+TEST_F(UserPaths, PullingTheBridgeOutUnderAQuestionEndsTheConnectionAndLeavesTheQuestion) {
+    scanner.AddFile(sim::Ident(0), "RAPORT", 9, records::BuildReport(QByteArray(300, 'r')));
+    const struct {
+        const char* what;
+        sim::Fault fault;
+        QMessageBox::StandardButton answer;
+    } cases[] = {
+        {"the scanner does not answer", {sim::FaultKind::NoReply, 0x03, 1}, QMessageBox::Yes},
+        {"the scanner reports an error",
+         {sim::FaultKind::ErrorStatus, 0x03, 1, 0x81},
+         QMessageBox::No},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        connectAndSelect("RAPORT");
+        window->link().FReadTimeout = 200;
+        scanner.AddFault(c.fault);
+        QPointer<QWidget> busy;
+        real::ModalSteps steps;
+        steps
+            .then(
+                [&](QWidget* box) {
+                    busy = window->busyWindow();
+                    EXPECT_EQ(box->parentWidget(), busy.data()) << "it is the busy window's";
+                    const QPointer<QWidget> question(box);
+                    window->USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath());
+                    EXPECT_FALSE(window->portOpen());
+                    EXPECT_TRUE(question && question->isVisible())
+                        << "the question stays until the user answers it";
+                    EXPECT_TRUE(busy && !busy->isVisible()) << "its owner is closed, not freed";
+                },
+                "QMessageBox")
+            .answer(c.answer);
+        real::click(window->ToolButtonImportuj);
+        EXPECT_TRUE(steps.finish());
+        EXPECT_TRUE(settle([&] { return busy.isNull(); })) << "freed once its question has gone";
+        EXPECT_EQ(window->busyWindow(), nullptr);
+        EXPECT_FALSE(window->portOpen());
+        EXPECT_TRUE(window->menuBar()->isEnabled());
+        EXPECT_TRUE(real::menuItemUsable(window->MenuItemPolacz));
+        EXPECT_EQ(window->deviceRoot()->childCount(), 0);
+    }
+}
+
+TEST_F(UserPaths, PrzerwijBeforeStartWentOutEndsTheAttemptAndTheNextOneStartsAfresh) {
+    window->MenuItemPolaczClick(window->MenuItemPolacz);
+    TFormLaczenie* connecting = window->connectingWindow();
+    ASSERT_NE(connecting, nullptr);
+    ASSERT_TRUE(connecting->isVisible());
+    ASSERT_FALSE(window->link().ExchangeRunning()) << "START waits for the event loop";
+    // The user is quicker than START.
+    connecting->Button->click();
+    ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->connectingWindow(), nullptr) << "the window went with the attempt";
+    EXPECT_TRUE(scanner.Received().isEmpty()) << "START never went out";
+    EXPECT_TRUE(window->menuBar()->isEnabled());
+    EXPECT_TRUE(real::toolButtonUsable(window->ToolButtonPolacz));
+    expectCommandsAgree(*window, "after the attempt");
+
+    // The next attempt shows its own connecting window, holds the main
+    // window and sends START again when it goes unanswered.
+    scanner.AddFault({sim::FaultKind::NoReply, 0x01, 1});
+    window->link().FReadTimeout = 200;
+    real::click(window->ToolButtonPolacz);
+    ASSERT_NE(window->connectingWindow(), nullptr);
+    EXPECT_TRUE(window->connectingWindow()->isVisible());
+    EXPECT_FALSE(window->menuBar()->isEnabled());
+    EXPECT_FALSE(real::toolButtonUsable(window->ToolButtonPolacz));
+    ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
+    EXPECT_TRUE(window->link().PortConnected());
+    const QByteArray start = hex(window->link().StartRequest());
+    EXPECT_EQ(scanner.Received().count(start), 2) << "the unanswered START was sent again";
 }

@@ -159,9 +159,12 @@ ModalSteps& ModalSteps::choose(QAction* item) {
     return *this;
 }
 
-ModalSteps& ModalSteps::then(std::function<void(QWidget*)> action) {
-    m_steps.enqueue({QStringLiteral("act on a modal window"),
-                     [](QWidget* window) { return !qobject_cast<QMenu*>(window); },
+ModalSteps& ModalSteps::then(std::function<void(QWidget*)> action, const char* className) {
+    m_steps.enqueue({QStringLiteral("act on a modal window ") + QString::fromLatin1(className),
+                     [className](QWidget* window) {
+                         return !qobject_cast<QMenu*>(window) &&
+                                (!className || window->inherits(className));
+                     },
                      std::move(action)});
     return *this;
 }

@@ -71,9 +71,10 @@ public:
     ModalSteps& answer(QMessageBox::StandardButton button);
     // The next menu that runs its own loop gets a click on the item.
     ModalSteps& choose(QAction* item);
-    // The next modal window is handed to the action while it is up; the
-    // action may close it or leave it for a later step.
-    ModalSteps& then(std::function<void(QWidget* window)> action);
+    // The next modal window (of the class, when one is named) is handed to
+    // the action while it is up; the action may close it or leave it up for
+    // a later step.
+    ModalSteps& then(std::function<void(QWidget* window)> action, const char* className = nullptr);
 
     // The boxes seen so far: their titles and texts.
     struct Box {
