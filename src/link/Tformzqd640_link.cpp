@@ -212,6 +212,9 @@ void TFormZQD640::ComPortAfterOpen() {
 
 void TFormZQD640::ComPortAfterClose() {
     Timer->stop();
+    // An import the connection ended (the bridge pulled out, a line that
+    // failed) leaves no progress behind.
+    SetProgress(0);
     MenuItemPolacz->setText(FConnectCaption);
     ToolButtonPolacz->setText(FConnectButtonCaption);
     for (QObject* c :
@@ -291,8 +294,11 @@ void TFormZQD640::ConnectingCancelled(TFormLaczenie* sender) {
 }
 
 void TFormZQD640::QueriesCancelled(TFormZQD640Queries* sender) {
-    if (sender == FBusyWindow)
-        FLink->QueriesCancelled();
+    if (sender != FBusyWindow)
+        return;
+    FLink->QueriesCancelled();
+    // "Przerwij" ends an import: its progress goes with it.
+    SetProgress(0);
 }
 
 void TFormZQD640::ShowBusy(const QString& text, bool abortable) {

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -279,4 +280,33 @@ TEST_F(UserPaths, PrzerwijBeforeStartWentOutEndsTheAttemptAndTheNextOneStartsAfr
     EXPECT_TRUE(window->link().PortConnected());
     const QByteArray start = hex(window->link().StartRequest());
     EXPECT_EQ(scanner.Received().count(start), 2) << "the unanswered START was sent again";
+}
+
+TEST_F(UserPaths, TheProgressBarGoesWithAnImportThatDidNotFinish) {
+    scanner.AddFile(sim::Ident(0), "RAPORT", 9, records::BuildReport(QByteArray(6000, 'r')));
+    scanner.SetChunkSize(50);
+    const struct {
+        const char* how;
+        std::function<void()> end;
+    } ends[] = {
+        {"Przerwij", [this] { real::click(window->busyWindow()->Button); }},
+        {"the bridge pulled out",
+         [this] { window->USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath()); }},
+    };
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.how);
+        if (!window->portOpen())
+            connectAndSelect("RAPORT");
+        scanner.SetLineRate(115200);
+        real::click(window->ToolButtonImportuj);
+        ASSERT_TRUE(settle([this] {
+            return window->progressBar()->isVisible() && window->progressBar()->value() > 0;
+        }));
+        ASSERT_NE(window->busyWindow(), nullptr);
+        e.end();
+        ASSERT_TRUE(settle([this] { return quiet(); }));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(window->progressBar()->isVisible());
+        scanner.SetLineRate(0);
+    }
 }
