@@ -156,9 +156,6 @@ void TFormZQD640Modify::FormShow() {
         }
     }
 
-    StringGrid->setFixedHeight(std::max(mostRows, 1) * rowHeight() + 2);
-    TabControl->setFixedHeight(StringGrid->height() + TabBar->sizeHint().height());
-
     {
         const QSignalBlocker block(TabBar);
         while (TabBar->count() > 0)
@@ -167,6 +164,10 @@ void TFormZQD640Modify::FormShow() {
             TabBar->addTab(FRows.page(p).name);
         TabBar->setCurrentIndex(0);
     }
+    // Room for the longest page and, below it, the tab bar as high as its
+    // tabs make it (an empty bar has no height to measure).
+    StringGrid->setFixedHeight(std::max(mostRows, 1) * rowHeight() + 2);
+    TabControl->setFixedHeight(StringGrid->height() + TabBar->sizeHint().height());
     TabControlChange();
 
     FMinWidth = widest + logicalDpiX();
