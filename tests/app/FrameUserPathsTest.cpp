@@ -1,0 +1,66 @@
+// The frame as the user sees it on the real widgets: the windows opened
+// from the real menus, what they show, and how they answer the keys.
+#include "app/Tformo.h"
+#include "app/Tformzqd640.h"
+#include "support/EventWait.h"
+#include "support/RealWidgets.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class FrameUserPaths : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TFormZQD640::environment().arguments = {"zqd640"};
+        window = std::make_unique<TFormZQD640>();
+        window->show();
+    }
+    void TearDown() override { window.reset(); }
+
+    std::unique_ptr<TFormZQD640> window;
+};
+
+// How many pixels of the widget, as it is shown, have the colour.
+int pixelsOfColour(QWidget* widget, QRgb colour) {
+    const QImage shown = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            count += (shown.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return count;
+}
+
+} // namespace
+
+TEST_F(FrameUserPaths, TheAboutLogoShowsNoMaskColour) {
+    int magenta = -1;
+    int logo = 0;
+    real::ModalSteps steps;
+    steps.then(
+        [&](QWidget* shown) {
+            auto* about = qobject_cast<TFormO*>(shown);
+            ASSERT_NE(about, nullptr);
+            ASSERT_NE(about->FImageLogo, nullptr);
+            magenta = pixelsOfColour(about->FImageLogo, qRgb(255, 0, 255));
+            logo = about->FImageLogo->width() * about->FImageLogo->height() -
+                   pixelsOfColour(about->FImageLogo,
+                                  about->FImageLogo->palette().color(QPalette::Window).rgb());
+            real::click(about->Button);
+        },
+        "TFormO");
+    QMenu* help = real::openMenuBarMenu(*window, window->MenuItemPomoc);
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(real::clickMenuItem(help, window->MenuItemInfo));
+    EXPECT_TRUE(steps.finish());
+    EXPECT_EQ(magenta, 0) << "the logo's mask colour is see-through";
+    EXPECT_GT(logo, 0) << "the logo itself is drawn";
+}
