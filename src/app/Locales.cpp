@@ -102,6 +102,11 @@ QString languageName(int localeId) {
     return name;
 }
 
+QLocale qtLocale(int localeId) {
+    const LocaleEntry* e = find(localeId);
+    return e ? QLocale(e->language, e->territory) : QLocale(QLocale::Polish, QLocale::Poland);
+}
+
 int localeIdOf(const QLocale& locale) {
     const LocaleEntry* sameLanguage = nullptr;
     for (const LocaleEntry& e : kLocales) {

@@ -20,6 +20,10 @@ int codePage(int localeId);
 // an unknown id.
 QString languageName(int localeId);
 
+// The Qt locale of a locale id; Polish, the program's own language, for an
+// id the table does not know.
+QLocale qtLocale(int localeId);
+
 // The locale id of a Qt locale by language and country, by language alone
 // when the country is not in the table; 0x0409 (English, United States) for
 // the C locale and for languages the table lacks.

@@ -2,6 +2,8 @@
 
 #include "app/Distributors.h"
 #include "app/LineBreaks.h"
+#include "app/Locales.h"
+#include "app/QtTranslations.h"
 #include "app/Rejestr.h"
 #include "app/Tformkonfiguracja.h"
 #include "app/Tformo.h"
@@ -102,6 +104,9 @@ void TFormZQD640::MenuItemBazaClick(QObject* sender) {
 
 void TFormZQD640::ApplyLanguage() {
     L->SetLanguage(ReadLanguageDirectory());
+    // The boxes' and file dialogs' own texts follow the language; without a
+    // language file the program speaks Polish.
+    ApplyQtTranslations(locales::qtLocale(L->LocaleId()));
     L->SelectSection(objectName());
     setWindowTitle(L->Text(QStringLiteral("FormZQD640"), FBaseCaption));
     FBaseCaption = windowTitle();
