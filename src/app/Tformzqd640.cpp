@@ -12,6 +12,7 @@
 #include "documents/TreeNode.h"
 #include "link/ScannerLink.h"
 #include "platform/MessageBoxes.h"
+#include "platform/ScreenFit.h"
 #include "platform/TImageList.h"
 #include "platform/TickCount.h"
 
@@ -596,7 +597,9 @@ void TFormZQD640::updateMinimumSize() {
         }
     }
     const int frame = isVisible() ? frameGeometry().width() - width() : 0;
-    const QSize size = MinimumWindowSize(buttons, frame);
+    // Never more than the screen offers: at a high scale the tool bar may
+    // be wider than the screen, and the window must still fit on it.
+    const QSize size = MinimumWindowSize(buttons, frame).boundedTo(AvailableClientSize(this));
     if (size != minimumSize())
         setMinimumSize(size);
 }

@@ -1,15 +1,21 @@
 // The frame as the user sees it on the real widgets: the windows opened
 // from the real menus, what they show, and how they answer the keys.
+#include "app/Tformkonfiguracja.h"
 #include "app/Tformo.h"
 #include "app/Tformzqd640.h"
+#include "documents/Tformzqd640modify.h"
+#include "link/Tformzqd640serwis.h"
 #include "support/EventWait.h"
 #include "support/RealWidgets.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
 
 #include <gtest/gtest.h>
 
@@ -63,4 +69,43 @@ TEST_F(FrameUserPaths, TheAboutLogoShowsNoMaskColour) {
     EXPECT_TRUE(steps.finish());
     EXPECT_EQ(magenta, 0) << "the logo's mask colour is see-through";
     EXPECT_GT(logo, 0) << "the logo itself is drawn";
+}
+
+// A high scale makes every window large against its screen; a large font
+// does the same on the test's screen.
+TEST_F(FrameUserPaths, NoWindowAsksForMoreThanItsScreenOffers) {
+    const QFont font = QApplication::font();
+    QFont large = font;
+    large.setPixelSize(48);
+    QApplication::setFont(large);
+    const auto fits = [](QWidget& w) {
+        SCOPED_TRACE(w.objectName().toStdString());
+        const QRect area = w.screen()->availableGeometry();
+        EXPECT_LE(w.minimumWidth(), area.width());
+        EXPECT_LE(w.minimumHeight(), area.height());
+        EXPECT_TRUE(area.contains(w.frameGeometry()))
+            << w.frameGeometry().width() << "x" << w.frameGeometry().height() << " on "
+            << area.width() << "x" << area.height();
+    };
+    window = std::make_unique<TFormZQD640>();
+    window->show();
+    fits(*window);
+    EXPECT_TRUE(window->statusBar()->isVisible());
+
+    TFormZQD640Modify editor(window.get(), false);
+    for (int i = 0; i < 30; ++i)
+        editor.AddRow("Strona", QStringLiteral("Wiersz %1").arg(i), "wartość", i + 1);
+    editor.FormShow();
+    editor.show();
+    fits(editor);
+
+    TFormKonfiguracja settings(window.get(), false, QString(), QString());
+    settings.show();
+    fits(settings);
+
+    TFormZQD640Serwis service(window.get());
+    service.show();
+    fits(service);
+    service.CloseAborted();
+    QApplication::setFont(font);
 }

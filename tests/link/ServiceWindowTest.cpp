@@ -166,7 +166,9 @@ TEST_F(ServiceWindow, AWideVersionCaptionWidensTheWindow) {
     window->show();
     const int plain = window->width();
     TFormZQD640Serwis wide(&owner);
-    wide.LabelPCWersja->setText(QString(40, QLatin1Char('W')));
+    // Wide enough to widen the window, not so wide that the window would
+    // outgrow the test's screen, which no window may.
+    wide.LabelPCWersja->setText(QString(8, QLatin1Char('W')));
     wide.show();
     EXPECT_GT(wide.width(), plain);
     EXPECT_GE(wide.PanelPCProgram->width() -
