@@ -440,6 +440,8 @@ void TFormZQD640::connectCommands() {
 
     connect(TreeView, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current) { TreeViewChange(current); });
+    // A click selects the pressed row after it has become current.
+    connect(TreeView, &QTreeWidget::itemSelectionChanged, this, [this] { SyncTreeHighlight(); });
     connect(TreeViewData, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem*) { /* the data view's own selection changes nothing */ });
 }

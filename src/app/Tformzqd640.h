@@ -97,6 +97,9 @@ public:
     // Whether the left tree draws this selected node as selected.
     bool TreeNodeDrawnSelected(QTreeWidgetItem* node) const;
     void TreeViewChange(QTreeWidgetItem* node = nullptr);
+    // Highlights the left tree's current node exactly when it is drawn
+    // selected.
+    void SyncTreeHighlight();
     void TreeViewDataChange(QTreeWidgetItem* node);
     void MenuItemOtworzClick();
     void MenuItemZamknijClick();

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHash>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QPalette>
 #include <QProgressBar>
@@ -297,6 +298,24 @@ void TFormZQD640::TreeViewChange(QTreeWidgetItem* item) {
 
     FSelectedNode = node && node == TreeView->currentItem() && node->document() ? node : nullptr;
     TreeViewDataChange(FSelectedNode);
+    SyncTreeHighlight();
+}
+
+// The current node of the left tree is highlighted only where a command can
+// act on it. The delegate alone cannot see to that: the style paints the
+// row's branch area beside the icon outside it, so the selection itself
+// follows the rule, the current node staying current either way.
+void TFormZQD640::SyncTreeHighlight() {
+    QItemSelectionModel* selection = TreeView->selectionModel();
+    const QModelIndex current = TreeView->currentIndex();
+    const bool drawn = current.isValid() && TreeNodeDrawnSelected(TreeView->currentItem());
+    const QModelIndexList selected = selection->selectedRows();
+    if (drawn ? (selected.size() == 1 && selected.first() == current) : selected.isEmpty())
+        return;
+    if (drawn)
+        selection->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    else
+        selection->clearSelection();
 }
 
 void TFormZQD640::TreeViewDataChange(QTreeWidgetItem* node) {

@@ -229,7 +229,9 @@ void TFormZQD640::ComPortAfterClose() {
     }
     FSelectedNode = nullptr;
     FShownNode = nullptr;
-    TreeViewChange(FDeviceRoot);
+    // The node the tree highlights is the one shown again: a document that
+    // was selected through the connection stays on show.
+    TreeViewChange(nullptr);
     // An attempt that ends before START was answered (its "Przerwij" came
     // before START went out) takes its connecting window with it: a hidden
     // one left behind would stand in for the next attempt's, unseen.

@@ -3,10 +3,13 @@
 #include "app/Tformkonfiguracja.h"
 #include "app/Tformo.h"
 #include "app/Tformzqd640.h"
+#include "documents/MeasurementDocument.h"
 #include "documents/Tformzqd640modify.h"
+#include "documents/TreeNode.h"
 #include "link/Tformzqd640serwis.h"
 #include "support/EventWait.h"
 #include "support/RealWidgets.h"
+#include "support/ScannerConnection.h"
 
 #include <QApplication>
 #include <QImage>
@@ -16,6 +19,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -108,4 +113,51 @@ TEST_F(FrameUserPaths, NoWindowAsksForMoreThanItsScreenOffers) {
     fits(service);
     service.CloseAborted();
     QApplication::setFont(font);
+}
+
+// What is highlighted in the left tree is what the right pane shows.
+TEST_F(FrameUserPaths, TheLeftTreeHighlightsOnlyWhatIsShown) {
+    QTreeWidget* tree = window->treeView();
+    ASSERT_EQ(tree->currentItem(), window->deviceRoot());
+    const QRgb highlight = tree->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+    const auto highlighted = [&](QTreeWidgetItem* item) {
+        QRect row = tree->visualItemRect(item);
+        row.setLeft(0);
+        row.setRight(tree->viewport()->width() - 1);
+        const QImage shown = tree->viewport()->grab(row).toImage();
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if ((shown.pixel(x, y) & 0xFFFFFF) == (highlight & 0xFFFFFF))
+                    return true;
+        return false;
+    };
+    tree->setFocus();
+    EXPECT_FALSE(highlighted(window->deviceRoot()))
+        << "the disconnected scanner is current, but no command can act on it";
+    EXPECT_EQ(window->shownNode(), window->deviceRoot());
+
+    // A document selected while connected stays highlighted and shown when
+    // the connection ends.
+    auto doc = std::make_unique<MeasurementDocument>();
+    doc->add("[PROPERTIES]");
+    doc->add("P_REGISTRATION=WA 12345");
+    TreeNode* document =
+        window->AddDocumentNode(window->FOpenFiles->add(QString()), "A.zqd", std::move(doc));
+    {
+        ScannerConnection scanner(*window);
+        ASSERT_EQ(tree->currentItem(), document);
+        EXPECT_TRUE(highlighted(document));
+        real::click(window->ToolButtonPolacz);
+        ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
+    }
+    ASSERT_EQ(tree->currentItem(), document);
+    EXPECT_TRUE(highlighted(document));
+    EXPECT_EQ(window->shownNode(), document);
+    EXPECT_GT(window->treeViewData()->topLevelItemCount(), 0) << "the right pane shows it";
+
+    real::click(tree->viewport(), Qt::LeftButton,
+                tree->visualItemRect(window->deviceRoot()).center());
+    EXPECT_EQ(tree->currentItem(), window->deviceRoot());
+    EXPECT_FALSE(highlighted(window->deviceRoot())) << "a click does not highlight it either";
+    EXPECT_FALSE(highlighted(document));
 }
