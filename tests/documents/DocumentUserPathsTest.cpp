@@ -9,8 +9,11 @@
 #include "support/EventWait.h"
 #include "support/RealWidgets.h"
 
+#include <QElapsedTimer>
+#include <QProgressBar>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -75,4 +78,50 @@ TEST_F(DocumentUserPaths, ThePropertyEditorShowsEveryRowOfItsLongestPageWhole) {
     real::click(window->ToolButtonModyfikuj);
     EXPECT_TRUE(steps.finish());
     EXPECT_EQ(pages, 2);
+}
+
+namespace {
+
+// The moments the bar became full and went, by a clock started first.
+class BarWatch : public QObject {
+public:
+    explicit BarWatch(QProgressBar* bar) : m_bar(bar) {
+        m_clock.start();
+        bar->installEventFilter(this);
+        connect(bar, &QProgressBar::valueChanged, this, [this](int value) {
+            if (value == 100)
+                full = m_clock.elapsed();
+        });
+    }
+    qint64 full = -1;
+    qint64 hidden = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_bar && event->type() == QEvent::Hide && full >= 0 && hidden < 0)
+            hidden = m_clock.elapsed();
+        return false;
+    }
+
+private:
+    QProgressBar* m_bar;
+    QElapsedTimer m_clock;
+};
+
+} // namespace
+
+TEST_F(DocumentUserPaths, TheFullSaveBarStaysUpItsQuarterOfASecond) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TreeNode* node = open(documentOf({"[DATA]", "TYPE=3", "X=1"}), dir.filePath("A.zqd"));
+    for (int save = 0; save < 2; ++save) {
+        SCOPED_TRACE(save);
+        node->setImageIndex(4);
+        window->TreeViewChange(node);
+        ASSERT_TRUE(real::toolButtonUsable(window->ToolButtonZapisz));
+        BarWatch watch(window->progressBar());
+        real::click(window->ToolButtonZapisz);
+        ASSERT_TRUE(settle([&] { return watch.hidden >= 0; }));
+        EXPECT_GE(watch.hidden - watch.full, 250);
+    }
 }
