@@ -25,9 +25,9 @@ namespace real {
 namespace {
 
 // A window with no step for it is closed after this many ticks of the
-// steps' timer.
+// steps' timer (a guard against a hang only, never a measure of time).
 constexpr int kTickMs = 10;
-constexpr int kUnansweredTicks = 300;
+constexpr int kUnansweredTicks = 1000;
 
 QMenu* menuHolding(const QAction* item) {
     for (QObject* o : item->associatedObjects()) {
@@ -201,15 +201,20 @@ void ModalSteps::tick() {
             this,
             [this, window, step = m_steps.dequeue()] {
                 m_acting = false;
-                if (window)
-                    step.act(window);
-                else
+                if (!window) {
                     ADD_FAILURE() << "the window went before the step: " << step.what.toStdString();
+                    return;
+                }
+                // While the step works the window (and waits in it), the
+                // window counts as answered.
+                ++m_running;
+                step.act(window);
+                --m_running;
             },
             Qt::QueuedConnection);
         return;
     }
-    if (++m_idleTicks < kUnansweredTicks)
+    if (m_running > 0 || ++m_idleTicks < kUnansweredTicks)
         return;
     ADD_FAILURE() << "a window nobody answered: " << shown->metaObject()->className() << " "
                   << shown->windowTitle().toStdString();

@@ -102,6 +102,7 @@ private:
     QTimer m_timer;
     int m_idleTicks = 0;
     bool m_acting = false;
+    int m_running = 0;
 };
 
 } // namespace real
