@@ -52,9 +52,11 @@ TFormZQD640Modify::TFormZQD640Modify(QWidget* owner, bool compactWidth)
         auto* button = new QToolButton(ToolBar);
         button->setObjectName(QString::fromLatin1(name));
         button->setText(caption);
-        button->setAutoRaise(true);
         button->setMinimumSize(42, 21);
         ToolBar->addWidget(button);
+        // Text alone on a flat button reads as a label. (The tool bar makes
+        // the buttons it takes flat.)
+        button->setAutoRaise(false);
         return button;
     };
     ToolButtonOK = addButton("ToolButtonOK", QStringLiteral("&OK"));

@@ -3,22 +3,28 @@
 #include "app/Tformkonfiguracja.h"
 #include "app/Tformo.h"
 #include "app/Tformzqd640.h"
+#include "charts/Tformzqd640przebiegi.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/Tformzqd640modify.h"
 #include "documents/TreeNode.h"
 #include "link/Tformzqd640serwis.h"
+#include "support/DocumentOf.h"
 #include "support/EventWait.h"
 #include "support/RealWidgets.h"
 #include "support/ScannerConnection.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -160,4 +166,84 @@ TEST_F(FrameUserPaths, TheLeftTreeHighlightsOnlyWhatIsShown) {
     EXPECT_EQ(tree->currentItem(), window->deviceRoot());
     EXPECT_FALSE(highlighted(window->deviceRoot())) << "a click does not highlight it either";
     EXPECT_FALSE(highlighted(document));
+}
+
+// The settings dialog answers Enter and Escape as the system's dialogs do:
+// Enter is OK, also on the focused OK button; Escape is Anuluj, or OK at
+// the first start, which offers no Anuluj.
+TEST_F(FrameUserPaths, TheSettingsDialogAnswersEnterAndEscape) {
+    const struct {
+        const char* what;
+        bool firstStart;
+        Qt::Key key;
+        bool onOk;
+        int result;
+    } cases[] = {
+        {"Enter on OK at the first start", true, Qt::Key_Return, true, QDialog::Accepted},
+        {"Enter in the list at the first start", true, Qt::Key_Enter, false, QDialog::Accepted},
+        {"Escape at the first start", true, Qt::Key_Escape, false, QDialog::Accepted},
+        {"Enter in the settings", false, Qt::Key_Return, false, QDialog::Accepted},
+        {"Escape in the settings", false, Qt::Key_Escape, false, QDialog::Rejected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int result = -1;
+        real::ModalSteps steps;
+        steps.then(
+            [&](QWidget* shown) {
+                auto* dialog = static_cast<TFormKonfiguracja*>(shown);
+                EXPECT_EQ(dialog->ButtonAnuluj->isVisible(), !c.firstStart);
+                QWidget* target = dialog->ButtonOK;
+                if (!c.onOk && c.firstStart)
+                    target = dialog->CheckListBox;
+                target->setFocus();
+                QTest::keyClick(target, c.key);
+                result = dialog->result();
+                EXPECT_FALSE(dialog->isVisible());
+            },
+            "TFormKonfiguracja");
+        if (c.firstStart) {
+            window->ShowFirstStartLanguagePage();
+        } else {
+            QMenu* options = real::openMenuBarMenu(*window, window->MenuItemOpcje);
+            ASSERT_NE(options, nullptr);
+            EXPECT_TRUE(real::clickMenuItem(options, window->MenuItemBaza));
+        }
+        EXPECT_TRUE(steps.finish());
+        EXPECT_EQ(result, c.result);
+    }
+}
+
+// A button of text alone is drawn as a button, not as a label: its edge is
+// not the colour just inside it.
+TEST_F(FrameUserPaths, TextButtonsLookLikeButtons) {
+    const auto framed = [](QAbstractButton* button) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        const QImage shown = button->grab().toImage();
+        const int y = shown.height() / 2;
+        EXPECT_NE(shown.pixel(0, y), shown.pixel(3, y));
+    };
+    TFormZQD640Modify editor(window.get(), false);
+    editor.AddRow("Strona", "Wiersz", "wartość", 1);
+    editor.FormShow();
+    editor.show();
+    for (QAbstractButton* b : {editor.ToolButtonOK, editor.ToolButtonAnuluj})
+        framed(b);
+
+    const MeasurementDocument runs =
+        documentOf({"[DATA]", "TYPE=6", "06COUNT=1", "06TYPE1=1", "06DESCRIPTION1=Obroty"});
+    const RunKeys k = RunKeys::standard();
+    TFormZQD640Przebiegi list(window.get(), &runs, k.count, k.data, k.type, k.description,
+                              k.shortName, k.unit, k.address, k.dataMin, k.dataMax, false);
+    list.show();
+    for (QAbstractButton* b :
+         {list.ToolButtonOK, list.ToolButtonAnuluj, list.ToolButtonZamien, list.ToolButtonWszystko})
+        framed(b);
+
+    TFormZQD640Serwis service(window.get());
+    service.show();
+    for (QAbstractButton* b : {service.ToolButtonPowrot, service.ToolButtonOtworz,
+                               service.ToolButtonWyslij, service.ToolButtonOdczytaj})
+        framed(b);
+    service.CloseAborted();
 }
