@@ -27,6 +27,7 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -239,9 +240,19 @@ TEST_F(ServiceConnection, PullingTheBridgeOutUnderTheLoaderNoticeLeavesTheNotice
         .then(
             [&](QWidget* w) {
                 service = qobject_cast<TFormZQD640Serwis*>(w);
-                ASSERT_TRUE(settle([&] { return identified(*service); }));
-                real::click(service->ToolButtonOtworz);
-                real::click(service->ToolButtonWyslij);
+                ASSERT_NE(service, nullptr);
+                // The user waits for the images to show, then sends the
+                // loader; the window's own loop runs meanwhile.
+                auto* wait = new QTimer(service);
+                wait->setInterval(10);
+                QObject::connect(wait, &QTimer::timeout, service, [&, wait] {
+                    if (!identified(*service))
+                        return;
+                    wait->stop();
+                    real::click(service->ToolButtonOtworz);
+                    real::click(service->ToolButtonWyslij);
+                });
+                wait->start();
             },
             "TFormZQD640Serwis")
         .then(
