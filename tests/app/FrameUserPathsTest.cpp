@@ -12,6 +12,7 @@
 #include "support/EventWait.h"
 #include "support/RealWidgets.h"
 #include "support/ScannerConnection.h"
+#include "support/ShownMainWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -34,17 +35,7 @@
 
 namespace {
 
-class FrameUserPaths : public ::testing::Test {
-protected:
-    void SetUp() override {
-        TFormZQD640::environment().arguments = {"zqd640"};
-        window = std::make_unique<TFormZQD640>();
-        window->show();
-    }
-    void TearDown() override { window.reset(); }
-
-    std::unique_ptr<TFormZQD640> window;
-};
+class FrameUserPaths : public ShownMainWindowTest {};
 
 // How many pixels of the widget, as it is shown, have the colour.
 int pixelsOfColour(QWidget* widget, QRgb colour) {

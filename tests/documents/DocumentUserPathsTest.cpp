@@ -8,6 +8,7 @@
 #include "support/DocumentOf.h"
 #include "support/EventWait.h"
 #include "support/RealWidgets.h"
+#include "support/ShownMainWindow.h"
 
 #include <QElapsedTimer>
 #include <QProgressBar>
@@ -23,22 +24,13 @@
 
 namespace {
 
-class DocumentUserPaths : public ::testing::Test {
+class DocumentUserPaths : public ShownMainWindowTest {
 protected:
-    void SetUp() override {
-        TFormZQD640::environment().arguments = {"zqd640"};
-        window = std::make_unique<TFormZQD640>();
-        window->show();
-    }
-    void TearDown() override { window.reset(); }
-
     TreeNode* open(MeasurementDocument doc, const QString& path = QString()) {
         const int line = window->FOpenFiles->add(path);
         return window->AddDocumentNode(line, "POMIAR.zqd",
                                        std::make_unique<MeasurementDocument>(std::move(doc)));
     }
-
-    std::unique_ptr<TFormZQD640> window;
 };
 
 } // namespace

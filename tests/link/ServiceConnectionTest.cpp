@@ -37,10 +37,6 @@
 
 namespace {
 
-QByteArray frameBytes(const QString& frame) {
-    return QByteArray::fromHex(frame.toLatin1());
-}
-
 QByteArray prgFile(char type, const QList<QByteArray>& blocks) {
     QByteArray file = QByteArray(1, type) + "15032024" + QByteArray("4.0.1").leftJustified(24, ' ');
     for (const QByteArray& b : blocks)

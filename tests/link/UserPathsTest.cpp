@@ -26,10 +26,6 @@
 
 namespace {
 
-QByteArray hex(const QString& frame) {
-    return QByteArray::fromHex(frame.toLatin1());
-}
-
 // The scanner holds POMIARY (01000000) with SKP1 (01010000) and RAPORTY
 // (02000000).
 class UserPaths : public ScannerWindowTest {
@@ -138,7 +134,7 @@ TEST_F(UserPaths, RenameAndEraseFromTheMenusGoOutToTheScanner) {
     }
     ASSERT_TRUE(settle([this] { return quiet(); }));
     ASSERT_FALSE(scanner.Received().isEmpty());
-    EXPECT_EQ(scanner.Received().at(0), hex("0C1104020000004E4F5741A8"));
+    EXPECT_EQ(scanner.Received().at(0), frameBytes("0C1104020000004E4F5741A8"));
     EXPECT_EQ(scanner.EntryOf(sim::Ident(2)).name, "NOWA");
 
     scanner.ClearReceived();
@@ -151,7 +147,7 @@ TEST_F(UserPaths, RenameAndEraseFromTheMenusGoOutToTheScanner) {
     }
     ASSERT_TRUE(settle([this] { return quiet(); }));
     ASSERT_FALSE(scanner.Received().isEmpty());
-    EXPECT_EQ(scanner.Received().at(0), hex("041102E9"));
+    EXPECT_EQ(scanner.Received().at(0), frameBytes("041102E9"));
     EXPECT_TRUE(scanner.Entries().isEmpty());
 }
 
@@ -278,7 +274,7 @@ TEST_F(UserPaths, PrzerwijBeforeStartWentOutEndsTheAttemptAndTheNextOneStartsAfr
     EXPECT_FALSE(real::toolButtonUsable(window->ToolButtonPolacz));
     ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
     EXPECT_TRUE(window->link().PortConnected());
-    const QByteArray start = hex(window->link().StartRequest());
+    const QByteArray start = frameBytes(window->link().StartRequest());
     EXPECT_EQ(scanner.Received().count(start), 2) << "the unanswered START was sent again";
 }
 
