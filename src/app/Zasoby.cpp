@@ -11,10 +11,6 @@ QString resourcePath(const QString& name) {
     return QStringLiteral(":/icons/") + name + QStringLiteral(".png");
 }
 
-} // namespace
-
-namespace {
-
 QPixmap maskedByColourAt(const QImage& image, QPoint at) {
     if (image.isNull())
         return {};

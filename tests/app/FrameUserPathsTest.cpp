@@ -89,6 +89,8 @@ TEST_F(FrameUserPaths, NoWindowAsksForMoreThanItsScreenOffers) {
             << w.frameGeometry().width() << "x" << w.frameGeometry().height() << " on "
             << area.width() << "x" << area.height();
     };
+    // Only one main window at a time: it owns the program's globals.
+    window.reset();
     window = std::make_unique<TFormZQD640>();
     window->show();
     fits(*window);
