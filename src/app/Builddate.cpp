@@ -2,7 +2,7 @@
 
 #include "app/Myutils.h"
 
-#include "BuildInfo.h"
+#include "BuildStamp.h"
 
 #include <QDate>
 #include <QStringList>

@@ -133,12 +133,13 @@ void TFormKonfiguracja::buildWindow() {
     bottom->addStretch(1);
     ButtonOK = named(new QPushButton(QStringLiteral("&OK"), PanelBottom), "ButtonOK");
     ButtonAnuluj = named(new QPushButton(QStringLiteral("&Anuluj"), PanelBottom), "ButtonAnuluj");
-    // Enter and Escape act only through the focused control.
+    // Enter takes OK, as in the system's dialogs (a focused Anuluj takes it
+    // for itself); Escape is the dialog's way out.
     for (QPushButton* b : {ButtonOK, ButtonAnuluj}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
+        b->setAutoDefault(true);
         bottom->addWidget(b);
     }
+    ButtonOK->setDefault(true);
     layout->addWidget(PanelBottom);
 
     connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
@@ -282,8 +283,12 @@ void TFormKonfiguracja::ButtonOKClick() {
 }
 
 void TFormKonfiguracja::reject() {
+    // Without Anuluj (the first start) OK is the only way out, and Escape
+    // takes it, as it takes the one button of a message box.
     if (ButtonAnuluj->isVisibleTo(this))
         QDialog::reject();
+    else
+        ButtonOKClick();
 }
 
 void TFormKonfiguracja::showEvent(QShowEvent* event) {

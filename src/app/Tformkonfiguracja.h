@@ -72,7 +72,7 @@ public:
     QString FBrowseTitleRTF;
 
 public slots:
-    // Escape and the close box end the dialog only where Cancel is offered.
+    // Escape and the close box: Cancel where it is offered, else OK.
     void reject() override;
 
 protected:

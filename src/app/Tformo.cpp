@@ -155,7 +155,8 @@ void TFormO::buildAbout(QWidget* body) {
     FImageLogo = namedLabel(body, "ImageLogo");
     QPixmap logo;
     LoadBitmapResource(QStringLiteral("FORMO_LOGO"), &logo);
-    FImageLogo->setPixmap(logo);
+    // The logo is drawn on its mask colour, which the window must not show.
+    FImageLogo->setPixmap(TransparentPicture(logo.toImage()));
     FImageLogo->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     grid->addWidget(FImageLogo);
 

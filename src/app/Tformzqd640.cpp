@@ -12,6 +12,7 @@
 #include "documents/TreeNode.h"
 #include "link/ScannerLink.h"
 #include "platform/MessageBoxes.h"
+#include "platform/ScreenFit.h"
 #include "platform/TImageList.h"
 #include "platform/TickCount.h"
 
@@ -214,7 +215,13 @@ void TFormZQD640::buildMenus() {
     MenuItemPlik = submenu(nullptr, "MenuItemPlik", QStringLiteral("&Plik"));
     MenuItemPolacz = addMenuAction(MenuItemPlik, "MenuItemPolacz", QStringLiteral("Połą&cz"),
                                    QKeySequence(Qt::CTRL | Qt::Key_C), 1);
-    MenuItemZQD640 = submenu(MenuItemPlik, "MenuItemZQD640", QStringLiteral("ZQD 640"));
+    // The memory submenu belongs to the window, not to the "Plik" menu: it is
+    // also its tool button's menu and the tree's right-button menu, and a
+    // menu that the busy window's hold on the menu bar disabled would enable
+    // its item again when the hold ends, whatever the selection allows.
+    MenuItemZQD640 = new QMenu(QStringLiteral("ZQD 640"), this);
+    MenuItemZQD640->setObjectName(QStringLiteral("MenuItemZQD640"));
+    MenuItemPlik->addMenu(MenuItemZQD640);
     MenuItemZQD640->menuAction()->setProperty("imageIndex", 13);
     MenuItem0x03 =
         addMenuAction(MenuItemZQD640, "MenuItem0x03", QStringLiteral("Porządkuj pamięć"));
@@ -433,6 +440,8 @@ void TFormZQD640::connectCommands() {
 
     connect(TreeView, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current) { TreeViewChange(current); });
+    // A click selects the pressed row after it has become current.
+    connect(TreeView, &QTreeWidget::itemSelectionChanged, this, [this] { SyncTreeHighlight(); });
     connect(TreeViewData, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem*) { /* the data view's own selection changes nothing */ });
 }
@@ -470,7 +479,8 @@ void TFormZQD640::FormCreate() {
     TreeViewChange(TreeView->currentItem());
     UpdateCaption();
 
-    MenuItemZQD640->setEnabled(false);
+    // The submenu is enabled and disabled through its item only: a disabled
+    // menu widget ignores the mouse and the keys wherever it is opened from.
     MenuItemZQD640->menuAction()->setEnabled(false);
     MenuItemImportuj->setEnabled(false);
     ToolButtonZQD640->setEnabled(false);
@@ -589,7 +599,9 @@ void TFormZQD640::updateMinimumSize() {
         }
     }
     const int frame = isVisible() ? frameGeometry().width() - width() : 0;
-    const QSize size = MinimumWindowSize(buttons, frame);
+    // Never more than the screen offers: at a high scale the tool bar may
+    // be wider than the screen, and the window must still fit on it.
+    const QSize size = MinimumWindowSize(buttons, frame).boundedTo(AvailableClientSize(this));
     if (size != minimumSize())
         setMinimumSize(size);
 }
@@ -684,11 +696,14 @@ void TFormZQD640::setCommandEnabled(QObject* control, bool enabled) {
     if (auto* a = qobject_cast<QAction*>(control)) {
         if (a->isEnabled() != enabled)
             a->setEnabled(enabled);
-    } else if (auto* w = qobject_cast<QWidget*>(control)) {
-        if (w->isEnabled() != enabled)
-            w->setEnabled(enabled);
     } else if (auto* m = qobject_cast<QMenu*>(control)) {
         m->menuAction()->setEnabled(enabled);
+    } else if (auto* w = qobject_cast<QWidget*>(control)) {
+        // A widget's own state, not isEnabled(): while the busy window holds
+        // the tool bar every button reads disabled, and a button disabled
+        // then must stay so when the tool bar is given back.
+        if (w->testAttribute(Qt::WA_ForceDisabled) == enabled)
+            w->setEnabled(enabled);
     }
 }
 

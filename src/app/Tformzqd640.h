@@ -97,6 +97,9 @@ public:
     // Whether the left tree draws this selected node as selected.
     bool TreeNodeDrawnSelected(QTreeWidgetItem* node) const;
     void TreeViewChange(QTreeWidgetItem* node = nullptr);
+    // Highlights the left tree's current node exactly when it is drawn
+    // selected.
+    void SyncTreeHighlight();
     void TreeViewDataChange(QTreeWidgetItem* node);
     void MenuItemOtworzClick();
     void MenuItemZamknijClick();
@@ -290,6 +293,8 @@ private:
     void ShowServiceImage(const QString& reply);
     // The service connection's device went: its window goes too.
     void CloseServiceWindow();
+    // Closes the connecting window for good.
+    void ReleaseConnectingWindow();
 
 public:
     // Components, named as the window's design names them (also their objectName).

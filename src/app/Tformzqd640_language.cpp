@@ -2,6 +2,8 @@
 
 #include "app/Distributors.h"
 #include "app/LineBreaks.h"
+#include "app/Locales.h"
+#include "app/QtTranslations.h"
 #include "app/Rejestr.h"
 #include "app/Tformkonfiguracja.h"
 #include "app/Tformo.h"
@@ -10,6 +12,7 @@
 #include "platform/WaitCursor.h"
 
 #include <QAction>
+#include <QLocale>
 #include <QApplication>
 #include <QMenu>
 #include <QPushButton>
@@ -94,6 +97,12 @@ void TFormZQD640::MenuItemBazaClick(QObject* sender) {
 
 void TFormZQD640::ApplyLanguage() {
     L->SetLanguage(ReadLanguageDirectory());
+    // The boxes' and file dialogs' own texts follow the language; without a
+    // language file the program speaks Polish.
+    QLocale qtLanguage = locales::qtLocale(L->LocaleId());
+    if (qtLanguage == QLocale::c())
+        qtLanguage = QLocale(QLocale::Polish, QLocale::Poland);
+    ApplyQtTranslations(qtLanguage);
     L->SelectSection(objectName());
     setWindowTitle(L->Text(QStringLiteral("FormZQD640"), FBaseCaption));
     FBaseCaption = windowTitle();

@@ -11,15 +11,23 @@ QString resourcePath(const QString& name) {
     return QStringLiteral(":/icons/") + name + QStringLiteral(".png");
 }
 
-} // namespace
-
-QPixmap MaskedByTopLeftPixel(const QImage& image) {
+QPixmap maskedByColourAt(const QImage& image, QPoint at) {
     if (image.isNull())
         return {};
     QPixmap pixmap = QPixmap::fromImage(image);
-    const QColor transparent = QColor::fromRgb(image.pixel(0, 0));
+    const QColor transparent = QColor::fromRgb(image.pixel(at));
     pixmap.setMask(QBitmap(pixmap.createMaskFromColor(transparent, Qt::MaskInColor)));
     return pixmap;
+}
+
+} // namespace
+
+QPixmap MaskedByTopLeftPixel(const QImage& image) {
+    return maskedByColourAt(image, QPoint(0, 0));
+}
+
+QPixmap TransparentPicture(const QImage& image) {
+    return maskedByColourAt(image, QPoint(0, image.height() - 1));
 }
 
 void AddResourceBitmap(TImageList* images, const QString& name) {

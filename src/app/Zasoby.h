@@ -21,3 +21,6 @@ QString LoadResourceString(unsigned int id);
 
 // The image with every pixel of its top-left pixel's colour transparent.
 QPixmap MaskedByTopLeftPixel(const QImage& image);
+// A bitmap as a transparent picture shows it: every pixel of its
+// bottom-left pixel's colour is see-through.
+QPixmap TransparentPicture(const QImage& image);

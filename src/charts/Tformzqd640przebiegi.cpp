@@ -86,7 +86,8 @@ void TFormZQD640Przebiegi::buildWindow() {
         auto* button = new QToolButton(ToolBar);
         button->setObjectName(QString::fromLatin1(name));
         button->setText(caption);
-        button->setAutoRaise(true);
+        // Text alone on a flat button reads as a label.
+        button->setAutoRaise(false);
         button->setMinimumSize(59, 36);
         bar->addWidget(button);
         return button;

@@ -35,6 +35,24 @@ int ReadInteger(QStringView text, int defaultValue) {
     return static_cast<int>(value);
 }
 
+namespace {
+
+constexpr int kSignificantDigits = 15;
+
+// The first decimals + 1 significant digits of a positive value, correctly
+// rounded, and the decimal exponent of the first.
+std::string significantDigits(double value, int decimals, int& exponent) {
+    char buffer[832];
+    std::snprintf(buffer, sizeof buffer, "%.*e", decimals, value);
+    const std::string text(buffer);
+    const auto e = text.find('e');
+    exponent = std::atoi(text.c_str() + e + 1);
+    // "d.ddd…e+XX", whatever separator the C locale writes.
+    return text.substr(0, 1) + text.substr(2, e - 2);
+}
+
+} // namespace
+
 QString FormatGeneralNumber(double value) {
     if (std::isnan(value))
         return QStringLiteral("NAN");
@@ -43,13 +61,27 @@ QString FormatGeneralNumber(double value) {
     if (value == 0)
         return QStringLiteral("0");
 
-    // 15 significant digits, correctly rounded: "d.dddddddddddddde+XX".
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
-    const std::string text(buffer);
-    const auto e = text.find('e');
-    std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
-    const int exponent = std::atoi(text.c_str() + e + 1);
+    // 15 significant digits, rounded half away from zero. The C library
+    // rounds a tie to even, so the rounding is done here, from three digits
+    // more; where those read as a tie, from every digit of the exact value
+    // (a double has at most 767).
+    int exponent = 0;
+    std::string exact = significantDigits(std::fabs(value), kSignificantDigits + 2, exponent);
+    if (exact.compare(kSignificantDigits, 3, "500") == 0)
+        exact = significantDigits(std::fabs(value), 800, exponent);
+    std::string digits = exact.substr(0, kSignificantDigits);
+    if (exact[kSignificantDigits] >= '5') {
+        int i = kSignificantDigits - 1;
+        while (i >= 0 && digits[i] == '9')
+            digits[i--] = '0';
+        if (i >= 0) {
+            ++digits[i];
+        } else {
+            digits.insert(digits.begin(), '1');
+            digits.pop_back();
+            ++exponent;
+        }
+    }
     while (digits.size() > 1 && digits.back() == '0')
         digits.pop_back();
 

@@ -1,7 +1,5 @@
 #include "documents/SaveAsRules.h"
 
-#include "documents/MeasurementFile.h"
-
 namespace {
 
 bool isSeparator(QChar c) {
@@ -65,11 +63,5 @@ QByteArray ReportFileBytes(const QString& hex) {
             break;
         bytes.append(static_cast<char>(byte));
     }
-    QByteArray out;
-    out.reserve(bytes.size() + 2);
-    for (const QByteArray& line : MeasurementFile::splitLines(bytes)) {
-        out += line;
-        out += "\r\n";
-    }
-    return out;
+    return bytes;
 }

@@ -16,7 +16,6 @@ QString CommonDirectory(const QString& first, const QString& second);
 QString WithDefaultExtension(const QString& fileName, const QString& extension);
 
 // The contents of the RTF file of a recorded report stored as hex text: its
-// bytes up to the first 00 or FF byte (or a pair that is no hex), split into
-// lines and each line ended by CR LF. The bytes are never converted through
-// a code page.
+// bytes up to the first 00 or FF byte (or a pair that is no hex), exactly as
+// they are: no line end is changed or added, no code page applied.
 QByteArray ReportFileBytes(const QString& hex);

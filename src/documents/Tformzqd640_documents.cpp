@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHash>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QPalette>
 #include <QProgressBar>
@@ -25,6 +26,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -112,6 +114,32 @@ const char* const kProgressHoldTimer = "SaveProgressHold";
 
 // How long the full progress bar stays up after a file was written.
 constexpr qint64 kFullProgressMs = 250;
+
+// Keeps the full bar up for its time, then hides it, without holding the
+// program up meanwhile. A timer may fire a little early (a coarse one by up
+// to a twentieth): the time is checked, and the rest waited for.
+class ProgressHold : public QTimer {
+public:
+    ProgressHold(QObject* parent, std::function<void()> hide) : QTimer(parent) {
+        setObjectName(QString::fromLatin1(kProgressHoldTimer));
+        setSingleShot(true);
+        setTimerType(Qt::PreciseTimer);
+        connect(this, &QTimer::timeout, this, [this, hide = std::move(hide)] {
+            const qint64 left = kFullProgressMs - m_full.elapsed();
+            if (left > 0)
+                start(static_cast<int>(left));
+            else
+                hide();
+        });
+    }
+    void hold() {
+        m_full.start();
+        start(static_cast<int>(kFullProgressMs));
+    }
+
+private:
+    QElapsedTimer m_full;
+};
 
 } // namespace
 
@@ -297,6 +325,24 @@ void TFormZQD640::TreeViewChange(QTreeWidgetItem* item) {
 
     FSelectedNode = node && node == TreeView->currentItem() && node->document() ? node : nullptr;
     TreeViewDataChange(FSelectedNode);
+    SyncTreeHighlight();
+}
+
+// The current node of the left tree is highlighted only where a command can
+// act on it. The delegate alone cannot see to that: the style paints the
+// row's branch area beside the icon outside it, so the selection itself
+// follows the rule, the current node staying current either way.
+void TFormZQD640::SyncTreeHighlight() {
+    QItemSelectionModel* selection = TreeView->selectionModel();
+    const QModelIndex current = TreeView->currentIndex();
+    const bool drawn = current.isValid() && TreeNodeDrawnSelected(TreeView->currentItem());
+    const QModelIndexList selected = selection->selectedRows();
+    if (drawn ? (selected.size() == 1 && selected.first() == current) : selected.isEmpty())
+        return;
+    if (drawn)
+        selection->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    else
+        selection->clearSelection();
 }
 
 void TFormZQD640::TreeViewDataChange(QTreeWidgetItem* node) {
@@ -396,14 +442,10 @@ void TFormZQD640::MenuItemOtworzClick() {
 }
 
 bool TFormZQD640::SaveCoded(const MeasurementDocument& document, const QString& path) {
-    auto* hold =
-        findChild<QTimer*>(QString::fromLatin1(kProgressHoldTimer), Qt::FindDirectChildrenOnly);
-    if (!hold) {
-        hold = new QTimer(this);
-        hold->setObjectName(QString::fromLatin1(kProgressHoldTimer));
-        hold->setSingleShot(true);
-        connect(hold, &QTimer::timeout, this, [this] { SetProgress(0); });
-    }
+    auto* hold = dynamic_cast<ProgressHold*>(
+        findChild<QTimer*>(QString::fromLatin1(kProgressHoldTimer), Qt::FindDirectChildrenOnly));
+    if (!hold)
+        hold = new ProgressHold(this, [this] { SetProgress(0); });
     hold->stop();
 
     // Nothing runs between the steps of a save, so the bar is painted as it
@@ -419,8 +461,6 @@ bool TFormZQD640::SaveCoded(const MeasurementDocument& document, const QString& 
     progress(0);
     const QByteArray bytes = MeasurementFile::encode(document, progress);
     progress(90);
-    QElapsedTimer clock;
-    clock.start();
     QString error;
     if (!MeasurementFile::writeFile(path, bytes, error)) {
         progress(0);
@@ -430,12 +470,7 @@ bool TFormZQD640::SaveCoded(const MeasurementDocument& document, const QString& 
         return false;
     }
     progress(100);
-    // The full bar stays up for a moment, without holding the program up.
-    const qint64 left = kFullProgressMs - clock.elapsed();
-    if (left > 0)
-        hold->start(static_cast<int>(left));
-    else
-        SetProgress(0);
+    hold->hold();
     return true;
 }
 

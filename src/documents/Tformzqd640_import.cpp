@@ -48,7 +48,10 @@ void TFormZQD640::ReceiveFileChunk(const QString& reply) {
     int secondByte = 0;
     QString data;
     ParseFileChunk(reply, progress, secondByte, data);
-    SetProgress(progress * 100 / 255);
+    // The chunk that was on its way when the user aborted still comes in;
+    // the import has ended, and so has its progress.
+    if (!link.FAbort)
+        SetProgress(progress * 100 / 255);
 
     const int last = FileImport::LastChunkNumber(entry);
     if (last < 0)

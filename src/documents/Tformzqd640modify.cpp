@@ -52,9 +52,11 @@ TFormZQD640Modify::TFormZQD640Modify(QWidget* owner, bool compactWidth)
         auto* button = new QToolButton(ToolBar);
         button->setObjectName(QString::fromLatin1(name));
         button->setText(caption);
-        button->setAutoRaise(true);
         button->setMinimumSize(42, 21);
         ToolBar->addWidget(button);
+        // Text alone on a flat button reads as a label. (The tool bar makes
+        // the buttons it takes flat.)
+        button->setAutoRaise(false);
         return button;
     };
     ToolButtonOK = addButton("ToolButtonOK", QStringLiteral("&OK"));
@@ -156,9 +158,6 @@ void TFormZQD640Modify::FormShow() {
         }
     }
 
-    StringGrid->setFixedHeight(std::max(mostRows, 1) * rowHeight() + 2);
-    TabControl->setFixedHeight(StringGrid->height() + TabBar->sizeHint().height());
-
     {
         const QSignalBlocker block(TabBar);
         while (TabBar->count() > 0)
@@ -167,6 +166,10 @@ void TFormZQD640Modify::FormShow() {
             TabBar->addTab(FRows.page(p).name);
         TabBar->setCurrentIndex(0);
     }
+    // Room for the longest page and, below it, the tab bar as high as its
+    // tabs make it (an empty bar has no height to measure).
+    StringGrid->setFixedHeight(std::max(mostRows, 1) * rowHeight() + 2);
+    TabControl->setFixedHeight(StringGrid->height() + TabBar->sizeHint().height());
     TabControlChange();
 
     FMinWidth = widest + logicalDpiX();

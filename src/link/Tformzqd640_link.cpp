@@ -17,6 +17,7 @@
 #include "link/Tusbportmonitor.h"
 #include "link/Udevbridges.h"
 #include "link/UsbPortChooser.h"
+#include "platform/WindowRelease.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -211,6 +212,9 @@ void TFormZQD640::ComPortAfterOpen() {
 
 void TFormZQD640::ComPortAfterClose() {
     Timer->stop();
+    // An import the connection ended (the bridge pulled out, a line that
+    // failed) leaves no progress behind.
+    SetProgress(0);
     MenuItemPolacz->setText(FConnectCaption);
     ToolButtonPolacz->setText(FConnectButtonCaption);
     for (QObject* c :
@@ -225,7 +229,13 @@ void TFormZQD640::ComPortAfterClose() {
     }
     FSelectedNode = nullptr;
     FShownNode = nullptr;
-    TreeViewChange(FDeviceRoot);
+    // The node the tree highlights is the one shown again: a document that
+    // was selected through the connection stays on show.
+    TreeViewChange(nullptr);
+    // An attempt that ends before START was answered (its "Przerwij" came
+    // before START went out) takes its connecting window with it: a hidden
+    // one left behind would stand in for the next attempt's, unseen.
+    ReleaseConnectingWindow();
     EnableMainWindow();
 }
 
@@ -262,10 +272,18 @@ bool TFormZQD640::ConnectingWindowShown() const {
 
 void TFormZQD640::FreeConnectingWindow() {
     EnableMainWindow();
-    if (FConnectingWindow) {
-        FConnectingWindow->FormClose();
-        delete FConnectingWindow.data();
-    }
+    ReleaseConnectingWindow();
+}
+
+// A closed link window is hidden at once and freed once no box or dialog of
+// its own runs its loop over it any more: what closes it may be an event of
+// that very loop (the bridge pulled out under a question).
+void TFormZQD640::ReleaseConnectingWindow() {
+    if (!FConnectingWindow)
+        return;
+    FConnectingWindow->FormClose();
+    releaseWindow(FConnectingWindow);
+    FConnectingWindow = nullptr;
 }
 
 void TFormZQD640::EnableMainWindow() {
@@ -278,8 +296,11 @@ void TFormZQD640::ConnectingCancelled(TFormLaczenie* sender) {
 }
 
 void TFormZQD640::QueriesCancelled(TFormZQD640Queries* sender) {
-    if (sender == FBusyWindow)
-        FLink->QueriesCancelled();
+    if (sender != FBusyWindow)
+        return;
+    FLink->QueriesCancelled();
+    // "Przerwij" ends an import: its progress goes with it.
+    SetProgress(0);
 }
 
 void TFormZQD640::ShowBusy(const QString& text, bool abortable) {
@@ -304,19 +325,18 @@ void TFormZQD640::UpdateBusy(const QString& text, bool abortable) {
 }
 
 void TFormZQD640::CloseBusy() {
-    if (FBusyWindow) {
-        FBusyWindow->FormClose();
-        delete FBusyWindow.data();
-    }
+    if (!FBusyWindow)
+        return;
+    FBusyWindow->FormClose();
+    releaseWindow(FBusyWindow);
+    FBusyWindow = nullptr;
 }
 
 void TFormZQD640::CloseLinkWindow() {
-    if (FConnectingWindow && FConnectingWindow->isVisible()) {
-        FConnectingWindow->FormClose();
-        delete FConnectingWindow.data();
-    } else if (FBusyWindow && FBusyWindow->isVisible()) {
+    if (FConnectingWindow && FConnectingWindow->isVisible())
+        ReleaseConnectingWindow();
+    else if (FBusyWindow && FBusyWindow->isVisible())
         CloseBusy();
-    }
     // The service window goes too, even behind the busy window: a transfer
     // it began cannot end any more, and it would stay up for good.
     CloseServiceWindow();

@@ -47,7 +47,6 @@ TFormZQD640Queries::TFormZQD640Queries(QWidget* owner)
     LabelScrollBox->setObjectName(QStringLiteral("LabelScrollBox"));
     LabelScrollBox->setWordWrap(true);
     LabelScrollBox->setTextFormat(Qt::PlainText);
-    LabelScrollBox->setAttribute(Qt::WA_TranslucentBackground);
     ScrollBox->setWidget(LabelScrollBox);
     BevelBottom = bevel(this, "BevelBottom");
     Button = new QPushButton(QStringLiteral("Przerwij"), this);

@@ -12,12 +12,12 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPolygon>
 #include <QProgressBar>
 #include <QShowEvent>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -60,9 +60,11 @@ QToolButton* toolButton(QToolBar* bar, const char* name, const QString& text) {
     auto* button = new QToolButton(bar);
     button->setObjectName(QString::fromLatin1(name));
     button->setText(text);
-    button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     bar->addWidget(button);
+    // Text alone on a flat button reads as a label. (The tool bar makes the
+    // buttons it takes flat.)
+    button->setAutoRaise(false);
     return button;
 }
 
@@ -119,7 +121,9 @@ TFormZQD640Serwis::~TFormZQD640Serwis() {
 void TFormZQD640Serwis::buildWindow() {
     resize(kDesignWidth, kDesignHeight);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    // The panels reach the window's sides; the last controls keep off its
+    // bottom edge.
+    outer->setContentsMargins(0, 0, 0, style()->pixelMetric(QStyle::PM_LayoutBottomMargin));
     // The busy window holds the window by disabling this one child: the
     // panels that a transfer disables and enables again lie beneath it, so
     // that what the busy window gives back on closing is never a panel's
@@ -311,6 +315,7 @@ void TFormZQD640Serwis::FormShow() {
     for (QWidget* w : std::initializer_list<QWidget*>{ToolBar, ToolBarZQD, PanelZQD640, PanelZQD620,
                                                       PanelZQDLoader, ProgressBar})
         height += w->sizeHint().height();
+    height += layout()->contentsMargins().bottom();
     // A version of 24 wide letters must fit beside its caption.
     int width = this->width();
     const int free = (width / 2 - 1) - LabelPCWersja->fontMetrics().horizontalAdvance(
@@ -609,14 +614,6 @@ void TFormZQD640Serwis::closeEvent(QCloseEvent* event) {
 void TFormZQD640Serwis::reject() {
     // Every way out goes through the close request.
     close();
-}
-
-void TFormZQD640Serwis::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TFormZQD640Serwis::CloseAborted() {

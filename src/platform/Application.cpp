@@ -1,6 +1,9 @@
 #include "platform/Application.h"
 
 #include "platform/MessageBoxes.h"
+#include "platform/ScreenFit.h"
+
+#include <QWidget>
 
 #include <exception>
 
@@ -8,7 +11,13 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {
-        return QApplication::notify(receiver, event);
+        const bool handled = QApplication::notify(receiver, event);
+        // Once a window has sized itself for showing, it is kept within
+        // its screen.
+        if (event->type() == QEvent::Show && receiver->isWidgetType() &&
+            static_cast<QWidget*>(receiver)->isWindow())
+            FitWindowToScreen(static_cast<QWidget*>(receiver));
+        return handled;
     } catch (const std::exception& e) {
         showException(QString::fromLocal8Bit(e.what()));
     } catch (...) {

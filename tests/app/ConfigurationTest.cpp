@@ -330,17 +330,28 @@ TEST_F(Configuration, BrowsingChangesOnlyTheRowsDirectory) {
               QStringList({QDir(exeDir()).absolutePath(), chosen, QDir(exeDir()).absolutePath()}));
 }
 
+// Without Anuluj every way out is OK, and writes what OK writes.
 TEST_F(Configuration, WithoutCancelTheDialogIsLeftOnlyWithOk) {
-    TFormKonfiguracja dialog(nullptr, true, "TabSheetPieczatka", "");
-    dialog.ButtonAnuluj->setVisible(false);
-    dialog.show();
-    dialog.reject(); // Escape or the close box
-    EXPECT_TRUE(dialog.isVisible());
-    dialog.close();
-    EXPECT_TRUE(dialog.isVisible());
-    dialog.ButtonOK->click();
-    EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const struct {
+        const char* way;
+        std::function<void(TFormKonfiguracja&)> leave;
+    } ways[] = {
+        {"OK", [](TFormKonfiguracja& d) { d.ButtonOK->click(); }},
+        {"Escape", [](TFormKonfiguracja& d) { d.reject(); }},
+        {"the close box", [](TFormKonfiguracja& d) { d.close(); }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        WriteStamp(QString());
+        TFormKonfiguracja dialog(nullptr, true, "TabSheetPieczatka", "");
+        dialog.ButtonAnuluj->setVisible(false);
+        dialog.show();
+        dialog.RichEdit->setPlainText("Stacja kontroli");
+        w.leave(dialog);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(ReadStamp(), "Stacja kontroli");
+    }
 }
 
 namespace {

@@ -35,19 +35,34 @@ TEST(Shell, StatusTextTurnsRedAndBoldFromEightyPercentOfMemory) {
     }
 }
 
-TEST(Shell, BitmapsAreMaskedByTheirTopLeftPixel) {
-    QImage image(2, 2, QImage::Format_RGB32);
+TEST(Shell, BitmapsAreMaskedByTheColourOfTheirCornerPixel) {
+    // Magenta down the left, black and dark blue on the right; the bottom
+    // left corner differs only where the picture's own rule takes it.
+    QImage image(2, 3, QImage::Format_RGB32);
     image.setPixel(0, 0, qRgb(255, 0, 255));
     image.setPixel(1, 0, qRgb(0, 0, 0));
     image.setPixel(0, 1, qRgb(255, 0, 255));
     image.setPixel(1, 1, qRgb(10, 20, 30));
-    const QImage masked = MaskedByTopLeftPixel(image).toImage();
-    ASSERT_TRUE(masked.hasAlphaChannel());
-    EXPECT_EQ(qAlpha(masked.pixel(0, 0)), 0);
-    EXPECT_EQ(qAlpha(masked.pixel(0, 1)), 0);
-    EXPECT_EQ(qAlpha(masked.pixel(1, 0)), 255);
-    EXPECT_EQ(qAlpha(masked.pixel(1, 1)), 255);
-    EXPECT_TRUE(MaskedByTopLeftPixel(QImage()).isNull());
+    image.setPixel(0, 2, qRgb(10, 20, 30));
+    image.setPixel(1, 2, qRgb(0, 0, 0));
+    const struct {
+        const char* what;
+        QPixmap (*mask)(const QImage&);
+        int seeThrough[2][3]; // by x, then y
+    } cases[] = {
+        {"top-left, the tool bar's images", MaskedByTopLeftPixel, {{1, 1, 0}, {0, 0, 0}}},
+        {"bottom-left, a transparent picture", TransparentPicture, {{0, 0, 1}, {0, 1, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QImage masked = c.mask(image).toImage();
+        ASSERT_TRUE(masked.hasAlphaChannel());
+        for (int x = 0; x < 2; ++x)
+            for (int y = 0; y < 3; ++y)
+                EXPECT_EQ(qAlpha(masked.pixel(x, y)), c.seeThrough[x][y] ? 0 : 255)
+                    << x << "," << y;
+        EXPECT_TRUE(c.mask(QImage()).isNull());
+    }
 }
 
 TEST(Shell, ResourcesHoldTheNamedImagesAndTheStringTable) {

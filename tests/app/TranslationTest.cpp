@@ -11,11 +11,15 @@
 #include "link/Tformlaczenie.h"
 #include "link/Tformzqd640queries.h"
 #include "link/Tformzqd640serwis.h"
+#include "support/RealWidgets.h"
 
 #include <QAction>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -382,4 +386,54 @@ TEST_F(MainWindowLanguage, ShippedEnglishTranslatesTheConnectionWindows) {
     TFormFolders folders(window.get(), 1, 2);
     EXPECT_EQ(folders.LabelFolders->text(), "Folders");
     EXPECT_EQ(folders.ButtonAnuluj->text(), "&Cancel");
+}
+
+// Qt's own texts in the boxes and file dialogs follow the language chosen:
+// the Polish user is asked "Tak"/"Nie" and opens files with "Anuluj".
+TEST_F(MainWindowLanguage, QtsOwnTextsFollowTheLanguage) {
+    SetExeDirectory(QFileInfo(QStringLiteral(ZQD_BUILT_DATA)).path());
+    const struct {
+        const char* language;
+        const char* yes;
+        const char* no;
+        const char* cancel;
+    } cases[] = {
+        {"Polski", "&Tak", "&Nie", "Anuluj"},
+        {"English", "&Yes", "&No", "Cancel"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        WriteLanguageDirectory(QStringLiteral(ZQD_BUILT_DATA "/") + c.language);
+        start();
+        window->show();
+        auto doc = std::make_unique<MeasurementDocument>();
+        doc->add("[DATA]");
+        window->AddDocumentNode(window->FOpenFiles->add(QString()), "NOWY.zqd", std::move(doc));
+
+        QStringList buttons;
+        real::ModalSteps steps;
+        steps
+            .then(
+                [&](QWidget* shown) {
+                    auto* box = static_cast<QMessageBox*>(shown);
+                    buttons << box->button(QMessageBox::Yes)->text()
+                            << box->button(QMessageBox::No)->text();
+                    real::click(box->button(QMessageBox::No));
+                },
+                "QMessageBox")
+            .then(
+                [&](QWidget* shown) {
+                    const auto* box = shown->findChild<QDialogButtonBox*>();
+                    ASSERT_NE(box, nullptr);
+                    buttons << box->button(QDialogButtonBox::Cancel)->text();
+                    static_cast<QDialog*>(shown)->reject();
+                },
+                "QFileDialog");
+        real::click(window->ToolButtonZamknij);
+        real::click(window->ToolButtonOtworz);
+        EXPECT_TRUE(steps.finish());
+        EXPECT_EQ(buttons.join(" | ").toStdString(),
+                  std::string(c.yes) + " | " + c.no + " | " + c.cancel);
+        window.reset();
+    }
 }

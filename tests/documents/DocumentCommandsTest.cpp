@@ -392,8 +392,7 @@ TEST_F(DocumentCommands, TheReportIsExportedAsItsBytesWithoutChangingTheDocument
     TreeNode* node = open(file);
     dialogs.asked.clear();
     ASSERT_TRUE(window->MenuItemRaportZapisz->isEnabled());
-    const QByteArray report =
-        QByteArray::fromHex(node->document()->value("RTF_USER").toLatin1()) + "\r\n";
+    const QByteArray report = QByteArray::fromHex(node->document()->value("RTF_USER").toLatin1());
 
     dialogs.choose(path("raport"));
     window->MenuItemRaportZapiszClick();
@@ -418,15 +417,17 @@ TEST_F(DocumentCommands, TheReportIsExportedAsItsBytesWithoutChangingTheDocument
     EXPECT_EQ(readAll(file), fixture("type9.plain.zqd")) << "the document's own file is untouched";
 }
 
+// The report's bytes reach the file as they are: its line ends, whatever
+// they are, and no line end added at the end.
 TEST_F(DocumentCommands, ReportExportCutsAtAZeroByteAndWritesNothingForNoReport) {
     const struct {
         const char* value; // nullptr: no RTF_USER line
         QByteArray written;
     } cases[] = {{nullptr, QByteArray()},
-                 {"7B5C72", QByteArray("{\\r\r\n")},
-                 {"41420D0A43000D0A44", QByteArray("AB\r\nC\r\n")},
-                 {"410A420D43FF44", QByteArray("A\r\nB\r\nC\r\n")},
-                 {"41", QByteArray("A\r\n")}};
+                 {"7B5C72", QByteArray("{\\r")},
+                 {"41420D0A43000D0A44", QByteArray("AB\r\nC")},
+                 {"410A420D43FF44", QByteArray("A\nB\rC")},
+                 {"41", QByteArray("A")}};
     int n = 0;
     for (const auto& c : cases) {
         auto doc = std::make_unique<MeasurementDocument>();

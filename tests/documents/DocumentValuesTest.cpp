@@ -65,6 +65,13 @@ TEST_P(GeneralNumber, FifteenDigitsFixedOrScientificWithTheRegionalSeparator) {
         {999999999999999.0, "999999999999999"},
         {123456789012345.6, "123456789012346"},
         {1e15, "1E15"},
+        // An exact tie at the fifteenth digit goes away from zero, also
+        // where the digit before it is even, and carries into the next.
+        {1000000000000005.0, "1.00000000000001E15"},
+        {-1000000000000025.0, "-1.00000000000003E15"},
+        {123456789012344.5, "123456789012345"},
+        {999999999999998.5, "999999999999999"},
+        {9999999999999995.0, "1E16"},
         {2.5e20, "2.5E20"},
         {std::numeric_limits<double>::quiet_NaN(), "NAN"},
         {std::numeric_limits<double>::infinity(), "INF"},

@@ -27,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -171,6 +172,25 @@ TEST(BusyWindow, ALongTextScrolls) {
         lines << QStringLiteral("wiersz %1").arg(i);
     window.SetStatus(lines.join("\r\n"), false);
     EXPECT_GT(window.LabelScrollBox->height(), window.ScrollBox->viewport()->height());
+}
+
+TEST(BusyWindow, ItsTextStandsOnTheWindowsOwnBackground) {
+    Owner owner;
+    TFormZQD640Queries window(&owner);
+    window.show();
+    window.SetStatus(QStringLiteral("Odczyt drzewa katalogów i plików."), false);
+    // What the window shows: the box behind the text is the window's colour
+    // nearly everywhere, the text itself a few dark strokes.
+    const QImage shown = window.grab().toImage();
+    const QRect box(window.ScrollBox->mapTo(&window, QPoint(0, 0)), window.ScrollBox->size());
+    const QRgb background = window.palette().color(QPalette::Window).rgb();
+    int same = 0;
+    int pixels = 0;
+    const qreal ratio = shown.devicePixelRatio();
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x, ++pixels)
+            same += shown.pixel(int(x * ratio), int(y * ratio)) == background;
+    EXPECT_GT(same, pixels * 3 / 4) << "the text needs a background it can be read on";
 }
 
 TEST(UsbChooser, OkOnlyWhileARowIsSelected) {

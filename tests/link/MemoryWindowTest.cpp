@@ -34,10 +34,6 @@
 
 namespace {
 
-QByteArray hex(const QString& frame) {
-    return QByteArray::fromHex(frame.toLatin1());
-}
-
 // The scanner's contents:
 //   POMIARY (01000000)      SKP1 (01010000, record 8), SKP2 (02010000, record 3)
 //   RAPORTY (02000000)
@@ -142,9 +138,10 @@ TEST_F(MemoryWindow, DeleteConfirmedGoesOutAndTheTreeIsReadAgain) {
     ASSERT_TRUE(settle([this] { return quiet(); }));
     const QList<QByteArray> sent = scanner.Received();
     ASSERT_GE(sent.size(), 3);
-    EXPECT_EQ(sent.at(0), hex("08110102000000E4"));
-    EXPECT_EQ(sent.at(1), hex(BuildStatRequest("00"))) << "the memory use, then";
-    EXPECT_EQ(sent.at(2), hex(BuildTreeCountRequest("00000000"))) << "the tree from the root";
+    EXPECT_EQ(sent.at(0), frameBytes("08110102000000E4"));
+    EXPECT_EQ(sent.at(1), frameBytes(BuildStatRequest("00"))) << "the memory use, then";
+    EXPECT_EQ(sent.at(2), frameBytes(BuildTreeCountRequest("00000000")))
+        << "the tree from the root";
     EXPECT_FALSE(scanner.HasEntry(sim::Ident(2)));
 
     EXPECT_EQ(childNames(""), (QStringList{"POMIARY", "LUZNY"}));
@@ -170,8 +167,9 @@ TEST_F(MemoryWindow, EraseEmptiesTheBranchAndReadsItAgain) {
               QString::fromUtf8("Kasowanie pamięci jest operacją nieodwracalną !\r\n\r\n"
                                 "Czy kontynuować proces ?"));
     ASSERT_TRUE(settle([this] { return quiet(); }));
-    EXPECT_EQ(scanner.Received(), (QList<QByteArray>{hex("041102E9"), hex(BuildStatRequest("00")),
-                                                     hex(BuildTreeCountRequest("00000000"))}))
+    EXPECT_EQ(scanner.Received(),
+              (QList<QByteArray>{frameBytes("041102E9"), frameBytes(BuildStatRequest("00")),
+                                 frameBytes(BuildTreeCountRequest("00000000"))}))
         << "exactly the memory use and an empty root's count follow";
     EXPECT_TRUE(scanner.Entries().isEmpty());
     EXPECT_EQ(window->deviceRoot()->childCount(), 0);
@@ -198,7 +196,7 @@ TEST_F(MemoryWindow, RenameSendsTheNewNameAndTheScannerKeepsIt) {
         SCOPED_TRACE(c.path);
         TreeNode* entry = node(QString::fromUtf8(c.path));
         ASSERT_NE(entry, nullptr);
-        const QByteArray ident = hex(entry->document()->value("IDENT"));
+        const QByteArray ident = frameBytes(entry->document()->value("IDENT"));
         select(QString::fromUtf8(c.path));
         answerName(entry->text(), window->Msg(c.label), entry->text(), c.refused,
                    QString::fromUtf8(c.name));
@@ -208,7 +206,7 @@ TEST_F(MemoryWindow, RenameSendsTheNewNameAndTheScannerKeepsIt) {
         EXPECT_EQ(FormFileName, nullptr) << "the dialog has gone";
         ASSERT_FALSE(scanner.Received().isEmpty());
         if (*c.frame) {
-            EXPECT_EQ(scanner.Received().at(0), hex(c.frame));
+            EXPECT_EQ(scanner.Received().at(0), frameBytes(c.frame));
         }
         EXPECT_EQ(scanner.EntryOf(ident).name, codepage::encode(QString::fromUtf8(c.name)))
             << "the scanner's code page on the wire";
@@ -239,7 +237,7 @@ TEST_F(MemoryWindow, MakeDirectoryGoesWhereTheSelectionSays) {
         window->MenuItem0x05->trigger();
         ASSERT_TRUE(settle([this] { return quiet(); }));
         ASSERT_FALSE(scanner.Received().isEmpty());
-        EXPECT_EQ(scanner.Received().at(0), hex(BuildFunMakeDir(c.target, c.name)));
+        EXPECT_EQ(scanner.Received().at(0), frameBytes(BuildFunMakeDir(c.target, c.name)));
         const QString made = QString::fromLatin1(c.targetPath).isEmpty()
                                  ? QString::fromLatin1(c.name)
                                  : QString::fromLatin1(c.targetPath) + "/" + c.name;
@@ -260,7 +258,7 @@ TEST_F(MemoryWindow, ARefusedFunctionIsReportedAndChangesNothing) {
     window->MenuItem0x01->trigger();
     ASSERT_TRUE(settle([this] { return quiet(); }));
 
-    EXPECT_EQ(scanner.Received(), QList<QByteArray>{hex(BuildFunDelete("05000000"))})
+    EXPECT_EQ(scanner.Received(), QList<QByteArray>{frameBytes(BuildFunDelete("05000000"))})
         << "the tree is not read again";
     ASSERT_EQ(ScriptedBoxes::instance().count(), 2);
     const msgbox::Request& box = ScriptedBoxes::instance().last();
@@ -329,7 +327,7 @@ TEST_F(MemoryWindow, NoOrCancelQueuesNothing) {
     ScriptedBoxes::instance().answerNo();
     window->MenuItem0x01->trigger();
     ASSERT_TRUE(settle([this] { return quiet(); }));
-    EXPECT_EQ(scanner.Received(), QList<QByteArray>{hex(BuildStatRequest("00"))});
+    EXPECT_EQ(scanner.Received(), QList<QByteArray>{frameBytes(BuildStatRequest("00"))});
 }
 
 TEST_F(MemoryWindow, WithoutAConnectionTheCommandsRefuse) {
@@ -422,7 +420,7 @@ TEST_F(MemoryWindow, TheHiddenCommandsActOnlyWhenShown) {
                                 "Czy kontynuować proces ?"));
     ASSERT_TRUE(settle([this] { return quiet(); }));
     ASSERT_FALSE(scanner.Received().isEmpty());
-    EXPECT_EQ(scanner.Received().at(0), hex("041103E8"));
+    EXPECT_EQ(scanner.Received().at(0), frameBytes("041103E8"));
     EXPECT_EQ(window->deviceRoot()->document()->value("OPTYMIZEMEM"), "0")
         << "the scanner has tidied its memory";
 }
@@ -479,7 +477,7 @@ TEST_F(MemoryWindow, MoveOffersTheDirectoriesOnlyAndSendsTheChosenOne) {
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(FormFolders, nullptr);
     ASSERT_FALSE(scanner.Received().isEmpty());
-    EXPECT_EQ(scanner.Received().at(0), hex("0C11060101000002000000D9"));
+    EXPECT_EQ(scanner.Received().at(0), frameBytes("0C11060101000002000000D9"));
     EXPECT_EQ(childNames("RAPORTY"), QStringList{"SKP1"});
     EXPECT_EQ(childNames("POMIARY"), QStringList{"SKP2"});
 }

@@ -14,6 +14,11 @@
 
 #include <memory>
 
+// The bytes of a frame written as hex text, as the scanner receives them.
+inline QByteArray frameBytes(const QString& frame) {
+    return QByteArray::fromHex(frame.toLatin1());
+}
+
 // The main window with the simulated scanner given on the command line and
 // chosen in the port menu; the idle listening is kept out of the way (tests
 // tick it themselves), and a connection left open is closed after the test.

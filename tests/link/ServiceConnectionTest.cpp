@@ -14,6 +14,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/ModalDialogs.h"
 #include "support/EventWait.h"
+#include "support/RealWidgets.h"
 #include "support/ScriptedBoxes.h"
 #include "support/Simulator.h"
 
@@ -22,9 +23,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -33,10 +36,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray frameBytes(const QString& frame) {
-    return QByteArray::fromHex(frame.toLatin1());
-}
 
 QByteArray prgFile(char type, const QList<QByteArray>& blocks) {
     QByteArray file = QByteArray(1, type) + "15032024" + QByteArray("4.0.1").leftJustified(24, ' ');
@@ -226,6 +225,53 @@ TEST_F(ServiceConnection, AWrittenLoaderEndsWithTheNoticeAndNothingMore) {
     EXPECT_EQ(box.icon, msgbox::Icon::Information);
     ASSERT_FALSE(scanner.Received().isEmpty());
     EXPECT_EQ(scanner.Received().last(), frameBytes("050F0100EB")) << "no versions asked for";
+}
+
+TEST_F(ServiceConnection, PullingTheBridgeOutUnderTheLoaderNoticeLeavesTheNoticeAndNothingElse) {
+    chosenFile = writeFile("loader.prg", prgFile('3', blocksOf(3)));
+    QPointer<TFormZQD640Serwis> service;
+    QPointer<QWidget> busy;
+    real::ModalSteps steps;
+    steps
+        .then(
+            [&](QWidget* w) {
+                service = qobject_cast<TFormZQD640Serwis*>(w);
+                ASSERT_NE(service, nullptr);
+                // The user waits for the images to show, then sends the
+                // loader; the window's own loop runs meanwhile.
+                auto* wait = new QTimer(service);
+                wait->setInterval(10);
+                QObject::connect(wait, &QTimer::timeout, service, [&, wait] {
+                    if (!identified(*service))
+                        return;
+                    wait->stop();
+                    real::click(service->ToolButtonOtworz);
+                    real::click(service->ToolButtonWyslij);
+                });
+                wait->start();
+            },
+            "TFormZQD640Serwis")
+        .then(
+            [&](QWidget* box) {
+                busy = window->busyWindow();
+                EXPECT_EQ(box->parentWidget(), busy.data()) << "the notice is the busy window's";
+                const QPointer<QWidget> notice(box);
+                window->USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath());
+                EXPECT_TRUE(notice && notice->isVisible()) << "the notice stays until it is read";
+                EXPECT_TRUE(service && !service->isVisible());
+            },
+            "QMessageBox")
+        .answer(QMessageBox::Ok);
+    QMenu* file = real::openMenuBarMenu(*window, window->MenuItemPlik);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(real::clickMenuItem(file, window->MenuItemSerwis));
+    EXPECT_TRUE(steps.finish());
+    ASSERT_EQ(steps.boxes().size(), 1);
+    EXPECT_EQ(steps.boxes().at(0).text, window->MsgShown("LOADERISLOADED"));
+    EXPECT_TRUE(settle([&] { return service.isNull() && busy.isNull(); }));
+    EXPECT_FALSE(window->portOpen());
+    EXPECT_TRUE(window->menuBar()->isEnabled());
+    EXPECT_TRUE(real::menuItemUsable(window->MenuItemSerwis));
 }
 
 TEST_F(ServiceConnection, AnImageIsReadIntoAFile) {

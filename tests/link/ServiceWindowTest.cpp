@@ -145,11 +145,16 @@ TEST_F(ServiceWindow, ShowingHoldsTheOwnerFixesTheSizeAndAsksForTheImages) {
     EXPECT_FALSE(owner.centralWidget()->isEnabled());
     EXPECT_FALSE(owner.menuBar()->isEnabled());
     EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "cannot be resized once shown";
-    EXPECT_EQ(
-        window->height(),
+    const int rows =
         window->ToolBar->sizeHint().height() + window->ToolBarZQD->sizeHint().height() +
-            window->PanelZQD640->sizeHint().height() + window->PanelZQD620->sizeHint().height() +
-            window->PanelZQDLoader->sizeHint().height() + window->ProgressBar->sizeHint().height());
+        window->PanelZQD640->sizeHint().height() + window->PanelZQD620->sizeHint().height() +
+        window->PanelZQDLoader->sizeHint().height() + window->ProgressBar->sizeHint().height();
+    EXPECT_GT(window->height(), rows) << "a margin below the last controls";
+    EXPECT_LE(window->height(), rows + 2 * window->ProgressBar->sizeHint().height());
+    for (QWidget* last : {static_cast<QWidget*>(window->ProgressBar),
+                          static_cast<QWidget*>(window->PanelPCProgramData)})
+        EXPECT_LT(last->mapTo(window.get(), QPoint(0, last->height())).y(), window->height())
+            << last->objectName().toStdString() << " keeps off the bottom edge";
     EXPECT_EQ(window->PanelPC->width(), window->width() / 2 - 1);
     EXPECT_TRUE(senders.isEmpty()) << "the window asks once it is up";
     ASSERT_TRUE(settle([this] { return !senders.isEmpty(); }));
@@ -166,7 +171,9 @@ TEST_F(ServiceWindow, AWideVersionCaptionWidensTheWindow) {
     window->show();
     const int plain = window->width();
     TFormZQD640Serwis wide(&owner);
-    wide.LabelPCWersja->setText(QString(40, QLatin1Char('W')));
+    // Wide enough to widen the window, not so wide that the window would
+    // outgrow the test's screen, which no window may.
+    wide.LabelPCWersja->setText(QString(8, QLatin1Char('W')));
     wide.show();
     EXPECT_GT(wide.width(), plain);
     EXPECT_GE(wide.PanelPCProgram->width() -
@@ -331,18 +338,14 @@ TEST_F(ServiceWindow, CloseRequests) {
     ASSERT_TRUE(settle([this] { return !senders.isEmpty(); }));
     senders.clear();
 
-    // Escape is no way out.
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(window.get(), &escape);
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(senders.isEmpty());
-
     // Not while the busy window holds it, and not during a transfer: the
-    // connection is not ended under an exchange.
+    // connection is not ended under an exchange. Escape asks as the close
+    // box does.
     {
         TFormZQD640Queries busy(window.get());
         busy.show();
         EXPECT_FALSE(window->close());
+        QTest::keyClick(window.get(), Qt::Key_Escape);
         EXPECT_TRUE(window->isVisible());
         busy.FormClose();
     }
@@ -463,4 +466,14 @@ TEST_F(ServiceWindow, SavingAReadImage) {
     EXPECT_TRUE(window->SaveReadImage(lines, failure));
     EXPECT_TRUE(lines.isEmpty());
     EXPECT_TRUE(window->Idle);
+}
+
+TEST_F(ServiceWindow, EscapeLeavesTheIdleWindowAsPowrotDoes) {
+    recordRequests();
+    window->show();
+    ASSERT_TRUE(settle([this] { return !senders.isEmpty(); }));
+    senders.clear();
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_EQ(senders, QList<QObject*>{window->ToolButtonPowrot});
+    EXPECT_FALSE(window->isVisible());
 }

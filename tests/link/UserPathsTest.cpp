@@ -1,0 +1,308 @@
+// The scanner's main paths as the user works them on the real widgets: the
+// menus a user opens and the items a user clicks, real message boxes and
+// dialogs answered while they are up, the bridge pulled out under a box,
+// and what the user sees enabled.
+#include "QtPrinters.h"
+#include "ScannerWindowTest.h"
+
+#include "documents/TreeNode.h"
+#include "link/Tformfilename.h"
+#include "link/Tformlaczenie.h"
+#include "link/Tformzqd640queries.h"
+#include "link/Zqd640protocol.h"
+#include "support/RealWidgets.h"
+#include "support/RecordBuilders.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The scanner holds POMIARY (01000000) with SKP1 (01010000) and RAPORTY
+// (02000000).
+class UserPaths : public ScannerWindowTest {
+protected:
+    void SetUp() override {
+        ScannerWindowTest::SetUp();
+        const QByteArray pomiary = scanner.AddDirectory(sim::Ident(0), "POMIARY");
+        scanner.AddDirectory(sim::Ident(0), "RAPORTY");
+        scanner.AddFile(pomiary, "SKP1", 8, "pomiar 1");
+    }
+    // An entry in the scanner's root directory by its name.
+    TreeNode* entry(const QString& name) const {
+        for (int i = 0; i < window->deviceRoot()->childCount(); ++i)
+            if (window->deviceRoot()->childNode(i)->text() == name)
+                return window->deviceRoot()->childNode(i);
+        return nullptr;
+    }
+    void connectAndSelect(const QString& name) {
+        connectScanner();
+        scanner.ClearReceived();
+        ASSERT_NE(entry(name), nullptr);
+        window->treeView()->setCurrentItem(entry(name));
+    }
+    QPoint rowOf(QTreeWidgetItem* item) const {
+        return window->treeView()->visualItemRect(item).center();
+    }
+};
+
+} // namespace
+
+TEST_F(UserPaths, EveryWayIntoTheMemoryMenuReachesItsCommands) {
+    connectAndSelect("RAPORTY");
+    QMenu* memory = window->MenuItemZQD640;
+    const QString question = window->MsgShown("REQFUN01");
+
+    // A tool button's own menu runs its own loop: the item is chosen while
+    // it is up.
+    const struct {
+        const char* way;
+        bool ownLoop;
+        std::function<void()> open;
+    } ways[] = {
+        {"the tool button", false,
+         [&] {
+             real::click(window->ToolButtonZQD640);
+             ASSERT_TRUE(settle([&] { return memory->isVisible(); }, 2000));
+             EXPECT_TRUE(real::clickMenuItem(memory, window->MenuItem0x01));
+         }},
+        {"the tool button's arrow", true,
+         [&] { real::clickToolButtonArrow(window->ToolButtonZQD640); }},
+        {"Plik, ZQD 640", false,
+         [&] {
+             QMenu* file = real::openMenuBarMenu(*window, window->MenuItemPlik);
+             ASSERT_NE(file, nullptr);
+             ASSERT_NE(real::openSubmenu(file, memory), nullptr);
+             EXPECT_TRUE(real::clickMenuItem(memory, window->MenuItem0x01));
+         }},
+        {"the right button on the entry", false,
+         [&] {
+             real::click(window->treeView()->viewport(), Qt::RightButton,
+                         rowOf(window->treeView()->currentItem()));
+             ASSERT_TRUE(settle([&] { return memory->isVisible(); }, 2000));
+             EXPECT_TRUE(real::clickMenuItem(memory, window->MenuItem0x01));
+         }},
+        {"the keys in the menu", false,
+         [&] {
+             real::click(window->ToolButtonZQD640);
+             ASSERT_TRUE(settle([&] { return memory->isVisible(); }, 2000));
+             EXPECT_TRUE(real::chooseMenuItemByKeys(memory, window->MenuItem0x01));
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        EXPECT_TRUE(real::menuItemUsable(window->MenuItem0x01));
+        EXPECT_TRUE(real::toolButtonUsable(window->ToolButtonZQD640));
+        real::ModalSteps steps;
+        if (way.ownLoop)
+            steps.choose(window->MenuItem0x01);
+        steps.answer(QMessageBox::No);
+        way.open();
+        EXPECT_TRUE(steps.finish());
+        ASSERT_EQ(steps.boxes().size(), 1);
+        EXPECT_EQ(steps.boxes().at(0).text.left(question.size()), question);
+        EXPECT_FALSE(memory->isVisible());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(scanner.Received().isEmpty()) << "every question was answered No";
+}
+
+TEST_F(UserPaths, RenameAndEraseFromTheMenusGoOutToTheScanner) {
+    connectAndSelect("RAPORTY");
+    {
+        real::ModalSteps steps;
+        steps.then([](QWidget* window) {
+            auto* dialog = qobject_cast<TFormFileName*>(window);
+            ASSERT_NE(dialog, nullptr);
+            dialog->EditFileName->selectAll();
+            QTest::keyClicks(dialog->EditFileName, "NOWA");
+            real::click(dialog->ButtonOK);
+        });
+        QMenu* file = real::openMenuBarMenu(*window, window->MenuItemPlik);
+        ASSERT_NE(file, nullptr);
+        ASSERT_NE(real::openSubmenu(file, window->MenuItemZQD640), nullptr);
+        EXPECT_TRUE(real::clickMenuItem(window->MenuItemZQD640, window->MenuItem0x04));
+        EXPECT_TRUE(steps.finish());
+    }
+    ASSERT_TRUE(settle([this] { return quiet(); }));
+    ASSERT_FALSE(scanner.Received().isEmpty());
+    EXPECT_EQ(scanner.Received().at(0), frameBytes("0C1104020000004E4F5741A8"));
+    EXPECT_EQ(scanner.EntryOf(sim::Ident(2)).name, "NOWA");
+
+    scanner.ClearReceived();
+    window->treeView()->setCurrentItem(window->deviceRoot());
+    {
+        real::ModalSteps steps;
+        steps.choose(window->MenuItem0x02).answer(QMessageBox::Yes);
+        real::clickToolButtonArrow(window->ToolButtonZQD640);
+        EXPECT_TRUE(steps.finish());
+    }
+    ASSERT_TRUE(settle([this] { return quiet(); }));
+    ASSERT_FALSE(scanner.Received().isEmpty());
+    EXPECT_EQ(scanner.Received().at(0), frameBytes("041102E9"));
+    EXPECT_TRUE(scanner.Entries().isEmpty());
+}
+
+namespace {
+
+// Each command offered both in a menu and on the tool bar: the two always
+// agree in what the user can click.
+void expectCommandsAgree(const TFormZQD640& w, const char* when) {
+    SCOPED_TRACE(when);
+    const struct {
+        const QAction* item;
+        const QToolButton* button;
+    } commands[] = {
+        {w.MenuItemKoniec, w.ToolButtonKoniec},
+        {w.MenuItemPolacz, w.ToolButtonPolacz},
+        {w.MenuItemZQD640->menuAction(), w.ToolButtonZQD640},
+        {w.MenuItemImportuj, w.ToolButtonImportuj},
+        {w.MenuItemOtworz, w.ToolButtonOtworz},
+        {w.MenuItemZamknij, w.ToolButtonZamknij},
+        {w.MenuItemModyfikuj, w.ToolButtonModyfikuj},
+        {w.MenuItemDrukuj, w.ToolButtonDrukuj},
+        {w.MenuItemPodglad, w.ToolButtonPodglad},
+        {w.MenuItemWykres, w.ToolButtonWykres},
+    };
+    for (const auto& c : commands)
+        EXPECT_EQ(real::menuItemUsable(c.item), real::toolButtonUsable(c.button))
+            << c.button->objectName().toStdString();
+}
+
+} // namespace
+
+TEST_F(UserPaths, ToolButtonsAgreeWithTheirMenuItemsAfterAnImportAndADisconnect) {
+    scanner.AddFile(sim::Ident(0), "RAPORT", 9, records::BuildReport(QByteArray(300, 'r')));
+    connectAndSelect("RAPORT");
+    expectCommandsAgree(*window, "connected");
+    ASSERT_TRUE(real::toolButtonUsable(window->ToolButtonImportuj));
+
+    const int topLevel = window->treeView()->topLevelItemCount();
+    real::click(window->ToolButtonImportuj);
+    ASSERT_TRUE(
+        settle([&] { return quiet() && window->treeView()->topLevelItemCount() > topLevel; }));
+    ASSERT_TRUE(settle([this] { return !window->busyWindow(); }));
+    EXPECT_FALSE(real::toolButtonUsable(window->ToolButtonImportuj))
+        << "the imported document is selected now";
+    expectCommandsAgree(*window, "imported");
+
+    window->treeView()->setCurrentItem(entry("RAPORT"));
+    ASSERT_TRUE(real::toolButtonUsable(window->ToolButtonImportuj));
+    real::click(window->ToolButtonPolacz);
+    ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
+    ASSERT_TRUE(settle([this] { return !window->busyWindow(); }));
+    EXPECT_FALSE(real::toolButtonUsable(window->ToolButtonImportuj));
+    expectCommandsAgree(*window, "disconnected");
+}
+
+TEST_F(UserPaths, PullingTheBridgeOutUnderAQuestionEndsTheConnectionAndLeavesTheQuestion) {
+    scanner.AddFile(sim::Ident(0), "RAPORT", 9, records::BuildReport(QByteArray(300, 'r')));
+    const struct {
+        const char* what;
+        sim::Fault fault;
+        QMessageBox::StandardButton answer;
+    } cases[] = {
+        {"the scanner does not answer", {sim::FaultKind::NoReply, 0x03, 1}, QMessageBox::Yes},
+        {"the scanner reports an error",
+         {sim::FaultKind::ErrorStatus, 0x03, 1, 0x81},
+         QMessageBox::No},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        connectAndSelect("RAPORT");
+        window->link().FReadTimeout = 200;
+        scanner.AddFault(c.fault);
+        QPointer<QWidget> busy;
+        real::ModalSteps steps;
+        steps
+            .then(
+                [&](QWidget* box) {
+                    busy = window->busyWindow();
+                    EXPECT_EQ(box->parentWidget(), busy.data()) << "it is the busy window's";
+                    const QPointer<QWidget> question(box);
+                    window->USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath());
+                    EXPECT_FALSE(window->portOpen());
+                    EXPECT_TRUE(question && question->isVisible())
+                        << "the question stays until the user answers it";
+                    EXPECT_TRUE(busy && !busy->isVisible()) << "its owner is closed, not freed";
+                },
+                "QMessageBox")
+            .answer(c.answer);
+        real::click(window->ToolButtonImportuj);
+        EXPECT_TRUE(steps.finish());
+        EXPECT_TRUE(settle([&] { return busy.isNull(); })) << "freed once its question has gone";
+        EXPECT_EQ(window->busyWindow(), nullptr);
+        EXPECT_FALSE(window->portOpen());
+        EXPECT_TRUE(window->menuBar()->isEnabled());
+        EXPECT_TRUE(real::menuItemUsable(window->MenuItemPolacz));
+        EXPECT_EQ(window->deviceRoot()->childCount(), 0);
+    }
+}
+
+TEST_F(UserPaths, PrzerwijBeforeStartWentOutEndsTheAttemptAndTheNextOneStartsAfresh) {
+    window->MenuItemPolaczClick(window->MenuItemPolacz);
+    TFormLaczenie* connecting = window->connectingWindow();
+    ASSERT_NE(connecting, nullptr);
+    ASSERT_TRUE(connecting->isVisible());
+    ASSERT_FALSE(window->link().ExchangeRunning()) << "START waits for the event loop";
+    // The user is quicker than START.
+    connecting->Button->click();
+    ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->connectingWindow(), nullptr) << "the window went with the attempt";
+    EXPECT_TRUE(scanner.Received().isEmpty()) << "START never went out";
+    EXPECT_TRUE(window->menuBar()->isEnabled());
+    EXPECT_TRUE(real::toolButtonUsable(window->ToolButtonPolacz));
+    expectCommandsAgree(*window, "after the attempt");
+
+    // The next attempt shows its own connecting window, holds the main
+    // window and sends START again when it goes unanswered.
+    scanner.AddFault({sim::FaultKind::NoReply, 0x01, 1});
+    window->link().FReadTimeout = 200;
+    real::click(window->ToolButtonPolacz);
+    ASSERT_NE(window->connectingWindow(), nullptr);
+    EXPECT_TRUE(window->connectingWindow()->isVisible());
+    EXPECT_FALSE(window->menuBar()->isEnabled());
+    EXPECT_FALSE(real::toolButtonUsable(window->ToolButtonPolacz));
+    ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
+    EXPECT_TRUE(window->link().PortConnected());
+    const QByteArray start = frameBytes(window->link().StartRequest());
+    EXPECT_EQ(scanner.Received().count(start), 2) << "the unanswered START was sent again";
+}
+
+TEST_F(UserPaths, TheProgressBarGoesWithAnImportThatDidNotFinish) {
+    scanner.AddFile(sim::Ident(0), "RAPORT", 9, records::BuildReport(QByteArray(6000, 'r')));
+    scanner.SetChunkSize(50);
+    const struct {
+        const char* how;
+        std::function<void()> end;
+    } ends[] = {
+        {"Przerwij", [this] { real::click(window->busyWindow()->Button); }},
+        {"the bridge pulled out",
+         [this] { window->USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath()); }},
+    };
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.how);
+        if (!window->portOpen())
+            connectAndSelect("RAPORT");
+        scanner.SetLineRate(115200);
+        real::click(window->ToolButtonImportuj);
+        ASSERT_TRUE(settle([this] {
+            return window->progressBar()->isVisible() && window->progressBar()->value() > 0;
+        }));
+        ASSERT_NE(window->busyWindow(), nullptr);
+        e.end();
+        ASSERT_TRUE(settle([this] { return quiet(); }));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(window->progressBar()->isVisible());
+        scanner.SetLineRate(0);
+    }
+}
