@@ -88,6 +88,7 @@ public:
     const QString& ShortName() const { return FShortName; }
     const QString& Unit() const { return FUnit; }
     const QString& AxisTitleY() const { return FAxisTitleY; }
+    const QString& AxisNameX() const { return FAxisNameX; }
     void* Record() const { return FRecord; }
     // The time stamp of tenth 0 of the time axis.
     qint64 TimeOrigin() const;

@@ -1,7 +1,9 @@
 #include "app/Myutils.h"
 #include "app/Rejestr.h"
+#include "app/Tlanguage.h"
 #include "charts/ChartWidgets.h"
 #include "charts/Tformwykres.h"
+#include "charts/Tformwykresopcje.h"
 #include "support/EventWait.h"
 
 #include <QAction>
@@ -10,6 +12,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -373,6 +376,34 @@ TEST_F(ExtendedChartWindow, SeveralSeriesShowALegendInTheirColours) {
     ASSERT_EQ(w->Readout().size(), 2u);
     EXPECT_EQ(w->Readout()[1].index, 1);
     EXPECT_EQ(w->Readout()[1].color, QColor(0, 255, 255));
+}
+
+} // namespace
+
+namespace {
+
+// The extended chart and its options in the English the program ships.
+TEST(ExtendedChartLanguage, TheShippedEnglishTranslatesTheWindowAndItsOptions) {
+    struct Unload {
+        ~Unload() { L->Unload(); }
+    } unload;
+    L->LoadFromFile(QStringLiteral(ZQD_BUILT_DATA "/English/zqd640.lng"));
+    ASSERT_GT(L->TextCount(), 0);
+
+    TFormWykres chart(nullptr, "", "", "", "", nullptr, 0, "Engine speed", "RPM", "", 0, 1,
+                      "0.000");
+    EXPECT_EQ(chart.windowTitle(), "Engine speed") << "the run's description";
+    EXPECT_EQ(chart.ToolButtonOwnerForm->text(), "List [Ctrl+G]");
+    EXPECT_EQ(chart.MenuItemLock->title(), "&Lock");
+    EXPECT_EQ(chart.MenuItemUnlock->text(), "Unlock");
+    EXPECT_EQ(chart.AxisNameX(), "time [s]");
+
+    TFormWykresOpcje options(nullptr);
+    EXPECT_EQ(options.windowTitle(), "Options");
+    EXPECT_EQ(options.LabelCzasPrzerwy->text(), "Break time [s]");
+    EXPECT_EQ(options.ButtonAddLine->text(), "Additional &line");
+    EXPECT_EQ(options.ButtonDomyslnie->text(), "&Default");
+    EXPECT_EQ(options.LabelBrightness->text(), "Charts (brightness)");
 }
 
 } // namespace
