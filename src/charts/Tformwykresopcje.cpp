@@ -57,17 +57,11 @@ TFormWykresOpcje::TFormWykresOpcje(QWidget* owner) : QDialog(owner) {
     setWindowTitle(QStringLiteral("Opcje"));
 
     LabelCzasPrzerwy = label(this, "LabelCzasPrzerwy", QStringLiteral("CzasPrzerwy [s]"));
-    TrackBarCzasPrzerwy = new QSlider(Qt::Horizontal, this);
-    TrackBarCzasPrzerwy->setObjectName(QStringLiteral("TrackBarCzasPrzerwy"));
-    TrackBarCzasPrzerwy->setRange(BreakTimeScale::kFirst, BreakTimeScale::kLast);
-    TrackBarCzasPrzerwy->setTickPosition(QSlider::TicksBelow);
-    TrackBarCzasPrzerwy->setTickInterval(1);
-    TrackBarCzasPrzerwy->setPageStep(1);
-    LabelMIN = label(this, "LabelMIN", QString());
-    LabelMAX = label(this, "LabelMAX", QString());
-    LabelMAX->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LabelCzasPrzerwyWartosc = label(this, "LabelCzasPrzerwyWartosc", QString());
-    LabelCzasPrzerwyWartosc->setAlignment(Qt::AlignCenter);
+    FScale = std::make_unique<TBreakTimeTrack>(this);
+    TrackBarCzasPrzerwy = FScale->TrackBar;
+    LabelMIN = FScale->LabelMIN;
+    LabelMAX = FScale->LabelMAX;
+    LabelCzasPrzerwyWartosc = FScale->LabelValue;
 
     LabelColors = label(this, "LabelColors", QStringLiteral("Kolory"));
     ButtonBackground = button(this, "ButtonBackground", QString::fromUtf8("&Tło"));
@@ -100,10 +94,7 @@ TFormWykresOpcje::TFormWykresOpcje(QWidget* owner) : QDialog(owner) {
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(LabelCzasPrzerwy, 0, 0, 1, 3);
-    layout->addWidget(TrackBarCzasPrzerwy, 1, 0, 1, 3);
-    layout->addWidget(LabelMIN, 2, 0);
-    layout->addWidget(LabelCzasPrzerwyWartosc, 2, 1);
-    layout->addWidget(LabelMAX, 2, 2);
+    FScale->AddTo(layout, 1);
     layout->addWidget(LabelColors, 3, 0, 1, 3);
     auto* colours = new QHBoxLayout;
     auto* colourButtons = new QVBoxLayout;
@@ -128,8 +119,7 @@ TFormWykresOpcje::TFormWykresOpcje(QWidget* owner) : QDialog(owner) {
         PaintOptionsPreview(painter, PaintBox->size(), FBackground, FAxisColor, FAddLineColor,
                             GetBrightness());
     };
-    connect(TrackBarCzasPrzerwy, &QSlider::valueChanged, this,
-            [this] { TrackBarCzasPrzerwyChange(); });
+    FScale->OnChange = [this] { UpdateDefaultButton(); };
     connect(TrackBarBrightness, &QSlider::valueChanged, this,
             [this] { TrackBarBrightnessChange(); });
     for (QPushButton* b : {ButtonBackground, ButtonAxis, ButtonAddLine})
@@ -146,28 +136,20 @@ TFormWykresOpcje::TFormWykresOpcje(QWidget* owner) : QDialog(owner) {
 void TFormWykresOpcje::FormCreate() {
     TranslateWindow(this);
     SetCzasPrzerwy(kDefaultBreakTime);
-    FDefaultBreakPosition = TrackBarCzasPrzerwy->value();
-    setBreakPosition(BreakTimeScale::kFirst);
-    LabelMIN->setText(LabelCzasPrzerwyWartosc->text());
-    setBreakPosition(BreakTimeScale::kLast);
-    LabelMAX->setText(LabelCzasPrzerwyWartosc->text());
-    setBreakPosition(FDefaultBreakPosition);
+    FDefaultBreakPosition = FScale->Position();
+    FScale->ShowEnds();
+    FScale->SetPosition(FDefaultBreakPosition);
     UpdateDefaultButton();
 }
 
-void TFormWykresOpcje::setBreakPosition(int position) {
-    if (TrackBarCzasPrzerwy->value() != position)
-        TrackBarCzasPrzerwy->setValue(position);
-    else
-        TrackBarCzasPrzerwyChange();
-}
+TFormWykresOpcje::~TFormWykresOpcje() = default;
 
 void TFormWykresOpcje::SetCzasPrzerwy(double seconds) {
-    setBreakPosition(BreakTimeScale::Position(seconds));
+    FScale->SetPosition(BreakTimeScale::Position(seconds));
 }
 
 double TFormWykresOpcje::GetCzasPrzerwy() const {
-    return BreakTimeScale::Seconds(TrackBarCzasPrzerwy->value());
+    return FScale->Seconds();
 }
 
 void TFormWykresOpcje::SetBrightness(double brightness) {
@@ -195,20 +177,13 @@ TColor TFormWykresOpcje::GetBackgroundColor() const {
     return FBackground;
 }
 
-void TFormWykresOpcje::TrackBarCzasPrzerwyChange() {
-    const QString text = BreakTimeScale::Text(GetCzasPrzerwy());
-    if (LabelCzasPrzerwyWartosc->text() != text)
-        LabelCzasPrzerwyWartosc->setText(text);
-    UpdateDefaultButton();
-}
-
 void TFormWykresOpcje::TrackBarBrightnessChange() {
     UpdateDefaultButton();
     PaintBox->update();
 }
 
 void TFormWykresOpcje::UpdateDefaultButton() {
-    if (!ButtonDomyslnie)
+    if (!ButtonDomyslnie || !FScale)
         return;
     const bool changed = TrackBarCzasPrzerwy->value() != FDefaultBreakPosition ||
                          FBackground != kDefaultBackground || FAxisColor != kDefaultAxisColor ||
@@ -220,7 +195,7 @@ void TFormWykresOpcje::UpdateDefaultButton() {
 
 void TFormWykresOpcje::ButtonDomyslnieClick() {
     if (FDefaultBreakPosition != 0)
-        setBreakPosition(FDefaultBreakPosition);
+        FScale->SetPosition(FDefaultBreakPosition);
     else
         SetCzasPrzerwy(kDefaultBreakTime);
     FAxisColor = kDefaultAxisColor;

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QColorDialog;
 class QFrame;
 class QLabel;
@@ -11,6 +13,7 @@ class QPainter;
 class QPushButton;
 class QSlider;
 class QSize;
+class TBreakTimeTrack;
 class TChartPaintBox;
 
 // The options of the extended charts: the break time (a run's line is not
@@ -22,6 +25,7 @@ class TFormWykresOpcje : public QDialog {
     Q_OBJECT
 public:
     explicit TFormWykresOpcje(QWidget* owner);
+    ~TFormWykresOpcje() override;
 
     // The dialog's defaults.
     static constexpr TColor kDefaultBackground = 0xFFFFFF;
@@ -68,13 +72,12 @@ public:
 
 private:
     void FormCreate();
-    void TrackBarCzasPrzerwyChange();
     void TrackBarBrightnessChange();
     void ButtonDomyslnieClick();
     void ButtonColorClick(QPushButton* button);
     void UpdateDefaultButton();
-    void setBreakPosition(int position);
 
+    std::unique_ptr<TBreakTimeTrack> FScale;
     TColor FBackground = kDefaultBackground;
     // The break-time scale's position of the default; 0 until it is known.
     int FDefaultBreakPosition = 0;
