@@ -4,7 +4,13 @@
 // move. The reference is a bare loop that reduces the same samples to one
 // min/max pair per pixel column, alone and with the columns drawn.
 // Goals: a repaint within 16 ms, and within twice the reference.
+//
+// The extended chart window repaints its plot (the run, both axes, the
+// cursor and the read-out) within the same budget: one window of each run at
+// full zoom-out, at the deepest zoom, with a cursor move, and both windows of
+// a lock group repainted after a scroll.
 
+#include "charts/ExtendedChartPainter.h"
 #include "charts/StandardChartView.h"
 #include "charts/Twykres.h"
 
@@ -172,5 +178,106 @@ void BM_ReferenceMinMaxPerColumnDrawn(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReferenceMinMaxPerColumnDrawn)->Unit(benchmark::kMillisecond);
+
+// --- the extended chart --------------------------------------------------------------
+
+// The same two runs as extended windows hold them: time stamps a tenth apart.
+struct ExtendedRuns {
+    static constexpr qint64 kCreated = 1717171717123;
+    WykresSeriesStore left;
+    WykresSeriesStore right;
+    ExtendedRuns() {
+        for (int t = 0; t < kSamples; ++t) {
+            left.Add(0x10, false, kCreated + qint64(t) * 100, runs().left.ValueAt(t));
+            right.Add(0x11, false, kCreated + qint64(t) * 100, runs().right.ValueAt(t));
+        }
+    }
+};
+
+ExtendedRuns& extendedRuns() {
+    static ExtendedRuns r;
+    return r;
+}
+
+// A window's plot over the whole screen, as the window lays it out.
+ExtendedChartFrame extendedFrame(const WykresSeriesStore& series, bool whole, int start) {
+    ExtendedTimeView time;
+    time.SetSpan(DateTimeToTenths(series.LastTime() - series.FirstTime()), 102);
+    while (whole && time.ZoomOut()) {
+    }
+    time.Layout(kWidth, ExtendedTimeView::Place::Group, false, start);
+    ExtendedValueView values;
+    values.SetNominal(series.DataMin(), series.DataMax());
+    values.SetData(series.DataMin(), series.DataMax());
+    values.Zoom(ExtendedValueView::Key::None, false);
+    ExtendedChartFrame frame;
+    frame.size = QSize(kWidth, kHeight);
+    frame.origin = series.FirstTime();
+    frame.startTenths = time.StartTenths();
+    frame.endTenths = time.EndTenths();
+    frame.zoom = static_cast<int>(time.Zoom());
+    frame.low = values.Low();
+    frame.high = values.High();
+    frame.cursorColumn = kWidth / 2;
+    frame.axisRow = kHeight - 1;
+    frame.breakSeconds = 3.0;
+    frame.background = Qt::black;
+    frame.axis = Qt::yellow;
+    frame.addLine = Qt::cyan;
+    frame.axisNameX = QStringLiteral("czas [s]");
+    frame.axisTitleY = QStringLiteral("RPM [1/min]");
+    frame.valueFormat = QStringLiteral("0.000");
+    return frame;
+}
+
+void paintExtended(const ExtendedChartFrame& frame, WykresSeriesStore& series) {
+    QImage& target = image();
+    QPainter painter(&target);
+    benchmark::DoNotOptimize(PaintExtendedChart(painter, frame, series));
+}
+
+void BM_ExtendedRepaintWholeRun(benchmark::State& state) {
+    WykresSeriesStore& series = extendedRuns().left;
+    const ExtendedChartFrame frame = extendedFrame(series, true, 0);
+    for (auto _ : state)
+        paintExtended(frame, series);
+}
+BENCHMARK(BM_ExtendedRepaintWholeRun)->Unit(benchmark::kMillisecond);
+
+void BM_ExtendedRepaintDeepestZoom(benchmark::State& state) {
+    WykresSeriesStore& series = extendedRuns().right;
+    const ExtendedChartFrame frame = extendedFrame(series, false, kSamples / 2);
+    for (auto _ : state)
+        paintExtended(frame, series);
+}
+BENCHMARK(BM_ExtendedRepaintDeepestZoom)->Unit(benchmark::kMillisecond);
+
+void BM_ExtendedCursorMoveWholeRun(benchmark::State& state) {
+    WykresSeriesStore& series = extendedRuns().right;
+    ExtendedChartFrame frame = extendedFrame(series, true, 0);
+    int column = 0;
+    for (auto _ : state) {
+        frame.cursorColumn = column;
+        column = (column + 37) % kWidth;
+        paintExtended(frame, series);
+    }
+}
+BENCHMARK(BM_ExtendedCursorMoveWholeRun)->Unit(benchmark::kMillisecond);
+
+// A scroll of a lock group of the two runs: both windows repaint, each
+// with its own zoom.
+void BM_ExtendedLockGroupScroll(benchmark::State& state) {
+    WykresSeriesStore& left = extendedRuns().left;
+    WykresSeriesStore& right = extendedRuns().right;
+    int start = 0;
+    for (auto _ : state) {
+        const ExtendedChartFrame a = extendedFrame(left, false, start);
+        ExtendedChartFrame b = extendedFrame(right, false, start);
+        paintExtended(a, left);
+        paintExtended(b, right);
+        start = (start + 997) % (kSamples - kWidth);
+    }
+}
+BENCHMARK(BM_ExtendedLockGroupScroll)->Unit(benchmark::kMillisecond);
 
 } // namespace

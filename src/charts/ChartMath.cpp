@@ -57,10 +57,16 @@ AxisTicks ValueAxisTicks(double low, double high, int count) {
 }
 
 AxisTicks TimeAxisTicks(double start, double end, int count) {
-    AxisTicks ticks;
     if (!usableRange(start, end))
+        return AxisTicks();
+    return TimeAxisTicksOfStep(start, end, TickStep(end - start, count));
+}
+
+AxisTicks TimeAxisTicksOfStep(double start, double end, double step) {
+    AxisTicks ticks;
+    if (!usableRange(start, end) || !(step > 0) || !std::isfinite(step))
         return ticks;
-    ticks.step = TickStep(end - start, count);
+    ticks.step = step;
     ticks.first = start > 0 ? std::floor(start / ticks.step) * ticks.step : 0;
     ticks.last = std::ceil(end / ticks.step) * ticks.step;
     ticks.picture = TickPicture(ticks.step);

@@ -60,6 +60,9 @@ QString TickPicture(double step);
 AxisTicks ValueAxisTicks(double low, double high, int count);
 // A time axis: as a value axis, but it never starts below 0.
 AxisTicks TimeAxisTicks(double start, double end, int count);
+// A time axis whose step is chosen already (from what a stretch of screen
+// shows rather than from the range).
+AxisTicks TimeAxisTicksOfStep(double start, double end, double step);
 
 // A number as a label shows it: rounded to the picture's decimals, with the
 // regional decimal separator.

@@ -6,8 +6,11 @@
 #include <functional>
 
 class QButtonGroup;
+class QGridLayout;
+class QLabel;
 class QPainter;
 class QRadioButton;
+class QSlider;
 class QVBoxLayout;
 
 // A surface the charts paint on and whose mouse they follow: the window
@@ -49,4 +52,35 @@ public:
 private:
     QButtonGroup* m_buttons;
     QVBoxLayout* m_layout;
+};
+
+// The break-time scale of the chart dialogs: the track bar of its positions,
+// the value of the position under it and the values of its ends. The widgets
+// belong to the dialog and carry the names its translation knows.
+class TBreakTimeTrack {
+public:
+    explicit TBreakTimeTrack(QWidget* dialog);
+    TBreakTimeTrack(const TBreakTimeTrack&) = delete;
+    TBreakTimeTrack& operator=(const TBreakTimeTrack&) = delete;
+
+    QSlider* TrackBar = nullptr;
+    QLabel* LabelMIN = nullptr;
+    QLabel* LabelMAX = nullptr;
+    QLabel* LabelValue = nullptr;
+    // Runs after the position changed, its value text shown.
+    std::function<void()> OnChange;
+
+    // Moves the scale; the value text and OnChange follow even when it
+    // stands there already.
+    void SetPosition(int position);
+    int Position() const;
+    double Seconds() const;
+    // The end labels take the texts of the scale's ends; the scale is left
+    // at its last position.
+    void ShowEnds();
+    // The track bar across the three columns of a row, the labels under it.
+    void AddTo(QGridLayout* layout, int row);
+
+private:
+    void changed();
 };

@@ -54,6 +54,10 @@ int ReadRunAddress(const MeasurementDocument& doc, const RunKeys& keys, int run)
     return static_cast<int>(value);
 }
 
+bool IsRunBound(const QString& text) {
+    return text.size() == 8;
+}
+
 double ReadRunBound(const QString& text) {
     if (text.size() != 8)
         return 0;
@@ -160,9 +164,12 @@ std::vector<RunListItem> ListRuns(const MeasurementDocument& doc, const RunKeys&
         item.shortName = runValue(doc, keys.shortName, run);
         item.unit = runValue(doc, keys.unit, run);
         item.caption = description;
-        item.info = std::make_unique<TPrzebiegInfo>(
-            run, ReadRunAddress(doc, keys, run), ReadRunBound(runValue(doc, keys.dataMin, run)),
-            ReadRunBound(runValue(doc, keys.dataMax, run)), description, item.shortName, item.unit);
+        const QString dataMin = runValue(doc, keys.dataMin, run);
+        const QString dataMax = runValue(doc, keys.dataMax, run);
+        item.info = std::make_unique<TPrzebiegInfo>(run, ReadRunAddress(doc, keys, run),
+                                                    ReadRunBound(dataMin), ReadRunBound(dataMax),
+                                                    description, item.shortName, item.unit);
+        item.info->BoundsStored = IsRunBound(dataMin) && IsRunBound(dataMax);
         items.push_back(std::move(item));
     }
     return items;

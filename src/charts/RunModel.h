@@ -49,6 +49,9 @@ int ReadRunAddress(const MeasurementDocument& doc, const RunKeys& keys, int run)
 // A stored bound: 8 hex digits of a single, most significant byte first (a
 // pair that is no hex counts as a zero byte); 0 for any other length.
 double ReadRunBound(const QString& text);
+// Whether a stored bound is there at all (8 characters); the scanner stores
+// bounds only with runs of singles.
+bool IsRunBound(const QString& text);
 
 // The sample lines of a run's data: the escape backslash + "n" separates
 // them. Every line is kept, empty ones too, so that a line's position is its

@@ -138,28 +138,37 @@ bool ApplyValueZoom(TWykres& series, ValueZoom zoom, ValueZoomButtons& buttons) 
 }
 
 ValueScroll LayoutValueScroll(const TWykres& series, int axisHeight) {
+    return LayoutValueScroll(series.Low(), series.High(), series.Min(), series.Max(), axisHeight);
+}
+
+ValueScroll LayoutValueScroll(double low, double high, double dataMin, double dataMax,
+                              int axisHeight) {
     ValueScroll scroll;
-    if (series.Low() <= series.Min() && series.High() >= series.Max())
+    if (low <= dataMin && high >= dataMax)
         return scroll;
-    const double lo = std::min(series.Low(), series.Min());
-    const double hi = std::max(series.High(), series.Max());
+    const double lo = std::min(low, dataMin);
+    const double hi = std::max(high, dataMax);
     const double total = hi - lo;
     const double unit = total / std::max(axisHeight, 1);
     const int n = std::max(1, RoundToInt(total / unit));
     scroll.enabled = true;
     scroll.step = -total / n;
     scroll.top = hi;
-    scroll.page = std::clamp(RoundToInt((series.High() - series.Low()) / unit), 0, n);
+    scroll.page = std::clamp(RoundToInt((high - low) / unit), 0, n);
     scroll.maximum = n - scroll.page;
-    scroll.position = std::clamp(RoundToInt((hi - series.High()) / total * n), 0, scroll.maximum);
+    scroll.position = std::clamp(RoundToInt((hi - high) / total * n), 0, scroll.maximum);
     return scroll;
+}
+
+double ValueScrollTop(const ValueScroll& scroll, int position) {
+    return std::clamp(position, 0, scroll.maximum) * scroll.step + scroll.top;
 }
 
 void ScrollValueAxis(TWykres& series, const ValueScroll& scroll, int position) {
     if (!scroll.enabled)
         return;
     const double span = series.High() - series.Low();
-    const double high = std::clamp(position, 0, scroll.maximum) * scroll.step + scroll.top;
+    const double high = ValueScrollTop(scroll, position);
     series.SetRange(high - span, high);
 }
 
@@ -223,7 +232,6 @@ void PaintStandardPlot(QPainter& painter, const QRect& rect, const PlotFrame& fr
     if (left.Count() == 0 && right.Count() == 0)
         return;
     const int w = rect.width();
-    const int h = rect.height();
     const int x = std::clamp(frame.cursorColumn, 0, std::max(w - 1, 0));
     const double cursor = w > 0 ? frame.startTenths + (frame.endTenths - frame.startTenths) * x / w
                                 : frame.startTenths;
@@ -232,14 +240,18 @@ void PaintStandardPlot(QPainter& painter, const QRect& rect, const PlotFrame& fr
             series->Draw(painter, rect, frame.startTenths, frame.endTenths, cursor);
     }
 
+    PaintCursorLine(painter, rect, x, ChartCursorColor());
+}
+
+void PaintCursorLine(QPainter& painter, const QRect& rect, int column, const QColor& color) {
     painter.save();
-    const int cx = rect.left() + x;
-    QPen dotted(ChartCursorColor(), 0, Qt::DotLine);
-    painter.setPen(dotted);
+    const int cx = rect.left() + column;
+    const int h = rect.height();
+    painter.setPen(QPen(color, 0, Qt::DotLine));
     painter.setBrush(Qt::NoBrush);
     painter.drawLine(cx, rect.top(), cx, rect.top() + h);
-    painter.setPen(QPen(ChartCursorColor(), 0));
-    painter.setBrush(ChartCursorColor());
+    painter.setPen(QPen(color, 0));
+    painter.setBrush(color);
     const int top = rect.top();
     const int bottom = rect.top() + h - 1;
     painter.drawPolygon(QPolygon({QPoint(cx - 2, top), QPoint(cx + 2, top), QPoint(cx, top + 3)}));

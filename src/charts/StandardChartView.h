@@ -112,8 +112,14 @@ struct ValueScroll {
     double top = 0;  // the top of the range shown at position 0
 };
 ValueScroll LayoutValueScroll(const TWykres& series, int axisHeight);
+// The same for any axis: the range shown from low to high over data from
+// dataMin to dataMax. Disabled while the range shown covers the data.
+ValueScroll LayoutValueScroll(double low, double high, double dataMin, double dataMax,
+                              int axisHeight);
 // Shows the range that the scroll bar's position stands for.
 void ScrollValueAxis(TWykres& series, const ValueScroll& scroll, int position);
+// The top of the range shown at a position of the scroll bar.
+double ValueScrollTop(const ValueScroll& scroll, int position);
 
 // The value search of the chart. A hit is where the next search starts;
 // a search of another series starts afresh.
@@ -141,6 +147,9 @@ struct PlotFrame {
 };
 const QColor& ChartCursorColor();
 const QColor& ChartGridColor();
+// The cursor line in column `column` of the rectangle: dotted, so that the
+// plot shows through, with a small solid triangle at either end.
+void PaintCursorLine(QPainter& painter, const QRect& rect, int column, const QColor& color);
 void PaintPlotGrid(QPainter& painter, const QRect& rect, int gridStep);
 void PaintStandardPlot(QPainter& painter, const QRect& rect, const PlotFrame& frame, TWykres& left,
                        TWykres& right);

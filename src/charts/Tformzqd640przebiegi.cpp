@@ -2,12 +2,17 @@
 
 #include "platform/ModalDialogs.h"
 
+#include "app/Rejestr.h"
 #include "app/Tlanguage.h"
 #include "app/WindowTranslation.h"
+#include "charts/Tformwykres.h"
+#include "charts/Tformwykresmanager.h"
+#include "charts/Tformwykresopcje.h"
 #include "charts/Tformzqd640wykres.h"
 #include "documents/MeasurementDocument.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -50,14 +55,24 @@ TFormZQD640Przebiegi::TFormZQD640Przebiegi(QWidget* owner, const MeasurementDocu
                                            const QString& keyDataMax, bool chartMode)
     : QDialog(owner), FKeys{keyCount, keyData,    keyType,    keyDescription, keyShortName,
                             keyUnit,  keyAddress, keyDataMin, keyDataMax},
-      FChartMode(chartMode), FDocument(document) {
+      FChartMode(chartMode), FDocument(document), FCreated(QDateTime::currentMSecsSinceEpoch()) {
     setObjectName(QStringLiteral("FormZQD640Przebiegi"));
     buildMenu();
     buildWindow();
     FormCreate();
 }
 
-TFormZQD640Przebiegi::~TFormZQD640Przebiegi() = default;
+TFormZQD640Przebiegi::~TFormZQD640Przebiegi() {
+    // The chart windows belong to the list: they close and go with it.
+    for (auto run = FRuns.rbegin(); run != FRuns.rend(); ++run) {
+        if (QPointer<TFormWykres> window = (*run)->Window) {
+            if (window->isVisible())
+                window->close();
+            delete window.data();
+            (*run)->Window = nullptr;
+        }
+    }
+}
 
 void TFormZQD640Przebiegi::setModalRunner(ModalRunner runner) {
     modalRunner() = std::move(runner);
@@ -183,6 +198,13 @@ void TFormZQD640Przebiegi::buildMenu() {
     MenuItemGraphCloseAll =
         item("MenuItemGraphCloseAll", QString::fromUtf8("&Zamknij okna wykresów"));
     MenuItemGraphCloseAll->setEnabled(false);
+    connect(MenuItemGraph, &QAction::triggered, this,
+            [this] { MenuItemGraphClick(MenuItemGraph); });
+    connect(MenuItemGraphOption, &QAction::triggered, this, [this] { MenuItemGraphOptionClick(); });
+    connect(MenuItemGraphReplaceing, &QAction::triggered, this,
+            [this] { MenuItemGraphReplaceingClick(); });
+    connect(MenuItemGraphCloseAll, &QAction::triggered, this,
+            [this] { MenuItemGraphCloseAllClick(); });
 }
 
 void TFormZQD640Przebiegi::FormCreate() {
@@ -256,6 +278,10 @@ bool TFormZQD640Przebiegi::standardChartMode() const {
     return FChartMode && RadioButtonFormZQD640Wykres->isChecked();
 }
 
+bool TFormZQD640Przebiegi::extendedChartMode() const {
+    return FChartMode && RadioButtonFormWykres->isChecked();
+}
+
 void TFormZQD640Przebiegi::ListViewItemChanged(QTreeWidgetItem* item) {
     if (FSyncing || !item)
         return;
@@ -296,7 +322,10 @@ void TFormZQD640Przebiegi::ToolButtonAnulujClick() {
         done(ResultCancel);
         return;
     }
-    // The extended mode's windows are opened through its chart menu.
+    if (extendedChartMode()) {
+        MenuItemGraphClick(nullptr);
+        return;
+    }
     if (!standardChartMode() || FChecks->checkOrder().empty())
         return;
     const std::vector<int> order = FChecks->checkOrder();
@@ -359,4 +388,171 @@ void TFormZQD640Przebiegi::ToolButtonZamienClick() {
 void TFormZQD640Przebiegi::ToolButtonWszystkoClick() {
     FChecks->checkAll();
     ListViewChange();
+}
+
+// --- the extended mode ----------------------------------------------------------------------
+
+TFormWykres* TFormZQD640Przebiegi::chartWindow(int index) const {
+    const TPrzebiegInfo* info = runInfo(index);
+    return info ? info->Window.data() : nullptr;
+}
+
+int TFormZQD640Przebiegi::indexOfRecord(const void* record) const {
+    for (int i = 0; i < static_cast<int>(FRuns.size()); ++i) {
+        if (FRuns[i].get() == record)
+            return i;
+    }
+    return -1;
+}
+
+int TFormZQD640Przebiegi::selectedIndex() const {
+    const QList<QTreeWidgetItem*> selected = ListView->selectedItems();
+    return selected.isEmpty() ? -1 : ListView->indexOfTopLevelItem(selected.first());
+}
+
+void TFormZQD640Przebiegi::MenuItemGraphClick(QObject* sender) {
+    if (!extendedChartMode())
+        return;
+    if (sender) {
+        if (const int index = selectedIndex(); index >= 0)
+            OpenExtendedChart(index);
+        return;
+    }
+    for (int i = 0; i < RunCount(); ++i) {
+        if (FChecks->isChecked(i))
+            OpenExtendedChart(i);
+    }
+}
+
+void TFormZQD640Przebiegi::OpenExtendedChart(int index) {
+    TPrzebiegInfo* info =
+        index >= 0 && index < static_cast<int>(FRuns.size()) ? FRuns[index].get() : nullptr;
+    if (!info)
+        return;
+    if (!info->Window) {
+        // The next number after the highest of the open windows.
+        int highest = 0;
+        for (const auto& run : FRuns) {
+            if (run->Window && run->Window->Tag > highest)
+                highest = run->Window->Tag;
+        }
+        std::vector<RunSample> samples;
+        if (FDocument)
+            samples = ReadRunSamples(*FDocument, FKeys, info->RunNumber);
+        // A run stored without its range (an integer run) takes it from its
+        // samples: the value zoom's limits and a flat run's place come from
+        // it.
+        if (!info->BoundsStored && !samples.empty()) {
+            const auto [low, high] = std::minmax_element(
+                samples.begin(), samples.end(),
+                [](const RunSample& a, const RunSample& b) { return a.value < b.value; });
+            info->TakeRange(low->value, high->value);
+        }
+        auto* window = new TFormWykres(this, QString(), QString(), QString(), QString(), info,
+                                       false, info->Description, info->ShortName, info->Unit,
+                                       info->Minimum, info->Maximum, QStringLiteral("0.000"));
+        window->Tag = highest + 1;
+        window->OnChartActivate = [this](void* record) { ChartWindowActivated(record); };
+        window->OnChartClose = [this](void* record) { ChartWindowClosed(record); };
+        window->OnChartOther = nullptr;
+        window->SetStartStop(false, false);
+        info->Window = window;
+        LoadRun(*window, samples, *info);
+    }
+    if (TFormWykres* window = info->Window) {
+        for (const auto& run : FRuns) {
+            if (run->Window && run->Window != window) {
+                run->Window->show();
+                run->Window->raise();
+            }
+        }
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+    setExtendedWindowsOpen(true);
+}
+
+void TFormZQD640Przebiegi::LoadRun(TFormWykres& chart, const std::vector<RunSample>& samples,
+                                   const TPrzebiegInfo& info) {
+    // The time stamps are made from whole tenths: a sample at tenth n is at
+    // tenth n in every window.
+    for (const RunSample& sample : samples)
+        chart.AddSample(info.Address, false, FCreated + qint64(sample.tenths) * 100, sample.value);
+}
+
+void TFormZQD640Przebiegi::setExtendedWindowsOpen(bool open) {
+    for (QWidget* w : {static_cast<QWidget*>(RadioButtonFormZQD640Wykres),
+                       static_cast<QWidget*>(RadioButtonFormWykres)}) {
+        if (w->isEnabled() == open)
+            w->setEnabled(!open);
+    }
+    for (QAction* a : {MenuItemGraphReplaceing, MenuItemGraphCloseAll}) {
+        if (a->isEnabled() != open)
+            a->setEnabled(open);
+    }
+}
+
+void TFormZQD640Przebiegi::ChartWindowActivated(void* record) {
+    const int index = indexOfRecord(record);
+    if (index < 0 || index == selectedIndex())
+        return;
+    ListView->setCurrentItem(ListView->topLevelItem(index));
+}
+
+void TFormZQD640Przebiegi::ChartWindowClosed(void* record) {
+    const int index = indexOfRecord(record);
+    if (index < 0)
+        return;
+    FRuns[index]->Window = nullptr;
+    const bool anyOpen = std::any_of(FRuns.begin(), FRuns.end(),
+                                     [](const auto& run) { return !run->Window.isNull(); });
+    if (!anyOpen)
+        setExtendedWindowsOpen(false);
+}
+
+void TFormZQD640Przebiegi::MenuItemGraphOptionClick() {
+    if (!extendedChartMode())
+        return;
+    TFormWykresOpcje dialog(this);
+    FormWykresOpcje = &dialog;
+    TGraphSettings settings;
+    ReadGraphSettings(settings);
+    dialog.SetCzasPrzerwy(settings.DeltaTime);
+    dialog.SetBrightness(settings.Brightness);
+    dialog.SetBackgroundColor(settings.BackgroundColor);
+    dialog.FAxisColor = settings.AxisColor;
+    dialog.FAddLineColor = settings.AddLineColor;
+    const bool ok = modal::run(dialog) == QDialog::Accepted;
+    FormWykresOpcje = nullptr;
+    if (!ok)
+        return;
+    settings.DeltaTime = dialog.GetCzasPrzerwy();
+    settings.Brightness = dialog.GetBrightness();
+    settings.BackgroundColor = dialog.GetBackgroundColor();
+    settings.AxisColor = dialog.FAxisColor;
+    settings.AddLineColor = dialog.FAddLineColor;
+    WriteGraphSettings(settings);
+    for (const auto& run : FRuns) {
+        if (run->Window)
+            run->Window->ApplyOptions();
+    }
+}
+
+void TFormZQD640Przebiegi::MenuItemGraphReplaceingClick() {
+    if (!extendedChartMode())
+        return;
+    WykresTileAll();
+    // Once tiled, the selected run's window comes to the front.
+    if (chartWindow(selectedIndex()))
+        QMetaObject::invokeMethod(MenuItemGraph, &QAction::trigger, Qt::QueuedConnection);
+}
+
+void TFormZQD640Przebiegi::MenuItemGraphCloseAllClick() {
+    if (!extendedChartMode())
+        return;
+    for (const auto& run : FRuns) {
+        if (run->Window)
+            QMetaObject::invokeMethod(run->Window.data(), &QWidget::close, Qt::QueuedConnection);
+    }
 }

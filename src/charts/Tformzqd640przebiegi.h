@@ -17,6 +17,7 @@ class QRadioButton;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TFormWykres;
 class TFormZQD640Wykres;
 
 // The list of a document's recorded runs, with a check box per run. The
@@ -62,6 +63,21 @@ public:
     void ToolButtonZamienClick();
     void ToolButtonWszystkoClick();
 
+    // The extended mode. With no sender (the "Wykres" button) every ticked
+    // run's window opens; with a sender (the menu item, Ctrl+G) the selected
+    // run's.
+    void MenuItemGraphClick(QObject* sender);
+    void MenuItemGraphOptionClick();
+    void MenuItemGraphReplaceingClick();
+    void MenuItemGraphCloseAllClick();
+    // Opens (once) and brings forward the chart window of a list item's run.
+    void OpenExtendedChart(int index);
+    // What the chart windows report with their run records.
+    void ChartWindowActivated(void* record);
+    void ChartWindowClosed(void* record);
+    // The chart window of a list item's run while one is open.
+    TFormWykres* chartWindow(int index) const;
+
     QFrame* ToolBar = nullptr;
     QToolButton* ToolButtonOK = nullptr;
     QToolButton* ToolButtonAnuluj = nullptr;
@@ -90,6 +106,9 @@ private:
     // Fills one side of the standard chart with the run of a list item:
     // its name, then its samples.
     void LoadRun(TFormZQD640Wykres& chart, bool left, int index);
+    // Fills a run's extended chart window with its samples.
+    void LoadRun(TFormWykres& chart, const std::vector<RunSample>& samples,
+                 const TPrzebiegInfo& info);
     void RadioButtonFormZQD640WykresClick();
     void RadioButtonFormWykresClick();
     void ListViewSelectionChange();
@@ -99,6 +118,11 @@ private:
     // after them.
     void ListViewChange();
     bool standardChartMode() const;
+    bool extendedChartMode() const;
+    // The item that carries a record; -1 for none.
+    int indexOfRecord(const void* record) const;
+    int selectedIndex() const;
+    void setExtendedWindowsOpen(bool open);
 
     RunKeys FKeys;
     bool FChartMode = false;
@@ -106,6 +130,9 @@ private:
     std::vector<std::unique_ptr<TPrzebiegInfo>> FRuns;
     std::unique_ptr<RunChecks> FChecks;
     bool FSyncing = false;
+    // When the list was made: the time stamps of the chart windows' samples
+    // count from here, in milliseconds since the epoch.
+    qint64 FCreated = 0;
 };
 
 // The live run list, while its creator shows it; null otherwise.

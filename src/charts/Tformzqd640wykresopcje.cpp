@@ -2,6 +2,7 @@
 
 #include "app/WindowTranslation.h"
 #include "charts/BreakTimeScale.h"
+#include "charts/ChartWidgets.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,21 +18,11 @@ TFormZQD640WykresOpcje::TFormZQD640WykresOpcje(QWidget* owner) : QDialog(owner) 
 
     LabelCzasPrzerwy = new QLabel(QStringLiteral("CzasPrzerwy [s]"), this);
     LabelCzasPrzerwy->setObjectName(QStringLiteral("LabelCzasPrzerwy"));
-    TrackBarCzasPrzerwy = new QSlider(Qt::Horizontal, this);
-    TrackBarCzasPrzerwy->setObjectName(QStringLiteral("TrackBarCzasPrzerwy"));
-    TrackBarCzasPrzerwy->setRange(BreakTimeScale::kFirst, BreakTimeScale::kLast);
-    TrackBarCzasPrzerwy->setTickPosition(QSlider::TicksBelow);
-    TrackBarCzasPrzerwy->setTickInterval(1);
-    TrackBarCzasPrzerwy->setPageStep(1);
-    TrackBarCzasPrzerwy->setMinimumWidth(210);
-    LabelMIN = new QLabel(this);
-    LabelMIN->setObjectName(QStringLiteral("LabelMIN"));
-    LabelMAX = new QLabel(this);
-    LabelMAX->setObjectName(QStringLiteral("LabelMAX"));
-    LabelMAX->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LabelCzasPrzerwyWartosc = new QLabel(this);
-    LabelCzasPrzerwyWartosc->setObjectName(QStringLiteral("LabelCzasPrzerwyWartosc"));
-    LabelCzasPrzerwyWartosc->setAlignment(Qt::AlignCenter);
+    FScale = std::make_unique<TBreakTimeTrack>(this);
+    TrackBarCzasPrzerwy = FScale->TrackBar;
+    LabelMIN = FScale->LabelMIN;
+    LabelMAX = FScale->LabelMAX;
+    LabelCzasPrzerwyWartosc = FScale->LabelValue;
     ButtonDomyslnie = new QPushButton(QStringLiteral("Domyślnie"), this);
     ButtonDomyslnie->setObjectName(QStringLiteral("ButtonDomyslnie"));
     ButtonDomyslnie->setAutoDefault(false);
@@ -44,10 +35,7 @@ TFormZQD640WykresOpcje::TFormZQD640WykresOpcje(QWidget* owner) : QDialog(owner) 
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(LabelCzasPrzerwy, 0, 0, 1, 3);
-    layout->addWidget(TrackBarCzasPrzerwy, 1, 0, 1, 3);
-    layout->addWidget(LabelMIN, 2, 0);
-    layout->addWidget(LabelCzasPrzerwyWartosc, 2, 1);
-    layout->addWidget(LabelMAX, 2, 2);
+    FScale->AddTo(layout, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(ButtonDomyslnie);
     buttons->addStretch(1);
@@ -57,8 +45,7 @@ TFormZQD640WykresOpcje::TFormZQD640WykresOpcje(QWidget* owner) : QDialog(owner) 
     // A dialog of one fixed size.
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(TrackBarCzasPrzerwy, &QSlider::valueChanged, this,
-            [this] { TrackBarCzasPrzerwyChange(); });
+    FScale->OnChange = [this] { TrackBarCzasPrzerwyChange(); };
     connect(ButtonDomyslnie, &QPushButton::clicked, this, [this] { ButtonDomyslnieClick(); });
     connect(ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(ButtonAnuluj, &QPushButton::clicked, this, &QDialog::reject);
@@ -66,44 +53,32 @@ TFormZQD640WykresOpcje::TFormZQD640WykresOpcje(QWidget* owner) : QDialog(owner) 
     TrackBarCzasPrzerwy->setFocus();
 }
 
+TFormZQD640WykresOpcje::~TFormZQD640WykresOpcje() = default;
+
 void TFormZQD640WykresOpcje::FormCreate() {
     TranslateWindow(this);
     FDefaultPosition = 0;
     ButtonDomyslnieClick();
-    FDefaultPosition = TrackBarCzasPrzerwy->value();
-    setPosition(BreakTimeScale::kFirst);
-    LabelMIN->setText(LabelCzasPrzerwyWartosc->text());
-    setPosition(BreakTimeScale::kLast);
-    LabelMAX->setText(LabelCzasPrzerwyWartosc->text());
-}
-
-void TFormZQD640WykresOpcje::setPosition(int position) {
-    if (TrackBarCzasPrzerwy->value() != position)
-        TrackBarCzasPrzerwy->setValue(position);
-    else
-        TrackBarCzasPrzerwyChange();
+    FDefaultPosition = FScale->Position();
+    FScale->ShowEnds();
 }
 
 void TFormZQD640WykresOpcje::SetCzasPrzerwy(float seconds) {
-    setPosition(BreakTimeScale::Position(seconds));
+    FScale->SetPosition(BreakTimeScale::Position(seconds));
 }
 
 float TFormZQD640WykresOpcje::GetCzasPrzerwy() const {
-    return static_cast<float>(BreakTimeScale::Seconds(TrackBarCzasPrzerwy->value()));
+    return static_cast<float>(FScale->Seconds());
 }
 
 void TFormZQD640WykresOpcje::TrackBarCzasPrzerwyChange() {
-    const QString text =
-        BreakTimeScale::Text(BreakTimeScale::Seconds(TrackBarCzasPrzerwy->value()));
-    if (LabelCzasPrzerwyWartosc->text() != text)
-        LabelCzasPrzerwyWartosc->setText(text);
     if (FDefaultPosition != 0)
         ButtonDomyslnie->setEnabled(TrackBarCzasPrzerwy->value() != FDefaultPosition);
 }
 
 void TFormZQD640WykresOpcje::ButtonDomyslnieClick() {
     if (FDefaultPosition != 0)
-        setPosition(FDefaultPosition);
+        FScale->SetPosition(FDefaultPosition);
     else
         SetCzasPrzerwy(1.0f);
 }

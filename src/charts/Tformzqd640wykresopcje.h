@@ -2,9 +2,12 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QLabel;
 class QPushButton;
 class QSlider;
+class TBreakTimeTrack;
 
 // The gap time of one series of the standard chart: the time step above
 // which its line is broken, chosen on the break-time scale from 0.1 s to
@@ -13,6 +16,7 @@ class TFormZQD640WykresOpcje : public QDialog {
     Q_OBJECT
 public:
     explicit TFormZQD640WykresOpcje(QWidget* owner);
+    ~TFormZQD640WykresOpcje() override;
 
     // Moves the scale to the position of a time.
     void SetCzasPrzerwy(float seconds);
@@ -32,8 +36,8 @@ private:
     void FormCreate();
     void TrackBarCzasPrzerwyChange();
     void ButtonDomyslnieClick();
-    void setPosition(int position);
 
+    std::unique_ptr<TBreakTimeTrack> FScale;
     // The scale's position of the default gap time; 0 until it is known.
     int FDefaultPosition = 0;
 };

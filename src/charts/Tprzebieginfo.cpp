@@ -20,6 +20,16 @@ TPrzebiegInfo::TPrzebiegInfo(int runNumber, int address, double minimum, double 
                              const QString& unit)
     : RunNumber(runNumber), Address(address), Minimum(minimum), Maximum(maximum),
       Description(description), ShortName(shortName), Unit(CleanRunUnit(unit)) {
+    widen();
+}
+
+void TPrzebiegInfo::TakeRange(double minimum, double maximum) {
+    Minimum = minimum;
+    Maximum = maximum;
+    widen();
+}
+
+void TPrzebiegInfo::widen() {
     if (Maximum != Minimum) {
         const double d = (Maximum - Minimum) * 0.1;
         Maximum += d;

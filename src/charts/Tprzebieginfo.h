@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
-class QWidget;
+class TFormWykres;
 
 // One listed run of a recorded-run document, as the run list and the charts
 // use it: its number, where it came from, the range of its values and the
@@ -16,8 +17,9 @@ public:
     TPrzebiegInfo(int runNumber, int address, double minimum, double maximum,
                   const QString& description, const QString& shortName, const QString& unit);
 
-    // The run's extended chart window while one is open.
-    QWidget* Window = nullptr;
+    // The run's extended chart window while one is open; the run list owns
+    // it.
+    QPointer<TFormWykres> Window;
     int RunNumber = 0;
     // The control module's address, -1 when the run names none.
     int Address = -1;
@@ -26,6 +28,16 @@ public:
     QString Description;
     QString ShortName;
     QString Unit;
+    // Whether the document holds the run's range; integer runs are stored
+    // without one.
+    bool BoundsStored = true;
+
+    // Takes the range of the run's samples in place of a missing stored
+    // one, widened as a stored range is.
+    void TakeRange(double minimum, double maximum);
+
+private:
+    void widen();
 };
 
 // A unit as the charts show it: a first "[" and a last "]" become blanks,
