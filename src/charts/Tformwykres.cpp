@@ -684,6 +684,9 @@ void TFormWykres::MenuItemUnlockClick(QObject* sender) {
 // --- placing and the owner ----------------------------------------------------------------
 
 QSize TFormWykres::MinimumFrameSize() const {
+    // The platform tells the frame's size only once the window exists;
+    // placing without it would put the frame past the screen's edge.
+    (void)winId();
     const QSize frame = frameGeometry().size() - geometry().size();
     return minimumSize() + frame;
 }
@@ -695,6 +698,7 @@ QRect TFormWykres::FrameRect() const {
 void TFormWykres::PlaceAt(const QRect& frame) {
     if (!WindowsCanBePlaced())
         return;
+    (void)winId();
     const QSize margins = frameGeometry().size() - geometry().size();
     resize(frame.size() - margins);
     move(frame.topLeft());

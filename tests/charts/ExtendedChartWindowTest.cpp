@@ -313,10 +313,13 @@ TEST_F(ExtendedChartWindow, NewWindowsAreTiledFromTheTopRightCorner) {
     TFormWykres* b = ramp("B", 0, 100, false);
     TFormWykres* c = ramp("C", 0, 100, false);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    EXPECT_EQ(a->width(), 2 * a->minimumWidth());
+    // The first is twice as wide as its smallest frame, as high as it, and
+    // its frame (not only its client area) stands in the corner.
+    const QSize frame = a->frameGeometry().size() - a->size();
+    EXPECT_EQ(a->frameGeometry().width(), 2 * (a->minimumWidth() + frame.width()));
     EXPECT_EQ(a->height(), a->minimumHeight());
     EXPECT_EQ(a->frameGeometry().top(), screen.top());
-    EXPECT_EQ(a->frameGeometry().left(), screen.right() + 1 - 2 * a->minimumWidth());
+    EXPECT_EQ(a->frameGeometry().right(), screen.right());
     EXPECT_EQ(b->frameGeometry().left(), a->frameGeometry().left());
     EXPECT_EQ(b->frameGeometry().top(), a->frameGeometry().bottom() + 1);
 
