@@ -211,6 +211,14 @@ bool TPrintPreview::PrintRangeDialog(QWidget* owner, int& from, int& to) {
     return m_device.printDialog(owner, from, to);
 }
 
+bool TPrintPreview::PrintPagesDialog(QWidget* owner, int from, int to, bool selection,
+                                     PrintRangeChoice& choice) {
+    choice = PrintRangeChoice{PrintRangeChoice::Range::AllPages, from, to};
+    if (!owner || !CanPrint())
+        return true;
+    return m_device.printRangeDialog(owner, from, to, selection, choice);
+}
+
 void TPrintPreview::SetTitle(const QString& title) {
     if (hasPrinter())
         m_device.setTitle(title);
