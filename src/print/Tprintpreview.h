@@ -119,6 +119,10 @@ public:
     int Paginate();
     // toMetafile: into the page picture, else to the printer.
     void RenderRichEditPages(bool toMetafile, int first, int count);
+    // Page number (from 1) of a text laid out in pages of the page
+    // rectangle's size, drawn into that rectangle.
+    static void DrawRichTextPage(QPainter& painter, QTextDocument& layout, const WinRect& page,
+                                 int number);
 
     // --- preview --------------------------------------------------------------
     // The page laid out last as a white sheet at a zoom (per cent), at the
