@@ -401,6 +401,17 @@ bool TFormRaport::USMeasure() const {
     return PrintEngine && PrintEngine->USMeasure;
 }
 
+void TFormRaport::HideToolButton(QToolButton* button) {
+    // A widget on a tool bar is shown and hidden through its action.
+    for (QAction* action : ToolBar->actions()) {
+        if (ToolBar->widgetForAction(action) == button) {
+            action->setVisible(false);
+            action->setEnabled(false);
+        }
+    }
+    button->setEnabled(false);
+}
+
 // --- state shown -------------------------------------------------------------
 
 void TFormRaport::SetFileName(const QString& name) {

@@ -63,6 +63,8 @@ public:
     // The status bar's insert panel double-clicked: the Insert key to the text.
     void StatusBarDblClick();
 
+    // A tool button taken off the tool bar: hidden and disabled.
+    void HideToolButton(QToolButton* button);
     void SetFileName(const QString& name);
     void SetInsertMode(bool insert);
     // Whether the current text may be given up.
