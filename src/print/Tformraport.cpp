@@ -6,7 +6,7 @@
 #include "platform/ModalDialogs.h"
 #include "platform/WaitCursor.h"
 #include "print/PrinterService.h"
-#include "print/ReportEditorIcons.h"
+#include "print/PrintIcons.h"
 #include "print/Tformpreview.h"
 #include "print/Tprintpreview.h"
 #include "print/richtext/RichTextErrors.h"

@@ -1,4 +1,4 @@
-#include "print/ReportEditorIcons.h"
+#include "print/PrintIcons.h"
 
 #include <QFont>
 #include <QPainter>
@@ -44,7 +44,22 @@ void letter(QPainter& p, const QString& text, bool bold, bool italic, bool under
 
 } // namespace
 
+QIcon PrinterIcon() {
+    QPixmap pixmap = blank();
+    QPainter p(&pixmap);
+    p.setPen(kInk);
+    p.setBrush(Qt::white);
+    p.drawRect(4, 1, 7, 6);
+    p.setBrush(QColor(160, 160, 160));
+    p.drawRect(1, 6, 13, 6);
+    p.setBrush(Qt::white);
+    p.drawRect(4, 10, 7, 5);
+    return QIcon(pixmap);
+}
+
 QIcon ReportEditorIcon(int index) {
+    if (index == 3)
+        return PrinterIcon();
     QPixmap pixmap = blank();
     QPainter p(&pixmap);
     switch (index) {
@@ -72,15 +87,6 @@ QIcon ReportEditorIcon(int index) {
         p.drawRect(4, 1, 7, 5);
         p.setBrush(QColor(192, 192, 192));
         p.drawRect(4, 9, 7, 5);
-        break;
-    case 3: // print: a sheet out of a printer
-        p.setPen(kInk);
-        p.setBrush(Qt::white);
-        p.drawRect(4, 1, 7, 6);
-        p.setBrush(QColor(160, 160, 160));
-        p.drawRect(1, 6, 13, 6);
-        p.setBrush(Qt::white);
-        p.drawRect(4, 10, 7, 5);
         break;
     case 4: { // undo: a bent arrow back
         p.setRenderHint(QPainter::Antialiasing);

@@ -2,6 +2,9 @@
 
 #include <QIcon>
 
+// A sheet coming out of a printer.
+QIcon PrinterIcon();
+
 // The report editor's tool-bar images, in the order of its buttons: exit,
 // open, save, print, undo, cut, copy, paste, bold, italic, underline, left,
 // centre and right alignment, bullets.
