@@ -263,3 +263,22 @@ TEST_F(ReportBridge, TheReportSavedAsRtfReadsAsTheReport) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(TextOfRtf(file.readAll()).split('\n').mid(0, 2), kReport);
 }
+
+TEST_F(ReportBridge, AReportWithoutStoredTextIsWrittenFromScratch) {
+    const int line = window->FOpenFiles->add(QStringLiteral("/nowhere/pusty.zqd"));
+    TreeNode* node = window->AddDocumentNode(
+        line, QStringLiteral("pusty.zqd"),
+        std::make_unique<MeasurementDocument>(DocumentOfLines({"[DATA]", "TYPE=9"})));
+    whenEditorShown([](TFormRaport& editor) {
+        EXPECT_EQ(editor.RichEditQorv->TextLength(), 0);
+        QTest::keyClicks(editor.RichEditQorv, "Nowy raport: ");
+        for (const QChar c : QString::fromUtf8("ŁĄKA"))
+            QTest::sendKeyEvent(QTest::Click, editor.RichEditQorv, Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
+    });
+    window->MenuItemRaport->trigger();
+    ASSERT_TRUE(node->document()->hasKey("RTF_USER"));
+    EXPECT_EQ(TextOfRtf(report::RtfOfHex(stored(node))).split('\n').first(),
+              QString::fromUtf8("Nowy raport: ŁĄKA"));
+    EXPECT_EQ(node->imageIndex(), 4);
+}
