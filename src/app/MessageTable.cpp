@@ -257,6 +257,8 @@ const DefaultText kDefaults[] = {
     {"MANUALSTATUSOK", u"POZYTYWNY"},
     {"MANUALSTATUSNOK", u"NEGATYWNY"},
     {"MANUALSTATUSEMPTY", u"NIEOKREŚLONY"},
+    {"REPORT_INFO1", u"Nie można wczytać raportu."},
+    {"REPORT_INFO2", u"Nie można zapisać zmienionego raportu."},
 };
 
 constexpr const char* kErrorLinesAfter = "ZQD_SAVEDATA";

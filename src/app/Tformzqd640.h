@@ -227,6 +227,10 @@ public:
     void MenuItemPrintClick(QObject* sender = nullptr);
     void MenuItemRaportZapiszClick();
     void MenuItemRaportClick();
+    // The recorded report of the document in the report editor: edited
+    // (MenuItemRaport; true when a changed report was stored back),
+    // previewed (MenuItemPodglad) or printed (MenuItemDrukuj).
+    bool EditReport(QObject* sender, MeasurementDocument& document);
     // The preview window's callbacks: lay one page out (preview) or print it,
     // and paint the page laid out last at a zoom.
     void PreviewPrintPages(bool offPrinter, int page);

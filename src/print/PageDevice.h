@@ -5,6 +5,14 @@
 class QPainter;
 class QWidget;
 
+// The pages chosen in a print dialog that offers a choice of pages.
+struct PrintRangeChoice {
+    enum class Range { AllPages, PageRange, Selection };
+    Range range = Range::AllPages;
+    int from = 0;
+    int to = 0;
+};
+
 // What the print engine asks of a printer: its sheet in device pixels, and
 // a print job to draw pages into. The program's one printer object answers
 // (PrinterService); tests answer with a device of their own, which may have
@@ -49,7 +57,18 @@ public:
     // The print dialog: the user confirms, and may choose another printer,
     // paper or a file; from and to are the pages offered.
     virtual bool printDialog(QWidget* owner, int from, int to) = 0;
+    // The print dialog with a choice of pages from..to (and of the selected
+    // text, when offered). By default the plain dialog, which prints all.
+    virtual bool printRangeDialog(QWidget* owner, int from, int to, bool selection,
+                                  PrintRangeChoice& choice) {
+        (void)selection;
+        choice = PrintRangeChoice{PrintRangeChoice::Range::AllPages, from, to};
+        return printDialog(owner, from, to);
+    }
     // A file chosen in the print dialog served one job; the next goes to the
     // printer again.
     virtual void jobFinished() = 0;
+    // Asks the system for its printers again; the answer is kept until the
+    // next command asks (a device of the tests has nothing to ask).
+    virtual void refresh() {}
 };

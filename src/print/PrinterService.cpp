@@ -11,6 +11,7 @@
 #include <QPrinterInfo>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -143,6 +144,38 @@ bool PrinterService::printDialog(QWidget* owner, int from, int to) {
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
     dialog.setMinMax(from, to);
     const bool accepted = modal::run(dialog) == QDialog::Accepted;
+    applyMinimumMargins();
+    return accepted;
+}
+
+bool PrinterService::printRangeDialog(QWidget* owner, int from, int to, bool selection,
+                                      PrintRangeChoice& choice) {
+    m_printerBeforeDialog = m_printer->printerName();
+    QPrintDialog dialog(m_printer.get(), owner);
+    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintToFile |
+                                                       QAbstractPrintDialog::PrintPageRange |
+                                                       QAbstractPrintDialog::PrintShowPageSize;
+    if (selection)
+        options |= QAbstractPrintDialog::PrintSelection;
+    dialog.setOptions(options);
+    dialog.setMinMax(from, to);
+    // The selected text is offered first when there is one.
+    m_printer->setPrintRange(selection ? QPrinter::Selection : QPrinter::AllPages);
+    m_printer->setFromTo(0, 0);
+    const bool accepted = modal::run(dialog) == QDialog::Accepted;
+    choice = PrintRangeChoice{PrintRangeChoice::Range::AllPages, from, to};
+    if (accepted) {
+        if (m_printer->printRange() == QPrinter::PageRange && m_printer->fromPage() > 0) {
+            choice.range = PrintRangeChoice::Range::PageRange;
+            choice.from = m_printer->fromPage();
+            choice.to = std::max(m_printer->fromPage(), m_printer->toPage());
+        } else if (m_printer->printRange() == QPrinter::Selection && selection) {
+            choice.range = PrintRangeChoice::Range::Selection;
+        }
+    }
+    // The next dialog, the protocol's too, starts from all pages again.
+    m_printer->setPrintRange(QPrinter::AllPages);
+    m_printer->setFromTo(0, 0);
     applyMinimumMargins();
     return accepted;
 }

@@ -25,7 +25,7 @@ public:
     // Asks the system for its printers again (the answer is kept: the
     // system is asked once per command, not on every measurement), and
     // selects a printer when none is selected yet.
-    void refresh();
+    void refresh() override;
     // A PDF file at a fixed resolution and paper as the one installed
     // printer (automatic runs: tests and benchmarks).
     void usePdfFile(const QString& path, int dpi, QPageSize::PageSizeId size = QPageSize::A4);
@@ -42,6 +42,8 @@ public:
     bool newPage() override;
     bool endDoc() override;
     bool printDialog(QWidget* owner, int from, int to) override;
+    bool printRangeDialog(QWidget* owner, int from, int to, bool selection,
+                          PrintRangeChoice& choice) override;
     void jobFinished() override;
 
 private:

@@ -1,6 +1,7 @@
 #include "print/Tformpreview.h"
 
 #include "app/WindowTranslation.h"
+#include "print/PrintIcons.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -63,21 +64,6 @@ QIcon ZoomIcon(bool in) {
     return QIcon(pixmap);
 }
 
-// A sheet coming out of a printer, for the print button.
-QIcon PrintIcon() {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setPen(QColor(40, 40, 40));
-    p.setBrush(Qt::white);
-    p.drawRect(4, 1, 7, 6);
-    p.setBrush(QColor(160, 160, 160));
-    p.drawRect(1, 6, 13, 6);
-    p.setBrush(Qt::white);
-    p.drawRect(4, 10, 7, 5);
-    return QIcon(pixmap);
-}
-
 } // namespace
 
 TFormPreview::TFormPreview(QWidget* owner, int pageCount, int printerCount)
@@ -114,7 +100,8 @@ TFormPreview::TFormPreview(QWidget* owner, int pageCount, int printerCount)
     ToolButtonZoomOut =
         addButton("ToolButtonZoomOut", QStringLiteral("&Zmniejsz"), ZoomIcon(false));
     ToolBar->addSeparator();
-    ToolButtonPrintPage = addButton("ToolButtonPrintPage", QStringLiteral("&Drukuj"), PrintIcon());
+    ToolButtonPrintPage =
+        addButton("ToolButtonPrintPage", QStringLiteral("&Drukuj"), PrinterIcon());
 
     PanelClient = new QFrame(this);
     PanelClient->setObjectName(QStringLiteral("PanelClient"));

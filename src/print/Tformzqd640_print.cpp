@@ -8,14 +8,19 @@
 #include "platform/WaitCursor.h"
 #include "print/PrinterService.h"
 #include "print/ProtocolPrinter.h"
+#include "print/ReportBridge.h"
 #include "print/Tformpreview.h"
+#include "print/Tformraport.h"
 #include "print/Tprintpreview.h"
+#include "print/richtext/RichTextErrors.h"
+#include "print/richtext/Richeditqorv.h"
 
+#include <QBuffer>
 #include <QPixmap>
 #include <QToolButton>
 
-// The protocol printout and its preview. Recorded reports are printed by
-// the report editor, which is not built yet.
+// The protocol printout and its preview, and the recorded reports, which
+// the report editor edits, prints and previews.
 
 void TFormZQD640::CreatePrintPreview() {
     FPrintPreview = new TPrintPreview(ProgramPrintDevice());
@@ -44,8 +49,7 @@ void TFormZQD640::MenuItemPrintClick(QObject* sender) {
     const bool preview =
         sender == MenuItemPodglad || sender == static_cast<QObject*>(ToolButtonPodglad);
     // Printers come and go: the system is asked once for this command.
-    if (auto* service = dynamic_cast<PrinterService*>(&FPrintPreview->device()))
-        service->refresh();
+    FPrintPreview->device().refresh();
     if (!preview && !FPrintPreview->CanPrint()) {
         msgbox::show(this, Msg(QStringLiteral("INFORMATION")),
                      UnescapeLineBreaks(Msg(QStringLiteral("PRINT_INFO2")) +
@@ -54,8 +58,10 @@ void TFormZQD640::MenuItemPrintClick(QObject* sender) {
                      msgbox::Icon::Information);
         return;
     }
-    if (doc->valueIs(QStringLiteral("TYPE"), QStringLiteral("9")))
+    if (doc->valueIs(QStringLiteral("TYPE"), QStringLiteral("9"))) {
+        EditReport(preview ? MenuItemPodglad : MenuItemDrukuj, *node->document());
         return;
+    }
 
     // The protocol reads the document only while this command lays it out.
     struct ShownDocument {
@@ -122,4 +128,82 @@ void TFormZQD640::MenuItemRaportZapiszClick() {
     MenuItemZapiszJakoClick(MenuItemRaport);
 }
 
-void TFormZQD640::MenuItemRaportClick() {}
+void TFormZQD640::MenuItemRaportClick() {
+    TreeNode* node = asNode(FShownNode);
+    MeasurementDocument* doc = node ? node->document() : nullptr;
+    if (!doc || !doc->valueIs(QStringLiteral("TYPE"), QStringLiteral("9")))
+        return;
+    // Whichever item asked, the report is edited.
+    if (!EditReport(MenuItemRaport, *doc))
+        return;
+    const int image = node->selectedIndex();
+    // The data view is built again from the changed document.
+    FShownNode = nullptr;
+    if (image == 4) {
+        TreeViewDataChange(TreeView->currentItem());
+        return;
+    }
+    FSelectedNode = nullptr;
+    node->setImageIndex(4);
+    TreeViewChange(TreeView->currentItem());
+}
+
+bool TFormZQD640::EditReport(QObject* sender, MeasurementDocument& document) {
+    const QString hex = document.value(QStringLiteral("RTF_USER"));
+    QByteArray rtf = report::RtfOfHex(hex);
+    const TreeNode* node = asNode(FShownNode);
+    const QString name = node ? node->text() : QString();
+    const auto fail = [this, &name](const QString& key, const QString& reason) {
+        msgbox::show(this, Msg(QStringLiteral("ERROR")),
+                     Msg(key) + QStringLiteral("\r\n") + name + QStringLiteral("\r\n") + reason,
+                     msgbox::Icon::Error);
+    };
+
+    TFormRaport editor(this, QString());
+    // Reports live in their documents: the editor's own files are not offered.
+    editor.HideToolButton(editor.ToolButtonOpen);
+    editor.HideToolButton(editor.ToolButtonSave);
+    try {
+        QBuffer in(&rtf);
+        in.open(QIODevice::ReadOnly);
+        editor.RichEditQorv->WideLines().LoadFromStream(in);
+    } catch (const RichTextError& e) {
+        fail(QStringLiteral("REPORT_INFO1"), e.message());
+        return false;
+    }
+    editor.RichEditQorv->SetModified(false);
+    editor.RichEditQorvChange();
+
+    if (sender == MenuItemRaport) {
+        // The printers for the editor's print and page commands, asked once.
+        editor.PrintEngine->device().refresh();
+        modal::run(editor);
+        if (!editor.RichEditQorv->Modified())
+            return false;
+        QByteArray saved;
+        try {
+            QBuffer out(&saved);
+            out.open(QIODevice::WriteOnly);
+            editor.RichEditQorv->WideLines().SaveToStream(out);
+        } catch (const RichTextError& e) {
+            // The document keeps the report it held; the edit is told lost.
+            fail(QStringLiteral("REPORT_INFO2"), e.message());
+            return false;
+        }
+        const std::optional<QString> changed = report::EditedReportHex(hex, true, saved);
+        if (!changed)
+            return false;
+        document.setValue(QStringLiteral("RTF_USER"), *changed);
+        return true;
+    }
+    try {
+        if (sender == MenuItemPodglad)
+            editor.MenuItemPreviewClick(this);
+        else if (sender == MenuItemDrukuj)
+            editor.MenuItemPrintClick();
+    } catch (const std::exception& e) {
+        msgbox::show(this, Msg(QStringLiteral("ERROR")), QString::fromLocal8Bit(e.what()),
+                     msgbox::Icon::Error);
+    }
+    return false;
+}

@@ -2,6 +2,7 @@
 
 #include "print/MarginsDialog.h"
 #include "print/PageDevice.h"
+#include "print/TextBandDevice.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>
@@ -209,6 +210,14 @@ bool TPrintPreview::PrintRangeDialog(QWidget* owner, int& from, int& to) {
     if (!owner || !CanPrint())
         return true;
     return m_device.printDialog(owner, from, to);
+}
+
+bool TPrintPreview::PrintPagesDialog(QWidget* owner, int from, int to, bool selection,
+                                     PrintRangeChoice& choice) {
+    choice = PrintRangeChoice{PrintRangeChoice::Range::AllPages, from, to};
+    if (!owner || !CanPrint())
+        return true;
+    return m_device.printRangeDialog(owner, from, to, selection, choice);
 }
 
 void TPrintPreview::SetTitle(const QString& title) {
@@ -436,13 +445,14 @@ void TPrintPreview::RenderRichEditPages(bool toMetafile, int first, int count) {
     }
     for (int i = first; i <= last; ++i) {
         if (page.width() > 0 && page.height() > 0) {
-            const double h = page.height();
-            painter->save();
-            painter->translate(page.left, page.top);
-            painter->setClipRect(QRectF(0, 0, page.width(), h));
-            painter->translate(0, -(i - 1) * h);
-            doc->drawContents(painter, QRectF(0, (i - 1) * h, page.width(), h));
-            painter->restore();
+            if (toMetafile) {
+                DrawRichTextPage(*painter, *doc, page, i);
+            } else {
+                // On paper only the page's own lines leave words behind.
+                TextBandDevice band(*painter, page.top, page.top + page.height());
+                QPainter bandPainter(&band);
+                DrawRichTextPage(bandPainter, *doc, page, i);
+            }
         }
         if (!toMetafile && i < last)
             NewPage();
@@ -451,6 +461,17 @@ void TPrintPreview::RenderRichEditPages(bool toMetafile, int first, int count) {
         pagePainter.end();
     else
         EndDoc();
+}
+
+void TPrintPreview::DrawRichTextPage(QPainter& painter, QTextDocument& layout, const WinRect& page,
+                                     int number) {
+    const double h = page.height();
+    painter.save();
+    painter.translate(page.left, page.top);
+    painter.setClipRect(QRectF(0, 0, page.width(), h));
+    painter.translate(0, -(number - 1) * h);
+    layout.drawContents(&painter, QRectF(0, (number - 1) * h, page.width(), h));
+    painter.restore();
 }
 
 // --- preview -----------------------------------------------------------------

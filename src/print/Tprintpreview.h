@@ -1,5 +1,6 @@
 #pragma once
 
+#include "print/PageDevice.h"
 #include "print/PrintCanvas.h"
 #include "print/ReferencePicture.h"
 
@@ -10,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-class PageDevice;
 class QPainter;
 class QPixmap;
 class QTextDocument;
@@ -87,6 +87,11 @@ public:
     // The print dialog; false when cancelled. Without an owner, or when
     // there is nothing to print on, true without a dialog.
     bool PrintRangeDialog(QWidget* owner, int& from, int& to);
+    // The print dialog with a choice of pages from..to, and of the selected
+    // text when there is one; false when cancelled. Without an owner, or
+    // when there is nothing to print on, all pages without a dialog.
+    bool PrintPagesDialog(QWidget* owner, int from, int to, bool selection,
+                          PrintRangeChoice& choice);
     void SetTitle(const QString& title);
     // The number of installed printers (a PDF file taking a printer's place
     // counts as one).
@@ -114,6 +119,10 @@ public:
     int Paginate();
     // toMetafile: into the page picture, else to the printer.
     void RenderRichEditPages(bool toMetafile, int first, int count);
+    // Page number (from 1) of a text laid out in pages of the page
+    // rectangle's size, drawn into that rectangle.
+    static void DrawRichTextPage(QPainter& painter, QTextDocument& layout, const WinRect& page,
+                                 int number);
 
     // --- preview --------------------------------------------------------------
     // The page laid out last as a white sheet at a zoom (per cent), at the

@@ -119,7 +119,8 @@ TEST_F(PrintCommands, ARecordedReportIsNotLaidOutAsAProtocol) {
     open(DocumentOfLines({"[DATA]", "TYPE=9", "RTF_USER=7B5C7274667D"}));
     window->ToolButtonDrukuj->click();
     window->ToolButtonPodglad->click();
-    EXPECT_EQ(device.dialogs, 0);
+    EXPECT_EQ(device.dialogs, 1) << "the report editor's print dialog";
+    EXPECT_EQ(device.begins, 1) << "printed by the report editor's own engine";
     EXPECT_EQ(window->FPrintPreview->KeptPageCount, 0);
     EXPECT_TRUE(list.lines().isEmpty());
 }

@@ -1,0 +1,284 @@
+// A document's recorded report edited, printed, previewed and saved from
+// the main window, through its menus and tool buttons.
+#include "ReportTestSupport.h"
+
+#include "app/Tformzqd640.h"
+#include "documents/TreeNode.h"
+#include "platform/FileDialogs.h"
+#include "platform/ModalDialogs.h"
+#include "print/PrinterService.h"
+#include "print/ReportBridge.h"
+#include "print/Tformpreview.h"
+#include "print/Tformraport.h"
+#include "print/richtext/Richeditqorv.h"
+#include "support/ScriptedBoxes.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QStringList kReport = {QString::fromUtf8("Raport z badania pojazdu GD 4521K"),
+                             QString::fromUtf8("Sonda lambda: sygnał poprawny, żółta lampka MIL")};
+
+class ReportBridge : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TFormZQD640::environment().arguments = {"zqd640"};
+        SetProgramPrintDevice(&printer);
+        window = std::make_unique<TFormZQD640>();
+    }
+    void TearDown() override {
+        window.reset();
+        SetProgramPrintDevice(nullptr);
+        filedialog::setHandler({});
+    }
+    // A recorded report opened from a file (saved: image 3), or just read
+    // from the scanner (image 4).
+    TreeNode* open(const QString& hex, bool saved = true) {
+        const int line =
+            window->FOpenFiles->add(saved ? QStringLiteral("/nowhere/raport.zqd") : QString());
+        return window->AddDocumentNode(line, QStringLiteral("raport.zqd"),
+                                       std::make_unique<MeasurementDocument>(DocumentOfLines(
+                                           {"[PROPERTIES]", "P_NAME=RAPORT01", "[DATA]", "TYPE=9",
+                                            "RTF_ORYGINAL=" + hex, "RTF_USER=" + hex})));
+    }
+    // The editor as the bridge shows it, worked by the test, then closed by
+    // its Exit button.
+    void whenEditorShown(const std::function<void(TFormRaport&)>& work) {
+        modal::setDialogHandler([this, work](QDialog& d) {
+            auto* editor = dynamic_cast<TFormRaport*>(&d);
+            if (!editor) {
+                ADD_FAILURE() << "not the report editor: " << d.objectName().toStdString();
+                return int(QDialog::Rejected);
+            }
+            ++editorsShown;
+            editor->show();
+            editor->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(editor));
+            work(*editor);
+            editor->ToolButtonExit->click();
+            EXPECT_FALSE(editor->isVisible());
+            return editor->result();
+        });
+    }
+    static QString stored(const TreeNode* node) {
+        return node->document()->value(QStringLiteral("RTF_USER"));
+    }
+
+    ReportPrinter printer;
+    std::unique_ptr<TFormZQD640> window;
+    int editorsShown = 0;
+};
+
+} // namespace
+
+TEST_F(ReportBridge, AnEditIsStoredAsUpperCaseHexOfSevenBitRtfAndMarksTheDocument) {
+    const QString hex = ScannerReportHex(kReport);
+    TreeNode* node = open(hex);
+    ASSERT_EQ(node->imageIndex(), 3);
+    ASSERT_TRUE(window->MenuItemRaport->isEnabled());
+    ASSERT_FALSE(window->MenuItemZapisz->isEnabled());
+
+    whenEditorShown([](TFormRaport& editor) {
+        // The report's own file commands are not offered here.
+        EXPECT_FALSE(editor.ToolButtonOpen->isVisible());
+        EXPECT_FALSE(editor.ToolButtonOpen->isEnabled());
+        EXPECT_FALSE(editor.ToolButtonSave->isVisible());
+        EXPECT_FALSE(editor.ToolButtonSave->isEnabled());
+        EXPECT_EQ(editor.parentWidget(), FormZQD640);
+        TRichEditQorv& edit = *editor.RichEditQorv;
+        EXPECT_EQ(ShownText(edit).split('\n').mid(0, 2), kReport);
+        EXPECT_FALSE(edit.Modified());
+        EXPECT_EQ(editor.StatusPanel1->text(), "");
+
+        edit.setFocus();
+        QTest::keyClick(&edit, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(&edit, Qt::Key_Return);
+        QTest::keyClicks(&edit, QString::fromUtf8("Dopisek: wynik pozytywny"));
+        for (int i = 0; i < 9; ++i)
+            QTest::keyClick(&edit, Qt::Key_Left, Qt::ShiftModifier);
+        ASSERT_EQ(edit.WideSelText(), "pozytywny");
+        editor.ToolButtonBold->click();
+        EXPECT_EQ(editor.StatusPanel1->text(), "Modified");
+    });
+    window->MenuItemRaport->trigger();
+    EXPECT_EQ(editorsShown, 1);
+    EXPECT_EQ(FormRaport, nullptr) << "the editor lives for the command only";
+
+    const QString now = stored(node);
+    ASSERT_NE(now, hex);
+    EXPECT_EQ(now, now.toUpper());
+    EXPECT_EQ(now.size() % 2, 0);
+    EXPECT_EQ(node->document()->value("RTF_ORYGINAL"), hex) << "the imported report stays";
+    const QByteArray rtf = report::RtfOfHex(now);
+    EXPECT_EQ(QString::fromLatin1(rtf.toHex().toUpper()), now) << "read whole, no 00 or FF";
+    for (const char c : rtf) {
+        const auto byte = static_cast<unsigned char>(c);
+        ASSERT_TRUE(byte >= 0x01 && byte <= 0x7F) << "byte " << int(byte);
+    }
+
+    // The stored RTF reads back to the text with its bold word.
+    TRichEditQorv back;
+    back.SetLanguage(1045);
+    QByteArray bytes = rtf;
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    back.WideLines().LoadFromStream(in);
+    const QStringList lines = ShownText(back).split('\n');
+    EXPECT_EQ(lines.mid(0, 3),
+              kReport + QStringList{QString::fromUtf8("Dopisek: wynik pozytywny")});
+    QTextCursor c(back.document());
+    c.setPosition(ShownText(back).indexOf("pozytywny") + 1);
+    EXPECT_GT(c.charFormat().fontWeight(), QFont::Normal);
+    c.setPosition(ShownText(back).indexOf("wynik") + 1);
+    EXPECT_EQ(c.charFormat().fontWeight(), QFont::Normal);
+
+    EXPECT_EQ(node->imageIndex(), 4);
+    EXPECT_TRUE(window->MenuItemZapisz->isEnabled());
+    EXPECT_EQ(window->shownNode(), node) << "the data view shows the document again";
+    EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
+}
+
+TEST_F(ReportBridge, OpenedAndClosedUnchangedNothingIsWrittenBack) {
+    const QString hex = ScannerReportHex(kReport).toLower() + "00FFFF";
+    TreeNode* node = open(hex);
+    whenEditorShown([](TFormRaport& editor) {
+        EXPECT_EQ(ShownText(*editor.RichEditQorv).split('\n').mid(0, 2), kReport);
+        // Moving about and selecting formats nothing.
+        QTest::keyClick(editor.RichEditQorv, Qt::Key_Down);
+        QTest::keyClick(editor.RichEditQorv, Qt::Key_End, Qt::ShiftModifier);
+    });
+    // The popup's item edits as the menu's does.
+    window->MenuItemPopupRaport->trigger();
+    EXPECT_EQ(editorsShown, 1);
+    EXPECT_EQ(stored(node), hex);
+    EXPECT_EQ(node->imageIndex(), 3);
+    EXPECT_FALSE(window->MenuItemZapisz->isEnabled());
+    EXPECT_FALSE(window->EditReport(window->MenuItemRaport, *node->document()));
+}
+
+TEST_F(ReportBridge, AChangeThatSavesToTheSameBytesIsNotAChange) {
+    TreeNode* node = open(ScannerReportHex(kReport));
+    // Edited once: from now on the report is as this program writes it.
+    whenEditorShown([](TFormRaport& editor) { QTest::keyClicks(editor.RichEditQorv, "x"); });
+    window->MenuItemRaport->trigger();
+    whenEditorShown([](TFormRaport& editor) {
+        QTest::keyClick(editor.RichEditQorv, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(editor.RichEditQorv, Qt::Key_Delete);
+    });
+    window->MenuItemRaport->trigger();
+    const QString ours = stored(node);
+    node->setImageIndex(3);
+
+    whenEditorShown([](TFormRaport& editor) {
+        QTest::keyClicks(editor.RichEditQorv, "y");
+        QTest::keyClick(editor.RichEditQorv, Qt::Key_Backspace);
+        EXPECT_TRUE(editor.RichEditQorv->Modified());
+    });
+    EXPECT_FALSE(window->EditReport(window->MenuItemRaport, *node->document()));
+    EXPECT_EQ(stored(node), ours);
+    EXPECT_EQ(node->imageIndex(), 3);
+}
+
+TEST_F(ReportBridge, ADocumentAlreadyModifiedOnlyHasItsViewBuiltAgain) {
+    TreeNode* node = open(ScannerReportHex(kReport), false);
+    ASSERT_EQ(node->imageIndex(), 4);
+    // A row of the view's own that a rebuilt view no longer holds.
+    window->treeViewData()->addTopLevelItem(new QTreeWidgetItem(QStringList{"znacznik"}));
+    whenEditorShown([](TFormRaport& editor) { QTest::keyClicks(editor.RichEditQorv, "nowe "); });
+    window->MenuItemRaport->trigger();
+    EXPECT_TRUE(TextOfRtf(report::RtfOfHex(stored(node))).startsWith("nowe "));
+    EXPECT_EQ(node->imageIndex(), 4);
+    EXPECT_EQ(window->shownNode(), node);
+    EXPECT_TRUE(window->treeViewData()->findItems("znacznik", Qt::MatchExactly).isEmpty());
+}
+
+TEST_F(ReportBridge, PrintAndPreviewNeverShowTheEditor) {
+    TreeNode* node = open(ScannerReportHex(NumberedParagraphs(60)));
+    const QString hex = stored(node);
+    QStringList shown;
+    QWidget* previewOwner = nullptr;
+    modal::setDialogHandler([&](QDialog& d) {
+        shown << d.objectName();
+        if (auto* preview = dynamic_cast<TFormPreview*>(&d)) {
+            previewOwner = preview->parentWidget();
+            EXPECT_GT(preview->PageCount, 1);
+            EXPECT_NE(FormRaport, nullptr);
+            EXPECT_FALSE(FormRaport->isVisible());
+        }
+        return int(QDialog::Rejected);
+    });
+    window->ToolButtonPodglad->click();
+    EXPECT_EQ(shown, QStringList{"FormPreview"});
+    EXPECT_EQ(previewOwner, window.get());
+
+    // Cancelled: nothing printed.
+    printer.rangeDialog = [](QWidget* owner, int, int, bool, PrintRangeChoice&) {
+        EXPECT_EQ(owner, FormZQD640) << "an unseen editor's dialog belongs to the main window";
+        EXPECT_FALSE(FormRaport->isVisible());
+        return false;
+    };
+    window->ToolButtonDrukuj->click();
+    EXPECT_EQ(printer.rangeDialogs, 1);
+    EXPECT_EQ(printer.begins, 0);
+
+    // Pages 2 to 3.
+    printer.rangeDialog = [](QWidget*, int, int, bool, PrintRangeChoice& choice) {
+        choice = PrintRangeChoice{PrintRangeChoice::Range::PageRange, 2, 3};
+        return true;
+    };
+    window->MenuItemDrukuj->trigger();
+    EXPECT_EQ(printer.begins, 1);
+    EXPECT_EQ(printer.pages.size(), 2u);
+    EXPECT_EQ(printer.title, "Raport BezNazwy");
+    EXPECT_EQ(shown, QStringList{"FormPreview"}) << "no editor shown";
+    EXPECT_EQ(stored(node), hex);
+    EXPECT_EQ(node->imageIndex(), 3);
+    // The printers were asked once for each command, not by any timer.
+    EXPECT_EQ(printer.refreshes, 3);
+}
+
+TEST_F(ReportBridge, TheReportSavedAsRtfReadsAsTheReport) {
+    open(ScannerReportHex(kReport));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("raport.rtf");
+    filedialog::setHandler([&](const filedialog::Request&) {
+        return filedialog::Result{true, path, 1};
+    });
+    ASSERT_TRUE(window->MenuItemRaportZapisz->isEnabled());
+    window->MenuItemRaportZapisz->trigger();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(TextOfRtf(file.readAll()).split('\n').mid(0, 2), kReport);
+}
+
+TEST_F(ReportBridge, AReportWithoutStoredTextIsWrittenFromScratch) {
+    const int line = window->FOpenFiles->add(QStringLiteral("/nowhere/pusty.zqd"));
+    TreeNode* node = window->AddDocumentNode(
+        line, QStringLiteral("pusty.zqd"),
+        std::make_unique<MeasurementDocument>(DocumentOfLines({"[DATA]", "TYPE=9"})));
+    whenEditorShown([](TFormRaport& editor) {
+        EXPECT_EQ(editor.RichEditQorv->TextLength(), 0);
+        QTest::keyClicks(editor.RichEditQorv, "Nowy raport: ");
+        for (const QChar c : QString::fromUtf8("ŁĄKA"))
+            QTest::sendKeyEvent(QTest::Click, editor.RichEditQorv, Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
+    });
+    window->MenuItemRaport->trigger();
+    ASSERT_TRUE(node->document()->hasKey("RTF_USER"));
+    EXPECT_EQ(TextOfRtf(report::RtfOfHex(stored(node))).split('\n').first(),
+              QString::fromUtf8("Nowy raport: ŁĄKA"));
+    EXPECT_EQ(node->imageIndex(), 4);
+}
