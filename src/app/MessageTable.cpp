@@ -257,6 +257,9 @@ const DefaultText kDefaults[] = {
     {"MANUALSTATUSOK", u"POZYTYWNY"},
     {"MANUALSTATUSNOK", u"NEGATYWNY"},
     {"MANUALSTATUSEMPTY", u"NIEOKREŚLONY"},
+    {"OPEN_LINESDROPPED",
+     u"Części wierszy pliku nie można odczytać i nie zostały otwarte. Zapisanie dokumentu usunie "
+     u"je także z pliku.\\nLiczba pominiętych wierszy"},
 };
 
 constexpr const char* kErrorLinesAfter = "ZQD_SAVEDATA";

@@ -18,7 +18,7 @@ TStringList defaults() {
 
 TEST(MessageTable, HoldsEveryKeyOnceInTableOrderWithTheScannerErrorLinesInTheMiddle) {
     const TStringList t = defaults();
-    ASSERT_EQ(t.count(), 362);
+    ASSERT_EQ(t.count(), 363);
     EXPECT_EQ(t[0], QString::fromUtf8("LOADERISLOADED=Ładowanie LOADER-a zakończone.\\nAby zmiany "
                                       "odniosły skutek należy rozłączyć transmisję i "
                                       "zrestartować urządzenie ZQD 640."));
@@ -30,6 +30,7 @@ TEST(MessageTable, HoldsEveryKeyOnceInTableOrderWithTheScannerErrorLinesInTheMid
     EXPECT_EQ(t.name(137), "ERRXX");
     EXPECT_EQ(t.name(138), "DISCONNECT");
     EXPECT_EQ(t.name(361), "MANUALSTATUSEMPTY");
+    EXPECT_EQ(t.name(362), "OPEN_LINESDROPPED");
 
     QSet<QString> keys;
     for (int i = 0; i < t.count(); ++i) {
@@ -77,14 +78,15 @@ TEST(MessageTable, KeysStandInTableOrder) {
         "DTCMILSTATUS1 ECMCOUNT STOREDCOUNT STORED 06HEADER 06COUNT 06ID 06DESCRIPTION "
         "06SHORTNAME 06UNIT 06TYPE 06ADDRESS 06DATACOUNT 06DATA 06DATAMIN 06DATAMAX MANUAL "
         "MANUAL1 MANUAL2 MANUAL2OK MANUAL2NOK MANUAL2EMPTY MANUAL3 MANUAL3OK MANUAL3NOK "
-        "MANUAL3EMPTY TAK NIE MANUALSTATUS MANUALSTATUSOK MANUALSTATUSNOK MANUALSTATUSEMPTY ");
+        "MANUAL3EMPTY TAK NIE MANUALSTATUS MANUALSTATUSOK MANUALSTATUSNOK MANUALSTATUSEMPTY "
+        "OPEN_LINESDROPPED ");
     QStringList expected = firstKeys.split(' ', Qt::SkipEmptyParts);
     for (int code = 0x80; code <= 0xFF; ++code) {
         if (code != 0x85)
             expected << QStringLiteral("ERR") + QString::number(code, 16).toUpper();
     }
     expected << restKeys.split(' ', Qt::SkipEmptyParts);
-    ASSERT_EQ(expected.size(), 362);
+    ASSERT_EQ(expected.size(), 363);
 
     const TStringList t = defaults();
     ASSERT_EQ(t.count(), expected.size());
