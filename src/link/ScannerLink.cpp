@@ -1,8 +1,10 @@
 #include "link/ScannerLink.h"
 
 #include "app/Tlog.h"
+#include "link/Comportlist.h"
 #include "link/Tcomport.h"
 #include "link/Zqd640protocol.h"
+#include "platform/SysfsDevices.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -72,7 +74,13 @@ void ScannerLink::LogLine(const QString& text) const {
 }
 
 std::uint32_t ScannerLink::PortSpeed(const QString& portName) {
-    return portName.contains(QLatin1String("ZQD640")) ? kScannerSpeed : kSerialSpeed;
+    const QLatin1String model("ZQD640");
+    if (portName.contains(model))
+        return kScannerSpeed;
+    // The scanner's bridge chosen by its tty: the same bridge, the same
+    // speed, whichever way the user picked it.
+    const sysfs::UsbIdentity usb = sysfs::usbIdentityOfTty(ComPortDevicePath(portName));
+    return usb.product.contains(model) || usb.serial.contains(model) ? kScannerSpeed : kSerialSpeed;
 }
 
 qint64 ScannerLink::RequestTimeout(const QString& frame, quint32 base, bool service,

@@ -76,9 +76,11 @@ void TThreadWaitForReply::Execute() {
         m_port->SetOnError(saved);
         if (written < n)
             m_writeFailed = true;
+        // A USB bridge counts its bytes until they are on the wire; each
+        // wait ends as soon as they are.
         for (int i = 0; i < kDrainWaits && m_port->ErrorCode() == 0 && m_port->OutputCount() > 0;
              ++i)
-            QThread::msleep(kDrainWaitMs);
+            m_port->WaitForOutput(kDrainWaitMs);
     }
     if (m_writeFailed)
         return;
