@@ -18,14 +18,54 @@ constexpr int kDrainWaitMs = 50;
 
 } // namespace
 
-TThreadWaitForReply::TThreadWaitForReply(TComPort* port, int timeoutMs, const QString& request,
-                                         quint64 exchange, QObject* parent)
-    : QThread(parent), m_port(port), m_timeout(timeoutMs), m_request(request),
-      m_exchange(exchange) {}
+TThreadWaitForReply::TThreadWaitForReply(QObject* parent) : QThread(parent) {}
 
 TThreadWaitForReply::~TThreadWaitForReply() {
     Stop();
+    {
+        QMutexLocker lock(&m_lock);
+        m_quit = true;
+        m_changed.wakeAll();
+    }
     wait();
+}
+
+bool TThreadWaitForReply::Begin(TComPort* port, int timeoutMs, const QString& request,
+                                quint64 exchange) {
+    {
+        QMutexLocker lock(&m_lock);
+        if (m_state != State::Idle)
+            return false;
+        m_port = port;
+        m_timeout = timeoutMs;
+        m_request = request;
+        m_reply.clear();
+        m_writeFailed = false;
+        m_exchange = exchange;
+        // A stop meant for an earlier exchange must not end this one.
+        m_stopped = false;
+        m_stop.reset();
+        m_state = State::Handed;
+        m_changed.wakeAll();
+    }
+    if (!isRunning())
+        start();
+    return true;
+}
+
+bool TThreadWaitForReply::WaitAndTake(TExchangeResult& result) {
+    QMutexLocker lock(&m_lock);
+    if (m_state == State::Idle)
+        return false;
+    while (m_state != State::Ended)
+        m_changed.wait(&m_lock);
+    result.exchange = m_exchange;
+    result.request = m_request;
+    result.reply = m_reply;
+    result.writeFailed = m_writeFailed;
+    result.stopped = m_stopped.load();
+    m_state = State::Idle;
+    return true;
 }
 
 void TThreadWaitForReply::Stop() {
@@ -43,13 +83,30 @@ void TThreadWaitForReply::FailedComPort(TComPort*, const QString& text) {
 }
 
 void TThreadWaitForReply::run() {
-    try {
-        Execute();
-    } catch (...) {
-        Log(QString::fromUtf8(
-            "TThreadWaitForReply::Execute(): catch(...) wystąpił jakiś błąd !!!"));
+    for (;;) {
+        quint64 exchange = 0;
+        {
+            QMutexLocker lock(&m_lock);
+            while (m_state != State::Handed && !m_quit)
+                m_changed.wait(&m_lock);
+            if (m_quit)
+                return;
+            m_state = State::Running;
+            exchange = m_exchange;
+        }
+        try {
+            Execute();
+        } catch (...) {
+            Log(QString::fromUtf8(
+                "TThreadWaitForReply::Execute(): catch(...) wystąpił jakiś błąd !!!"));
+        }
+        {
+            QMutexLocker lock(&m_lock);
+            m_state = State::Ended;
+            m_changed.wakeAll();
+        }
+        emit Completed(exchange);
     }
-    emit Completed(m_exchange);
 }
 
 void TThreadWaitForReply::Execute() {
@@ -111,55 +168,43 @@ void TThreadWaitForReply::Execute() {
 
 TReplyWaiter::TReplyWaiter(QObject* parent) : QObject(parent) {
     qRegisterMetaType<TExchangeResult>();
+    connect(&m_worker, &TThreadWaitForReply::Completed, this, &TReplyWaiter::WorkerCompleted,
+            Qt::QueuedConnection);
 }
 
-TReplyWaiter::~TReplyWaiter() {
-    if (m_worker) {
-        m_worker->Stop();
-        m_worker->wait();
-    }
-}
+TReplyWaiter::~TReplyWaiter() = default;
 
 quint64 TReplyWaiter::Start(TComPort* port, int timeoutMs, const QString& request) {
-    if (m_worker || !port)
+    if (m_current != 0 || !port)
         return 0;
     const quint64 exchange = ++m_lastExchange;
-    m_worker = std::make_unique<TThreadWaitForReply>(port, timeoutMs, request, exchange);
-    m_worker->SetLog(m_log);
-    connect(m_worker.get(), &TThreadWaitForReply::Completed, this, &TReplyWaiter::WorkerCompleted,
-            Qt::QueuedConnection);
-    m_worker->start();
+    if (!m_worker.Begin(port, timeoutMs, request, exchange))
+        return 0;
+    m_current = exchange;
     return exchange;
 }
 
 void TReplyWaiter::WaitAndDiscard() {
-    if (!m_worker)
-        return;
-    m_worker->wait();
-    // Its queued completion still arrives, but with a number nobody waits for.
-    m_worker.reset();
+    TExchangeResult ignored;
+    WaitAndTake(ignored);
 }
 
 bool TReplyWaiter::WaitAndTake(TExchangeResult& result) {
-    if (!m_worker)
+    if (m_current == 0)
         return false;
-    m_worker->wait();
-    result.exchange = m_worker->Exchange();
-    result.request = m_worker->Request();
-    result.reply = m_worker->Reply();
-    result.writeFailed = m_worker->WriteFailed();
-    result.stopped = m_worker->Stopped();
-    m_worker.reset();
+    // Its queued completion still arrives, but with a number nobody waits for.
+    m_worker.WaitAndTake(result);
+    m_current = 0;
     return true;
 }
 
 void TReplyWaiter::StopCurrent() {
-    if (m_worker)
-        m_worker->Stop();
+    if (m_current != 0)
+        m_worker.Stop();
 }
 
 void TReplyWaiter::WorkerCompleted(quint64 exchange) {
-    if (!m_worker || m_worker->Exchange() != exchange)
+    if (m_current == 0 || m_current != exchange)
         return;
     TExchangeResult result;
     WaitAndTake(result);
