@@ -160,6 +160,41 @@ TEST(BusyWindow, IgnoresCloseRequestsAndTakesAltF4) {
     EXPECT_TRUE(window.isVisible());
 }
 
+// An import changes the byte count with every chunk: the window paints
+// nothing for each of them on its own (a synchronous paint per chunk costs
+// the import a third of its time), shows the latest soon after, and shows a
+// new step at once.
+TEST(BusyWindow, RunningFiguresArePaintedWithTheWindowNotEachOnItsOwn) {
+    Owner owner;
+    TFormZQD640Queries window(&owner);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto bytes = [](int n) {
+        return QString::fromUtf8("Odczyt zawartości pliku.\r\nLiczba odebranych bajtów: %1").arg(n);
+    };
+    window.SetStatus(bytes(0), true);
+    EXPECT_EQ(window.LabelScrollBox->text(), bytes(0));
+
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            paints += e->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } count;
+    window.LabelScrollBox->installEventFilter(&count);
+    for (int i = 1; i <= 500; ++i)
+        window.SetStatus(bytes(128 * i), true);
+    EXPECT_EQ(count.paints, 0);
+    EXPECT_EQ(window.StatusText(), bytes(64000));
+    QTRY_COMPARE(window.LabelScrollBox->text(), bytes(64000));
+
+    window.SetStatus(QString::fromUtf8("Odczyt drzewa katalogów i plików."), false);
+    EXPECT_EQ(window.LabelScrollBox->text(),
+              QString::fromUtf8("Odczyt drzewa katalogów i plików."));
+    window.LabelScrollBox->removeEventFilter(&count);
+}
+
 TEST(BusyWindow, ALongTextScrolls) {
     Owner owner;
     TFormZQD640Queries window(&owner);
