@@ -2,6 +2,9 @@
 
 #include "app/Loaddll.h"
 #include "platform/CodePage.h"
+#include "platform/SysfsDevices.h"
+
+#include <QFile>
 
 #include <QHash>
 
@@ -70,16 +73,25 @@ QList<UsbBridgeInfo> UdevUsbBridges::Bridges() {
         byPath.insert(info.path, out.size());
         out.append(info);
     });
-    // A bridge that a kernel driver serves has a tty below it.
-    forEachDevice(m_context, "tty", [&](udev_device* device) {
-        udev_device* usb = LdUdevDeviceGetParentWithSubsystemDevtype(device, "usb", "usb_device");
-        if (!usb)
-            return;
-        const auto it = byPath.constFind(text(LdUdevDeviceGetSyspath(usb)));
-        if (it == byPath.cend() || !out[*it].ttyNode.isEmpty())
-            return;
-        out[*it].ttyNode = text(LdUdevDeviceGetDevnode(device));
-    });
+    // A bridge that a kernel driver serves has a tty below it. Only the ttys
+    // with a device behind them are looked at: a machine holds thousands of
+    // virtual ones.
+    const QString classDirectory = sysfs::root() + QStringLiteral("/class/tty");
+    QStringList ttys = sysfs::ttysWithDevice(classDirectory);
+    ttys.sort();
+    for (const QString& name : ttys) {
+        const QByteArray syspath = QFile::encodeName(classDirectory + QLatin1Char('/') + name);
+        udev_device* device = LdUdevDeviceNewFromSyspath(m_context, syspath.constData());
+        if (!device)
+            continue;
+        if (udev_device* usb =
+                LdUdevDeviceGetParentWithSubsystemDevtype(device, "usb", "usb_device")) {
+            const auto it = byPath.constFind(text(LdUdevDeviceGetSyspath(usb)));
+            if (it != byPath.cend() && out[*it].ttyNode.isEmpty())
+                out[*it].ttyNode = text(LdUdevDeviceGetDevnode(device));
+        }
+        LdUdevDeviceUnref(device);
+    }
     return out;
 }
 
