@@ -564,7 +564,11 @@ bool ScannerLink::HandleStatus(const QString& request, QString& reply, bool root
         return true;
     }
     if (status == 0x85) {
-        FRequestQueue.insert(0, request, rootIdentification ? kRootIdentification : 0);
+        // A "busy" heard while the line was idle answers no request: there
+        // is nothing to send again, and an empty frame at the head of the
+        // queue would hold every later request back for good.
+        if (!request.isEmpty())
+            FRequestQueue.insert(0, request, rootIdentification ? kRootIdentification : 0);
         return true;
     }
 
@@ -580,7 +584,8 @@ bool ScannerLink::HandleStatus(const QString& request, QString& reply, bool root
         if (!SameConnection(connection))
             return false;
         if (again == msgbox::Result::Yes) {
-            FRequestQueue.insert(0, request);
+            if (!request.isEmpty())
+                FRequestQueue.insert(0, request);
         } else {
             FRequestQueue.clear();
             FRequestQueue.add(

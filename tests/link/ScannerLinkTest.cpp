@@ -501,6 +501,26 @@ TEST_F(ScannerLinkTest, TheScannersEndHeardByListeningThatARequestWaitedForIsNot
     EXPECT_TRUE(wire().isEmpty());
 }
 
+// A "busy" frame heard while the line is idle answers no request: nothing
+// is sent again for it, and the user's next command still goes out.
+TEST_F(ScannerLinkTest, ABusyFrameHeardWhileIdleHoldsNothingBack) {
+    ASSERT_TRUE(connectAndSettle());
+    ui.active = true;
+    scanner.SendRaw(sim::Frame(sim::Bytes({0x44, 0x85})));
+    for (int tick = 0; tick < 4; ++tick)
+        link->TimerTimer();
+    ASSERT_TRUE(link->FIdlePoll);
+    ASSERT_TRUE(settle([this] { return quiet(); }));
+    EXPECT_TRUE(link->FRequestQueue.isEmpty());
+    scanner.ClearReceived();
+    const QString stat = BuildStatRequest("00");
+    link->FRequestQueue.add(stat);
+    link->SendRequest(stat);
+    ASSERT_TRUE(settle([this] { return quiet(); }));
+    EXPECT_EQ(wire(), QList<QByteArray>{bytesOf(stat)});
+    EXPECT_TRUE(ui.questions.isEmpty());
+}
+
 TEST_F(ScannerLinkTest, MissingReplyDuringAnImportCanKeepWhatCame) {
     ASSERT_TRUE(connectAndSettle());
     link->FReadTimeout = 100;
