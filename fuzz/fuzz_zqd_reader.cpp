@@ -34,7 +34,10 @@ bool slowDecompress(QByteArrayView file, QByteArray& text) {
         unsigned code = 0;
         bool number = eq > 0;
         for (char c : line.first(eq)) {
-            const int d = QByteArray("0123456789abcdef").indexOf(static_cast<char>(c | 0x20));
+            const int d = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
             number = number && d >= 0;
             code = (code * 16 + static_cast<unsigned>(d < 0 ? 0 : d)) & 0xFF;
         }

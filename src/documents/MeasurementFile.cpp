@@ -81,6 +81,8 @@ bool isHexFragment(QByteArrayView line) {
 
 // A zero byte ends the text; what follows it is not read.
 QByteArrayView untilZero(QByteArrayView text, int& droppedLines) {
+    if (text.isEmpty())
+        return text;
     const char* zero = static_cast<const char*>(
         std::memchr(text.data(), '\0', static_cast<std::size_t>(text.size())));
     if (!zero)

@@ -142,28 +142,40 @@ void TThreadWaitForReply::Execute() {
     if (m_writeFailed)
         return;
 
-    unsigned char length = 0;
-    const int got = m_port->Read(&length, 1, &m_stop);
-    if (m_port->ErrorCode() != 0 || got != 1 || length == 0)
-        return;
-    m_reply = HexByte(length);
-    if (length == 1)
-        return;
+    ReplyLine line;
+    line.read = [this](char* into, int count) { return m_port->Read(into, count, &m_stop); };
+    line.deviceFailed = [this] { return m_port->ErrorCode() != 0; };
+    line.stopped = [this] { return m_stopped.load(); };
+    line.nowMs = nowMs;
+    m_reply = ReadReply(line, m_timeout);
+}
 
-    const qint64 deadline = nowMs() + m_timeout;
+QString ReadReply(const ReplyLine& line, int timeoutMs) {
+    unsigned char length = 0;
+    const int got = line.read(reinterpret_cast<char*>(&length), 1);
+    if (line.deviceFailed() || got != 1 || length == 0)
+        return QString();
+    QString reply = HexByte(length);
+    if (length == 1)
+        return reply;
+
+    // The time-out bounds the wait for the first byte and, again, the wait
+    // for the rest of the frame; each pass asks for all that is missing.
+    const qint64 deadline = line.nowMs() + timeoutMs;
     int missing = length - 1;
     char buffer[256];
     while (missing > 0) {
-        const int n = m_port->Read(buffer, missing, &m_stop);
+        const int n = qMin(line.read(buffer, missing), missing);
         if (n > 0) {
-            m_reply += BytesToHex(QByteArrayView(buffer, n));
+            reply += BytesToHex(QByteArrayView(buffer, n));
             missing -= n;
         }
-        if (m_port->ErrorCode() != 0 || m_stopped)
+        if (line.deviceFailed() || line.stopped())
             break;
-        if (n == 0 && nowMs() > deadline)
+        if (n <= 0 && line.nowMs() > deadline)
             break;
     }
+    return reply;
 }
 
 TReplyWaiter::TReplyWaiter(QObject* parent) : QObject(parent) {

@@ -21,6 +21,22 @@ struct TExchangeResult {
 };
 Q_DECLARE_METATYPE(TExchangeResult)
 
+// The line as the reply is read from it: `read` asks for up to `count` bytes
+// and returns how many came (0: none within the port's time-out).
+struct ReplyLine {
+    std::function<int(char* into, int count)> read;
+    std::function<bool()> deviceFailed; // the device under the port has failed
+    std::function<bool()> stopped;      // the exchange was asked to end
+    std::function<qint64()> nowMs;      // a clock in milliseconds
+};
+
+// The reply read off the line, as upper-case hex: its length byte, then the
+// bytes that it announces, in as few reads as they come; whatever arrived
+// when the line failed, the exchange was stopped, or a read brought nothing
+// after the time-out (counted again from the length byte). A length byte
+// of 00, or none, gives an empty reply; 01 is a whole reply of its own.
+QString ReadReply(const ReplyLine& line, int timeoutMs);
+
 // The reply-wait worker of a connection: a thread that carries the
 // connection's exchanges with the scanner one at a time. An exchange writes
 // one request frame and reads the one frame that answers it, or, with an
