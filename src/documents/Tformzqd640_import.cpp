@@ -6,9 +6,48 @@
 #include "link/ScannerLink.h"
 #include "link/Zqd640protocol.h"
 
+#include <QProgressBar>
+#include <QTimer>
+
+namespace {
+constexpr qint64 kImportProgressMs = 150;
+} // namespace
+
 // Import of a scanner file, chunk by chunk, into a new document. The chunks
 // wait in the scanner entry's document; each reply queues the request for
 // the next chunk, and the request path sends it once this handler returns.
+
+// The progress bar paints itself at once when its value changes; for every
+// chunk that would cost the import more than the chunk's own handling. It
+// moves a few times a second, to the latest value; -1 ends the showing.
+void TFormZQD640::ShowImportProgress(int percent) {
+    if (percent < 0) {
+        FImportProgressPending = -1;
+        return;
+    }
+    if (!FImportProgressShown.isValid() || FImportProgressShown.elapsed() >= kImportProgressMs) {
+        FImportProgressPending = -1;
+        SetProgress(percent);
+        FImportProgressShownValue = percent;
+        FImportProgressShown.start();
+        return;
+    }
+    const bool scheduled = FImportProgressPending >= 0;
+    FImportProgressPending = percent;
+    if (scheduled)
+        return;
+    QTimer::singleShot(kImportProgressMs - FImportProgressShown.elapsed(), this, [this] {
+        // Nothing to show once the import has ended, or when the bar was
+        // set otherwise since (the end of the connection hides it).
+        const int pending = FImportProgressPending;
+        FImportProgressPending = -1;
+        if (pending < 0 || ProgressBar->value() != FImportProgressShownValue)
+            return;
+        SetProgress(pending);
+        FImportProgressShownValue = pending;
+        FImportProgressShown.start();
+    });
+}
 
 void TFormZQD640::MenuItemImportujClick() {
     ScannerLink& link = *FLink;
@@ -48,7 +87,7 @@ void TFormZQD640::ReceiveFileChunk(const QString& reply) {
     int secondByte = 0;
     QString data;
     ParseFileChunk(reply, progress, secondByte, data);
-    SetProgress(progress * 100 / 255);
+    ShowImportProgress(data.isEmpty() ? -1 : progress * 100 / 255);
 
     const int last = FileImport::LastChunkNumber(entry);
     if (last < 0)
