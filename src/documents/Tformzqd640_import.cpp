@@ -6,6 +6,7 @@
 #include "link/ScannerLink.h"
 #include "link/Zqd640protocol.h"
 
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QTimer>
 
@@ -100,14 +101,23 @@ void TFormZQD640::ReceiveFileChunk(const QString& reply) {
     }
 
     SetProgress(0);
-    const QString file = FileImport::JoinChunks(entry, last, [this](int p) { SetProgress(p); });
+    // The bar paints itself with every value; a small file would spend more
+    // time painting its join and decoding than doing them.
+    QElapsedTimer painted;
+    const auto showProgress = [this, &painted](int p) {
+        if (painted.isValid() && painted.elapsed() < kImportProgressMs && p != 100)
+            return;
+        SetProgress(p);
+        painted.start();
+    };
+    const QString file = FileImport::JoinChunks(entry, last, showProgress);
     std::unique_ptr<MeasurementDocument> doc =
         FileImport::AssembleHead(FDeviceRoot ? FDeviceRoot->document() : nullptr, entry);
     // The property editor may run its own event loop while an inspection
     // record is decoded; nothing of the entry is used after the decoding.
     const QString caption = node->text() + QStringLiteral(".zqd");
     FileImport::DecodeSteps steps;
-    steps.progress = [this](int p) { SetProgress(p); };
+    steps.progress = showProgress;
     steps.manualChecks = [this](MeasurementDocument& d) { ModifyImportedDocument(d); };
     if (FileImport::DecodeRecord(file, *doc, entry, steps)) {
         const int line = FOpenFiles->add(QString());
