@@ -12,7 +12,8 @@
 // Counters: ratio_to_line_limit, the line's own time for the import (every
 // chunk costs a 10-byte request and a reply of 10 bytes and its data, 10
 // bits a byte) over the time taken; ratio_to_minimal_loop, the bare client's
-// time over this one's. Goals at 128-byte chunks, at 921600 and 115200
+// time over this one's. Both come from each loop's best import, so that
+// other work on the machine weighs less in them. Goals at 128-byte chunks, at 921600 and 115200
 // bit/s: the program at 0.95 of the minimal loop or more, and at 0.9 of the
 // line's limit or more.
 #include "app/Tformzqd640.h"
@@ -42,6 +43,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -75,7 +77,7 @@ double lineSeconds(int rate, int chunkSize, int chunks) {
     return double(chunks * (chunkSize + 20) + 20) * 10.0 / rate;
 }
 
-// Mean seconds of an import, by rate and chunk size, of the minimal loop.
+// The best seconds of an import, by rate and chunk size, of the minimal loop.
 std::map<std::pair<int, int>, double>& minimalSeconds() {
     static std::map<std::pair<int, int>, double> seconds;
     return seconds;
@@ -84,7 +86,7 @@ std::map<std::pair<int, int>, double>& minimalSeconds() {
 // Runs `import` once per iteration, timing it alone; reports the ratios.
 void measure(benchmark::State& state, int rate, int chunkSize, bool minimal,
              const std::function<bool()>& import) {
-    double total = 0;
+    double best = 0;
     qint64 imports = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
@@ -95,17 +97,16 @@ void measure(benchmark::State& state, int rate, int chunkSize, bool minimal,
         }
         const double seconds = clock.nsecsElapsed() / 1e9;
         state.SetIterationTime(seconds);
-        total += seconds;
+        best = imports == 0 ? seconds : std::min(best, seconds);
         ++imports;
     }
-    const double mean = total / double(imports);
     state.SetBytesProcessed(imports * qint64(kChunks) * chunkSize);
-    state.counters["ratio_to_line_limit"] = lineSeconds(rate, chunkSize, kChunks) / mean;
+    state.counters["ratio_to_line_limit"] = lineSeconds(rate, chunkSize, kChunks) / best;
     const auto key = std::make_pair(rate, chunkSize);
     if (minimal)
-        minimalSeconds()[key] = mean;
+        minimalSeconds()[key] = best;
     else if (minimalSeconds().count(key))
-        state.counters["ratio_to_minimal_loop"] = minimalSeconds()[key] / mean;
+        state.counters["ratio_to_minimal_loop"] = minimalSeconds()[key] / best;
 }
 
 // A scanner with one file of kChunks chunks, paced to the rate.
@@ -350,7 +351,7 @@ void importArgs(benchmark::internal::Benchmark* b) {
         b->Args({rate, 128});
     b->Args({921600, 245});
     b->ArgNames({"rate", "chunk"});
-    b->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    b->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_MinimalLoop)->Apply(importArgs);

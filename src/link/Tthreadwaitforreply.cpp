@@ -2,6 +2,8 @@
 
 #include "link/Hexascii.h"
 
+#include <QElapsedTimer>
+
 #include <chrono>
 
 namespace {
@@ -15,6 +17,7 @@ constexpr std::uint32_t kWriteTotalMultiplier = 1;
 constexpr std::uint32_t kWriteTotalConstant = 250;
 constexpr int kDrainWaits = 3;
 constexpr int kDrainWaitMs = 50;
+constexpr qint64 kSpinNs = 300 * 1000;
 
 } // namespace
 
@@ -22,6 +25,7 @@ TThreadWaitForReply::TThreadWaitForReply(QObject* parent) : QThread(parent) {}
 
 TThreadWaitForReply::~TThreadWaitForReply() {
     Stop();
+    m_quitting = true;
     {
         QMutexLocker lock(&m_lock);
         m_quit = true;
@@ -46,6 +50,7 @@ bool TThreadWaitForReply::Begin(TComPort* port, int timeoutMs, const QString& re
         m_stopped = false;
         m_stop.reset();
         m_state = State::Handed;
+        m_handed = true;
         m_changed.wakeAll();
     }
     if (!isRunning())
@@ -85,10 +90,21 @@ void TThreadWaitForReply::FailedComPort(TComPort*, const QString& text) {
 void TThreadWaitForReply::run() {
     for (;;) {
         quint64 exchange = 0;
+        // During an import the next exchange follows within a few tens of
+        // microseconds: looking out for it a little while is quicker than
+        // being woken, which would add to the time of every chunk.
+        for (QElapsedTimer spin; !m_handed.load() && !m_quitting.load();) {
+            if (!spin.isValid())
+                spin.start();
+            else if (spin.nsecsElapsed() > kSpinNs)
+                break;
+            QThread::yieldCurrentThread();
+        }
         {
             QMutexLocker lock(&m_lock);
             while (m_state != State::Handed && !m_quit)
                 m_changed.wait(&m_lock);
+            m_handed = false;
             if (m_quit)
                 return;
             m_state = State::Running;

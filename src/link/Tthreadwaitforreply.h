@@ -103,6 +103,9 @@ private:
     QWaitCondition m_changed;
     State m_state = State::Idle;
     bool m_quit = false;
+    // The same two, for a look without the lock.
+    std::atomic<bool> m_handed{false};
+    std::atomic<bool> m_quitting{false};
 };
 
 // Runs the exchanges of one connection on its worker, and hands each
