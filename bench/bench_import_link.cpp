@@ -16,23 +16,20 @@
 // other work on the machine weighs less in them. Goals at 128-byte chunks, at 921600 and 115200
 // bit/s: the program at 0.95 of the minimal loop or more, and at 0.9 of the
 // line's limit or more.
+#include "BenchApplication.h"
+
 #include "app/Tformzqd640.h"
 #include "documents/TreeNode.h"
 #include "link/LinkUi.h"
 #include "link/ScannerLink.h"
 #include "link/Zqd640protocol.h"
 #include "platform/MessageBoxes.h"
-#include "platform/ModalDialogs.h"
 #include "support/Simulator.h"
 
 #include <QAbstractItemModel>
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QSettings>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -51,25 +48,6 @@
 namespace {
 
 constexpr int kChunks = 100;
-
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "bench_import_link";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        QStandardPaths::setTestModeEnabled(true);
-        auto* a = new QApplication(argc, argv);
-        static QTemporaryDir settings;
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        for (auto scope : {QSettings::UserScope, QSettings::SystemScope})
-            QSettings::setPath(QSettings::IniFormat, scope, settings.path());
-        modal::setDialogHandler([](QDialog&) { return 0; });
-        return a;
-    }();
-    return *app;
-}
 
 // The line's own time for an import of `chunks` chunks and the empty one
 // that ends the file.
@@ -235,18 +213,8 @@ public:
     QString ProgramTitle() const override { return QString(); }
 };
 
-// Runs the event loop, as the program does, until `quit` is called or a
-// minute has gone.
-void runLoop(QEventLoop& loop) {
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
-    guard.start(60000);
-    loop.exec();
-}
-
 void BM_ImportThroughTheLink(benchmark::State& state) {
-    application();
+    benchApplication();
     const int rate = static_cast<int>(state.range(0));
     const int chunkSize = static_cast<int>(state.range(1));
     PacedScanner paced(chunkSize);
@@ -260,17 +228,10 @@ void BM_ImportThroughTheLink(benchmark::State& state) {
     ui.link = &link;
     link.Timer()->setInterval(24 * 3600 * 1000);
     link.MenuItemPolaczClick(ScannerLink::Sender::Command);
-    {
-        QEventLoop settle;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &settle, [&] {
-            if (!link.ExchangeRunning() && link.FRequestQueue.isEmpty() &&
-                link.FCurrentRequest.isEmpty())
-                settle.quit();
-        });
-        poll.start(5);
-        runLoop(settle);
-    }
+    runUntil([&] {
+        return !link.ExchangeRunning() && link.FRequestQueue.isEmpty() &&
+               link.FCurrentRequest.isEmpty();
+    });
     paced.scanner.SetLineRate(rate);
     measure(state, rate, chunkSize, false, [&] {
         QEventLoop loop;
@@ -287,7 +248,7 @@ void BM_ImportThroughTheLink(benchmark::State& state) {
 }
 
 void BM_ImportInTheProgram(benchmark::State& state) {
-    application();
+    benchApplication();
     const int rate = static_cast<int>(state.range(0));
     const int chunkSize = static_cast<int>(state.range(1));
     PacedScanner paced(chunkSize);
@@ -307,18 +268,11 @@ void BM_ImportInTheProgram(benchmark::State& state) {
     window->link().Timer()->setInterval(24 * 3600 * 1000);
     window->FComName = paced.scanner.SlavePath();
     window->MenuItemPolaczClick(window->MenuItemPolacz);
-    {
-        QEventLoop settle;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &settle, [&] {
-            const ScannerLink& link = window->link();
-            if (!link.ExchangeRunning() && link.FRequestQueue.isEmpty() &&
-                link.FCurrentRequest.isEmpty() && !window->connectingWindow())
-                settle.quit();
-        });
-        poll.start(5);
-        runLoop(settle);
-    }
+    runUntil([&] {
+        const ScannerLink& link = window->link();
+        return !link.ExchangeRunning() && link.FRequestQueue.isEmpty() &&
+               link.FCurrentRequest.isEmpty() && !window->connectingWindow();
+    });
     TreeNode* entry = window->FindDeviceNode(paced.ident);
     if (!entry || asked) {
         state.SkipWithError("the scanner's file is not there");

@@ -7,6 +7,7 @@
 // bare window that reads the same file and fills the same rows (BM_Open...:
 // "to_bare_window" at 2 or less).
 #include "../tests/documents/ZqdCompressor.h"
+#include "BenchApplication.h"
 
 #include "app/MessageTable.h"
 #include "app/Tcrypt.h"
@@ -16,15 +17,11 @@
 #include "documents/MeasurementFile.h"
 #include "platform/CodePage.h"
 #include "platform/FileDialogs.h"
-#include "platform/ModalDialogs.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -166,26 +163,6 @@ BENCHMARK(BM_BuildRunView)->Unit(benchmark::kMillisecond);
 
 // --- opening a large document: the program against a bare window ---------
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "bench_zqd";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        QStandardPaths::setTestModeEnabled(true);
-        auto* a = new QApplication(argc, argv);
-        // The program's settings go to a directory of the benchmark's own.
-        static QTemporaryDir settings;
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        for (auto scope : {QSettings::UserScope, QSettings::SystemScope})
-            QSettings::setPath(QSettings::IniFormat, scope, settings.path());
-        modal::setDialogHandler([](QDialog&) { return 0; });
-        return a;
-    }();
-    return *app;
-}
-
 QString largeFile(bool compressed) {
     static QTemporaryDir dir;
     const QString path = dir.filePath(compressed ? "DUZY.compressed.zqd" : "DUZY.zqd");
@@ -213,7 +190,7 @@ void recordBest(const std::string& kind, double seconds) {
 // A window with a menu bar and a tree, which reads the file in one go, the
 // plain way, and puts the document's rows into the tree.
 void BM_OpenBareWindow(benchmark::State& state) {
-    application();
+    benchApplication();
     const bool compressed = state.range(0) != 0;
     const QString path = largeFile(compressed);
     TStringList messages;
@@ -262,7 +239,7 @@ BENCHMARK(BM_OpenBareWindow)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMi
 // The program's own "Otwórz" on the same file, up to the shown document;
 // the window itself is made beforehand, as it is there when the user opens.
 void BM_OpenInProgram(benchmark::State& state) {
-    application();
+    benchApplication();
     const bool compressed = state.range(0) != 0;
     const QString path = largeFile(compressed);
     filedialog::setHandler([&path](const filedialog::Request&) {

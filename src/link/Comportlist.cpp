@@ -1,6 +1,7 @@
 #include "link/Comportlist.h"
 
 #include "app/Loaddll.h"
+#include "link/Udevbridges.h"
 #include "platform/CodePage.h"
 #include "platform/SysfsDevices.h"
 
@@ -71,29 +72,19 @@ QList<TPortInfo> UdevSerialPorts::Ports() {
     udev* context = LdUdevNew();
     if (!context)
         return out;
-    // The candidates come from the class directory's links, so that the
-    // thousands of virtual terminals are never looked at one by one.
-    const QString classDirectory = sysfs::root() + QStringLiteral("/class/tty");
-    QStringList names = sysfs::ttysWithDevice(classDirectory);
-    names.sort();
-    for (const QString& name : names) {
-        const QByteArray syspath = QFile::encodeName(classDirectory + QLatin1Char('/') + name);
-        udev_device* device = LdUdevDeviceNewFromSyspath(context, syspath.constData());
-        if (!device)
-            continue;
+    ForEachTtyWithDevice(context, [&out](udev_device* device) {
         const QString port = text(LdUdevDeviceGetSysname(device));
-        if (LdUdevDeviceGetParent(device) && !port.isEmpty() &&
-            !phantomUart(text(LdUdevDeviceGetSysattrValue(device, "type")))) {
-            QString description, manufacturer;
-            if (udev_device* usb =
-                    LdUdevDeviceGetParentWithSubsystemDevtype(device, "usb", "usb_device")) {
-                description = text(LdUdevDeviceGetSysattrValue(usb, "product"));
-                manufacturer = text(LdUdevDeviceGetSysattrValue(usb, "manufacturer"));
-            }
-            out.append(record(port, description, manufacturer));
+        if (!LdUdevDeviceGetParent(device) || port.isEmpty() ||
+            phantomUart(text(LdUdevDeviceGetSysattrValue(device, "type"))))
+            return;
+        QString description, manufacturer;
+        if (udev_device* usb =
+                LdUdevDeviceGetParentWithSubsystemDevtype(device, "usb", "usb_device")) {
+            description = text(LdUdevDeviceGetSysattrValue(usb, "product"));
+            manufacturer = text(LdUdevDeviceGetSysattrValue(usb, "manufacturer"));
         }
-        LdUdevDeviceUnref(device);
-    }
+        out.append(record(port, description, manufacturer));
+    });
     LdUdevUnref(context);
     return out;
 }

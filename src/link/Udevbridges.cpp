@@ -73,25 +73,15 @@ QList<UsbBridgeInfo> UdevUsbBridges::Bridges() {
         byPath.insert(info.path, out.size());
         out.append(info);
     });
-    // A bridge that a kernel driver serves has a tty below it. Only the ttys
-    // with a device behind them are looked at: a machine holds thousands of
-    // virtual ones.
-    const QString classDirectory = sysfs::root() + QStringLiteral("/class/tty");
-    QStringList ttys = sysfs::ttysWithDevice(classDirectory);
-    ttys.sort();
-    for (const QString& name : ttys) {
-        const QByteArray syspath = QFile::encodeName(classDirectory + QLatin1Char('/') + name);
-        udev_device* device = LdUdevDeviceNewFromSyspath(m_context, syspath.constData());
-        if (!device)
-            continue;
-        if (udev_device* usb =
-                LdUdevDeviceGetParentWithSubsystemDevtype(device, "usb", "usb_device")) {
-            const auto it = byPath.constFind(text(LdUdevDeviceGetSyspath(usb)));
-            if (it != byPath.cend() && out[*it].ttyNode.isEmpty())
-                out[*it].ttyNode = text(LdUdevDeviceGetDevnode(device));
-        }
-        LdUdevDeviceUnref(device);
-    }
+    // A bridge that a kernel driver serves has a tty below it.
+    ForEachTtyWithDevice(m_context, [&](udev_device* device) {
+        udev_device* usb = LdUdevDeviceGetParentWithSubsystemDevtype(device, "usb", "usb_device");
+        if (!usb)
+            return;
+        const auto it = byPath.constFind(text(LdUdevDeviceGetSyspath(usb)));
+        if (it != byPath.cend() && out[*it].ttyNode.isEmpty())
+            out[*it].ttyNode = text(LdUdevDeviceGetDevnode(device));
+    });
     return out;
 }
 
@@ -104,6 +94,21 @@ void UdevUsbBridges::DrainNotifications() {
         return;
     while (udev_device* device = LdUdevMonitorReceiveDevice(m_monitor))
         LdUdevDeviceUnref(device);
+}
+
+void ForEachTtyWithDevice(udev* context, const std::function<void(udev_device*)>& fn) {
+    if (!context)
+        return;
+    const QString classDirectory = sysfs::root() + QStringLiteral("/class/tty");
+    QStringList names = sysfs::ttysWithDevice(classDirectory);
+    names.sort();
+    for (const QString& name : names) {
+        const QByteArray syspath = QFile::encodeName(classDirectory + QLatin1Char('/') + name);
+        if (udev_device* device = LdUdevDeviceNewFromSyspath(context, syspath.constData())) {
+            fn(device);
+            LdUdevDeviceUnref(device);
+        }
+    }
 }
 
 std::unique_ptr<UsbDeviceSource> CreateUsbDeviceSource() {

@@ -17,6 +17,7 @@
 #include "documents/TreeNode.h"
 #include "link/ScannerLink.h"
 #include "link/Zqd640protocol.h"
+#include "support/PaintCount.h"
 #include "support/RecordBuilders.h"
 
 #include <QComboBox>
@@ -360,21 +361,15 @@ TEST_F(Import, ProgressShowsTheScannersByte) {
     }
 
     // A burst of chunks paints the bar a few times, not once per chunk.
-    struct PaintCount : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* e) override {
-            paints += e->type() == QEvent::Paint ? 1 : 0;
-            return false;
-        }
-    } count;
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    window->progressBar()->installEventFilter(&count);
-    for (int progress = 0; progress < 200; ++progress)
-        window->ReceiveFileChunk(chunkReply("0000002C", progress, "\x01"));
-    EXPECT_LE(count.paints, 1);
-    QTRY_COMPARE(window->progressBar()->value(), 199 * 100 / 255);
-    window->progressBar()->removeEventFilter(&count);
+    {
+        const PaintCount count(window->progressBar());
+        for (int progress = 0; progress < 200; ++progress)
+            window->ReceiveFileChunk(chunkReply("0000002C", progress, "\x01"));
+        EXPECT_LE(count.paints(), 1);
+        QTRY_COMPARE(window->progressBar()->value(), 199 * 100 / 255);
+    }
 
     // The connection's end hides the bar; a value still waiting stays away.
     window->ReceiveFileChunk(chunkReply("0000002C", 250, "\x01"));

@@ -16,6 +16,7 @@
 #include "link/Zqd640protocol.h"
 #include "platform/ModalDialogs.h"
 #include "support/EventWait.h"
+#include "support/PaintCount.h"
 #include "support/RecordBuilders.h"
 #include "support/ScriptedBoxes.h"
 #include "support/Simulator.h"
@@ -175,24 +176,18 @@ TEST(BusyWindow, RunningFiguresArePaintedWithTheWindowNotEachOnItsOwn) {
     window.SetStatus(bytes(0), true);
     EXPECT_EQ(window.LabelScrollBox->text(), bytes(0));
 
-    struct PaintCount : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* e) override {
-            paints += e->type() == QEvent::Paint ? 1 : 0;
-            return false;
-        }
-    } count;
-    window.LabelScrollBox->installEventFilter(&count);
-    for (int i = 1; i <= 500; ++i)
-        window.SetStatus(bytes(128 * i), true);
-    EXPECT_EQ(count.paints, 0);
+    {
+        const PaintCount count(window.LabelScrollBox);
+        for (int i = 1; i <= 500; ++i)
+            window.SetStatus(bytes(128 * i), true);
+        EXPECT_EQ(count.paints(), 0);
+    }
     EXPECT_EQ(window.StatusText(), bytes(64000));
     QTRY_COMPARE(window.LabelScrollBox->text(), bytes(64000));
 
     window.SetStatus(QString::fromUtf8("Odczyt drzewa katalogów i plików."), false);
     EXPECT_EQ(window.LabelScrollBox->text(),
               QString::fromUtf8("Odczyt drzewa katalogów i plików."));
-    window.LabelScrollBox->removeEventFilter(&count);
 }
 
 TEST(BusyWindow, ALongTextScrolls) {
