@@ -3,14 +3,13 @@
 #include "app/Tcrypt.h"
 #include "documents/PrefixCode.h"
 #include "platform/CodePage.h"
+#include "platform/ParallelParts.h"
 
 #include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace MeasurementFile {
@@ -136,10 +135,10 @@ void decodeLines(QByteArrayView text, bool scrambled, ReadResult& result, Progre
     const char* const start = text.data();
     const auto endOf = [start](QByteArrayView line) { return line.data() + line.size() - start; };
 
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const int parts = text.size() < kParallelBytes || lines.size() < 2
-                          ? 1
-                          : static_cast<int>(std::min<std::size_t>({cores, 8, lines.size()}));
+    const int parts =
+        text.size() < kParallelBytes || lines.size() < 2
+            ? 1
+            : static_cast<int>(std::min<std::size_t>(ParallelPartsAvailable(), lines.size()));
     // Runs of about equal bytes; this thread decodes the first and reports
     // its progress, which stands for everybody's.
     std::vector<std::size_t> firstLine(static_cast<std::size_t>(parts) + 1, lines.size());
@@ -164,12 +163,7 @@ void decodeLines(QByteArrayView text, bool scrambled, ReadResult& result, Progre
                 progress((endOf(lines[i]) - runStart) * parts);
         }
     };
-    std::vector<std::thread> helpers;
-    for (int p = 1; p < parts; ++p)
-        helpers.emplace_back(decodeRun, p, false);
-    decodeRun(0, true);
-    for (std::thread& t : helpers)
-        t.join();
+    RunInParts(parts, [&decodeRun](int p) { decodeRun(p, p == 0); });
     for (int p = 0; p < parts; ++p) {
         for (const QString& line : decoded[p])
             result.document.add(line);
@@ -340,9 +334,7 @@ QByteArray encode(const MeasurementDocument& document, const std::function<void(
 
     // Large documents are encoded by several threads, each taking a run of
     // whole lines; this thread takes the first run and reports its progress.
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const int parts =
-        size < kParallelBytes || n < 2 ? 1 : static_cast<int>(std::min<qsizetype>({cores, 8, n}));
+    const int parts = size < kParallelBytes || n < 2 ? 1 : std::min(ParallelPartsAvailable(), n);
     std::vector<int> firstLine(static_cast<std::size_t>(parts) + 1, n);
     firstLine[0] = 0;
     for (int p = 1, i = 0; p < parts; ++p) {
@@ -369,12 +361,7 @@ QByteArray encode(const MeasurementDocument& document, const std::function<void(
                                 std::min<qint64>(80, qint64(endOf[i + 1]) * parts * 80 / size)));
         }
     };
-    std::vector<std::thread> helpers;
-    for (int p = 1; p < parts; ++p)
-        helpers.emplace_back(encodeRun, p, false);
-    encodeRun(0, true);
-    for (std::thread& t : helpers)
-        t.join();
+    RunInParts(parts, [&encodeRun](int p) { encodeRun(p, p == 0); });
     if (parts == 1)
         return std::move(encoded[0]);
     QByteArray out;

@@ -1,10 +1,11 @@
 #include "documents/PrefixCode.h"
 
+#include "platform/ParallelParts.h"
+
 #include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -188,9 +189,7 @@ PrefixCode::Outcome PrefixCode::decode(QByteArrayView stream, qint64 count, QByt
 
     int parts = threads;
     if (parts <= 0) {
-        parts = stream.size() < kParallelBytes
-                    ? 1
-                    : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+        parts = stream.size() < kParallelBytes ? 1 : ParallelPartsAvailable();
     }
     parts = static_cast<int>(std::clamp<qint64>(parts, 1, std::max<qint64>(1, stream.size())));
 
@@ -210,12 +209,7 @@ PrefixCode::Outcome PrefixCode::decode(QByteArrayView stream, qint64 count, QByt
         decodeRun(s, from[p], p + 1 == parts ? s.bits : from[p + 1], limit,
                   p == 0 ? 0 : kRecordedStarts, runs[p]);
     };
-    std::vector<std::thread> helpers;
-    for (int p = 1; p < parts; ++p)
-        helpers.emplace_back(decodePart, p);
-    decodePart(0);
-    for (std::thread& t : helpers)
-        t.join();
+    RunInParts(parts, decodePart);
 
     if (parts == 1) {
         // Nothing to join: the one run is the text.
