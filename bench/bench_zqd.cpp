@@ -95,6 +95,7 @@ QByteArray plainForm() {
 }
 
 void BM_EncodeScrambled(benchmark::State& state) {
+    recordedRun(); // made once, before any timing
     for (auto _ : state)
         benchmark::DoNotOptimize(MeasurementFile::encode(recordedRun()));
     state.SetBytesProcessed(state.iterations() * documentBytes());
@@ -102,6 +103,7 @@ void BM_EncodeScrambled(benchmark::State& state) {
 BENCHMARK(BM_EncodeScrambled)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_WriteScrambled(benchmark::State& state) {
+    recordedRun();
     QTemporaryDir dir;
     const QString path = dir.filePath("PRZEBIEG.zqd");
     for (auto _ : state) {
