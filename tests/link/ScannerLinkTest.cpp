@@ -443,6 +443,7 @@ TEST_F(ScannerLinkTest, TheScannersOwnEndHeardWhileIdleEndsWithoutAQuestion) {
     scanner.ClearReceived();
     ui.active = true;
     scanner.SendUnsolicitedEnd();
+    ASSERT_TRUE(scanner.WaitForSent(5000));
     for (int tick = 0; tick < 4; ++tick)
         link->TimerTimer();
     ASSERT_TRUE(settle([this] { return link->Port() == nullptr; }));
@@ -492,6 +493,7 @@ TEST_F(ScannerLinkTest, TheScannersEndHeardByListeningThatARequestWaitedForIsNot
     ASSERT_TRUE(connectAndSettle());
     ui.active = true;
     scanner.SendUnsolicitedEnd();
+    ASSERT_TRUE(scanner.WaitForSent(5000));
     for (int tick = 0; tick < 4; ++tick)
         link->TimerTimer();
     ASSERT_TRUE(link->FIdlePoll);
@@ -507,6 +509,7 @@ TEST_F(ScannerLinkTest, ABusyFrameHeardWhileIdleHoldsNothingBack) {
     ASSERT_TRUE(connectAndSettle());
     ui.active = true;
     scanner.SendRaw(sim::Frame(sim::Bytes({0x44, 0x85})));
+    ASSERT_TRUE(scanner.WaitForSent(5000));
     for (int tick = 0; tick < 4; ++tick)
         link->TimerTimer();
     ASSERT_TRUE(link->FIdlePoll);

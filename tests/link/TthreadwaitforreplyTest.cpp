@@ -132,6 +132,7 @@ TEST_F(WorkerTest, OddRequestSendsItsWholePairs) {
 
 TEST_F(WorkerTest, ListenOnlyWritesNothingAndHearsTheScanner) {
     scanner.SendUnsolicitedEnd();
+    ASSERT_TRUE(scanner.WaitForSent(5000));
     const TExchangeResult r = exchange(QString(), 500);
     EXPECT_EQ(r.reply, "040500F7");
     EXPECT_TRUE(scanner.Received().isEmpty());
@@ -141,7 +142,7 @@ TEST_F(WorkerTest, ListenOnlyWritesNothingAndHearsTheScanner) {
 
 TEST_F(WorkerTest, LeftoversAreDroppedBeforeTheRequest) {
     scanner.SendRaw(sim::Bytes({0x01, 0x09, 0x09}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(scanner.WaitForSent(5000));
     EXPECT_EQ(exchange(kStat, 1000).reply, kStatReply);
 }
 
@@ -193,6 +194,7 @@ TEST_F(WorkerTest, DiscardedListenOnlyCompletionIsDropped) {
     // sender waits for it and must never see its completion.
     QSignalSpy spy(&waiter, &TReplyWaiter::Completed);
     scanner.SendUnsolicitedEnd(); // the idle exchange hears something
+    ASSERT_TRUE(scanner.WaitForSent(5000));
     const quint64 idle = waiter.Start(&port, 300, QString());
     waiter.WaitAndDiscard();
     EXPECT_FALSE(waiter.Running());

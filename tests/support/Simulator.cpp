@@ -403,8 +403,15 @@ void Simulator::SendRaw(const QByteArray& bytes) {
     {
         std::lock_guard lock(m_mutex);
         m_outbox.push_back(bytes);
+        ++m_queuedRaw;
     }
     Wake();
+}
+
+bool Simulator::WaitForSent(int timeoutMs) const {
+    std::unique_lock lock(m_mutex);
+    return m_received_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                  [this] { return m_sentRaw >= m_queuedRaw; });
 }
 
 void Simulator::HangUp() {
@@ -471,6 +478,11 @@ void Simulator::Run() {
         }
         for (const QByteArray& b : outbox)
             WritePaced(b);
+        if (!outbox.empty()) {
+            std::lock_guard lock(m_mutex);
+            m_sentRaw += static_cast<int>(outbox.size());
+            m_received_cv.notify_all();
+        }
         if (hangUp) {
             CloseMaster();
             continue;

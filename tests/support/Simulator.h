@@ -158,6 +158,9 @@ public:
     // Sends the END frame on its own, as the scanner does to end a session.
     void SendUnsolicitedEnd();
     void SendRaw(const QByteArray& bytes);
+    // Waits until everything sent on its own so far is on the line; false
+    // on time-out.
+    bool WaitForSent(int timeoutMs) const;
     // Closes the master side: the program's tty hangs up.
     void HangUp();
     bool HungUp() const;
@@ -229,6 +232,8 @@ private:
     std::deque<Fault> m_faults;
     std::deque<QByteArray> m_outbox;
     bool m_hangUpRequested = false;
+    int m_queuedRaw = 0;
+    int m_sentRaw = 0;
     int m_lineRate = 0;
 };
 
