@@ -1,30 +1,152 @@
-// An import of a whole file through the scanner connection, against the
-// simulated scanner paced to the scanner's line rate: the request queue, the
-// reply-wait worker and the reply dispatch, chunk after chunk. Besides the
-// throughput it reports the share of the line's own limit that is reached:
-// each chunk costs a 10-byte request and a reply of 10 bytes plus its data,
-// 10 bits a byte on the wire.
+// An import of a whole file from the simulated scanner, on a line made as
+// strict as a real one (Simulator::SetLineRate): each request is received
+// only after its own line time, and each reply arrives at line speed. The
+// same import three ways, on the same line:
+//  - BM_MinimalLoop: a bare client that writes each chunk's request and
+//    reads its reply, and does nothing else;
+//  - BM_ImportThroughTheLink: the connection logic and its reply-wait
+//    worker, without windows;
+//  - BM_ImportInTheProgram: the program's own "Importuj" in its main window,
+//    with the busy window, the status bar and the document made at the end.
+//
+// Counters: ratio_to_line_limit, the line's own time for the import (every
+// chunk costs a 10-byte request and a reply of 10 bytes and its data, 10
+// bits a byte) over the time taken; ratio_to_minimal_loop, the bare client's
+// time over this one's. Both come from each loop's best import, so that
+// other work on the machine weighs less in them. Goals at 128-byte chunks, at 921600 and 115200
+// bit/s: the program at 0.95 of the minimal loop or more, and at 0.9 of the
+// line's limit or more.
+#include "BenchApplication.h"
+
+#include "app/Tformzqd640.h"
+#include "documents/TreeNode.h"
 #include "link/LinkUi.h"
 #include "link/ScannerLink.h"
 #include "link/Zqd640protocol.h"
+#include "platform/MessageBoxes.h"
 #include "support/Simulator.h"
 
-#include <QCoreApplication>
-#include <QThread>
+#include <QAbstractItemModel>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
 
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "bench_import_link";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
+constexpr int kChunks = 100;
+
+// The line's own time for an import of `chunks` chunks and the empty one
+// that ends the file.
+double lineSeconds(int rate, int chunkSize, int chunks) {
+    return double(chunks * (chunkSize + 20) + 20) * 10.0 / rate;
+}
+
+// The best seconds of an import, by rate and chunk size, of the minimal loop.
+std::map<std::pair<int, int>, double>& minimalSeconds() {
+    static std::map<std::pair<int, int>, double> seconds;
+    return seconds;
+}
+
+// Runs `import` once per iteration, timing it alone; reports the ratios.
+void measure(benchmark::State& state, int rate, int chunkSize, bool minimal,
+             const std::function<bool()>& import) {
+    double best = 0;
+    qint64 imports = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        if (!import()) {
+            state.SkipWithError("the import failed");
+            return;
+        }
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        state.SetIterationTime(seconds);
+        best = imports == 0 ? seconds : std::min(best, seconds);
+        ++imports;
+    }
+    state.SetBytesProcessed(imports * qint64(kChunks) * chunkSize);
+    state.counters["ratio_to_line_limit"] = lineSeconds(rate, chunkSize, kChunks) / best;
+    const auto key = std::make_pair(rate, chunkSize);
+    if (minimal)
+        minimalSeconds()[key] = best;
+    else if (minimalSeconds().count(key))
+        state.counters["ratio_to_minimal_loop"] = minimalSeconds()[key] / best;
+}
+
+// A scanner with one file of kChunks chunks, paced to the rate.
+struct PacedScanner {
+    sim::Simulator scanner;
+    QString ident;
+    bool ok = false;
+    PacedScanner(int chunkSize) {
+        ok = scanner.Start();
+        scanner.SetChunkSize(chunkSize);
+        const QByteArray id =
+            scanner.AddFile(sim::Ident(0), "PRZEBIEG", 9, QByteArray(chunkSize * kChunks, 'x'));
+        ok = ok && !id.isEmpty();
+        ident = QString::fromLatin1(id.toHex().toUpper());
+    }
+};
+
+void BM_MinimalLoop(benchmark::State& state) {
+    const int rate = static_cast<int>(state.range(0));
+    const int chunkSize = static_cast<int>(state.range(1));
+    PacedScanner paced(chunkSize);
+    const int fd = ::open(QFile::encodeName(paced.scanner.SlavePath()).constData(),
+                          O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (!paced.ok || fd < 0) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    termios t{};
+    ::tcgetattr(fd, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(fd, TCSANOW, &t);
+    paced.scanner.SetLineRate(rate);
+    const QByteArray ident = QByteArray::fromHex(paced.ident.toLatin1());
+    const auto readExactly = [fd](char* into, int n) {
+        int got = 0;
+        while (got < n) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 2000) <= 0)
+                return false;
+            const ssize_t r = ::read(fd, into + got, size_t(n - got));
+            if (r <= 0)
+                return false;
+            got += int(r);
+        }
+        return true;
+    };
+    measure(state, rate, chunkSize, true, [&] {
+        for (int chunk = 0; chunk <= kChunks; ++chunk) {
+            const QByteArray request = sim::Frame(sim::Bytes({0x03, 0x00}) + ident +
+                                                  sim::Bytes({chunk >> 8, chunk & 0xFF}));
+            if (::write(fd, request.constData(), size_t(request.size())) != request.size())
+                return false;
+            char reply[256];
+            if (!readExactly(reply, 1) ||
+                !readExactly(reply + 1, static_cast<unsigned char>(reply[0]) - 1))
+                return false;
+            if (static_cast<unsigned char>(reply[0]) == 10)
+                return chunk == kChunks;
+        }
+        return false;
+    });
+    ::close(fd);
 }
 
 // The windows' part reduced to what an import needs: each chunk queues
@@ -33,13 +155,17 @@ class ImportUi : public LinkUi {
 public:
     ScannerLink* link = nullptr;
     QString port;
+    QEventLoop* loop = nullptr;
     bool done = false;
-    qint64 bytes = 0;
+    bool failed = false;
+    int chunk = 0;
 
     QString LinkText(const QString&) const override { return QString(); }
     msgbox::Result LinkAsk(BoxOwner, const QString&, const QString&, msgbox::Icon,
                            msgbox::Buttons) override {
         failed = true;
+        if (loop)
+            loop->quit();
         return msgbox::Result::No;
     }
     QString SelectPort() override { return port; }
@@ -68,9 +194,10 @@ public:
         ParseFileChunk(reply, progress, second, data);
         if (data.isEmpty()) {
             done = true;
+            if (loop)
+                loop->quit();
             return;
         }
-        bytes += data.size() / 2;
         link->FRequestQueue.add(BuildFileChunkRequest(FileReplyIdent(reply), ++chunk));
     }
     void HandleStatReply(const QString&) override {}
@@ -84,34 +211,19 @@ public:
     int ServiceRemainingMs() override { return -1; }
     int SystemImageBytes() const override { return 0; }
     QString ProgramTitle() const override { return QString(); }
-
-    int chunk = 0;
-    bool failed = false;
 };
 
-void runUntil(const std::function<bool()>& done) {
-    while (!done()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(100);
-    }
-}
-
 void BM_ImportThroughTheLink(benchmark::State& state) {
-    application();
-    const int rate = 921600;
-    const int chunkSize = static_cast<int>(state.range(0));
-    const int fileSize = chunkSize * 100;
-    sim::Simulator scanner;
-    if (!scanner.Start()) {
+    benchApplication();
+    const int rate = static_cast<int>(state.range(0));
+    const int chunkSize = static_cast<int>(state.range(1));
+    PacedScanner paced(chunkSize);
+    if (!paced.ok) {
         state.SkipWithError("no pseudo-terminal");
         return;
     }
-    scanner.SetChunkSize(chunkSize);
-    const QByteArray id = scanner.AddFile(sim::Ident(0), "F", 6, QByteArray(fileSize, 'x'));
-    const QString ident = QString::fromLatin1(id.toHex().toUpper());
-
     ImportUi ui;
-    ui.port = scanner.SlavePath();
+    ui.port = paced.scanner.SlavePath();
     ScannerLink link(ui);
     ui.link = &link;
     link.Timer()->setInterval(24 * 3600 * 1000);
@@ -120,36 +232,84 @@ void BM_ImportThroughTheLink(benchmark::State& state) {
         return !link.ExchangeRunning() && link.FRequestQueue.isEmpty() &&
                link.FCurrentRequest.isEmpty();
     });
-    scanner.SetLineRate(rate);
-
-    qint64 chunks = 0;
-    for (auto _ : state) {
+    paced.scanner.SetLineRate(rate);
+    measure(state, rate, chunkSize, false, [&] {
+        QEventLoop loop;
+        ui.loop = &loop;
         ui.done = false;
         ui.chunk = 0;
-        link.FRequestQueue.add(BuildFileChunkRequest(ident, 0));
+        link.FRequestQueue.add(BuildFileChunkRequest(paced.ident, 0));
         link.SendRequest(link.FRequestQueue.at(0));
-        runUntil([&] { return ui.done || ui.failed; });
-        if (ui.failed) {
-            state.SkipWithError("the import asked a question");
-            break;
-        }
-        chunks += ui.chunk + 1;
-    }
-    state.SetBytesProcessed(ui.bytes);
-    // The line's own limit for this chunk size, in file bytes a second.
-    const double limit = double(rate) / 10.0 * chunkSize / (chunkSize + 20);
-    state.counters["line_limit_Bps"] = limit;
-    // Bytes per second over the limit: 1 would be a line never idle.
-    state.counters["ratio_to_line_limit"] =
-        benchmark::Counter(double(ui.bytes) / limit, benchmark::Counter::kIsRate);
-    state.counters["chunks"] = double(chunks);
+        runLoop(loop);
+        ui.loop = nullptr;
+        return ui.done && !ui.failed && ui.chunk == kChunks;
+    });
     link.MenuItemPolaczClick(ScannerLink::Sender::None);
 }
-BENCHMARK(BM_ImportThroughTheLink)
-    ->Arg(64)
-    ->Arg(200)
-    ->Arg(245)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+
+void BM_ImportInTheProgram(benchmark::State& state) {
+    benchApplication();
+    const int rate = static_cast<int>(state.range(0));
+    const int chunkSize = static_cast<int>(state.range(1));
+    PacedScanner paced(chunkSize);
+    if (!paced.ok) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    bool asked = false;
+    msgbox::setHandler([&asked](const msgbox::Request&) {
+        asked = true;
+        return msgbox::Result::No;
+    });
+    TFormZQD640::environment().arguments = {"zqd640"};
+    auto window = std::make_unique<TFormZQD640>();
+    window->show();
+    window->SetLinkWindowActiveCheck([] { return false; });
+    window->link().Timer()->setInterval(24 * 3600 * 1000);
+    window->FComName = paced.scanner.SlavePath();
+    window->MenuItemPolaczClick(window->MenuItemPolacz);
+    runUntil([&] {
+        const ScannerLink& link = window->link();
+        return !link.ExchangeRunning() && link.FRequestQueue.isEmpty() &&
+               link.FCurrentRequest.isEmpty() && !window->connectingWindow();
+    });
+    TreeNode* entry = window->FindDeviceNode(paced.ident);
+    if (!entry || asked) {
+        state.SkipWithError("the scanner's file is not there");
+        msgbox::setHandler({});
+        return;
+    }
+    paced.scanner.SetLineRate(rate);
+    QTreeWidget* tree = window->treeView();
+    measure(state, rate, chunkSize, false, [&] {
+        tree->setCurrentItem(entry);
+        const int before = tree->topLevelItemCount();
+        QEventLoop loop;
+        const auto connection =
+            QObject::connect(tree->model(), &QAbstractItemModel::rowsInserted, &loop, [&] {
+                if (tree->topLevelItemCount() > before)
+                    loop.quit();
+            });
+        window->MenuItemImportujClick();
+        runLoop(loop);
+        QObject::disconnect(connection);
+        return !asked && tree->topLevelItemCount() > before;
+    });
+    window->link().MenuItemPolaczClick(ScannerLink::Sender::None);
+    window.reset();
+    msgbox::setHandler({});
+}
+
+void importArgs(benchmark::internal::Benchmark* b) {
+    for (int rate : {921600, 115200})
+        b->Args({rate, 128});
+    b->Args({921600, 245});
+    b->ArgNames({"rate", "chunk"});
+    b->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_MinimalLoop)->Apply(importArgs);
+BENCHMARK(BM_ImportThroughTheLink)->Apply(importArgs);
+BENCHMARK(BM_ImportInTheProgram)->Apply(importArgs);
 
 } // namespace

@@ -27,15 +27,16 @@ void BM_FileChunkExchange(benchmark::State& state) {
     const QString ident = QString::fromLatin1(file.toHex().toUpper());
     int chunk = 0;
     qint64 bytes = 0;
+    TThreadWaitForReply worker;
     for (auto _ : state) {
-        TThreadWaitForReply worker(&port, 1000, BuildFileChunkRequest(ident, chunk % 64));
-        worker.start();
-        worker.wait();
-        if (!VerifyFrame(worker.Reply())) {
+        worker.Begin(&port, 1000, BuildFileChunkRequest(ident, chunk % 64));
+        TExchangeResult result;
+        worker.WaitAndTake(result);
+        if (!VerifyFrame(result.reply)) {
             state.SkipWithError("bad reply");
             break;
         }
-        bytes += worker.Reply().size() / 2;
+        bytes += result.reply.size() / 2;
         ++chunk;
     }
     state.SetBytesProcessed(bytes);

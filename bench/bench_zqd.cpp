@@ -1,17 +1,43 @@
 // Reading and writing a recorded run of about 10 MB, the largest documents
-// the program holds, in each stored form; throughput in document bytes.
+// the program holds, in each stored form; throughput in document bytes, in
+// wall-clock time (large documents are read and written by several threads).
+//
+// Goals: both forms read and written at 150 MB/s or more ("to_goal" at 1 or
+// more), and the program opening such a document within twice the time of a
+// bare window that reads the same file and fills the same rows (BM_Open...:
+// "to_bare_window" at 2 or less).
 #include "../tests/documents/ZqdCompressor.h"
+#include "BenchApplication.h"
 
 #include "app/MessageTable.h"
+#include "app/Tcrypt.h"
+#include "app/Tformzqd640.h"
+#include "documents/DataViewFiller.h"
 #include "documents/DocumentView.h"
 #include "documents/MeasurementFile.h"
 #include "platform/CodePage.h"
+#include "platform/FileDialogs.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
 
+#include <map>
+
 namespace {
+
+constexpr double kGoalBytesPerSecond = 150e6;
+
+// Bytes over the goal's bytes a second, shown per second: 1 is the goal.
+void goalCounter(benchmark::State& state, qint64 bytes) {
+    state.counters["to_goal"] =
+        benchmark::Counter(double(bytes) / kGoalBytesPerSecond, benchmark::Counter::kIsRate);
+}
 
 // 20 parameters of about 37,000 samples each: "tttt" time + 8 value digits
 // and the line-break escape, as the run decoder stores them.
@@ -69,13 +95,15 @@ QByteArray plainForm() {
 }
 
 void BM_EncodeScrambled(benchmark::State& state) {
+    recordedRun(); // made once, before any timing
     for (auto _ : state)
         benchmark::DoNotOptimize(MeasurementFile::encode(recordedRun()));
     state.SetBytesProcessed(state.iterations() * documentBytes());
 }
-BENCHMARK(BM_EncodeScrambled)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeScrambled)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_WriteScrambled(benchmark::State& state) {
+    recordedRun();
     QTemporaryDir dir;
     const QString path = dir.filePath("PRZEBIEG.zqd");
     for (auto _ : state) {
@@ -85,24 +113,37 @@ void BM_WriteScrambled(benchmark::State& state) {
             state.SkipWithError(error.toStdString().c_str());
     }
     state.SetBytesProcessed(state.iterations() * documentBytes());
+    goalCounter(state, state.iterations() * documentBytes());
 }
-BENCHMARK(BM_WriteScrambled)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteScrambled)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_ReadScrambled(benchmark::State& state) {
     const QByteArray file = MeasurementFile::encode(recordedRun());
     for (auto _ : state)
         benchmark::DoNotOptimize(MeasurementFile::read(file));
     state.SetBytesProcessed(state.iterations() * documentBytes());
+    goalCounter(state, state.iterations() * documentBytes());
 }
-BENCHMARK(BM_ReadScrambled)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadScrambled)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_ReadCompressed(benchmark::State& state) {
     const QByteArray file = zqdtest::Compress(MeasurementFile::encode(recordedRun()));
     for (auto _ : state)
         benchmark::DoNotOptimize(MeasurementFile::read(file));
     state.SetBytesProcessed(state.iterations() * documentBytes());
+    goalCounter(state, state.iterations() * documentBytes());
 }
-BENCHMARK(BM_ReadCompressed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadCompressed)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_Decompress(benchmark::State& state) {
+    const QByteArray file = zqdtest::Compress(MeasurementFile::encode(recordedRun()));
+    QByteArray text;
+    QString error;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MeasurementFile::decompress(file, text, error));
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK(BM_Decompress)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_ReadPlain(benchmark::State& state) {
     const QByteArray file = plainForm();
@@ -110,7 +151,7 @@ void BM_ReadPlain(benchmark::State& state) {
         benchmark::DoNotOptimize(MeasurementFile::read(file));
     state.SetBytesProcessed(state.iterations() * documentBytes());
 }
-BENCHMARK(BM_ReadPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPlain)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_BuildRunView(benchmark::State& state) {
     TStringList messages;
@@ -121,5 +162,113 @@ void BM_BuildRunView(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * documentBytes());
 }
 BENCHMARK(BM_BuildRunView)->Unit(benchmark::kMillisecond);
+
+// --- opening a large document: the program against a bare window ---------
+
+QString largeFile(bool compressed) {
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(compressed ? "DUZY.compressed.zqd" : "DUZY.zqd");
+    if (!QFile::exists(path)) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        const QByteArray scrambled = MeasurementFile::encode(recordedRun());
+        file.write(compressed ? zqdtest::Compress(scrambled) : scrambled);
+    }
+    return path;
+}
+
+// The best time of each kind, so that the ratio compares like with like.
+std::map<std::string, double>& bestSeconds() {
+    static std::map<std::string, double> best;
+    return best;
+}
+
+void recordBest(const std::string& kind, double seconds) {
+    double& best = bestSeconds()[kind];
+    if (best == 0 || seconds < best)
+        best = seconds;
+}
+
+// A window with a menu bar and a tree, which reads the file in one go, the
+// plain way, and puts the document's rows into the tree.
+void BM_OpenBareWindow(benchmark::State& state) {
+    benchApplication();
+    const bool compressed = state.range(0) != 0;
+    const QString path = largeFile(compressed);
+    TStringList messages;
+    FillDefaultMessages(messages);
+    QMainWindow window;
+    window.menuBar()->addMenu("Plik");
+    auto* tree = new QTreeWidget;
+    window.setCentralWidget(tree);
+    window.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = file.readAll();
+        QByteArray text = bytes;
+        if (compressed) {
+            QString error;
+            MeasurementFile::decompress(bytes, text, error, 1);
+        }
+        MeasurementDocument document;
+        for (const QByteArray& line : text.split('\n'))
+            document.add(codepage::decode(TCrypt::Decode(line.trimmed())));
+        std::function<void(QTreeWidgetItem*, const std::vector<ViewRow>&)> fill =
+            [&](QTreeWidgetItem* parent, const std::vector<ViewRow>& rows) {
+                for (const ViewRow& row : rows) {
+                    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
+                    item->setText(0, row.text);
+                    fill(item, row.children);
+                }
+            };
+        fill(nullptr, BuildDocumentView(document, ViewNodeKind::Document, messages));
+        tree->expandAll();
+        QCoreApplication::processEvents();
+        recordBest(compressed ? "bare compressed" : "bare scrambled", clock.nsecsElapsed() / 1e9);
+        state.PauseTiming();
+        tree->clear();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * documentBytes());
+}
+BENCHMARK(BM_OpenBareWindow)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The program's own "Otwórz" on the same file, up to the shown document;
+// the window itself is made beforehand, as it is there when the user opens.
+void BM_OpenInProgram(benchmark::State& state) {
+    benchApplication();
+    const bool compressed = state.range(0) != 0;
+    const QString path = largeFile(compressed);
+    filedialog::setHandler([&path](const filedialog::Request&) {
+        return filedialog::Result{true, path, 1};
+    });
+    TFormZQD640 window;
+    window.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        window.MenuItemOtworzClick();
+        QCoreApplication::processEvents();
+        recordBest(compressed ? "program compressed" : "program scrambled",
+                   clock.nsecsElapsed() / 1e9);
+        state.PauseTiming();
+        window.MenuItemZamknijClick();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    filedialog::setHandler({});
+    state.SetBytesProcessed(state.iterations() * documentBytes());
+    const double bare = bestSeconds()[compressed ? "bare compressed" : "bare scrambled"];
+    if (bare > 0)
+        state.counters["to_bare_window"] =
+            bestSeconds()[compressed ? "program compressed" : "program scrambled"] / bare;
+}
+BENCHMARK(BM_OpenInProgram)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "link/Hexascii.h"
 
 #include <QByteArrayView>
+#include <QHash>
 #include <QString>
 
 #include <cstddef>
@@ -24,44 +25,66 @@ void check(bool condition) {
         std::abort();
 }
 
-int countKeys(const MeasurementDocument& doc, const QString& key) {
-    int n = 0;
-    for (int i = 0; i < doc.count(); ++i) {
-        if (KeyOfLine(doc.at(i)) == key)
-            ++n;
+// The document's keys looked up in one pass, without copying a line, so
+// that checking hundreds of numbered keys costs less than the decoding.
+// The decoders write their keys in one letter case, which the checks use.
+class Keys {
+public:
+    explicit Keys(const MeasurementDocument& doc) {
+        m_keys.reserve(doc.count());
+        for (int i = 0; i < doc.count(); ++i) {
+            const QStringView line(doc.at(i));
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (line.startsWith(QLatin1Char('[')) || eq < 0)
+                continue;
+            Key& k = m_keys[line.first(eq)];
+            if (k.count++ == 0)
+                k.value = line.sliced(eq + 1);
+        }
     }
-    return n;
-}
+    int count(const QString& key) const { return m_keys.value(key).count; }
+    bool has(const QString& key) const { return m_keys.contains(key); }
+    QString value(const QString& key) const { return m_keys.value(key).value.toString(); }
+
+private:
+    struct Key {
+        int count = 0;
+        QStringView value;
+    };
+    QHash<QStringView, Key> m_keys;
+};
 
 void checkInspection(const MeasurementDocument& doc) {
     check(doc.count() > 0 && doc.at(0) == QLatin1String("[DIAGNOSTICIAN]"));
     check(doc.indexOfSection(QStringLiteral("DATA")) > 0);
+    const Keys keys(doc);
     for (int n = 1; n <= 8; ++n)
-        check(countKeys(doc, QStringLiteral("O2SLOCATION%1").arg(n)) == 1);
-    check(countKeys(doc, QStringLiteral("TESTSTATUS")) == 1);
+        check(keys.count(QStringLiteral("O2SLOCATION%1").arg(n)) == 1);
+    check(keys.count(QStringLiteral("TESTSTATUS")) == 1);
     check(doc.at(doc.count() - 1) == QLatin1String("USERDESCRIPTION="));
 }
 
 void checkRun(const MeasurementDocument& doc, bool hexFile) {
+    const Keys keys(doc);
     bool ok = false;
-    const int count = doc.value(QStringLiteral("06COUNT")).toInt(&ok);
+    const int count = keys.value(QStringLiteral("06COUNT")).toInt(&ok);
     check(ok && count >= 0 && count <= 255);
-    check(countKeys(doc, QStringLiteral("06ID%1").arg(count)) == (count > 0 ? 1 : 0));
-    check(countKeys(doc, QStringLiteral("06ID%1").arg(count + 1)) == 0);
+    check(keys.count(QStringLiteral("06ID%1").arg(count)) == (count > 0 ? 1 : 0));
+    check(keys.count(QStringLiteral("06ID%1").arg(count + 1)) == 0);
     if (!hexFile)
         return;
     // Samples are hex digits, so backslash-n only ever ends one.
     for (int i = 1; i <= count; ++i) {
-        const int samples = doc.value(QStringLiteral("06DATACOUNT%1").arg(i)).toInt(&ok);
+        const int samples = keys.value(QStringLiteral("06DATACOUNT%1").arg(i)).toInt(&ok);
         check(ok && samples >= 0);
-        const QString data = doc.value(QStringLiteral("06DATA%1").arg(i));
+        const QString data = keys.value(QStringLiteral("06DATA%1").arg(i));
         if (samples == 0)
             check(data == QLatin1String("\\n"));
         else
             check(data.count(QLatin1String("\\n")) == samples &&
                   data.endsWith(QLatin1String("\\n")));
-        check(doc.hasKey(QStringLiteral("06DATAMIN%1").arg(i)) ==
-              doc.hasKey(QStringLiteral("06DATAMAX%1").arg(i)));
+        check(keys.has(QStringLiteral("06DATAMIN%1").arg(i)) ==
+              keys.has(QStringLiteral("06DATAMAX%1").arg(i)));
     }
 }
 

@@ -259,6 +259,9 @@ const DefaultText kDefaults[] = {
     {"MANUALSTATUSEMPTY", u"NIEOKREŚLONY"},
     {"REPORT_INFO1", u"Nie można wczytać raportu."},
     {"REPORT_INFO2", u"Nie można zapisać zmienionego raportu."},
+    {"OPEN_LINESDROPPED",
+     u"Części wierszy pliku nie można odczytać i nie zostały otwarte. Zapisanie dokumentu usunie "
+     u"je także z pliku.\\nLiczba pominiętych wierszy"},
 };
 
 constexpr const char* kErrorLinesAfter = "ZQD_SAVEDATA";

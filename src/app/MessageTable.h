@@ -7,7 +7,7 @@ class TStringList;
 // The main window's table of messages: key=text lines in a fixed order,
 // filled with the built-in Polish texts and then translated key by key.
 
-// Appends every key with its built-in text, in table order (364 lines).
+// Appends every key with its built-in text, in table order (365 lines).
 void FillDefaultMessages(TStringList& table);
 
 // The text of the first line whose key equals the key in any letter case;

@@ -2,37 +2,59 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 namespace {
 
+// The byte widens to int, so a shift by 8 is defined and a count of 0
+// needs no branch of its own.
 constexpr std::uint8_t rotl(std::uint8_t x, std::uint8_t n) {
     n &= 7;
-    return n == 0 ? x : static_cast<std::uint8_t>((x << n) | (x >> (8 - n)));
+    return static_cast<std::uint8_t>((x << n) | (x >> (8 - n)));
 }
 
 constexpr std::uint8_t rotr(std::uint8_t x, std::uint8_t n) {
     n &= 7;
-    return n == 0 ? x : static_cast<std::uint8_t>((x >> n) | (x << (8 - n)));
+    return static_cast<std::uint8_t>((x >> n) | (x << (8 - n)));
 }
 
 // The value that one byte of a block contributes to mixing its neighbours.
-constexpr std::uint8_t mix(std::uint8_t x) {
+constexpr std::uint8_t mixOf(std::uint8_t x) {
     return rotl(static_cast<std::uint8_t>(x * (2 * x + 1)), 3);
+}
+
+// Every line of a measurement file or a language file goes through these
+// per byte; tables keep the work to a look-up each.
+constexpr std::array<std::uint8_t, 256> kMix = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int x = 0; x < 256; ++x)
+        t[x] = mixOf(static_cast<std::uint8_t>(x));
+    return t;
+}();
+
+// The value of a hex digit, or 0xFF for any other character.
+constexpr std::array<std::uint8_t, 256> kHexValue = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        if (c >= '0' && c <= '9')
+            t[c] = static_cast<std::uint8_t>(c - '0');
+        else if (c >= 'A' && c <= 'F')
+            t[c] = static_cast<std::uint8_t>(c - 'A' + 10);
+        else if (c >= 'a' && c <= 'f')
+            t[c] = static_cast<std::uint8_t>(c - 'a' + 10);
+        else
+            t[c] = 0xFF;
+    }
+    return t;
+}();
+
+inline std::uint8_t mix(std::uint8_t x) {
+    return kMix[x];
 }
 
 constexpr std::uint8_t add(std::uint8_t x, int d) {
     return static_cast<std::uint8_t>(x + d);
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 void decodeBlock(std::uint8_t* x) {
@@ -104,15 +126,22 @@ void TCrypt::EncodeBlock(std::span<const std::uint8_t, 4> block, std::span<char,
 QByteArray TCrypt::Encode(QByteArrayView text) const {
     const qsizetype blocks = (text.size() + 3) / 4;
     QByteArray hex(blocks * 8, Qt::Uninitialized);
+    char* out = hex.data();
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const qsizetype whole = text.size() / 4;
     std::array<char, 9> digits{};
-    for (qsizetype k = 0; k < blocks; ++k) {
+    for (qsizetype k = 0; k < blocks; ++k, out += 8) {
         std::array<std::uint8_t, 4> block;
-        for (qsizetype j = 0; j < 4; ++j) {
-            const qsizetype at = k * 4 + j;
-            block[j] = static_cast<std::uint8_t>(at < text.size() ? text[at] : m_pad);
+        if (k < whole) {
+            std::memcpy(block.data(), bytes + 4 * k, 4);
+        } else {
+            for (qsizetype j = 0; j < 4; ++j) {
+                const qsizetype at = k * 4 + j;
+                block[j] = at < text.size() ? bytes[at] : static_cast<std::uint8_t>(m_pad);
+            }
         }
         EncodeBlock(block, digits);
-        std::copy_n(digits.data(), 8, hex.data() + k * 8);
+        std::memcpy(out, digits.data(), 8);
     }
     return hex;
 }
@@ -123,16 +152,31 @@ QByteArray TCrypt::Decode(QByteArrayView hex) {
         return {};
     QByteArray bytes(n, Qt::Uninitialized);
     auto* raw = reinterpret_cast<std::uint8_t*>(bytes.data());
+    const auto* digits = reinterpret_cast<const std::uint8_t*>(hex.data());
+    // A stray character shows as a value with bits above the low byte.
+    unsigned stray = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const int high = hexValue(hex[2 * i]);
-        const int low = hexValue(hex[2 * i + 1]);
-        if (high < 0 || low < 0)
-            return {};
+        const unsigned high = kHexValue[digits[2 * i]];
+        const unsigned low = kHexValue[digits[2 * i + 1]];
+        stray |= (high | low) & 0xF0u;
         raw[i] = static_cast<std::uint8_t>(high << 4 | low);
     }
+    if (stray != 0)
+        return {};
     for (qsizetype k = 0; k < n; k += 4)
         decodeBlock(raw + k);
-    return trimAnsi(bytes);
+    // Trimmed in place: a line is decoded once and its copy would cost as
+    // much again.
+    qsizetype b = 0;
+    qsizetype e = n;
+    while (b < e && raw[b] <= 32)
+        ++b;
+    while (e > b && raw[e - 1] <= 32)
+        --e;
+    bytes.truncate(e);
+    if (b > 0)
+        bytes.remove(0, b);
+    return bytes;
 }
 
 QString TCrypt::EncodeText(const QString& text, int codePage) const {

@@ -5,6 +5,7 @@
 #include "platform/OwnerLock.h"
 #include "platform/TStringList.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -427,6 +428,12 @@ private:
     // Set while a document command reads or writes a file, so that no other
     // document command runs inside it (from a dialog's or a box's loop).
     bool FDocumentIoBusy = false;
+    // An import's progress: when it last moved the bar, the value it showed
+    // then, and the latest value waiting to be shown (-1: none).
+    QElapsedTimer FImportProgressShown;
+    int FImportProgressShownValue = -1;
+    int FImportProgressPending = -1;
+    void ShowImportProgress(int percent);
 };
 
 // The live main window; null before it is created and after it is destroyed.

@@ -1,24 +1,64 @@
 #include "documents/MeasurementFile.h"
 
 #include "app/Tcrypt.h"
+#include "documents/PrefixCode.h"
 #include "platform/CodePage.h"
+#include "platform/ParallelParts.h"
 
 #include <QSaveFile>
+#include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace MeasurementFile {
 
 namespace {
 
-QByteArrayView untilZero(QByteArrayView text) {
-    const qsizetype zero = text.indexOf('\0');
-    return zero < 0 ? text : text.first(zero);
-}
-
 bool isHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+bool isBlank(QByteArrayView line) {
+    return std::all_of(line.begin(), line.end(),
+                       [](char c) { return static_cast<unsigned char>(c) <= 32; });
+}
+
+// Calls fn with every line of the text, without copying it: CR LF, a lone
+// CR and a lone LF each end a line, and a line break at the very end adds no
+// line. The scan goes by memchr, so long lines cost little.
+template <typename F> void forEachLine(QByteArrayView text, F&& fn) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* at = begin;
+    while (at < end) {
+        const auto left = static_cast<std::size_t>(end - at);
+        const char* lf = static_cast<const char*>(std::memchr(at, '\n', left));
+        const char* lineEnd = lf ? lf : end;
+        const char* cr =
+            static_cast<const char*>(std::memchr(at, '\r', static_cast<std::size_t>(lineEnd - at)));
+        if (cr) {
+            fn(QByteArrayView(at, cr - at));
+            // CR LF is one break; a lone CR is one of its own.
+            at = cr + 1 < end && cr[1] == '\n' ? cr + 2 : cr + 1;
+            continue;
+        }
+        fn(QByteArrayView(at, lineEnd - at));
+        if (!lf)
+            break;
+        at = lf + 1;
+    }
+}
+
+// Lines that hold anything but blanks and control characters.
+int contentLines(QByteArrayView text) {
+    int n = 0;
+    forEachLine(text, [&n](QByteArrayView line) {
+        if (!isBlank(line))
+            ++n;
+    });
+    return n;
 }
 
 // Whether the scrambler can read the line: at least one whole block, and hex
@@ -30,62 +70,139 @@ bool isScrambledLine(QByteArrayView line) {
     return std::all_of(line.begin(), line.begin() + counted, isHexDigit);
 }
 
-bool isBlank(QByteArrayView line) {
-    return std::all_of(line.begin(), line.end(),
-                       [](char c) { return static_cast<unsigned char>(c) <= 32; });
+// A few hex digits, too few to make one block: what the scrambler ignores
+// after the last whole block of a line, standing alone. It holds no text, so
+// nothing of the document is lost with it.
+bool isHexFragment(QByteArrayView line) {
+    const QByteArrayView digits = line.trimmed();
+    return digits.size() < 8 && std::all_of(digits.begin(), digits.end(), isHexDigit);
 }
 
-void decodeScrambled(const QList<QByteArray>& lines, ReadResult& result) {
-    for (const QByteArray& line : lines) {
-        if (!isScrambledLine(line) && !isBlank(line))
-            ++result.undecodableLines;
-        result.document.add(codepage::decode(TCrypt::Decode(line)));
+// A zero byte ends the text; what follows it is not read.
+QByteArrayView untilZero(QByteArrayView text, int& droppedLines) {
+    if (text.isEmpty())
+        return text;
+    const char* zero = static_cast<const char*>(
+        std::memchr(text.data(), '\0', static_cast<std::size_t>(text.size())));
+    if (!zero)
+        return text;
+    const qsizetype at = zero - text.data();
+    droppedLines += contentLines(text.sliced(at + 1));
+    return text.first(at);
+}
+
+// Reports whole per cents between `from` and `to` as `done` of `total` goes.
+class Progress {
+public:
+    Progress(const std::function<void(int)>& report, int from, int to, qsizetype total)
+        : m_report(report), m_from(from), m_to(to), m_total(total) {}
+    void operator()(qsizetype done) {
+        if (!m_report || m_total <= 0)
+            return;
+        done = std::min(done, m_total);
+        const int percent = m_from + static_cast<int>(qint64(m_to - m_from) * done / m_total);
+        if (percent != m_last) {
+            m_last = percent;
+            m_report(percent);
+        }
+    }
+
+private:
+    const std::function<void(int)>& m_report;
+    int m_from;
+    int m_to;
+    qsizetype m_total;
+    int m_last = -1;
+};
+
+QString decodeLine(QByteArrayView line, bool scrambled, int& dropped) {
+    if (!scrambled)
+        return codepage::decode(line);
+    const QByteArray decoded = TCrypt::Decode(line);
+    if (decoded.isEmpty() && !isScrambledLine(line) && !isBlank(line) && !isHexFragment(line))
+        ++dropped;
+    return codepage::decode(decoded);
+}
+
+// Texts from this size on are decoded by several threads, each taking a run
+// of whole lines: the lines do not depend on each other.
+constexpr qsizetype kParallelBytes = 2 * 1024 * 1024;
+
+void decodeLines(QByteArrayView text, bool scrambled, ReadResult& result, Progress& progress) {
+    text = untilZero(text, result.droppedLines);
+    std::vector<QByteArrayView> lines;
+    forEachLine(text, [&lines](QByteArrayView line) { lines.push_back(line); });
+    const char* const start = text.data();
+    const auto endOf = [start](QByteArrayView line) { return line.data() + line.size() - start; };
+
+    const int parts =
+        text.size() < kParallelBytes || lines.size() < 2
+            ? 1
+            : static_cast<int>(std::min<std::size_t>(ParallelPartsAvailable(), lines.size()));
+    // Runs of about equal bytes; this thread decodes the first and reports
+    // its progress, which stands for everybody's.
+    std::vector<std::size_t> firstLine(static_cast<std::size_t>(parts) + 1, lines.size());
+    firstLine[0] = 0;
+    for (int p = 1, i = 0; p < parts; ++p) {
+        const qsizetype boundary = text.size() * p / parts;
+        while (static_cast<std::size_t>(i) < lines.size() && endOf(lines[i]) <= boundary)
+            ++i;
+        firstLine[p] = std::max<std::size_t>(static_cast<std::size_t>(i), firstLine[p - 1]);
+    }
+    std::vector<QStringList> decoded(static_cast<std::size_t>(parts));
+    std::vector<int> dropped(static_cast<std::size_t>(parts), 0);
+    const auto decodeRun = [&](int p, bool report) {
+        const std::size_t from = firstLine[p];
+        const std::size_t to = firstLine[p + 1];
+        QStringList& out = decoded[p];
+        out.reserve(static_cast<qsizetype>(to - from));
+        const qsizetype runStart = from < to ? lines[from].data() - start : 0;
+        for (std::size_t i = from; i < to; ++i) {
+            out.append(decodeLine(lines[i], scrambled, dropped[p]));
+            if (report)
+                progress((endOf(lines[i]) - runStart) * parts);
+        }
+    };
+    RunInParts(parts, [&decodeRun](int p) { decodeRun(p, p == 0); });
+    for (int p = 0; p < parts; ++p) {
+        for (const QString& line : decoded[p])
+            result.document.add(line);
+        result.droppedLines += dropped[p];
     }
 }
 
-// A code table entry: the character a code word stands for.
-struct Entry {
-    QString word;
-    unsigned char character;
-};
-
+// The character code of a code table line: hex digits, read as one number
+// of any length of which only the low 8 bits count; anything that is no
+// number counts as 0.
 int parseCharacterCode(QByteArrayView hex) {
-    // Read as "0x" + the text: a text that is no number gives 0, and only the
-    // low 8 bits count.
-    if (hex.isEmpty() || hex.size() > 8)
+    if (hex.isEmpty())
         return 0;
     unsigned value = 0;
     for (char c : hex) {
         if (!isHexDigit(c))
             return 0;
-        value = value * 16 + static_cast<unsigned>(c <= '9' ? c - '0' : (c & 0x0F) + 9);
+        value = (value * 16 + static_cast<unsigned>(c <= '9' ? c - '0' : (c & 0x0F) + 9)) & 0xFF;
     }
-    return static_cast<int>(value & 0xFF);
+    return static_cast<int>(value);
 }
 
 QString damaged(const QString& why) {
     return QStringLiteral("Plik jest uszkodzony: %1.").arg(why);
 }
 
+// A code table entry: the character a code word stands for.
+struct Entry {
+    QByteArray word;
+    unsigned char character;
+};
+
 } // namespace
 
 QList<QByteArray> splitLines(QByteArrayView text) {
-    text = untilZero(text);
+    int dropped = 0;
+    text = untilZero(text, dropped);
     QList<QByteArray> lines;
-    qsizetype start = 0;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.append(text.sliced(start, i - start).toByteArray());
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            start = i + 1;
-        }
-        ++i;
-    }
-    if (start < text.size())
-        lines.append(text.sliced(start).toByteArray());
+    forEachLine(text, [&lines](QByteArrayView line) { lines.append(line.toByteArray()); });
     return lines;
 }
 
@@ -95,7 +212,7 @@ int CompareLengthFirst(const QString& first, const QString& second) {
     return QString::compare(first, second, Qt::CaseSensitive);
 }
 
-bool decompress(QByteArrayView file, QByteArray& text, QString& error) {
+bool decompress(QByteArrayView file, QByteArray& text, QString& error, int threads) {
     text.clear();
     if (file.size() < 2 || file[0] != 'H') {
         error = damaged(QStringLiteral("brak nagłówka tablicy kodów"));
@@ -122,60 +239,32 @@ bool decompress(QByteArrayView file, QByteArray& text, QString& error) {
             return false;
         }
         const auto character = static_cast<unsigned char>(parseCharacterCode(line.first(eq)));
-        entries.push_back({QString::fromLatin1(word), character});
+        entries.push_back({word, character});
     }
     if (entries.empty()) {
         error = damaged(QStringLiteral("tablica kodów jest pusta"));
         return false;
     }
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return CompareLengthFirst(a.word, b.word) < 0;
+        return CompareLengthFirst(QString::fromLatin1(a.word), QString::fromLatin1(b.word)) < 0;
     });
 
-    // The table as a binary tree: following the bits of the stream from the
-    // root, the first code word reached is the shortest one that matches, as
-    // trying the lengths from the shortest upward finds it. Words of other
-    // characters than 0 and 1 can never match and are left out.
-    struct Node {
-        int next[2] = {-1, -1};
-        int character = -1;
-    };
-    std::vector<Node> tree(1);
-    qsizetype shortest = 0;
+    // Words of other characters than 0 and 1 can never match and are left out.
+    PrefixCode code;
     for (const Entry& e : entries) {
-        bool usable = true;
-        for (QChar c : e.word)
-            usable = usable && (c == QLatin1Char('0') || c == QLatin1Char('1'));
-        if (!usable)
-            continue;
-        if (shortest == 0 || e.word.size() < shortest)
-            shortest = e.word.size();
-        std::size_t at = 0;
-        for (QChar c : e.word) {
-            const int bit = c == QLatin1Char('1') ? 1 : 0;
-            if (tree[at].next[bit] < 0) {
-                tree[at].next[bit] = static_cast<int>(tree.size());
-                tree.emplace_back();
-            }
-            at = static_cast<std::size_t>(tree[at].next[bit]);
-        }
-        if (tree[at].character < 0)
-            tree[at].character = e.character;
+        if (std::all_of(e.word.begin(), e.word.end(), [](char c) { return c == '0' || c == '1'; }))
+            code.add(e.word, e.character);
     }
-    if (shortest == 0) {
+    if (code.isEmpty()) {
         error = damaged(QStringLiteral("tablica kodów nie zawiera żadnego kodu"));
         return false;
     }
 
     const qsizetype countAt = 2 + tableLength;
-    const quint32 count = static_cast<quint32>(static_cast<unsigned char>(file[countAt])) |
-                          static_cast<quint32>(static_cast<unsigned char>(file[countAt + 1])) << 8 |
-                          static_cast<quint32>(static_cast<unsigned char>(file[countAt + 2]))
-                              << 16 |
-                          static_cast<quint32>(static_cast<unsigned char>(file[countAt + 3])) << 24;
+    const quint32 count = qFromLittleEndian<quint32>(file.data() + countAt);
     const QByteArrayView stream = file.sliced(countAt + 4);
     // Every character takes at least the shortest code word's bits.
-    const qint64 possible = stream.size() * 8 / shortest;
+    const qint64 possible = stream.size() * 8 / code.shortest();
     if (static_cast<qint64>(count) > possible) {
         error = damaged(QStringLiteral("zapowiada %1 znaków, a dane mieszczą najwyżej %2")
                             .arg(count)
@@ -183,55 +272,49 @@ bool decompress(QByteArrayView file, QByteArray& text, QString& error) {
         return false;
     }
 
-    text.reserve(static_cast<qsizetype>(count));
-    std::size_t at = 0;
-    for (qsizetype i = 0; i < stream.size() && static_cast<quint32>(text.size()) < count; ++i) {
-        const auto byte = static_cast<unsigned char>(stream[i]);
-        for (int bit = 7; bit >= 0; --bit) {
-            const int next = tree[at].next[(byte >> bit) & 1];
-            if (next < 0) {
-                error = damaged(QStringLiteral("dane nie odpowiadają tablicy kodów"));
-                text.clear();
-                return false;
-            }
-            at = static_cast<std::size_t>(next);
-            if (tree[at].character >= 0) {
-                text.append(static_cast<char>(tree[at].character));
-                at = 0;
-                if (static_cast<quint32>(text.size()) == count)
-                    break;
-            }
-        }
-    }
-    if (static_cast<quint32>(text.size()) < count) {
-        error = damaged(
-            QStringLiteral("dane kończą się po %1 z %2 znaków").arg(text.size()).arg(count));
-        text.clear();
+    QByteArray out;
+    switch (code.decode(stream, count, out, threads)) {
+    case PrefixCode::Outcome::Complete:
+        text = std::move(out);
+        return true;
+    case PrefixCode::Outcome::Mismatch:
+        error = damaged(QStringLiteral("dane nie odpowiadają tablicy kodów"));
+        return false;
+    case PrefixCode::Outcome::Ended:
+        error =
+            damaged(QStringLiteral("dane kończą się po %1 z %2 znaków").arg(out.size()).arg(count));
         return false;
     }
-    return true;
+    return false;
 }
 
-ReadResult read(QByteArrayView bytes) {
+ReadResult read(QByteArrayView bytes, const std::function<void(int)>& progress) {
     ReadResult result;
     if (!bytes.isEmpty() && bytes[0] == 'H') {
         result.form = Form::Compressed;
         QByteArray text;
+        if (progress)
+            progress(0);
         if (!decompress(bytes, text, result.error))
             return result;
-        decodeScrambled(splitLines(text), result);
+        // Unpacking takes about as long as decoding what it gives.
+        Progress decoding(progress, 50, 100, text.size());
+        decoding(0);
+        decodeLines(text, true, result, decoding);
+        decoding(text.size());
         result.ok = true;
         return result;
     }
-    const QList<QByteArray> lines = splitLines(bytes);
-    if (!lines.isEmpty() && lines.first().startsWith('[')) {
+    Progress reading(progress, 0, 100, bytes.size());
+    reading(0);
+    if (bytes.startsWith('[')) {
         result.form = Form::Plain;
-        for (const QByteArray& line : lines)
-            result.document.add(codepage::decode(line));
+        decodeLines(bytes, false, result, reading);
     } else {
         result.form = Form::Scrambled;
-        decodeScrambled(lines, result);
+        decodeLines(bytes, true, result, reading);
     }
+    reading(bytes.size());
     result.ok = true;
     return result;
 }
@@ -243,18 +326,48 @@ QByteArray encode(const MeasurementDocument& document, const std::function<void(
     };
     const int n = document.count();
     // Every character takes at most one byte, every 4 bytes 8 hex digits.
-    qsizetype size = 0;
+    std::vector<qsizetype> endOf(static_cast<std::size_t>(n) + 1, 0);
     for (int i = 0; i < n; ++i)
-        size += (document.at(i).size() + 3) / 4 * 8 + 2;
+        endOf[i + 1] = endOf[i] + (document.at(i).size() + 3) / 4 * 8 + 2;
+    const qsizetype size = endOf[n];
+    report(10);
+
+    // Large documents are encoded by several threads, each taking a run of
+    // whole lines; this thread takes the first run and reports its progress.
+    const int parts = size < kParallelBytes || n < 2 ? 1 : std::min(ParallelPartsAvailable(), n);
+    std::vector<int> firstLine(static_cast<std::size_t>(parts) + 1, n);
+    firstLine[0] = 0;
+    for (int p = 1, i = 0; p < parts; ++p) {
+        while (i < n && endOf[i + 1] <= size * p / parts)
+            ++i;
+        firstLine[p] = std::max(i, firstLine[p - 1]);
+    }
+    std::vector<QByteArray> encoded(static_cast<std::size_t>(parts));
+    const auto encodeRun = [&](int p, bool reporting) {
+        const int from = firstLine[p];
+        const int to = firstLine[p + 1];
+        QByteArray& out = encoded[p];
+        out.reserve(endOf[to] - endOf[from]);
+        const TCrypt crypt(' ');
+        for (int i = from; i < to; ++i) {
+            out += crypt.Encode(codepage::encode(document.at(i)));
+            out += "\r\n";
+            if (!reporting)
+                continue;
+            if (parts == 1)
+                report(10 + static_cast<int>(static_cast<qint64>(i) * 80 / n));
+            else
+                report(10 + static_cast<int>(
+                                std::min<qint64>(80, qint64(endOf[i + 1]) * parts * 80 / size)));
+        }
+    };
+    RunInParts(parts, [&encodeRun](int p) { encodeRun(p, p == 0); });
+    if (parts == 1)
+        return std::move(encoded[0]);
     QByteArray out;
     out.reserve(size);
-    report(10);
-    const TCrypt crypt(' ');
-    for (int i = 0; i < n; ++i) {
-        out += crypt.Encode(codepage::encode(document.at(i)));
-        out += "\r\n";
-        report(10 + static_cast<int>(static_cast<qint64>(i) * 80 / n));
-    }
+    for (const QByteArray& run : encoded)
+        out += run;
     return out;
 }
 

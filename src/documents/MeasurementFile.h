@@ -25,13 +25,16 @@ struct ReadResult {
     // Why the file was refused, for the user; empty when it was read.
     QString error;
     Form form = Form::Scrambled;
-    // Non-blank scrambled lines that were not valid hex and became empty.
-    int undecodableLines = 0;
+    // Lines with content that the document does not hold: scrambled lines
+    // that are no hex text (they open empty) and lines after a zero byte.
+    // Blank lines, and hex digits too few for one block, lose nothing.
+    int droppedLines = 0;
     MeasurementDocument document;
 };
 
-// The document held by the bytes of a file.
-ReadResult read(QByteArrayView bytes);
+// The document held by the bytes of a file. `progress` (may be empty)
+// receives rising per cents from 0 to 100 as the bytes are decoded.
+ReadResult read(QByteArrayView bytes, const std::function<void(int)>& progress = {});
 
 // The lines of an 8-bit text: CR LF, a lone CR and a lone LF each end a line,
 // a line break at the very end adds no line, and a zero byte ends the text.
@@ -40,8 +43,9 @@ QList<QByteArray> splitLines(QByteArrayView text);
 // The text a compressed file ("H", table length, code table, count, bit
 // stream) decodes to, or false with the reason in `error`. A damaged file is
 // refused within one pass over its bytes, and nothing is allocated beyond
-// what its bit stream can hold.
-bool decompress(QByteArrayView file, QByteArray& text, QString& error);
+// what its bit stream can hold. `threads` as for PrefixCode::decode (0: the
+// decoder's own choice).
+bool decompress(QByteArrayView file, QByteArray& text, QString& error, int threads = 0);
 
 // Order of the code table: shorter code words first, equal lengths by text.
 int CompareLengthFirst(const QString& first, const QString& second);

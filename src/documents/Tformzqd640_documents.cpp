@@ -99,6 +99,10 @@ bool hasChartableRun(const MeasurementDocument& doc) {
 
 // Marks a document command as reading or writing a file for as long as it
 // runs, so that the commands that would delete or replace its node wait.
+// Files from this size on show the progress bar while they are read.
+constexpr qsizetype kShowReadProgressBytes = 1024 * 1024;
+constexpr qint64 kReadProgressPaintMs = 40;
+
 class DocumentIoScope {
 public:
     explicit DocumentIoScope(bool& busy) : m_busy(busy) { m_busy = true; }
@@ -417,7 +421,23 @@ void TFormZQD640::MenuItemOtworzClick() {
         return;
     }
     file.close();
-    MeasurementFile::ReadResult result = MeasurementFile::read(bytes);
+    // A large file takes a moment: the bar shows how far the reading has
+    // come, painted as it moves since nothing else runs meanwhile.
+    std::function<void(int)> progress;
+    QElapsedTimer sincePaint;
+    if (bytes.size() >= kShowReadProgressBytes) {
+        progress = [this, &sincePaint](int percent) {
+            SetProgress(qMax(1, percent));
+            // A few paints a second show the movement; more would cost the
+            // reading time.
+            if (!sincePaint.isValid() || sincePaint.elapsed() >= kReadProgressPaintMs) {
+                ProgressBar->repaint();
+                sincePaint.start();
+            }
+        };
+    }
+    MeasurementFile::ReadResult result = MeasurementFile::read(bytes, progress);
+    SetProgress(0);
     if (!result.ok) {
         refuse(result.error);
         return;
@@ -429,14 +449,12 @@ void TFormZQD640::MenuItemOtworzClick() {
         FOpenFiles->removeAt(line);
         return;
     }
-    // Such lines are opened empty; saving the document again would lose
-    // them in the file too, so the user hears of it now.
-    if (result.undecodableLines > 0) {
+    // Such lines are not in the document; saving it again would lose them
+    // in the file too, so the user hears of it now.
+    if (result.droppedLines > 0) {
         msgbox::show(this, Msg(QStringLiteral("WARNING")),
-                     QStringLiteral("Plik\r\n%1\r\nzawiera wiersze, których nie można odczytać "
-                                    "(%2). Zostały otwarte jako puste.")
-                         .arg(path)
-                         .arg(result.undecodableLines),
+                     path + QStringLiteral("\r\n") + MsgShown(QStringLiteral("OPEN_LINESDROPPED")) +
+                         QStringLiteral(": ") + QString::number(result.droppedLines),
                      msgbox::Icon::Warning);
     }
 }

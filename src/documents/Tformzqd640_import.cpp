@@ -6,9 +6,49 @@
 #include "link/ScannerLink.h"
 #include "link/Zqd640protocol.h"
 
+#include <QElapsedTimer>
+#include <QProgressBar>
+#include <QTimer>
+
+namespace {
+constexpr qint64 kImportProgressMs = 150;
+} // namespace
+
 // Import of a scanner file, chunk by chunk, into a new document. The chunks
 // wait in the scanner entry's document; each reply queues the request for
 // the next chunk, and the request path sends it once this handler returns.
+
+// The progress bar paints itself at once when its value changes; for every
+// chunk that would cost the import more than the chunk's own handling. It
+// moves a few times a second, to the latest value; -1 ends the showing.
+void TFormZQD640::ShowImportProgress(int percent) {
+    if (percent < 0) {
+        FImportProgressPending = -1;
+        return;
+    }
+    if (!FImportProgressShown.isValid() || FImportProgressShown.elapsed() >= kImportProgressMs) {
+        FImportProgressPending = -1;
+        SetProgress(percent);
+        FImportProgressShownValue = percent;
+        FImportProgressShown.start();
+        return;
+    }
+    const bool scheduled = FImportProgressPending >= 0;
+    FImportProgressPending = percent;
+    if (scheduled)
+        return;
+    QTimer::singleShot(kImportProgressMs - FImportProgressShown.elapsed(), this, [this] {
+        // Nothing to show once the import has ended, or when the bar was
+        // set otherwise since (the end of the connection hides it).
+        const int pending = FImportProgressPending;
+        FImportProgressPending = -1;
+        if (pending < 0 || ProgressBar->value() != FImportProgressShownValue)
+            return;
+        SetProgress(pending);
+        FImportProgressShownValue = pending;
+        FImportProgressShown.start();
+    });
+}
 
 void TFormZQD640::MenuItemImportujClick() {
     ScannerLink& link = *FLink;
@@ -50,8 +90,7 @@ void TFormZQD640::ReceiveFileChunk(const QString& reply) {
     ParseFileChunk(reply, progress, secondByte, data);
     // The chunk that was on its way when the user aborted still comes in;
     // the import has ended, and so has its progress.
-    if (!link.FAbort)
-        SetProgress(progress * 100 / 255);
+    ShowImportProgress(data.isEmpty() || link.FAbort ? -1 : progress * 100 / 255);
 
     const int last = FileImport::LastChunkNumber(entry);
     if (last < 0)
@@ -64,14 +103,23 @@ void TFormZQD640::ReceiveFileChunk(const QString& reply) {
     }
 
     SetProgress(0);
-    const QString file = FileImport::JoinChunks(entry, last, [this](int p) { SetProgress(p); });
+    // The bar paints itself with every value; a small file would spend more
+    // time painting its join and decoding than doing them.
+    QElapsedTimer painted;
+    const auto showProgress = [this, &painted](int p) {
+        if (painted.isValid() && painted.elapsed() < kImportProgressMs && p != 100)
+            return;
+        SetProgress(p);
+        painted.start();
+    };
+    const QString file = FileImport::JoinChunks(entry, last, showProgress);
     std::unique_ptr<MeasurementDocument> doc =
         FileImport::AssembleHead(FDeviceRoot ? FDeviceRoot->document() : nullptr, entry);
     // The property editor may run its own event loop while an inspection
     // record is decoded; nothing of the entry is used after the decoding.
     const QString caption = node->text() + QStringLiteral(".zqd");
     FileImport::DecodeSteps steps;
-    steps.progress = [this](int p) { SetProgress(p); };
+    steps.progress = showProgress;
     steps.manualChecks = [this](MeasurementDocument& d) { ModifyImportedDocument(d); };
     if (FileImport::DecodeRecord(file, *doc, entry, steps)) {
         const int line = FOpenFiles->add(QString());

@@ -1,7 +1,9 @@
 #include "link/Comportlist.h"
 
 #include "app/Loaddll.h"
+#include "link/Udevbridges.h"
 #include "platform/CodePage.h"
+#include "platform/SysfsDevices.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,13 +15,6 @@
 namespace {
 
 std::unique_ptr<QList<TPortInfo>> g_ports;
-
-QString readAttribute(const QString& directory, const char* name) {
-    QFile f(directory + QLatin1Char('/') + QLatin1String(name));
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    return trimAnsi(QString::fromUtf8(f.read(4096)));
-}
 
 // A serial-core port reports its UART type; 0 means none is there.
 bool phantomUart(const QString& type) {
@@ -55,28 +50,19 @@ SysfsSerialPorts::SysfsSerialPorts(const QString& classDirectory) : m_directory(
 QList<TPortInfo> SysfsSerialPorts::Ports() {
     QList<TPortInfo> out;
     const QDir dir(m_directory);
-    const QStringList names =
-        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    QStringList names = sysfs::ttysWithDevice(m_directory);
+    names.sort();
     for (const QString& name : names) {
         const QString entry = dir.filePath(name);
         const QFileInfo device(entry + QStringLiteral("/device"));
         if (!device.exists())
             continue;
-        if (phantomUart(readAttribute(entry, "type")))
+        if (phantomUart(sysfs::attribute(entry, "type")))
             continue;
         // The USB device that the port belongs to, if any, names it.
-        QString description, manufacturer;
-        QDir up(device.canonicalFilePath());
-        for (int depth = 0; depth < 8 && !up.isRoot(); ++depth) {
-            if (QFileInfo::exists(up.filePath(QStringLiteral("idVendor")))) {
-                description = readAttribute(up.path(), "product");
-                manufacturer = readAttribute(up.path(), "manufacturer");
-                break;
-            }
-            if (!up.cdUp())
-                break;
-        }
-        out.append(record(name, description, manufacturer));
+        const QString usb = sysfs::usbDeviceAbove(device.canonicalFilePath());
+        out.append(
+            record(name, sysfs::attribute(usb, "product"), sysfs::attribute(usb, "manufacturer")));
     }
     return out;
 }
@@ -86,30 +72,19 @@ QList<TPortInfo> UdevSerialPorts::Ports() {
     udev* context = LdUdevNew();
     if (!context)
         return out;
-    udev_enumerate* enumerate = LdUdevEnumerateNew(context);
-    if (enumerate && LdUdevEnumerateAddMatchSubsystem(enumerate, "tty") >= 0 &&
-        LdUdevEnumerateScanDevices(enumerate) >= 0) {
-        for (udev_list_entry* e = LdUdevEnumerateGetListEntry(enumerate); e;
-             e = LdUdevListEntryGetNext(e)) {
-            udev_device* device = LdUdevDeviceNewFromSyspath(context, LdUdevListEntryGetName(e));
-            if (!device)
-                continue;
-            const QString port = text(LdUdevDeviceGetSysname(device));
-            if (LdUdevDeviceGetParent(device) && !port.isEmpty() &&
-                !phantomUart(text(LdUdevDeviceGetSysattrValue(device, "type")))) {
-                QString description, manufacturer;
-                if (udev_device* usb =
-                        LdUdevDeviceGetParentWithSubsystemDevtype(device, "usb", "usb_device")) {
-                    description = text(LdUdevDeviceGetSysattrValue(usb, "product"));
-                    manufacturer = text(LdUdevDeviceGetSysattrValue(usb, "manufacturer"));
-                }
-                out.append(record(port, description, manufacturer));
-            }
-            LdUdevDeviceUnref(device);
+    ForEachTtyWithDevice(context, [&out](udev_device* device) {
+        const QString port = text(LdUdevDeviceGetSysname(device));
+        if (!LdUdevDeviceGetParent(device) || port.isEmpty() ||
+            phantomUart(text(LdUdevDeviceGetSysattrValue(device, "type"))))
+            return;
+        QString description, manufacturer;
+        if (udev_device* usb =
+                LdUdevDeviceGetParentWithSubsystemDevtype(device, "usb", "usb_device")) {
+            description = text(LdUdevDeviceGetSysattrValue(usb, "product"));
+            manufacturer = text(LdUdevDeviceGetSysattrValue(usb, "manufacturer"));
         }
-    }
-    if (enumerate)
-        LdUdevEnumerateUnref(enumerate);
+        out.append(record(port, description, manufacturer));
+    });
     LdUdevUnref(context);
     return out;
 }

@@ -1,8 +1,10 @@
 #include "link/ScannerLink.h"
 
 #include "app/Tlog.h"
+#include "link/Comportlist.h"
 #include "link/Tcomport.h"
 #include "link/Zqd640protocol.h"
+#include "platform/SysfsDevices.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -72,7 +74,13 @@ void ScannerLink::LogLine(const QString& text) const {
 }
 
 std::uint32_t ScannerLink::PortSpeed(const QString& portName) {
-    return portName.contains(QLatin1String("ZQD640")) ? kScannerSpeed : kSerialSpeed;
+    const QLatin1String model("ZQD640");
+    if (portName.contains(model))
+        return kScannerSpeed;
+    // The scanner's bridge chosen by its tty: the same bridge, the same
+    // speed, whichever way the user picked it.
+    const sysfs::UsbIdentity usb = sysfs::usbIdentityOfTty(ComPortDevicePath(portName));
+    return usb.product.contains(model) || usb.serial.contains(model) ? kScannerSpeed : kSerialSpeed;
 }
 
 qint64 ScannerLink::RequestTimeout(const QString& frame, quint32 base, bool service,
@@ -556,7 +564,11 @@ bool ScannerLink::HandleStatus(const QString& request, QString& reply, bool root
         return true;
     }
     if (status == 0x85) {
-        FRequestQueue.insert(0, request, rootIdentification ? kRootIdentification : 0);
+        // A "busy" heard while the line was idle answers no request: there
+        // is nothing to send again, and an empty frame at the head of the
+        // queue would hold every later request back for good.
+        if (!request.isEmpty())
+            FRequestQueue.insert(0, request, rootIdentification ? kRootIdentification : 0);
         return true;
     }
 
@@ -572,7 +584,8 @@ bool ScannerLink::HandleStatus(const QString& request, QString& reply, bool root
         if (!SameConnection(connection))
             return false;
         if (again == msgbox::Result::Yes) {
-            FRequestQueue.insert(0, request);
+            if (!request.isEmpty())
+                FRequestQueue.insert(0, request);
         } else {
             FRequestQueue.clear();
             FRequestQueue.add(

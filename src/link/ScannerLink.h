@@ -70,7 +70,9 @@ public:
                                  int systemImageBytes);
     // Milliseconds as hh:mm:ss, rounded to the nearest second.
     static QString FormatRemainingTime(qint64 ms);
-    // The speed of a port: the scanner's own bridge runs at the higher one.
+    // The speed of a port: the scanner's own bridge runs at the higher one,
+    // whether it is named by its serial number or by its tty (whose USB
+    // product or serial number then names the model).
     static std::uint32_t PortSpeed(const QString& portName);
 
     // How long the scanner may go on answering "busy" to one request before

@@ -1,10 +1,14 @@
 #include "link/Tcomport.h"
 
 #include "app/Errorfromsystem.h"
+#include "app/Tlog.h"
 #include "link/Tusbportmonitor.h"
 #include "platform/D2xxLibrary.h"
 
+#include <QThread>
+
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -40,6 +44,44 @@ QString methodContext(const char* call, const char* method) {
 
 d2xx::FT_HANDLE asHandle(void* h) {
     return static_cast<d2xx::FT_HANDLE>(h);
+}
+
+qint64 nowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// A read through the vendor's library blocks in the library for as long as
+// its time-out says; it is cut into slices this long, so that a stop, an
+// abort or the end of the connection is seen at once whatever the
+// exchange's own time-out.
+constexpr std::uint32_t kBridgeReadSliceMs = 20;
+
+void logLine(const QString& text) {
+    if (Log)
+        Log->Write(text);
+}
+
+QString systemText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// What the line did with the request for low latency, for the debug log.
+void logLatency(const QString& port, const TermiosLatency& latency) {
+    if (!latency.serialLine || latency.lowLatency)
+        return;
+    const QString where = QStringLiteral("TComPort::CreateHandle(\"%1\"): ").arg(port);
+    logLine(where + QStringLiteral("ASYNC_LOW_LATENCY: ") + systemText(latency.error));
+    if (latency.timerPath.isEmpty()) {
+        logLine(where + QStringLiteral("latency_timer: brak"));
+    } else if (latency.timerSet) {
+        logLine(where + latency.timerPath + QStringLiteral(": %1 -> 1").arg(latency.timerBefore));
+    } else if (latency.timerError != 0) {
+        logLine(where + latency.timerPath + QStringLiteral(": %1, ").arg(latency.timerBefore) +
+                systemText(latency.timerError));
+    } else {
+        logLine(where + latency.timerPath + QStringLiteral(": %1").arg(latency.timerBefore));
+    }
 }
 
 } // namespace
@@ -338,8 +380,11 @@ void TComPort::CreateHandle() {
         }
     }
     const TermiosError e = m_tty.open(path);
-    if (e)
+    if (e) {
         ReportError(QString::fromLatin1(e.call) + openContext, e.error);
+        return;
+    }
+    logLatency(m_port, m_tty.latency());
 }
 
 void TComPort::DestroyHandle() {
@@ -379,9 +424,27 @@ void TComPort::ApplyDCB() {
     if (!Connected())
         return;
     if (!m_ftdi) {
-        const TermiosError e = m_tty.applyLine(LineSettings());
-        if (e)
+        TermiosTaken taken;
+        const TermiosError e = m_tty.applyLine(LineSettings(), &taken);
+        if (e) {
             ReportTty(e, "ApplyDCB");
+            return;
+        }
+        // The driver took the call but not every setting: the scanner would
+        // never be understood, so the owner hears of it.
+        const QString context = methodContext("tcsetattr", "ApplyDCB");
+        if (!taken.speedTaken) {
+            ReportDetail(context, taken.speed != 0
+                                      ? QStringLiteral("linia pracuje z prędkością %1 bit/s "
+                                                       "zamiast %2 bit/s")
+                                            .arg(taken.speed)
+                                            .arg(taken.wantedSpeed)
+                                      : QStringLiteral("linia nie przyjęła prędkości %1 bit/s")
+                                            .arg(taken.wantedSpeed));
+        }
+        if (!taken.frameTaken)
+            ReportDetail(context, QStringLiteral("linia nie przyjęła formatu znaku (bity danych, "
+                                                 "parzystość, bity stopu)"));
         return;
     }
     if (!BridgeReady())
@@ -443,6 +506,7 @@ void TComPort::ApplyTimeouts() {
     d2xx::FTTIMEOUTS t{m_appliedTimeouts.readInterval, m_appliedTimeouts.readTotalMultiplier,
                        m_appliedTimeouts.readTotalConstant, m_appliedTimeouts.writeTotalMultiplier,
                        m_appliedTimeouts.writeTotalConstant};
+    m_bridgeSlice = kNoSlice;
     if (!m_d2xx->SetCommTimeouts(asHandle(m_ftHandle), &t))
         ReportBridge("FT_W32_SetCommTimeouts", "ApplyTimeouts");
 }
@@ -468,6 +532,8 @@ int TComPort::Transfer(bool write, void* buffer, int count, const TComStopEvent*
     const char* method = write ? "WriteAsync" : "ReadAsync";
     if (count <= 0)
         return 0;
+    if (m_ftdi && !write)
+        return BridgeRead(buffer, count, stop);
     if (m_ftdi) {
         if (!BridgeReady())
             return 0;
@@ -506,6 +572,80 @@ int TComPort::Transfer(bool write, void* buffer, int count, const TComStopEvent*
     else if (t.error)
         ReportTty(t.error, where);
     return static_cast<int>(t.bytes);
+}
+
+int TComPort::BridgeRead(void* buffer, int count, const TComStopEvent* stop) {
+    if (!BridgeReady())
+        return 0;
+    // The read's own deadline, as the time-outs applied to the port say.
+    const TermiosTimeouts& to = m_appliedTimeouts;
+    constexpr std::uint32_t kAll = 0xFFFFFFFFu;
+    const bool immediate =
+        to.readInterval == kAll && to.readTotalMultiplier == 0 && to.readTotalConstant == 0;
+    const bool firstByteOnly = to.readInterval == kAll && to.readTotalMultiplier == kAll &&
+                               to.readTotalConstant != 0 && to.readTotalConstant != kAll;
+    qint64 deadline = -1;
+    if (!immediate) {
+        const qint64 total =
+            qint64(to.readTotalMultiplier == kAll ? 0 : to.readTotalMultiplier) * count +
+            qint64(to.readTotalConstant == kAll ? 0 : to.readTotalConstant);
+        if (total != 0)
+            deadline = nowMs() + total;
+    }
+    const std::uint64_t generation = m_bridgeAborts.load();
+    auto* bytes = static_cast<char*>(buffer);
+    int got = 0;
+    for (;;) {
+        std::uint32_t slice = kBridgeReadSliceMs;
+        if (immediate) {
+            slice = 0;
+        } else if (deadline >= 0) {
+            slice = static_cast<std::uint32_t>(qBound<qint64>(0, deadline - nowMs(), slice));
+        }
+        if (!SetBridgeReadSlice(slice))
+            return got;
+        d2xx::DWORD done[2] = {0, 0};
+        if (!m_d2xx->ReadFile(asHandle(m_ftHandle), bytes + got,
+                              static_cast<d2xx::DWORD>(count - got), done, nullptr))
+            ReportBridge("FT_W32_ReadFile", "ReadAsync");
+        if (ErrorCode() != 0)
+            return 0;
+        got += static_cast<int>(qMin<d2xx::DWORD>(done[0], static_cast<d2xx::DWORD>(count - got)));
+        if (stop && stop->isSet()) {
+            AbortAllAsync();
+            return 0;
+        }
+        if (got >= count || immediate || (firstByteOnly && got > 0) ||
+            m_bridgeAborts.load() != generation || (deadline >= 0 && nowMs() >= deadline) ||
+            !BridgeReady())
+            return got;
+    }
+}
+
+bool TComPort::SetBridgeReadSlice(std::uint32_t ms) {
+    if (m_bridgeSlice == ms)
+        return true;
+    // Whatever arrives within the slice is taken; the slice bounds the wait
+    // for the rest.
+    d2xx::FTTIMEOUTS t{0, 0, ms, m_appliedTimeouts.writeTotalMultiplier,
+                       m_appliedTimeouts.writeTotalConstant};
+    if (ms == 0)
+        t.ReadIntervalTimeout = 0xFFFFFFFFu;
+    if (!m_d2xx->SetCommTimeouts(asHandle(m_ftHandle), &t)) {
+        ReportBridge("FT_W32_SetCommTimeouts", "ReadAsync");
+        return false;
+    }
+    m_bridgeSlice = ms;
+    return true;
+}
+
+bool TComPort::WaitForOutput(int ms) {
+    for (int i = 0; i < ms; ++i) {
+        QThread::usleep(1000);
+        if (ErrorCode() != 0 || OutputCount() == 0)
+            return true;
+    }
+    return false;
 }
 
 int TComPort::OutputCount() {
@@ -548,6 +688,7 @@ void TComPort::ClearBuffer(bool input, bool output) {
 
 void TComPort::AbortAllAsync() {
     if (m_ftdi) {
+        ++m_bridgeAborts;
         if (!BridgeReady())
             return;
         if (!m_d2xx->PurgeComm(asHandle(m_ftHandle), d2xx::PURGE_TXABORT | d2xx::PURGE_RXABORT))
@@ -576,6 +717,12 @@ void TComPort::ReportBridge(const char* call, const char* method) {
         return;
     const auto code = static_cast<int>(m_d2xx->GetLastError(asHandle(m_ftHandle)));
     DoError(methodContext(call, method), QStringLiteral("FT_W32"), code);
+}
+
+void TComPort::ReportDetail(const QString& context, const QString& detail) {
+    const TErrorEvent handler = OnError();
+    if (handler)
+        handler(this, ErrorFromSystem(context, detail, 0));
 }
 
 void TComPort::ReportError(const QString& context, int systemError) {

@@ -167,6 +167,9 @@ public:
     // error 5, or a tty that hung up); never reset by opening.
     std::uint32_t ErrorCode() const { return m_errorCode.load(); }
     bool HandleValid() const;
+    // What the line did with the request for low latency when it opened
+    // (a tty; the vendor's library sets its own timer).
+    const TermiosLatency& Latency() const { return m_tty.latency(); }
 
     TComBuffer& Buffer() { return m_buffer; }
     TComParity& Parity() { return m_parity; }
@@ -193,6 +196,9 @@ public:
     int Read(void* buffer, int count, const TComStopEvent* stop = nullptr);
     // Bytes still waiting to go out; 0 when that cannot be told.
     int OutputCount();
+    // Waits up to `ms` milliseconds, looking every millisecond, for the
+    // output to go out; true when it went (or the device failed).
+    bool WaitForOutput(int ms);
     void ClearBuffer(bool input, bool output);
     // Ends transfers blocked in another thread.
     void AbortAllAsync();
@@ -209,6 +215,8 @@ protected:
     // The failure report: the context names the call and the method. On the
     // bridge path the marker makes the library's error code the port's.
     void ReportError(const QString& context, int systemError);
+    // A failure that no error code describes: the context and what failed.
+    void ReportDetail(const QString& context, const QString& detail);
     void DoError(const QString& context, const QString& marker, int systemError);
 
 private:
@@ -217,6 +225,8 @@ private:
     void ReportTty(const TermiosError& error, const char* method);
     void DeviceLost(const TermiosError& error, const char* method);
     int Transfer(bool write, void* buffer, int count, const TComStopEvent* stop);
+    int BridgeRead(void* buffer, int count, const TComStopEvent* stop);
+    bool SetBridgeReadSlice(std::uint32_t ms);
     TermiosLine LineSettings() const;
 
     QString m_ftdiKey;
@@ -239,6 +249,10 @@ private:
     TermiosPort m_tty;
     std::unique_ptr<D2xxLibrary> m_d2xx;
     void* m_ftHandle;
+    // The read time-out the library holds while a read runs in slices.
+    static constexpr std::uint32_t kNoSlice = 0xFFFFFFFEu;
+    std::uint32_t m_bridgeSlice = kNoSlice;
+    std::atomic<std::uint64_t> m_bridgeAborts{0};
 
     TNotifyEvent m_onAfterOpen;
     TNotifyEvent m_onAfterClose;

@@ -19,6 +19,8 @@ namespace {
 constexpr int kClientWidth = 320;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
+// How often at most the running figures of one step are shown.
+constexpr qint64 kRefreshMs = 200;
 
 QFrame* bevel(QWidget* parent, const char* name) {
     auto* line = new QFrame(parent);
@@ -64,6 +66,9 @@ TFormZQD640Queries::TFormZQD640Queries(QWidget* owner)
     connect(MenuItemAltF4, &QAction::triggered, this, [this] { MenuItemAltF4Click(); });
     addAction(MenuItemAltF4);
 
+    m_refresh.setSingleShot(true);
+    connect(&m_refresh, &QTimer::timeout, this, [this] { ShowStatus(); });
+
     FormCreate();
     FormZQD640Queries = this;
 }
@@ -107,6 +112,29 @@ void TFormZQD640Queries::SetStatus(const QString& text, bool abortable) {
     if (abortable)
         Button->setFocus();
     FitHeight();
+    m_status = text;
+    if (text == LabelScrollBox->text()) {
+        m_refresh.stop();
+        return;
+    }
+    // A new step shows at once. The same step's running figures (the bytes
+    // of an import, the time left) change with every exchange, far faster
+    // than anyone reads: they show a few times a second, painted with the
+    // rest of the window rather than each on its own.
+    const QStringView shown = QStringView(LabelScrollBox->text()).split(u'\r').first();
+    const bool sameStep = shown == QStringView(text).split(u'\r').first();
+    if (sameStep && m_shownAt.isValid() && m_shownAt.elapsed() < kRefreshMs) {
+        if (!m_refresh.isActive())
+            m_refresh.start(static_cast<int>(kRefreshMs - m_shownAt.elapsed()));
+        return;
+    }
+    ShowStatus();
+}
+
+void TFormZQD640Queries::ShowStatus() {
+    m_refresh.stop();
+    m_shownAt.start();
+    const QString& text = m_status;
     if (text == LabelScrollBox->text())
         return;
     const QRect measured = LabelScrollBox->fontMetrics().boundingRect(
@@ -122,11 +150,10 @@ void TFormZQD640Queries::SetStatus(const QString& text, bool abortable) {
         LabelScrollBox->setFixedHeight(textHeight);
         LabelScrollBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
-    LabelScrollBox->repaint();
 }
 
 QString TFormZQD640Queries::StatusText() const {
-    return LabelScrollBox->text();
+    return m_status;
 }
 
 void TFormZQD640Queries::ButtonClick() {

@@ -3,6 +3,8 @@
 #include "platform/OwnerLock.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <functional>
 
@@ -26,8 +28,11 @@ public:
 
     void SetOnAbort(AbortEvent event) { OnAbort = std::move(event); }
     // Shows the text, offers "Przerwij" only when the exchange can be
-    // aborted, and fits the window's height to both.
+    // aborted, and fits the window's height to both. A text of the same
+    // step as the one shown (the same first line) shows within a fraction
+    // of a second, the latest of them.
     void SetStatus(const QString& text, bool abortable);
+    // The latest text set, shown or about to be.
     QString StatusText() const;
 
     void ButtonClick();
@@ -52,8 +57,12 @@ protected:
 private:
     void FormCreate();
     void FitHeight();
+    void ShowStatus();
 
     OwnerLock m_ownerLock;
+    QString m_status;
+    QElapsedTimer m_shownAt;
+    QTimer m_refresh;
     int m_margin = 0;
     int m_boxHeight = 0;
     bool m_closing = false;

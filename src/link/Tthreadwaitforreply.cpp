@@ -2,6 +2,8 @@
 
 #include "link/Hexascii.h"
 
+#include <QElapsedTimer>
+
 #include <chrono>
 
 namespace {
@@ -15,17 +17,60 @@ constexpr std::uint32_t kWriteTotalMultiplier = 1;
 constexpr std::uint32_t kWriteTotalConstant = 250;
 constexpr int kDrainWaits = 3;
 constexpr int kDrainWaitMs = 50;
+constexpr qint64 kSpinNs = 300 * 1000;
 
 } // namespace
 
-TThreadWaitForReply::TThreadWaitForReply(TComPort* port, int timeoutMs, const QString& request,
-                                         quint64 exchange, QObject* parent)
-    : QThread(parent), m_port(port), m_timeout(timeoutMs), m_request(request),
-      m_exchange(exchange) {}
+TThreadWaitForReply::TThreadWaitForReply(QObject* parent) : QThread(parent) {}
 
 TThreadWaitForReply::~TThreadWaitForReply() {
     Stop();
+    m_quitting = true;
+    {
+        QMutexLocker lock(&m_lock);
+        m_quit = true;
+        m_changed.wakeAll();
+    }
     wait();
+}
+
+bool TThreadWaitForReply::Begin(TComPort* port, int timeoutMs, const QString& request,
+                                quint64 exchange) {
+    {
+        QMutexLocker lock(&m_lock);
+        if (m_state != State::Idle)
+            return false;
+        m_port = port;
+        m_timeout = timeoutMs;
+        m_request = request;
+        m_reply.clear();
+        m_writeFailed = false;
+        m_exchange = exchange;
+        // A stop meant for an earlier exchange must not end this one.
+        m_stopped = false;
+        m_stop.reset();
+        m_state = State::Handed;
+        m_handed = true;
+        m_changed.wakeAll();
+    }
+    if (!isRunning())
+        start();
+    return true;
+}
+
+bool TThreadWaitForReply::WaitAndTake(TExchangeResult& result) {
+    QMutexLocker lock(&m_lock);
+    if (m_state == State::Idle)
+        return false;
+    while (m_state != State::Ended)
+        m_changed.wait(&m_lock);
+    result.exchange = m_exchange;
+    result.request = m_request;
+    result.reply = m_reply;
+    result.writeFailed = m_writeFailed;
+    result.stopped = m_stopped.load();
+    m_state = State::Idle;
+    return true;
 }
 
 void TThreadWaitForReply::Stop() {
@@ -43,13 +88,41 @@ void TThreadWaitForReply::FailedComPort(TComPort*, const QString& text) {
 }
 
 void TThreadWaitForReply::run() {
-    try {
-        Execute();
-    } catch (...) {
-        Log(QString::fromUtf8(
-            "TThreadWaitForReply::Execute(): catch(...) wystąpił jakiś błąd !!!"));
+    for (;;) {
+        quint64 exchange = 0;
+        // During an import the next exchange follows within a few tens of
+        // microseconds: looking out for it a little while is quicker than
+        // being woken, which would add to the time of every chunk.
+        for (QElapsedTimer spin; !m_handed.load() && !m_quitting.load();) {
+            if (!spin.isValid())
+                spin.start();
+            else if (spin.nsecsElapsed() > kSpinNs)
+                break;
+            QThread::yieldCurrentThread();
+        }
+        {
+            QMutexLocker lock(&m_lock);
+            while (m_state != State::Handed && !m_quit)
+                m_changed.wait(&m_lock);
+            m_handed = false;
+            if (m_quit)
+                return;
+            m_state = State::Running;
+            exchange = m_exchange;
+        }
+        try {
+            Execute();
+        } catch (...) {
+            Log(QString::fromUtf8(
+                "TThreadWaitForReply::Execute(): catch(...) wystąpił jakiś błąd !!!"));
+        }
+        {
+            QMutexLocker lock(&m_lock);
+            m_state = State::Ended;
+            m_changed.wakeAll();
+        }
+        emit Completed(exchange);
     }
-    emit Completed(m_exchange);
 }
 
 void TThreadWaitForReply::Execute() {
@@ -76,88 +149,90 @@ void TThreadWaitForReply::Execute() {
         m_port->SetOnError(saved);
         if (written < n)
             m_writeFailed = true;
+        // A USB bridge counts its bytes until they are on the wire; each
+        // wait ends as soon as they are.
         for (int i = 0; i < kDrainWaits && m_port->ErrorCode() == 0 && m_port->OutputCount() > 0;
              ++i)
-            QThread::msleep(kDrainWaitMs);
+            m_port->WaitForOutput(kDrainWaitMs);
     }
     if (m_writeFailed)
         return;
 
-    unsigned char length = 0;
-    const int got = m_port->Read(&length, 1, &m_stop);
-    if (m_port->ErrorCode() != 0 || got != 1 || length == 0)
-        return;
-    m_reply = HexByte(length);
-    if (length == 1)
-        return;
+    ReplyLine line;
+    line.read = [this](char* into, int count) { return m_port->Read(into, count, &m_stop); };
+    line.deviceFailed = [this] { return m_port->ErrorCode() != 0; };
+    line.stopped = [this] { return m_stopped.load(); };
+    line.nowMs = nowMs;
+    m_reply = ReadReply(line, m_timeout);
+}
 
-    const qint64 deadline = nowMs() + m_timeout;
+QString ReadReply(const ReplyLine& line, int timeoutMs) {
+    unsigned char length = 0;
+    const int got = line.read(reinterpret_cast<char*>(&length), 1);
+    if (line.deviceFailed() || got != 1 || length == 0)
+        return QString();
+    QString reply = HexByte(length);
+    if (length == 1)
+        return reply;
+
+    // The time-out bounds the wait for the first byte and, again, the wait
+    // for the rest of the frame; each pass asks for all that is missing.
+    const qint64 deadline = line.nowMs() + timeoutMs;
     int missing = length - 1;
     char buffer[256];
     while (missing > 0) {
-        const int n = m_port->Read(buffer, missing, &m_stop);
+        const int n = qMin(line.read(buffer, missing), missing);
         if (n > 0) {
-            m_reply += BytesToHex(QByteArrayView(buffer, n));
+            reply += BytesToHex(QByteArrayView(buffer, n));
             missing -= n;
         }
-        if (m_port->ErrorCode() != 0 || m_stopped)
+        if (line.deviceFailed() || line.stopped())
             break;
-        if (n == 0 && nowMs() > deadline)
+        if (n <= 0 && line.nowMs() > deadline)
             break;
     }
+    return reply;
 }
 
 TReplyWaiter::TReplyWaiter(QObject* parent) : QObject(parent) {
     qRegisterMetaType<TExchangeResult>();
+    connect(&m_worker, &TThreadWaitForReply::Completed, this, &TReplyWaiter::WorkerCompleted,
+            Qt::QueuedConnection);
 }
 
-TReplyWaiter::~TReplyWaiter() {
-    if (m_worker) {
-        m_worker->Stop();
-        m_worker->wait();
-    }
-}
+TReplyWaiter::~TReplyWaiter() = default;
 
 quint64 TReplyWaiter::Start(TComPort* port, int timeoutMs, const QString& request) {
-    if (m_worker || !port)
+    if (m_current != 0 || !port)
         return 0;
     const quint64 exchange = ++m_lastExchange;
-    m_worker = std::make_unique<TThreadWaitForReply>(port, timeoutMs, request, exchange);
-    m_worker->SetLog(m_log);
-    connect(m_worker.get(), &TThreadWaitForReply::Completed, this, &TReplyWaiter::WorkerCompleted,
-            Qt::QueuedConnection);
-    m_worker->start();
+    if (!m_worker.Begin(port, timeoutMs, request, exchange))
+        return 0;
+    m_current = exchange;
     return exchange;
 }
 
 void TReplyWaiter::WaitAndDiscard() {
-    if (!m_worker)
-        return;
-    m_worker->wait();
-    // Its queued completion still arrives, but with a number nobody waits for.
-    m_worker.reset();
+    TExchangeResult ignored;
+    WaitAndTake(ignored);
 }
 
 bool TReplyWaiter::WaitAndTake(TExchangeResult& result) {
-    if (!m_worker)
+    if (m_current == 0)
         return false;
-    m_worker->wait();
-    result.exchange = m_worker->Exchange();
-    result.request = m_worker->Request();
-    result.reply = m_worker->Reply();
-    result.writeFailed = m_worker->WriteFailed();
-    result.stopped = m_worker->Stopped();
-    m_worker.reset();
+    // Its queued completion still arrives, but with a number nobody waits for.
+    m_worker.WaitAndTake(result);
+    m_current = 0;
     return true;
 }
 
 void TReplyWaiter::StopCurrent() {
-    if (m_worker)
-        m_worker->Stop();
+    if (m_current != 0)
+        m_worker.Stop();
 }
 
 void TReplyWaiter::WorkerCompleted(quint64 exchange) {
-    if (!m_worker || m_worker->Exchange() != exchange)
+    if (m_current == 0 || m_current != exchange)
         return;
     TExchangeResult result;
     WaitAndTake(result);

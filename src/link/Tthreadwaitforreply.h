@@ -2,69 +2,14 @@
 
 #include "link/Tcomport.h"
 
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <functional>
-#include <memory>
-
-// One exchange with the scanner on a thread of its own: write one request
-// frame and read the one frame that answers it, or, with an empty request,
-// only listen for a frame the scanner sends by itself. It is the only code
-// that turns hex text into bytes on the wire and back.
-//
-// The worker belongs to whoever created it (it does not delete itself).
-// When its body has ended it emits Completed with its exchange number from
-// its own thread; connect it queued (TReplyWaiter does) so that the
-// completion is handled in the GUI thread.
-class TThreadWaitForReply : public QThread {
-    Q_OBJECT
-public:
-    using LogFunction = std::function<void(const QString& line)>;
-
-    TThreadWaitForReply(TComPort* port, int timeoutMs, const QString& request, quint64 exchange = 0,
-                        QObject* parent = nullptr);
-    ~TThreadWaitForReply() override;
-
-    // Debug log lines, only when set (before the thread starts).
-    void SetLog(LogFunction log) { m_log = std::move(log); }
-
-    quint64 Exchange() const { return m_exchange; }
-    int Timeout() const { return m_timeout; }
-    // Read only after Completed (or after the thread has finished).
-    QString Request() const { return m_request; }
-    QString Reply() const { return m_reply; }
-    bool WriteFailed() const { return m_writeFailed; }
-
-    // Asks a running exchange to end at once; a blocked read returns.
-    void Stop();
-    bool Stopped() const { return m_stopped.load(); }
-
-    // The port's error handler while the worker writes: a log line only.
-    void FailedComPort(TComPort* sender, const QString& text);
-
-signals:
-    void Completed(quint64 exchange);
-
-protected:
-    void run() override;
-
-private:
-    void Execute();
-    void Log(const QString& line) const;
-
-    TComPort* m_port;
-    int m_timeout;
-    QString m_request;
-    QString m_reply;
-    bool m_writeFailed = false;
-    quint64 m_exchange;
-    LogFunction m_log;
-    std::atomic<bool> m_stopped{false};
-    TComStopEvent m_stop;
-};
 
 // What one exchange brought back.
 struct TExchangeResult {
@@ -76,7 +21,94 @@ struct TExchangeResult {
 };
 Q_DECLARE_METATYPE(TExchangeResult)
 
-// Runs the exchanges of one connection one at a time, and hands each
+// The line as the reply is read from it: `read` asks for up to `count` bytes
+// and returns how many came (0: none within the port's time-out).
+struct ReplyLine {
+    std::function<int(char* into, int count)> read;
+    std::function<bool()> deviceFailed; // the device under the port has failed
+    std::function<bool()> stopped;      // the exchange was asked to end
+    std::function<qint64()> nowMs;      // a clock in milliseconds
+};
+
+// The reply read off the line, as upper-case hex: its length byte, then the
+// bytes that it announces, in as few reads as they come; whatever arrived
+// when the line failed, the exchange was stopped, or a read brought nothing
+// after the time-out (counted again from the length byte). A length byte
+// of 00, or none, gives an empty reply; 01 is a whole reply of its own.
+QString ReadReply(const ReplyLine& line, int timeoutMs);
+
+// The reply-wait worker of a connection: a thread that carries the
+// connection's exchanges with the scanner one at a time. An exchange writes
+// one request frame and reads the one frame that answers it, or, with an
+// empty request, only listens for a frame the scanner sends by itself. It
+// is the only code that turns hex text into bytes on the wire and back.
+//
+// The thread lives as long as the worker and waits between exchanges: an
+// import is one exchange per chunk, and a thread made for each would cost
+// more than the line's own time at the scanner's speed. When an exchange has
+// ended the worker emits Completed with its number from its own thread;
+// connect it queued (TReplyWaiter does) so that the completion is handled
+// in the GUI thread.
+class TThreadWaitForReply : public QThread {
+    Q_OBJECT
+public:
+    using LogFunction = std::function<void(const QString& line)>;
+
+    explicit TThreadWaitForReply(QObject* parent = nullptr);
+    // Ends the exchange in hand at once, then the thread.
+    ~TThreadWaitForReply() override;
+
+    // Debug log lines, only when set; set it while no exchange is in hand.
+    void SetLog(LogFunction log) { m_log = std::move(log); }
+
+    // Hands the worker one exchange (the time-out bounds the wait for the
+    // reply's first byte and again for the rest); false while another is
+    // in hand, that is until its result has been taken.
+    bool Begin(TComPort* port, int timeoutMs, const QString& request, quint64 exchange = 0);
+    // Waits for the exchange in hand to end and hands over what it brought
+    // back; false when no exchange is in hand.
+    bool WaitAndTake(TExchangeResult& result);
+    // Asks the exchange in hand to end at once; a blocked read returns.
+    void Stop();
+
+    // The port's error handler while the worker writes: a log line only.
+    void FailedComPort(TComPort* sender, const QString& text);
+
+signals:
+    void Completed(quint64 exchange);
+
+protected:
+    void run() override;
+
+private:
+    enum class State { Idle, Handed, Running, Ended };
+
+    void Execute();
+    void Log(const QString& line) const;
+
+    // The exchange in hand: set by Begin, used by the thread while it runs,
+    // read by WaitAndTake once it has ended.
+    TComPort* m_port = nullptr;
+    int m_timeout = 0;
+    QString m_request;
+    QString m_reply;
+    bool m_writeFailed = false;
+    quint64 m_exchange = 0;
+
+    LogFunction m_log;
+    std::atomic<bool> m_stopped{false};
+    TComStopEvent m_stop;
+
+    QMutex m_lock;
+    QWaitCondition m_changed;
+    State m_state = State::Idle;
+    bool m_quit = false;
+    // The same two, for a look without the lock.
+    std::atomic<bool> m_handed{false};
+    std::atomic<bool> m_quitting{false};
+};
+
+// Runs the exchanges of one connection on its worker, and hands each
 // completion to the GUI thread as a queued call that carries the exchange's
 // number. A completion whose number is no longer current (its exchange was
 // discarded while it ran) is dropped, so that it can never be taken for the
@@ -87,14 +119,15 @@ public:
     explicit TReplyWaiter(QObject* parent = nullptr);
     ~TReplyWaiter() override;
 
-    void SetLog(TThreadWaitForReply::LogFunction log) { m_log = std::move(log); }
+    // Before the first exchange.
+    void SetLog(TThreadWaitForReply::LogFunction log) { m_worker.SetLog(std::move(log)); }
 
     // Starts one exchange and returns its number (from 1 up); 0 when an
     // exchange is still running or there is no port.
     quint64 Start(TComPort* port, int timeoutMs, const QString& request);
-    bool Running() const { return m_worker != nullptr; }
+    bool Running() const { return m_current != 0; }
     // The number of the running exchange; 0 when none runs.
-    quint64 Current() const { return m_worker ? m_worker->Exchange() : 0; }
+    quint64 Current() const { return m_current; }
     // Waits for the running exchange to end and drops its completion.
     void WaitAndDiscard();
     // The same, but hands over what the exchange brought back; false when
@@ -112,7 +145,7 @@ private slots:
     void WorkerCompleted(quint64 exchange);
 
 private:
-    std::unique_ptr<TThreadWaitForReply> m_worker;
+    TThreadWaitForReply m_worker;
+    quint64 m_current = 0;
     quint64 m_lastExchange = 0;
-    TThreadWaitForReply::LogFunction m_log;
 };

@@ -2,6 +2,9 @@
 
 #include "app/Loaddll.h"
 #include "platform/CodePage.h"
+#include "platform/SysfsDevices.h"
+
+#include <QFile>
 
 #include <QHash>
 
@@ -71,14 +74,13 @@ QList<UsbBridgeInfo> UdevUsbBridges::Bridges() {
         out.append(info);
     });
     // A bridge that a kernel driver serves has a tty below it.
-    forEachDevice(m_context, "tty", [&](udev_device* device) {
+    ForEachTtyWithDevice(m_context, [&](udev_device* device) {
         udev_device* usb = LdUdevDeviceGetParentWithSubsystemDevtype(device, "usb", "usb_device");
         if (!usb)
             return;
         const auto it = byPath.constFind(text(LdUdevDeviceGetSyspath(usb)));
-        if (it == byPath.cend() || !out[*it].ttyNode.isEmpty())
-            return;
-        out[*it].ttyNode = text(LdUdevDeviceGetDevnode(device));
+        if (it != byPath.cend() && out[*it].ttyNode.isEmpty())
+            out[*it].ttyNode = text(LdUdevDeviceGetDevnode(device));
     });
     return out;
 }
@@ -92,6 +94,21 @@ void UdevUsbBridges::DrainNotifications() {
         return;
     while (udev_device* device = LdUdevMonitorReceiveDevice(m_monitor))
         LdUdevDeviceUnref(device);
+}
+
+void ForEachTtyWithDevice(udev* context, const std::function<void(udev_device*)>& fn) {
+    if (!context)
+        return;
+    const QString classDirectory = sysfs::root() + QStringLiteral("/class/tty");
+    QStringList names = sysfs::ttysWithDevice(classDirectory);
+    names.sort();
+    for (const QString& name : names) {
+        const QByteArray syspath = QFile::encodeName(classDirectory + QLatin1Char('/') + name);
+        if (udev_device* device = LdUdevDeviceNewFromSyspath(context, syspath.constData())) {
+            fn(device);
+            LdUdevDeviceUnref(device);
+        }
+    }
 }
 
 std::unique_ptr<UsbDeviceSource> CreateUsbDeviceSource() {

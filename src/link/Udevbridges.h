@@ -4,7 +4,10 @@
 
 #include <memory>
 
+#include <functional>
+
 struct udev;
+struct udev_device;
 struct udev_monitor;
 
 // The USB devices of the udev database as bridges: the device's product
@@ -27,6 +30,10 @@ private:
     udev* m_context = nullptr;
     udev_monitor* m_monitor = nullptr;
 };
+
+// Calls fn with every tty that has a device behind it, as the device library
+// describes it; the many virtual terminals are never looked at.
+void ForEachTtyWithDevice(udev* context, const std::function<void(udev_device*)>& fn);
 
 // The program's source of bridges: udev when the device library is bound,
 // else none (the monitor then stays inactive and USB is not offered).

@@ -1,5 +1,8 @@
 #include "platform/CodePage.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 #include "platform/CodePageTables.inc"
@@ -32,6 +35,20 @@ const char16_t* tableOrProgram(int codePage) {
     return t ? t : kCp1250;
 }
 
+bool isAscii(QByteArrayView bytes) {
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    std::uint64_t high = 0;
+    for (; end - p >= 32; p += 32) {
+        std::uint64_t w[4];
+        std::memcpy(w, p, sizeof w);
+        high |= w[0] | w[1] | w[2] | w[3];
+    }
+    for (; p < end; ++p)
+        high |= static_cast<unsigned char>(*p);
+    return (high & 0x8080808080808080ull) == 0;
+}
+
 char reverseLookup(const char16_t* table, char16_t ch) {
     for (int i = 0; i < 128; ++i) {
         if (table[i] == ch)
@@ -62,6 +79,10 @@ char fromChar(QChar ch, int codePage) {
 }
 
 QString decode(QByteArrayView bytes, int codePage) {
+    // Most text is ASCII, which every code page shares; Qt converts that in
+    // bulk.
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
     const char16_t* table = tableOrProgram(codePage);
     QString out(bytes.size(), Qt::Uninitialized);
     QChar* dst = out.data();
@@ -73,6 +94,11 @@ QString decode(QByteArrayView bytes, int codePage) {
 }
 
 QByteArray encode(QStringView text, int codePage) {
+    char16_t wide = 0;
+    for (const QChar c : text)
+        wide |= c.unicode();
+    if (wide < 0x80)
+        return text.toLatin1();
     const char16_t* table = tableOrProgram(codePage);
     QByteArray out(text.size(), Qt::Uninitialized);
     qsizetype n = 0;

@@ -1,8 +1,8 @@
 #include "platform/TermiosPort.h"
 
-#include <QFile>
+#include "platform/SysfsDevices.h"
 
-#include <linux/serial.h>
+#include <QFile>
 
 #include <cerrno>
 #include <chrono>
@@ -121,6 +121,52 @@ unsigned TermiosSpeed(std::uint32_t baudRate) {
     }
 }
 
+std::uint32_t TermiosBaudRate(unsigned speed) {
+    static constexpr std::uint32_t kRates[] = {
+        50,     75,     110,     134,     150,     200,     300,     600,     1200,    1800,
+        2400,   4800,   9600,    19200,   38400,   57600,   115200,  230400,  460800,  500000,
+        576000, 921600, 1000000, 1152000, 1500000, 2000000, 2500000, 3000000, 3500000, 4000000};
+    for (std::uint32_t rate : kRates) {
+        if (TermiosSpeed(rate) == speed)
+            return rate;
+    }
+    return 0;
+}
+
+int TermiosSystem::getAttributes(int fd, termios& t) {
+    return ::tcgetattr(fd, &t);
+}
+
+int TermiosSystem::setAttributes(int fd, const termios& t) {
+    return ::tcsetattr(fd, TCSANOW, &t);
+}
+
+int TermiosSystem::outputQueue(int fd, int& bytes) {
+    return ::ioctl(fd, TIOCOUTQ, &bytes);
+}
+
+int TermiosSystem::getSerial(int fd, serial_struct& s) {
+    return ::ioctl(fd, TIOCGSERIAL, &s);
+}
+
+int TermiosSystem::setSerial(int fd, const serial_struct& s) {
+    return ::ioctl(fd, TIOCSSERIAL, &s);
+}
+
+namespace {
+std::atomic<TermiosSystem*> g_layer{nullptr};
+} // namespace
+
+TermiosSystem& TermiosSystem::current() {
+    static TermiosSystem system;
+    TermiosSystem* layer = g_layer.load();
+    return layer ? *layer : system;
+}
+
+void TermiosSystem::setCurrent(TermiosSystem* layer) {
+    g_layer = layer;
+}
+
 TermiosPort::TermiosPort() = default;
 
 TermiosPort::~TermiosPort() {
@@ -144,16 +190,68 @@ TermiosError TermiosPort::open(const QString& path) {
         ::close(fd);
         return {"ioctl(TIOCEXCL)", e};
     }
+    m_fd = fd;
+    requestLowLatency();
+    return {};
+}
+
+void TermiosPort::requestLowLatency() {
     // A USB bridge otherwise holds short replies back for its latency timer
     // (16 ms by default). Lines without the setting (a pseudo-terminal)
-    // simply refuse it.
+    // refuse to be asked at all.
+    m_latency = TermiosLatency();
+    TermiosSystem& system = TermiosSystem::current();
     serial_struct serial{};
-    if (::ioctl(fd, TIOCGSERIAL, &serial) == 0 && !(serial.flags & ASYNC_LOW_LATENCY)) {
-        serial.flags |= ASYNC_LOW_LATENCY;
-        ::ioctl(fd, TIOCSSERIAL, &serial);
+    if (system.getSerial(m_fd, serial) != 0) {
+        if (errno != ENOTTY && errno != EINVAL) {
+            m_latency.serialLine = true;
+            m_latency.error = errno;
+        }
+    } else {
+        m_latency.serialLine = true;
+        if (serial.flags & ASYNC_LOW_LATENCY) {
+            m_latency.lowLatency = true;
+        } else {
+            serial.flags |= ASYNC_LOW_LATENCY;
+            // Some drivers take the call and drop the flag: it counts when
+            // it reads back.
+            serial_struct back{};
+            if (system.setSerial(m_fd, serial) != 0)
+                m_latency.error = errno;
+            else if (system.getSerial(m_fd, back) != 0)
+                m_latency.error = errno;
+            else if (!(back.flags & ASYNC_LOW_LATENCY))
+                m_latency.error = EINVAL;
+            else
+                m_latency.lowLatency = true;
+        }
     }
-    m_fd = fd;
-    return {};
+    if (m_latency.lowLatency || !m_latency.serialLine)
+        return;
+
+    // The bridge's own timer, where its driver offers it in sysfs and this
+    // user may write it.
+    const QString device = sysfs::charDeviceDirectory(m_fd);
+    if (device.isEmpty())
+        return;
+    const QString path = device + QStringLiteral("/device/latency_timer");
+    QFile timer(path);
+    if (!timer.exists())
+        return;
+    m_latency.timerPath = path;
+    bool ok = false;
+    const int before =
+        sysfs::attribute(device + QStringLiteral("/device"), "latency_timer").toInt(&ok);
+    m_latency.timerBefore = ok ? before : -1;
+    if (ok && before <= 1)
+        return;
+    if (!timer.open(QIODevice::WriteOnly) || timer.write("1\n") != 2 || !timer.flush()) {
+        m_latency.timerError = timer.error() == QFileDevice::OpenError ? EACCES : EIO;
+        return;
+    }
+    timer.close();
+    m_latency.timerSet =
+        sysfs::attribute(device + QStringLiteral("/device"), "latency_timer") == QLatin1String("1");
 }
 
 void TermiosPort::close() {
@@ -163,9 +261,10 @@ void TermiosPort::close() {
     }
 }
 
-TermiosError TermiosPort::applyLine(const TermiosLine& line) {
+TermiosError TermiosPort::applyLine(const TermiosLine& line, TermiosTaken* taken) {
+    TermiosSystem& system = TermiosSystem::current();
     termios t{};
-    if (::tcgetattr(m_fd, &t) != 0)
+    if (system.getAttributes(m_fd, t) != 0)
         return {"tcgetattr", errno};
     ::cfmakeraw(&t);
     t.c_cflag |= CLOCAL | CREAD;
@@ -221,8 +320,24 @@ TermiosError TermiosPort::applyLine(const TermiosLine& line) {
         return {"tcsetattr", EINVAL}; // a speed the driver cannot be asked for
     ::cfsetispeed(&t, speed);
     ::cfsetospeed(&t, speed);
-    if (::tcsetattr(m_fd, TCSANOW, &t) != 0)
+    if (system.setAttributes(m_fd, t) != 0)
         return {"tcsetattr", errno};
+    if (taken) {
+        // A UART that cannot run at the speed takes the nearest it can, and
+        // tcsetattr still succeeds.
+        termios back{};
+        if (system.getAttributes(m_fd, back) != 0)
+            return {"tcgetattr", errno};
+        *taken = TermiosTaken();
+        taken->wantedSpeed = line.baudRate;
+        const speed_t out = ::cfgetospeed(&back);
+        taken->speed = TermiosBaudRate(out);
+        // An input speed of 0 stands for "as the output".
+        const speed_t in = ::cfgetispeed(&back);
+        taken->speedTaken = out == speed && (in == speed || in == B0);
+        const tcflag_t frame = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB;
+        taken->frameTaken = (back.c_cflag & frame) == (t.c_cflag & frame);
+    }
 
     // Modem lines; a pseudo-terminal has none and says so.
     const int dtr = TIOCM_DTR;
@@ -410,7 +525,7 @@ TermiosTransfer TermiosPort::read(char* data, qint64 count, const TermiosTimeout
 TermiosError TermiosPort::outputCount(int& count) const {
     count = 0;
     int queued = 0;
-    if (::ioctl(m_fd, TIOCOUTQ, &queued) != 0)
+    if (TermiosSystem::current().outputQueue(m_fd, queued) != 0)
         return {"ioctl(TIOCOUTQ)", errno};
     count = queued;
     return {};

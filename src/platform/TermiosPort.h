@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <linux/serial.h>
+#include <termios.h>
+
 #include <atomic>
 #include <cstdint>
 
@@ -68,6 +71,49 @@ struct TermiosTransfer {
 
 // Maps a speed in bit/s to its termios constant; 0 when there is none.
 unsigned TermiosSpeed(std::uint32_t baudRate);
+// The speed in bit/s of a termios constant; 0 for an unknown one.
+std::uint32_t TermiosBaudRate(unsigned speed);
+
+// The calls the port makes on its line beyond reading and writing, each as
+// the system makes it (-1 with errno on failure). Tests put a layer of their
+// own in between, to be a USB bridge or a UART that a pseudo-terminal
+// cannot be.
+class TermiosSystem {
+public:
+    virtual ~TermiosSystem() = default;
+    virtual int getAttributes(int fd, termios& t);
+    virtual int setAttributes(int fd, const termios& t);
+    virtual int outputQueue(int fd, int& bytes);
+    virtual int getSerial(int fd, serial_struct& s);
+    virtual int setSerial(int fd, const serial_struct& s);
+
+    // The layer every port uses; the system's own unless a test set one.
+    static TermiosSystem& current();
+    // Null restores the system's own.
+    static void setCurrent(TermiosSystem* layer);
+};
+
+// What became of the request for low latency when the line was opened.
+struct TermiosLatency {
+    bool serialLine = false; // the driver takes serial settings (a pseudo-terminal does not)
+    bool lowLatency = false; // the driver's low-latency flag is set
+    int error = 0;           // why it could not be set (errno), when it could not
+    // The bridge's own latency timer in sysfs, when it has one: its value
+    // before (ms; -1 unreadable), and whether it was written down to 1 ms.
+    QString timerPath;
+    int timerBefore = -1;
+    bool timerSet = false;
+    int timerError = 0;
+};
+
+// Settings the driver accepted but did not take (tcsetattr succeeds when any
+// part of them applied): read back after every change.
+struct TermiosTaken {
+    std::uint32_t wantedSpeed = 0;
+    std::uint32_t speed = 0; // as read back; 0 when the driver reports none known
+    bool speedTaken = true;
+    bool frameTaken = true; // data bits, parity and stop bits
+};
 
 class TermiosPort {
 public:
@@ -77,13 +123,17 @@ public:
     TermiosPort& operator=(const TermiosPort&) = delete;
 
     // Opens the device for exclusive use (no controlling terminal, non
-    // blocking, close-on-exec) and asks a USB bridge for low latency.
+    // blocking, close-on-exec) and asks a USB bridge for low latency: the
+    // driver's flag, and where that does not take, the bridge's own latency
+    // timer (latency()).
     TermiosError open(const QString& path);
     void close();
     bool isOpen() const { return m_fd >= 0; }
     int fd() const { return m_fd; }
+    const TermiosLatency& latency() const { return m_latency; }
 
-    TermiosError applyLine(const TermiosLine& line);
+    // Applies the settings and reads them back into `taken` (when given).
+    TermiosError applyLine(const TermiosLine& line, TermiosTaken* taken = nullptr);
     // Until every byte is written, the write time-out passes, the stop event
     // fires, or another thread aborts.
     TermiosTransfer write(const char* data, qint64 count, const TermiosTimeouts& timeouts,
@@ -103,7 +153,10 @@ private:
     Wait waitFor(short events, qint64 deadlineMs, const PollEvent* stop, std::uint64_t generation,
                  TermiosError& error);
 
+    void requestLowLatency();
+
     int m_fd = -1;
+    TermiosLatency m_latency;
     PollEvent m_abort;
     std::atomic<std::uint64_t> m_abortGeneration{0};
 };

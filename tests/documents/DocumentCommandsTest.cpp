@@ -245,17 +245,104 @@ TEST_F(DocumentCommands, OpenRefusesWhatItCannotReadAndAddsNothing) {
     EXPECT_FALSE(window->documentIoBusy());
 }
 
-TEST_F(DocumentCommands, OpenWarnsAboutLinesThatCouldNotBeRead) {
-    QFile file(path("ZLY.zqd"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(" [DATA]\r\n24EAA8C8\r\nTYPE=3\r\n");
-    file.close();
-    TreeNode* node = open(path("ZLY.zqd"));
-    ASSERT_NE(node, nullptr);
-    EXPECT_EQ(node->document()->toStringList(), QStringList({"", "abc", ""}));
-    ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
-    EXPECT_EQ(ScriptedBoxes::instance().last().icon, msgbox::Icon::Warning);
-    EXPECT_TRUE(ScriptedBoxes::instance().last().text.contains("(2)"));
+// A large file shows the bar while it is read, painted as it moves; a small
+// one opens without it.
+TEST_F(DocumentCommands, OpeningALargeFileShowsHowFarItHasCome) {
+    MeasurementDocument doc;
+    doc.add(u("[DATA]"));
+    for (int i = 0; i < 400; ++i)
+        doc.add(u("06DATA%1=").arg(i) + QString(4000, QLatin1Char('A')));
+    struct PaintWatch : QObject {
+        QList<int> painted;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint)
+                painted.append(static_cast<QProgressBar*>(o)->value());
+            return false;
+        }
+    } watch;
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->progressBar()->installEventFilter(&watch);
+    for (const int lines : {400, 2}) {
+        SCOPED_TRACE(lines);
+        MeasurementDocument part;
+        for (int i = 0; i <= lines; ++i)
+            part.add(doc.at(i));
+        QFile file(path("DUZY.zqd"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(MeasurementFile::encode(part));
+        file.close();
+        watch.painted.clear();
+        TreeNode* node = open(path("DUZY.zqd"));
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->document()->count(), lines + 1);
+        EXPECT_FALSE(window->progressBar()->isVisible());
+        if (lines == 2) {
+            EXPECT_TRUE(watch.painted.isEmpty());
+            continue;
+        }
+        ASSERT_FALSE(watch.painted.isEmpty());
+        EXPECT_GT(watch.painted.first(), 0);
+        EXPECT_TRUE(std::is_sorted(watch.painted.begin(), watch.painted.end()));
+    }
+    window->progressBar()->removeEventFilter(&watch);
+}
+
+// Lines with content that the document cannot hold are named and counted;
+// blank lines and the scrambler's leftovers are no loss and bring no box.
+TEST_F(DocumentCommands, OpenWarnsOnlyWhenLinesWithContentWereDropped) {
+    const QString table = u("30=0\r\n31=10\r\n0D=110\r\n0A=111");
+    QByteArray workedExample("H");
+    workedExample += char(table.size());
+    workedExample += table.toLatin1() + QByteArray("\x05\x00\x00\x00\x5B\x80", 6);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QStringList lines;
+        int dropped; // 0: no box
+    } cases[] = {
+        {"the worked example of the compressed form", workedExample, {"", ""}, 0},
+        {"blank lines",
+         QByteArray("24EAA8C8\r\n\r\n   \r\n1666E4FB\r\n"),
+         {"abc", "", "", "abcd"},
+         0},
+        {"text where scrambled lines belong",
+         QByteArray(" [DATA]\r\n24EAA8C8\r\nTYPE=3\r\n"),
+         {"", "abc", ""},
+         2},
+        {"a zero byte in a plain file",
+         QByteArray("[DATA]\r\nTYPE=3\0\r\nA=1\r\nB=2\r\n", 27),
+         {"[DATA]", "TYPE=3"},
+         2},
+        {"a zero byte in a scrambled file",
+         QByteArray("24EAA8C8\0\r\n1666E4FB\r\n", 20),
+         {"abc"},
+         1},
+    };
+    int boxes = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile file(path("PLIK.zqd"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        TreeNode* node = open(path("PLIK.zqd"));
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->document()->toStringList(), c.lines);
+        if (c.dropped == 0) {
+            EXPECT_EQ(ScriptedBoxes::instance().count(), boxes);
+            continue;
+        }
+        ASSERT_EQ(ScriptedBoxes::instance().count(), ++boxes);
+        const msgbox::Request& box = ScriptedBoxes::instance().last();
+        EXPECT_EQ(box.icon, msgbox::Icon::Warning);
+        EXPECT_EQ(box.caption, u("Ostrzeżenie"));
+        EXPECT_EQ(box.text, path("PLIK.zqd") +
+                                u("\r\nCzęści wierszy pliku nie można odczytać i nie zostały "
+                                  "otwarte. Zapisanie dokumentu usunie je także z pliku.\r\n"
+                                  "Liczba pominiętych wierszy: ") +
+                                QString::number(c.dropped));
+    }
 }
 
 TEST_F(DocumentCommands, SaveWritesTheScrambledFormAndMarksTheDocumentSaved) {

@@ -93,7 +93,7 @@ TEST_P(Fixture, EveryFormReadsBackToThePlainLines) {
         const MeasurementFile::ReadResult r = MeasurementFile::read(readFixture(name(f.file)));
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         EXPECT_EQ(r.form, f.form);
-        EXPECT_EQ(r.undecodableLines, 0);
+        EXPECT_EQ(r.droppedLines, 0);
         EXPECT_EQ(r.document.toStringList(), expected);
     }
 }

@@ -17,6 +17,7 @@
 #include "documents/TreeNode.h"
 #include "link/ScannerLink.h"
 #include "link/Zqd640protocol.h"
+#include "support/PaintCount.h"
 #include "support/RecordBuilders.h"
 
 #include <QComboBox>
@@ -25,6 +26,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -345,16 +348,34 @@ TEST_F(Import, TheCommandNeedsAnEntryWithAnIdentAndChunks) {
     }
 }
 
+// The bar shows the scanner's progress byte; chunks that come in quick
+// succession move it a few times a second, to the latest value.
 TEST_F(Import, ProgressShowsTheScannersByte) {
-    const QList<std::pair<int, int>> cases = {{255, 100}, {128, 50}, {3, 1}, {2, 0}, {0, 0}};
+    const QList<std::pair<int, int>> cases = {{255, 100}, {128, 50}, {3, 1}, {2, 0}, {77, 30}};
     addEntry("0000002C", "9", "RAPORT");
     for (const auto& [progress, percent] : cases) {
         SCOPED_TRACE(progress);
-        window->SetProgress(77);
         window->ReceiveFileChunk(chunkReply("0000002C", progress, "\x01"));
-        EXPECT_EQ(window->progressBar()->value(), percent);
+        QTRY_COMPARE(window->progressBar()->value(), percent);
         EXPECT_EQ(window->progressBar()->isHidden(), percent == 0);
     }
+
+    // A burst of chunks paints the bar a few times, not once per chunk.
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    {
+        const PaintCount count(window->progressBar());
+        for (int progress = 0; progress < 200; ++progress)
+            window->ReceiveFileChunk(chunkReply("0000002C", progress, "\x01"));
+        EXPECT_LE(count.paints(), 1);
+        QTRY_COMPARE(window->progressBar()->value(), 199 * 100 / 255);
+    }
+
+    // The connection's end hides the bar; a value still waiting stays away.
+    window->ReceiveFileChunk(chunkReply("0000002C", 250, "\x01"));
+    window->SetProgress(0);
+    QTest::qWait(300);
+    EXPECT_TRUE(window->progressBar()->isHidden());
 }
 
 TEST_F(Import, RepliesThatBelongToNoImportAreIgnored) {

@@ -52,7 +52,7 @@ TEST(MeasurementFileRead, FormIsToldByTheStartOfTheFile) {
         QByteArray file;
         Form form;
         QStringList lines;
-        int undecodable;
+        int dropped; // lines with content the document does not hold
     } cases[] = {
         {"plain keeps its blanks", bytes("[DATA]\r\n  TYPE=3  \r\nX=a=b"), Form::Plain,
          linesOf({"[DATA]", "  TYPE=3  ", "X=a=b"}), 0},
@@ -67,8 +67,18 @@ TEST(MeasurementFileRead, FormIsToldByTheStartOfTheFile) {
         {"blank lines are no damage", bytes("24EAA8C8\r\n   \r\n"), Form::Scrambled,
          linesOf({"abc", ""}), 0},
         {"an empty file is an empty document", QByteArray(), Form::Scrambled, {}, 0},
-        {"a zero byte ends the text", bytes("[A]\r\nB=1\0\r\nC=2", 13), Form::Plain,
-         linesOf({"[A]", "B=1"}), 0},
+        {"a zero byte ends the text, and what follows is counted", bytes("[A]\r\nB=1\0\r\nC=2", 13),
+         Form::Plain, linesOf({"[A]", "B=1"}), 1},
+        {"the rest of the zero's own line counts too", bytes("[A]\r\nB=1\0X\r\n\r\nC=2", 16),
+         Form::Plain, linesOf({"[A]", "B=1"}), 2},
+        {"zeros and blanks after the zero lose nothing", bytes("24EAA8C8\r\n\0\0\r\n \0\r\n", 16),
+         Form::Scrambled, linesOf({"abc"}), 0},
+        {"a zero in a scrambled file", bytes("24EAA8C8\r\n1666\0E4FB\r\n6717087F\r\n", 32),
+         Form::Scrambled, linesOf({"abc", ""}), 2},
+        {"hex digits too few for a block hold no text", bytes("24EAA8C8\r\n0\r\n 01 \r\nABC"),
+         Form::Scrambled, linesOf({"abc", "", "", ""}), 0},
+        {"text in a scrambled file is dropped", bytes("24EAA8C8\r\nHello\r\n24EAA8C8 24EAA8C8"),
+         Form::Scrambled, linesOf({"abc", "", ""}), 2},
         {"CR, LF and CR LF all end lines", bytes("[A]\rB=1\nC=2\r\nD=3\n\nE"), Form::Plain,
          linesOf({"[A]", "B=1", "C=2", "D=3", "", "E"}), 0},
         {"Polish letters in code page 1250", bytes("[P]\r\nP_CAR=\xAF\xF3\xB3w \xB9\xE6"),
@@ -80,7 +90,7 @@ TEST(MeasurementFileRead, FormIsToldByTheStartOfTheFile) {
         EXPECT_TRUE(r.ok) << r.error.toStdString();
         EXPECT_EQ(r.form, c.form);
         EXPECT_EQ(r.document.toStringList(), c.lines);
-        EXPECT_EQ(r.undecodableLines, c.undecodable);
+        EXPECT_EQ(r.droppedLines, c.dropped);
     }
 }
 
@@ -102,7 +112,23 @@ TEST(MeasurementFileRead, WorkedExampleOfTheCompressedForm) {
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.form, Form::Compressed);
     EXPECT_EQ(r.document.toStringList(), linesOf({"", ""})) << "01 and 0 are no scrambled lines";
-    EXPECT_EQ(r.undecodableLines, 2);
+    EXPECT_EQ(r.droppedLines, 0) << "but nothing of a document is lost with them";
+}
+
+// A character code is read as one number, whatever its number of digits, of
+// which the low 8 bits count.
+TEST(MeasurementFileRead, LongCharacterCodesOfTheCodeTable) {
+    const QByteArray table = "0000000030=0\r\n1234567890ABCDEF31=10\r\n00000000000D=110\r\n"
+                             "0000000000000000000000000000000A=111";
+    const QByteArray file = compressedFile(table, 5, "\x5B\x80");
+    QByteArray text;
+    QString error;
+    ASSERT_TRUE(MeasurementFile::decompress(file, text, error)) << error.toStdString();
+    EXPECT_EQ(text, QByteArray("01\r\n0"));
+    // A code that is no number still counts as 0.
+    ASSERT_TRUE(
+        MeasurementFile::decompress(compressedFile("0x41=0\r\n4G=1", 2, "\x40"), text, error));
+    EXPECT_EQ(text, QByteArray(2, '\0'));
 }
 
 TEST(MeasurementFileRead, CodeWordsOfOneLengthAreToldApartByTheirText) {
@@ -175,6 +201,109 @@ TEST(MeasurementFileRead, CompressedEdgeCasesThatAreNoDamage) {
         compressedFile("00=0\r\n0A=10\r\n41=11", 11, QByteArray("\xFF\xFF\xA0\x00", 4)));
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(r.document.count(), 2) << "AAAA, then the lines up to the zero";
+    EXPECT_EQ(r.droppedLines, 0);
+    // Text after the zero is counted as dropped.
+    const MeasurementFile::ReadResult cut = MeasurementFile::read(
+        compressedFile("00=0\r\n0A=10\r\n41=11", 12, QByteArray("\xFF\xFF\x9E\x00", 4)));
+    ASSERT_TRUE(cut.ok) << cut.error.toStdString();
+    EXPECT_EQ(cut.document.count(), 1);
+    EXPECT_EQ(cut.droppedLines, 1);
+}
+
+// Large files show how far the reading has come.
+TEST(MeasurementFileRead, ProgressRisesToAHundred) {
+    MeasurementDocument doc;
+    for (int i = 0; i < 500; ++i)
+        doc.add(QStringLiteral("KEY%1=%2").arg(i).arg(QString(200, QLatin1Char('x'))));
+    const QByteArray scrambled = MeasurementFile::encode(doc);
+    for (const QByteArray& file : {scrambled, zqdtest::Compress(scrambled)}) {
+        QList<int> seen;
+        const MeasurementFile::ReadResult r =
+            MeasurementFile::read(file, [&seen](int p) { seen.append(p); });
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.document.count(), doc.count());
+        ASSERT_GE(seen.size(), 10);
+        EXPECT_EQ(seen.first(), 0);
+        EXPECT_EQ(seen.last(), 100);
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    }
+}
+
+// Character counts halving from one character to the next give code words
+// from 1 bit up to past the reader's look-up width; any such text reads back.
+TEST(MeasurementFileRead, LongCodeWordsDecodeLikeShortOnes) {
+    QByteArray text;
+    const QByteArray alphabet = "0123456789ABCD";
+    for (int i = 0; i < alphabet.size(); ++i)
+        text += QByteArray(1 << (alphabet.size() - 1 - i), alphabet[i]) + '\n';
+    QRandomGenerator random(7);
+    for (qsizetype i = text.size() - 1; i > 0; --i)
+        std::swap(text[i], text[random.bounded(i + 1)]);
+    const auto code = zqdtest::BuildCode(text);
+    ASSERT_GT(
+        std::max_element(code.begin(), code.end(),
+                         [](const QString& a, const QString& b) { return a.size() < b.size(); })
+            ->size(),
+        12);
+    for (const QByteArray& sample : {text, text.left(5), text.left(13), text.left(200)}) {
+        QByteArray back;
+        QString error;
+        ASSERT_TRUE(MeasurementFile::decompress(zqdtest::Compress(sample, code), back, error))
+            << error.toStdString();
+        EXPECT_EQ(back, sample);
+    }
+}
+
+// A long stream is decoded in parts by several threads; joined, the parts
+// give exactly what one pass gives, and so do damaged streams.
+TEST(MeasurementFileRead, PartsDecodedApartJoinLikeOnePass) {
+    MeasurementDocument doc;
+    QRandomGenerator random(11);
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray line(random.bounded(0, 400), Qt::Uninitialized);
+        for (char& c : line)
+            c = static_cast<char>(random.bounded(32, 127));
+        doc.add(QString::fromLatin1(line));
+    }
+    const QByteArray file = zqdtest::Compress(MeasurementFile::encode(doc));
+    QByteArray whole;
+    QString error;
+    ASSERT_TRUE(MeasurementFile::decompress(file, whole, error, 1)) << error.toStdString();
+
+    QByteArray flipped = file;
+    flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x5A);
+    QByteArray cutCount = file; // the stream ends long before its count
+    cutCount.truncate(file.size() * 99 / 100);
+    const QByteArray mismatched = [&] {
+        // A table missing the code of the line break: its bits match no word.
+        QByteArray f = file;
+        const qsizetype lf = f.indexOf("0A=");
+        f[lf + 3] = 'x';
+        return f;
+    }();
+    const struct {
+        QByteArray file;
+        const char* why; // empty: it reads
+    } samples[] = {{file, ""},
+                   {flipped, ""},
+                   {cutCount, "dane kończą się po "},
+                   {mismatched, "nie odpowiadają tablicy kodów"}};
+    for (const auto& [sample, why] : samples) {
+        SCOPED_TRACE(why);
+        QByteArray one;
+        QString oneError;
+        const bool oneOk = MeasurementFile::decompress(sample, one, oneError, 1);
+        EXPECT_EQ(oneOk, *why == 0);
+        EXPECT_TRUE(oneError.contains(QString::fromUtf8(why))) << oneError.toStdString();
+        for (int threads : {0, 2, 3, 7, 64}) {
+            SCOPED_TRACE(threads);
+            QByteArray parts;
+            QString partsError;
+            EXPECT_EQ(MeasurementFile::decompress(sample, parts, partsError, threads), oneOk);
+            EXPECT_EQ(parts, one);
+            EXPECT_EQ(partsError, oneError);
+        }
+    }
 }
 
 TEST(MeasurementFileRead, CompareLengthFirstOrdersTheCodeTable) {

@@ -3,6 +3,7 @@
 #include "app/Loaddll.h"
 #include "app/Rejestr.h"
 #include "link/Comportmenu.h"
+#include "platform/SysfsDevices.h"
 #include "support/FakeDeviceTree.h"
 
 #include <QAction>
@@ -69,6 +70,17 @@ TEST_F(PortListTest, ListsPortsWithADeviceSortedByNumber) {
     }
     EXPECT_EQ(ComPortItem(ComPortCount()), nullptr);
     EXPECT_EQ(ComPortItem(-1), nullptr);
+}
+
+// Only the class directory's links are read to tell the virtual terminals
+// apart: a machine holds thousands of them, and start-up must not open
+// their directories one by one.
+TEST_F(PortListTest, VirtualTerminalsAreToldApartByTheirLinksAlone) {
+    for (int i = 0; i < 50; ++i)
+        tree.AddVirtual(QString("pts%1").arg(i));
+    QStringList names = sysfs::ttysWithDevice(tree.ClassTtyDir());
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"ttyACM1", "ttyS0", "ttyS1", "ttyS10", "ttyUSB0", "ttyUSB3"}));
 }
 
 TEST_F(PortListTest, IsBuiltOnceAndFreed) {

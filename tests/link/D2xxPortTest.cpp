@@ -224,8 +224,9 @@ TEST_F(BridgeLibraryTest, WorkerWaitsAtMostThreeTimesForTheOutputToDrain) {
         int queries;
     };
     // Asked once when nothing is left; with bytes that never go, asked
-    // before each of the three waits and then given up on.
-    const Case cases[] = {{-1, 1}, {0, 1}, {100, 3}};
+    // before each of the three waits and every millisecond of each of
+    // them, and then given up on.
+    const Case cases[] = {{-1, 1}, {0, 1}, {100, 3 + 3 * 50}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pending);
         fake.setPendingOutput("FTA1", c.pending);
@@ -238,6 +239,30 @@ TEST_F(BridgeLibraryTest, WorkerWaitsAtMostThreeTimesForTheOutputToDrain) {
         EXPECT_EQ(callsNamed("FT_W32_ClearCommError").size() - before, c.queries);
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
+}
+
+// The library's read blocks inside the library; a stop (an unplug, a
+// disconnect, the program's end) must not wait for the exchange's own
+// time-out.
+TEST_F(BridgeLibraryTest, AStopEndsAReadThroughTheLibraryAtOnce) {
+    port->SetPort("FTA1");
+    port->Open();
+    ASSERT_TRUE(port->Connected());
+    scanner.AddFault({sim::FaultKind::NoReply, 0x10});
+    TReplyWaiter waiter;
+    QSignalSpy spy(&waiter, &TReplyWaiter::Completed);
+    waiter.Start(port.get(), 600000, "041000EC");
+    ASSERT_TRUE(scanner.WaitForReceived(1, 5000));
+    waiter.StopCurrent();
+    ASSERT_TRUE(spy.wait(5000)) << "the read waits for its ten minutes";
+    const auto r = spy.takeFirst().at(0).value<TExchangeResult>();
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.reply, QString());
+    EXPECT_TRUE(port->Connected());
+    // The connection goes on: the next exchange gets its reply.
+    waiter.Start(port.get(), 1000, "041000EC");
+    ASSERT_TRUE(spy.wait(5000));
+    EXPECT_EQ(spy.takeFirst().at(0).value<TExchangeResult>().reply, "0650004B005F");
 }
 
 TEST_F(BridgeLibraryTest, ErrorFiveClosesTheBridgeAndSticks) {

@@ -16,6 +16,7 @@
 #include "link/Zqd640protocol.h"
 #include "platform/ModalDialogs.h"
 #include "support/EventWait.h"
+#include "support/PaintCount.h"
 #include "support/RecordBuilders.h"
 #include "support/ScriptedBoxes.h"
 #include "support/Simulator.h"
@@ -159,6 +160,35 @@ TEST(BusyWindow, IgnoresCloseRequestsAndTakesAltF4) {
     EXPECT_EQ(window.MenuItemAltF4->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
     window.MenuItemAltF4->trigger();
     EXPECT_TRUE(window.isVisible());
+}
+
+// An import changes the byte count with every chunk: the window paints
+// nothing for each of them on its own (a synchronous paint per chunk costs
+// the import a third of its time), shows the latest soon after, and shows a
+// new step at once.
+TEST(BusyWindow, RunningFiguresArePaintedWithTheWindowNotEachOnItsOwn) {
+    Owner owner;
+    TFormZQD640Queries window(&owner);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto bytes = [](int n) {
+        return QString::fromUtf8("Odczyt zawartości pliku.\r\nLiczba odebranych bajtów: %1").arg(n);
+    };
+    window.SetStatus(bytes(0), true);
+    EXPECT_EQ(window.LabelScrollBox->text(), bytes(0));
+
+    {
+        const PaintCount count(window.LabelScrollBox);
+        for (int i = 1; i <= 500; ++i)
+            window.SetStatus(bytes(128 * i), true);
+        EXPECT_EQ(count.paints(), 0);
+    }
+    EXPECT_EQ(window.StatusText(), bytes(64000));
+    QTRY_COMPARE(window.LabelScrollBox->text(), bytes(64000));
+
+    window.SetStatus(QString::fromUtf8("Odczyt drzewa katalogów i plików."), false);
+    EXPECT_EQ(window.LabelScrollBox->text(),
+              QString::fromUtf8("Odczyt drzewa katalogów i plików."));
 }
 
 TEST(BusyWindow, ALongTextScrolls) {

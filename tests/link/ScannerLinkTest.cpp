@@ -443,6 +443,7 @@ TEST_F(ScannerLinkTest, TheScannersOwnEndHeardWhileIdleEndsWithoutAQuestion) {
     scanner.ClearReceived();
     ui.active = true;
     scanner.SendUnsolicitedEnd();
+    ASSERT_TRUE(scanner.WaitForSent(5000));
     for (int tick = 0; tick < 4; ++tick)
         link->TimerTimer();
     ASSERT_TRUE(settle([this] { return link->Port() == nullptr; }));
@@ -492,6 +493,7 @@ TEST_F(ScannerLinkTest, TheScannersEndHeardByListeningThatARequestWaitedForIsNot
     ASSERT_TRUE(connectAndSettle());
     ui.active = true;
     scanner.SendUnsolicitedEnd();
+    ASSERT_TRUE(scanner.WaitForSent(5000));
     for (int tick = 0; tick < 4; ++tick)
         link->TimerTimer();
     ASSERT_TRUE(link->FIdlePoll);
@@ -499,6 +501,27 @@ TEST_F(ScannerLinkTest, TheScannersEndHeardByListeningThatARequestWaitedForIsNot
     link->SendRequest(BuildStatRequest("00"));
     EXPECT_EQ(link->Port(), nullptr);
     EXPECT_TRUE(wire().isEmpty());
+}
+
+// A "busy" frame heard while the line is idle answers no request: nothing
+// is sent again for it, and the user's next command still goes out.
+TEST_F(ScannerLinkTest, ABusyFrameHeardWhileIdleHoldsNothingBack) {
+    ASSERT_TRUE(connectAndSettle());
+    ui.active = true;
+    scanner.SendRaw(sim::Frame(sim::Bytes({0x44, 0x85})));
+    ASSERT_TRUE(scanner.WaitForSent(5000));
+    for (int tick = 0; tick < 4; ++tick)
+        link->TimerTimer();
+    ASSERT_TRUE(link->FIdlePoll);
+    ASSERT_TRUE(settle([this] { return quiet(); }));
+    EXPECT_TRUE(link->FRequestQueue.isEmpty());
+    scanner.ClearReceived();
+    const QString stat = BuildStatRequest("00");
+    link->FRequestQueue.add(stat);
+    link->SendRequest(stat);
+    ASSERT_TRUE(settle([this] { return quiet(); }));
+    EXPECT_EQ(wire(), QList<QByteArray>{bytesOf(stat)});
+    EXPECT_TRUE(ui.questions.isEmpty());
 }
 
 TEST_F(ScannerLinkTest, MissingReplyDuringAnImportCanKeepWhatCame) {

@@ -1,8 +1,17 @@
 #include "link/Tcomport.h"
 #include "QtPrinters.h"
+#include "app/Tlog.h"
+#include "link/ScannerLink.h"
+#include "link/Tthreadwaitforreply.h"
+#include "platform/SysfsDevices.h"
+#include "support/FakeDeviceTree.h"
 #include "support/Simulator.h"
 
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -355,4 +364,205 @@ TEST_F(TComPortOnSimulator, RenamingAnOpenPortClosesAndReopens) {
     EXPECT_EQ(events.log, (QStringList{"close", "open"}));
     EXPECT_TRUE(port.Connected());
     EXPECT_EQ(other.Line().speed, 921600u);
+}
+
+namespace {
+
+// The line as a USB bridge's driver answers, over the simulator's
+// pseudo-terminal: which settings it takes, its low-latency flag and its
+// output queue are the test's to choose.
+class BridgeDriver : public TermiosSystem {
+public:
+    std::uint32_t fastest = 0; // the fastest speed the UART runs at; 0: any
+    bool keepsFrame = true;    // takes data bits, parity and stop bits
+    bool serialLine = true;    // answers the serial settings at all
+    int setSerialError = 0;    // the refusal of the low-latency flag
+    bool dropsFlag = false;    // takes the call but not the flag
+    int flags = 0;
+    QList<int> queue; // the output queue's answers, one per question
+    int queueQuestions = 0;
+
+    int setAttributes(int fd, const termios& t) override {
+        termios taken = t;
+        if (fastest != 0 && TermiosBaudRate(::cfgetospeed(&t)) > fastest) {
+            ::cfsetispeed(&taken, TermiosSpeed(fastest));
+            ::cfsetospeed(&taken, TermiosSpeed(fastest));
+        }
+        return TermiosSystem::setAttributes(fd, taken);
+    }
+    int getAttributes(int fd, termios& t) override {
+        const int r = TermiosSystem::getAttributes(fd, t);
+        if (r == 0 && !keepsFrame)
+            t.c_cflag = (t.c_cflag & ~(CSIZE | CSTOPB)) | CS7;
+        return r;
+    }
+    int getSerial(int, serial_struct& s) override {
+        if (!serialLine) {
+            errno = ENOTTY;
+            return -1;
+        }
+        s = serial_struct{};
+        s.flags = flags;
+        return 0;
+    }
+    int setSerial(int, const serial_struct& s) override {
+        if (setSerialError != 0) {
+            errno = setSerialError;
+            return -1;
+        }
+        if (!dropsFlag)
+            flags = s.flags;
+        return 0;
+    }
+    int outputQueue(int, int& bytes) override {
+        ++queueQuestions;
+        bytes = queue.isEmpty() ? 0 : queue.takeFirst();
+        return 0;
+    }
+};
+
+// The scanner's bridge as the system shows it: a tty with a USB device
+// above it, whose node is the simulator's pseudo-terminal.
+class TComPortOnABridge : public TComPortOnSimulator {
+protected:
+    void SetUp() override {
+        TComPortOnSimulator::SetUp();
+        ASSERT_TRUE(tree.ok());
+        tree.AddUsbSerial("ttyUSB0", "ZQD640 USB", "TARNELL", "A5XK3RJT");
+        ASSERT_TRUE(tree.LinkNode("ttyUSB0", scanner.SlavePath()));
+        tree.SetLatencyTimer("ttyUSB0", 16);
+        sysfs::setRoot(tree.root());
+        TermiosSystem::setCurrent(&driver);
+    }
+    void TearDown() override {
+        port.Close();
+        TermiosSystem::setCurrent(nullptr);
+        sysfs::setRoot(QString());
+    }
+    FakeDeviceTree tree;
+    BridgeDriver driver;
+};
+
+} // namespace
+
+// tcsetattr succeeds when any part of the settings applied: what the line
+// really runs at is read back, and a speed it did not take is reported.
+TEST_F(TComPortOnABridge, SettingsTheUartDidNotTakeAreReported) {
+    driver.fastest = 115200;
+    port.Open();
+    ASSERT_TRUE(port.Connected());
+    EXPECT_EQ(events.log, (QStringList{"error", "open"}));
+    EXPECT_EQ(events.errors,
+              QStringList{QString::fromUtf8("tcsetattr /TComPort::ApplyDCB/\r\nBłąd systemowy: "
+                                            "linia pracuje z prędkością 115200 bit/s zamiast "
+                                            "921600 bit/s")});
+    EXPECT_EQ(scanner.Line().speed, 115200u);
+
+    events.errors.clear();
+    port.SetBaudRate(115200);
+    EXPECT_TRUE(events.errors.isEmpty()) << events.errors.join("|").toStdString();
+
+    driver.keepsFrame = false;
+    port.SetStopBits(2);
+    ASSERT_EQ(events.errors.size(), 1);
+    EXPECT_TRUE(events.errors.first().contains(QString::fromUtf8("formatu znaku")))
+        << events.errors.first().toStdString();
+}
+
+// Low latency: the driver's flag, and where it does not take, the bridge's
+// own timer in sysfs when it can be written; the debug log says which.
+TEST_F(TComPortOnABridge, LowLatencyFromTheFlagOrTheBridgesTimer) {
+    struct Case {
+        const char* what;
+        bool serialLine;
+        int flags;
+        int refusal;
+        bool dropsFlag;
+        int timerBefore; // -1: a timer that cannot be written
+        bool lowLatency;
+        int timerAfter;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"a pseudo-terminal has no such setting", false, 0, 0, false, 16, false, 16, false},
+        {"the flag is taken", true, 0, 0, false, 16, true, 16, false},
+        {"the flag was set already", true, ASYNC_LOW_LATENCY, EPERM, false, 16, true, 16, false},
+        {"refused: the timer instead", true, 0, EPERM, false, 16, false, 1, true},
+        {"taken and dropped: the timer instead", true, 0, 0, true, 16, false, 1, true},
+        {"the timer at 1 already", true, 0, EINVAL, false, 1, false, 1, true},
+        {"a timer that cannot be written", true, 0, EPERM, false, -1, false, -1, true},
+    };
+    QTemporaryDir logDir;
+    TLog log(logDir.path());
+    Log = &log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        port.Close();
+        driver.serialLine = c.serialLine;
+        driver.flags = c.flags;
+        driver.setSerialError = c.refusal;
+        driver.dropsFlag = c.dropsFlag;
+        QDir(tree.root()).removeRecursively();
+        tree.AddUsbSerial("ttyUSB0", "ZQD640 USB", "TARNELL", "A5XK3RJT");
+        ASSERT_TRUE(tree.LinkNode("ttyUSB0", scanner.SlavePath()));
+        tree.SetLatencyTimer("ttyUSB0", c.timerBefore);
+        log.Start("ZQD640");
+        port.Open();
+        log.Stop();
+        ASSERT_TRUE(port.Connected());
+        EXPECT_EQ(port.Latency().lowLatency, c.lowLatency);
+        EXPECT_EQ(tree.LatencyTimer("ttyUSB0"), c.timerAfter);
+        const QFileInfoList files = QDir(logDir.path()).entryInfoList(QDir::Files);
+        ASSERT_EQ(files.size(), 1);
+        QFile file(files.first().filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        EXPECT_EQ(text.contains("ASYNC_LOW_LATENCY"), c.logged) << text.toStdString();
+        if (c.logged && c.timerBefore == 16) {
+            EXPECT_TRUE(text.contains("latency_timer: 16 -> 1")) << text.toStdString();
+        }
+        QFile::remove(file.fileName());
+    }
+    Log = nullptr;
+}
+
+// After a write the worker waits for the bridge to get its bytes out, at
+// most three times, and no longer than until the queue is empty.
+TEST_F(TComPortOnABridge, TheWorkerWaitsForTheOutputOnlyUntilItHasGone) {
+    port.Open();
+    ASSERT_TRUE(port.Connected());
+    struct Case {
+        QList<int> queue;
+        int questions;
+    };
+    const Case cases[] = {
+        {{}, 1},                     // gone at once
+        {{200, 120, 40, 0}, 5},      // gone during the first wait
+        {QList<int>(1000, 64), 153}, // never: asked before and every millisecond of three waits
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.questions);
+        driver.queue = c.queue;
+        driver.queueQuestions = 0;
+        TReplyWaiter waiter;
+        QSignalSpy spy(&waiter, &TReplyWaiter::Completed);
+        waiter.Start(&port, 1000, "041000EC");
+        ASSERT_TRUE(spy.wait(5000));
+        EXPECT_EQ(spy.takeFirst().at(0).value<TExchangeResult>().reply, "0650004B005F");
+        EXPECT_EQ(driver.queueQuestions, c.questions);
+    }
+}
+
+// The scanner's bridge picked from the port list by its tty runs at the
+// scanner's speed, as it does when picked as "USB".
+TEST_F(TComPortOnABridge, TheSpeedFollowsTheBridgeBehindATty) {
+    EXPECT_EQ(ScannerLink::PortSpeed(scanner.SlavePath()), 921600u);
+    QDir(tree.root()).removeRecursively();
+    tree.AddUsbSerial("ttyUSB0", "USB-Serial", "Other", "ZQD640-0001");
+    ASSERT_TRUE(tree.LinkNode("ttyUSB0", scanner.SlavePath()));
+    EXPECT_EQ(ScannerLink::PortSpeed(scanner.SlavePath()), 921600u) << "by its serial number";
+    QDir(tree.root()).removeRecursively();
+    tree.AddUsbSerial("ttyUSB0", "USB-Serial", "Other", "A5XK3RJT");
+    ASSERT_TRUE(tree.LinkNode("ttyUSB0", scanner.SlavePath()));
+    EXPECT_EQ(ScannerLink::PortSpeed(scanner.SlavePath()), 115200u);
 }

@@ -132,6 +132,7 @@ TEST_F(WorkerTest, OddRequestSendsItsWholePairs) {
 
 TEST_F(WorkerTest, ListenOnlyWritesNothingAndHearsTheScanner) {
     scanner.SendUnsolicitedEnd();
+    ASSERT_TRUE(scanner.WaitForSent(5000));
     const TExchangeResult r = exchange(QString(), 500);
     EXPECT_EQ(r.reply, "040500F7");
     EXPECT_TRUE(scanner.Received().isEmpty());
@@ -141,7 +142,7 @@ TEST_F(WorkerTest, ListenOnlyWritesNothingAndHearsTheScanner) {
 
 TEST_F(WorkerTest, LeftoversAreDroppedBeforeTheRequest) {
     scanner.SendRaw(sim::Bytes({0x01, 0x09, 0x09}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(scanner.WaitForSent(5000));
     EXPECT_EQ(exchange(kStat, 1000).reply, kStatReply);
 }
 
@@ -193,6 +194,7 @@ TEST_F(WorkerTest, DiscardedListenOnlyCompletionIsDropped) {
     // sender waits for it and must never see its completion.
     QSignalSpy spy(&waiter, &TReplyWaiter::Completed);
     scanner.SendUnsolicitedEnd(); // the idle exchange hears something
+    ASSERT_TRUE(scanner.WaitForSent(5000));
     const quint64 idle = waiter.Start(&port, 300, QString());
     waiter.WaitAndDiscard();
     EXPECT_FALSE(waiter.Running());
@@ -217,12 +219,41 @@ TEST_F(WorkerTest, FreeingTheWaiterEndsARunningExchange) {
 }
 
 TEST(WorkerWithoutPort, EndsAtOnceWithAnEmptyReply) {
-    TThreadWaitForReply worker(nullptr, 1000, kStat, 7);
+    TThreadWaitForReply worker;
     QSignalSpy spy(&worker, &TThreadWaitForReply::Completed);
-    worker.start();
-    ASSERT_TRUE(worker.wait(kPromptly));
+    ASSERT_TRUE(worker.Begin(nullptr, 1000, kStat, 7));
+    EXPECT_FALSE(worker.Begin(nullptr, 1000, kStat, 8)) << "one exchange in hand at a time";
     ASSERT_TRUE(spy.count() == 1 || spy.wait(kPromptly));
     EXPECT_EQ(spy.first().at(0).value<quint64>(), 7u);
-    EXPECT_EQ(worker.Reply(), QString());
-    EXPECT_FALSE(worker.WriteFailed());
+    TExchangeResult r;
+    ASSERT_TRUE(worker.WaitAndTake(r));
+    EXPECT_EQ(r.exchange, 7u);
+    EXPECT_EQ(r.request, kStat);
+    EXPECT_EQ(r.reply, QString());
+    EXPECT_FALSE(r.writeFailed);
+    EXPECT_FALSE(worker.WaitAndTake(r)) << "taken once";
+}
+
+// The worker carries the exchanges of a connection one after another; a
+// stop given to one exchange does not end the next.
+TEST_F(WorkerTest, ExchangesFollowOneAnotherAndAStopEndsOnlyItsOwn) {
+    quint64 last = 0;
+    for (int i = 0; i < 5; ++i) {
+        scanner.ClearFaults();
+        if (i == 2)
+            scanner.AddFault({FaultKind::NoReply, 0x10});
+        QSignalSpy spy(&waiter, &TReplyWaiter::Completed);
+        waiter.Start(&port, 30000, kStat);
+        if (i == 2) {
+            ASSERT_TRUE(scanner.WaitForReceived(3, kPromptly));
+            waiter.StopCurrent();
+        }
+        ASSERT_TRUE(spy.wait(kPromptly));
+        const auto r = spy.takeFirst().at(0).value<TExchangeResult>();
+        EXPECT_EQ(r.stopped, i == 2);
+        EXPECT_EQ(r.reply, i == 2 ? QString() : kStatReply);
+        EXPECT_GT(r.exchange, last);
+        last = r.exchange;
+    }
+    EXPECT_EQ(scanner.Received().size(), 5);
 }

@@ -23,7 +23,7 @@ void onSignal(int) {
 
 void usage(QTextStream& out) {
     out << "usage: zqd640-sim [--rate 921600|115200] [--link PATH] [--chunk BYTES] [--empty]\n"
-           "  --rate   pace replies to this line rate (10 bits a byte)\n"
+           "  --rate   run the line at this rate both ways (10 bits a byte)\n"
            "  --link   also make PATH a symbolic link to the pseudo-terminal; a name\n"
            "           containing ZQD640 makes the program use 921600 bit/s\n"
            "  --chunk  data bytes per file chunk (1 to 245)\n"

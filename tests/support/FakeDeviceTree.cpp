@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 FakeDeviceTree::FakeDeviceTree() {
     makeDir("class/tty");
 }
@@ -24,6 +27,7 @@ void FakeDeviceTree::writeFile(const QString& relative, const QString& text) {
 
 void FakeDeviceTree::addClassEntry(const QString& name, const QString& ttyDir,
                                    const QString& deviceDir) {
+    m_ttyDirs[name] = ttyDir;
     makeDir(ttyDir);
     writeFile(ttyDir + "/dev", "188:0");
     if (!deviceDir.isEmpty())
@@ -70,4 +74,29 @@ void FakeDeviceTree::AddPlatformSerial(const QString& name, int uartType) {
 
 void FakeDeviceTree::AddVirtual(const QString& name) {
     addClassEntry(name, "devices/virtual/tty/" + name, QString());
+}
+
+bool FakeDeviceTree::LinkNode(const QString& name, const QString& nodePath) {
+    struct stat st {};
+    if (!m_ttyDirs.contains(name) || ::stat(QFile::encodeName(nodePath).constData(), &st) != 0)
+        return false;
+    makeDir("dev/char");
+    return QFile::link(
+        m_dir.filePath(m_ttyDirs[name]),
+        m_dir.filePath(QString("dev/char/%1:%2").arg(major(st.st_rdev)).arg(minor(st.st_rdev))));
+}
+
+void FakeDeviceTree::SetLatencyTimer(const QString& name, int ms) {
+    const QString port = m_ttyDirs[name] + "/device/latency_timer";
+    if (ms < 0)
+        makeDir(port);
+    else
+        writeFile(port, QString::number(ms));
+}
+
+int FakeDeviceTree::LatencyTimer(const QString& name) const {
+    QFile f(m_dir.filePath(m_ttyDirs[name] + "/device/latency_timer"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    return f.readAll().trimmed().toInt();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -26,10 +27,19 @@ public:
     // A virtual terminal: no device behind it.
     void AddVirtual(const QString& name);
 
+    // Makes a character device node (a pseudo-terminal in tests) stand for
+    // the tty `name` added before: its device number leads to that tty.
+    bool LinkNode(const QString& name, const QString& nodePath);
+    // The latency timer of the bridge behind the tty `name`; -1 makes it a
+    // directory, which cannot be written.
+    void SetLatencyTimer(const QString& name, int ms);
+    int LatencyTimer(const QString& name) const;
+
 private:
     void addClassEntry(const QString& name, const QString& ttyDir, const QString& deviceDir);
     QString makeDir(const QString& relative);
     void writeFile(const QString& relative, const QString& text);
     QTemporaryDir m_dir;
     int m_usbDevices = 0;
+    QMap<QString, QString> m_ttyDirs; // tty name -> its directory, relative
 };

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -402,8 +403,15 @@ void Simulator::SendRaw(const QByteArray& bytes) {
     {
         std::lock_guard lock(m_mutex);
         m_outbox.push_back(bytes);
+        ++m_queuedRaw;
     }
     Wake();
+}
+
+bool Simulator::WaitForSent(int timeoutMs) const {
+    std::unique_lock lock(m_mutex);
+    return m_received_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                  [this] { return m_sentRaw >= m_queuedRaw; });
 }
 
 void Simulator::HangUp() {
@@ -437,6 +445,10 @@ bool Simulator::TakeFault(int command, Fault& fault) {
 // ---- the line ------------------------------------------------------------
 
 void Simulator::Run() {
+    // The line's pace is kept to the microsecond: the system's usual slack
+    // of 50 microseconds on every sleep would be a third of a byte's time
+    // at the scanner's speed.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     auto lastInput = Clock::now();
     for (;;) {
         int master;
@@ -466,6 +478,11 @@ void Simulator::Run() {
         }
         for (const QByteArray& b : outbox)
             WritePaced(b);
+        if (!outbox.empty()) {
+            std::lock_guard lock(m_mutex);
+            m_sentRaw += static_cast<int>(outbox.size());
+            m_received_cv.notify_all();
+        }
         if (hangUp) {
             CloseMaster();
             continue;
@@ -477,6 +494,8 @@ void Simulator::Run() {
                 if (r <= 0)
                     break;
                 lastInput = Clock::now();
+                if (m_input.isEmpty())
+                    m_inputSince = lastInput;
                 HandleInput(QByteArray(buf, static_cast<int>(r)));
             }
         } else if (master >= 0 && (fds[0].revents & (POLLHUP | POLLERR))) {
@@ -517,6 +536,9 @@ void Simulator::HandleInput(const QByteArray& bytes) {
             continue;
         }
         m_input.remove(0, ll);
+        // On a real line the request has fully arrived only after its own
+        // line time, counted from when its first byte could start.
+        ChargeRequest(f.size());
         HandleFrame(f);
     }
 }
@@ -593,6 +615,19 @@ void Simulator::Send(const Pending& p) {
     }
 }
 
+void Simulator::ChargeRequest(qsizetype bytes) {
+    int rate;
+    {
+        std::lock_guard lock(m_mutex);
+        rate = m_lineRate;
+    }
+    if (rate <= 0)
+        return;
+    const auto start = std::max(m_inputSince, m_receivedUntil);
+    m_receivedUntil = start + std::chrono::microseconds(bytes * 10 * 1000000 / rate);
+    std::this_thread::sleep_until(m_receivedUntil);
+}
+
 void Simulator::WritePaced(const QByteArray& bytes) {
     int master, rate;
     {
@@ -602,11 +637,16 @@ void Simulator::WritePaced(const QByteArray& bytes) {
     }
     if (master < 0)
         return;
+    // A byte leaves no sooner than the line can have carried it: each piece
+    // goes once its last byte's time has come.
     const auto start = Clock::now();
     const int piece = rate > 0 ? 16 : static_cast<int>(bytes.size());
     qsizetype done = 0;
     while (done < bytes.size()) {
         const qsizetype n = std::min<qsizetype>(piece, bytes.size() - done);
+        if (rate > 0)
+            std::this_thread::sleep_until(
+                start + std::chrono::microseconds((done + n) * 10 * 1000000 / rate));
         qsizetype sent = 0;
         while (sent < n) {
             const ssize_t w = ::write(master, bytes.constData() + done + sent, size_t(n - sent));
@@ -620,10 +660,6 @@ void Simulator::WritePaced(const QByteArray& bytes) {
             }
         }
         done += n;
-        if (rate > 0) {
-            const auto due = start + std::chrono::microseconds(done * 10 * 1000000 / rate);
-            std::this_thread::sleep_until(due);
-        }
     }
 }
 

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
+
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -148,11 +150,17 @@ public:
     // --- misbehaviour -----------------------------------------------------
     void AddFault(const Fault& fault);
     void ClearFaults();
-    // Replies go out at this many bit/s, 10 bits a byte; 0 as fast as possible.
+    // The line runs at this many bit/s, 10 bits a byte, both ways: a
+    // request counts as received only after its own line time, and no byte
+    // of a reply arrives before the line can have carried it. 0: as fast as
+    // possible.
     void SetLineRate(int baud);
     // Sends the END frame on its own, as the scanner does to end a session.
     void SendUnsolicitedEnd();
     void SendRaw(const QByteArray& bytes);
+    // Waits until everything sent on its own so far is on the line; false
+    // on time-out.
+    bool WaitForSent(int timeoutMs) const;
     // Closes the master side: the program's tty hangs up.
     void HangUp();
     bool HungUp() const;
@@ -179,6 +187,7 @@ private:
     QByteArray ErrorReply(const QByteArray& request, int status) const;
     void Send(const Pending& p);
     void WritePaced(const QByteArray& bytes);
+    void ChargeRequest(qsizetype bytes);
     void CloseMaster();
     bool TakeFault(int command, Fault& fault);
 
@@ -199,6 +208,10 @@ private:
     QString m_slavePath;
     QString m_error;
     QByteArray m_input;
+    // When the bytes of the frame being received began to arrive, and when
+    // the line in from the program is free again.
+    std::chrono::steady_clock::time_point m_inputSince;
+    std::chrono::steady_clock::time_point m_receivedUntil;
 
     DeviceInfo m_device;
     QList<Entry> m_entries;
@@ -219,6 +232,8 @@ private:
     std::deque<Fault> m_faults;
     std::deque<QByteArray> m_outbox;
     bool m_hangUpRequested = false;
+    int m_queuedRaw = 0;
+    int m_sentRaw = 0;
     int m_lineRate = 0;
 };
 

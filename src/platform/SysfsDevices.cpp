@@ -1,0 +1,109 @@
+#include "platform/SysfsDevices.h"
+
+#include "platform/CodePage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace sysfs {
+
+namespace {
+
+QMutex g_lock;
+QString g_root;
+
+QString deviceDirectoryOf(dev_t device) {
+    const QString link =
+        root() + QStringLiteral("/dev/char/%1:%2").arg(major(device)).arg(minor(device));
+    const QString resolved = QFileInfo(link).canonicalFilePath();
+    return resolved;
+}
+
+} // namespace
+
+QString root() {
+    QMutexLocker lock(&g_lock);
+    return g_root.isEmpty() ? QStringLiteral("/sys") : g_root;
+}
+
+void setRoot(const QString& path) {
+    QMutexLocker lock(&g_lock);
+    g_root = path;
+}
+
+QStringList ttysWithDevice(const QString& classDirectory) {
+    QStringList out;
+    const QByteArray native = QFile::encodeName(classDirectory);
+    DIR* dir = ::opendir(native.constData());
+    if (!dir)
+        return out;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        // A class entry links to the device's own directory; the virtual
+        // terminals all live under devices/virtual.
+        char target[4096];
+        const QByteArray path = native + '/' + name;
+        const ssize_t n = ::readlink(path.constData(), target, sizeof target - 1);
+        if (n > 0 && QByteArrayView(target, n).contains("/devices/virtual/"))
+            continue;
+        out.append(QFile::decodeName(name));
+    }
+    ::closedir(dir);
+    return out;
+}
+
+QString charDeviceDirectory(const QString& nodePath) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(nodePath).constData(), &st) != 0 || !S_ISCHR(st.st_mode))
+        return QString();
+    return deviceDirectoryOf(st.st_rdev);
+}
+
+QString charDeviceDirectory(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode))
+        return QString();
+    return deviceDirectoryOf(st.st_rdev);
+}
+
+QString usbDeviceAbove(const QString& deviceDirectory) {
+    if (deviceDirectory.isEmpty())
+        return QString();
+    QDir up(deviceDirectory);
+    for (int depth = 0; depth < 8 && !up.isRoot(); ++depth) {
+        if (QFileInfo::exists(up.filePath(QStringLiteral("idVendor"))))
+            return up.path();
+        if (!up.cdUp())
+            break;
+    }
+    return QString();
+}
+
+QString attribute(const QString& directory, const char* name) {
+    QFile f(directory + QLatin1Char('/') + QLatin1String(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return trimAnsi(QString::fromUtf8(f.read(4096)));
+}
+
+UsbIdentity usbIdentityOfTty(const QString& nodePath) {
+    UsbIdentity identity;
+    const QString usb = usbDeviceAbove(charDeviceDirectory(nodePath));
+    if (usb.isEmpty())
+        return identity;
+    identity.product = attribute(usb, "product");
+    identity.manufacturer = attribute(usb, "manufacturer");
+    identity.serial = attribute(usb, "serial");
+    return identity;
+}
+
+} // namespace sysfs

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the kernel's device directory (sysfs) tells of serial lines: which
+// ttys have a device behind them, the USB device a tty belongs to, and a
+// USB bridge's latency timer. Tests point the root at a tree of their own.
+namespace sysfs {
+
+// "/sys", or what a test set.
+QString root();
+// An empty path restores "/sys".
+void setRoot(const QString& path);
+
+// The names of the entries of the tty class directory that are not virtual
+// terminals, in directory order. Only the links are read: a machine holds
+// thousands of virtual ttys and pseudo-terminals, and nothing of them is
+// opened.
+QStringList ttysWithDevice(const QString& classDirectory);
+
+// The device directory of a character device node (its major and minor
+// number looked up under dev/char), resolved; empty when there is none.
+QString charDeviceDirectory(const QString& nodePath);
+QString charDeviceDirectory(int fd);
+
+// The directory of the USB device at or above a device directory (the one
+// holding idVendor), at most eight levels up; empty when there is none.
+QString usbDeviceAbove(const QString& deviceDirectory);
+
+// One attribute file's text, trimmed; empty when it cannot be read.
+QString attribute(const QString& directory, const char* name);
+
+// The USB identity of the device behind a tty node: its product string and
+// serial number; both empty when the tty is no USB device.
+struct UsbIdentity {
+    QString product;
+    QString manufacturer;
+    QString serial;
+};
+UsbIdentity usbIdentityOfTty(const QString& nodePath);
+
+} // namespace sysfs
