@@ -1,5 +1,7 @@
 #include "app/Tcrypt.h"
 
+#include "platform/HexDigits.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -30,22 +32,6 @@ constexpr std::array<std::uint8_t, 256> kMix = [] {
     std::array<std::uint8_t, 256> t{};
     for (int x = 0; x < 256; ++x)
         t[x] = mixOf(static_cast<std::uint8_t>(x));
-    return t;
-}();
-
-// The value of a hex digit, or 0xFF for any other character.
-constexpr std::array<std::uint8_t, 256> kHexValue = [] {
-    std::array<std::uint8_t, 256> t{};
-    for (int c = 0; c < 256; ++c) {
-        if (c >= '0' && c <= '9')
-            t[c] = static_cast<std::uint8_t>(c - '0');
-        else if (c >= 'A' && c <= 'F')
-            t[c] = static_cast<std::uint8_t>(c - 'A' + 10);
-        else if (c >= 'a' && c <= 'f')
-            t[c] = static_cast<std::uint8_t>(c - 'a' + 10);
-        else
-            t[c] = 0xFF;
-    }
     return t;
 }();
 
@@ -156,8 +142,8 @@ QByteArray TCrypt::Decode(QByteArrayView hex) {
     // A stray character shows as a value with bits above the low byte.
     unsigned stray = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const unsigned high = kHexValue[digits[2 * i]];
-        const unsigned low = kHexValue[digits[2 * i + 1]];
+        const unsigned high = kHexDigitValues[digits[2 * i]];
+        const unsigned low = kHexDigitValues[digits[2 * i + 1]];
         stray |= (high | low) & 0xF0u;
         raw[i] = static_cast<std::uint8_t>(high << 4 | low);
     }

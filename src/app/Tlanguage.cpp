@@ -3,6 +3,7 @@
 #include "app/Locales.h"
 #include "app/Tcrypt.h"
 #include "platform/CodePage.h"
+#include "platform/TextLines.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -15,25 +16,6 @@ TLanguage theLanguage;
 QString& helpFileName() {
     static QString name;
     return name;
-}
-
-// Lines end at CR LF, and also at a lone CR or a lone LF.
-QList<QByteArrayView> splitLines(const QByteArray& bytes) {
-    QList<QByteArrayView> lines;
-    const qsizetype n = bytes.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        lines.append(QByteArrayView(bytes.constData() + start, i - start));
-        if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines.append(QByteArrayView(bytes.constData() + start, n - start));
-    return lines;
 }
 
 int parseLocaleId(const QByteArray& header) {
@@ -105,7 +87,7 @@ void TLanguage::LoadFromFile(const QString& path) {
 
 void TLanguage::LoadFromBytes(const QByteArray& bytes) {
     Clear();
-    const QList<QByteArrayView> lines = splitLines(bytes);
+    const QList<QByteArrayView> lines = LineViews(bytes);
     if (lines.isEmpty())
         return;
     int codePage = codepage::kProgram;

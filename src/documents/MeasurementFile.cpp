@@ -3,7 +3,9 @@
 #include "app/Tcrypt.h"
 #include "documents/PrefixCode.h"
 #include "platform/CodePage.h"
+#include "platform/HexDigits.h"
 #include "platform/ParallelParts.h"
+#include "platform/TextLines.h"
 
 #include <QSaveFile>
 #include <QtEndian>
@@ -16,45 +18,15 @@ namespace MeasurementFile {
 
 namespace {
 
-bool isHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
 bool isBlank(QByteArrayView line) {
     return std::all_of(line.begin(), line.end(),
                        [](char c) { return static_cast<unsigned char>(c) <= 32; });
 }
 
-// Calls fn with every line of the text, without copying it: CR LF, a lone
-// CR and a lone LF each end a line, and a line break at the very end adds no
-// line. The scan goes by memchr, so long lines cost little.
-template <typename F> void forEachLine(QByteArrayView text, F&& fn) {
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
-    const char* at = begin;
-    while (at < end) {
-        const auto left = static_cast<std::size_t>(end - at);
-        const char* lf = static_cast<const char*>(std::memchr(at, '\n', left));
-        const char* lineEnd = lf ? lf : end;
-        const char* cr =
-            static_cast<const char*>(std::memchr(at, '\r', static_cast<std::size_t>(lineEnd - at)));
-        if (cr) {
-            fn(QByteArrayView(at, cr - at));
-            // CR LF is one break; a lone CR is one of its own.
-            at = cr + 1 < end && cr[1] == '\n' ? cr + 2 : cr + 1;
-            continue;
-        }
-        fn(QByteArrayView(at, lineEnd - at));
-        if (!lf)
-            break;
-        at = lf + 1;
-    }
-}
-
 // Lines that hold anything but blanks and control characters.
 int contentLines(QByteArrayView text) {
     int n = 0;
-    forEachLine(text, [&n](QByteArrayView line) {
+    ForEachLine(text, [&n](QByteArrayView line) {
         if (!isBlank(line))
             ++n;
     });
@@ -67,7 +39,7 @@ bool isScrambledLine(QByteArrayView line) {
     const qsizetype counted = line.size() / 8 * 8;
     if (counted == 0)
         return false;
-    return std::all_of(line.begin(), line.begin() + counted, isHexDigit);
+    return std::all_of(line.begin(), line.begin() + counted, IsHexDigit);
 }
 
 // A few hex digits, too few to make one block: what the scrambler ignores
@@ -75,7 +47,7 @@ bool isScrambledLine(QByteArrayView line) {
 // nothing of the document is lost with it.
 bool isHexFragment(QByteArrayView line) {
     const QByteArrayView digits = line.trimmed();
-    return digits.size() < 8 && std::all_of(digits.begin(), digits.end(), isHexDigit);
+    return digits.size() < 8 && std::all_of(digits.begin(), digits.end(), IsHexDigit);
 }
 
 // A zero byte ends the text; what follows it is not read.
@@ -131,7 +103,7 @@ constexpr qsizetype kParallelBytes = 2 * 1024 * 1024;
 void decodeLines(QByteArrayView text, bool scrambled, ReadResult& result, Progress& progress) {
     text = untilZero(text, result.droppedLines);
     std::vector<QByteArrayView> lines;
-    forEachLine(text, [&lines](QByteArrayView line) { lines.push_back(line); });
+    ForEachLine(text, [&lines](QByteArrayView line) { lines.push_back(line); });
     const char* const start = text.data();
     const auto endOf = [start](QByteArrayView line) { return line.data() + line.size() - start; };
 
@@ -179,9 +151,9 @@ int parseCharacterCode(QByteArrayView hex) {
         return 0;
     unsigned value = 0;
     for (char c : hex) {
-        if (!isHexDigit(c))
+        if (!IsHexDigit(c))
             return 0;
-        value = (value * 16 + static_cast<unsigned>(c <= '9' ? c - '0' : (c & 0x0F) + 9)) & 0xFF;
+        value = (value * 16 + kHexDigitValues[static_cast<unsigned char>(c)]) & 0xFF;
     }
     return static_cast<int>(value);
 }
@@ -202,7 +174,7 @@ QList<QByteArray> splitLines(QByteArrayView text) {
     int dropped = 0;
     text = untilZero(text, dropped);
     QList<QByteArray> lines;
-    forEachLine(text, [&lines](QByteArrayView line) { lines.append(line.toByteArray()); });
+    ForEachLine(text, [&lines](QByteArrayView line) { lines.append(line.toByteArray()); });
     return lines;
 }
 

@@ -64,19 +64,7 @@ QString RunSampleValueText(int type, QStringView digits) {
         return text.isEmpty() ? QStringLiteral("0") : text;
     }
     case 2: {
-        QByteArray bytes;
-        const qsizetype count = digits.size() / 2;
-        for (qsizetype i = 0; i < count; ++i) {
-            const int high = HexDigitValue(digits[2 * i]);
-            const int low = HexDigitValue(digits[2 * i + 1]);
-            if (high < 0 || low < 0)
-                break;
-            const int byte = high << 4 | low;
-            if (byte == 0x00 || byte == 0xFF)
-                break;
-            bytes.append(static_cast<char>(byte));
-        }
-        return cellText(codepage::decode(bytes));
+        return cellText(codepage::decode(HexTextBytes(digits)));
     }
     case 4:
         return QString::number(static_cast<std::uint8_t>(HexDigitsValue<quint64>(digits.left(2))));

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
 // Rules of the save-as command that need no window.
@@ -14,8 +13,3 @@ QString CommonDirectory(const QString& first, const QString& second);
 // The name with the extension appended when the name has none or only a
 // final "." (after its last directory separator); any other name unchanged.
 QString WithDefaultExtension(const QString& fileName, const QString& extension);
-
-// The contents of the RTF file of a recorded report stored as hex text: its
-// bytes up to the first 00 or FF byte (or a pair that is no hex), exactly as
-// they are: no line end is changed or added, no code page applied.
-QByteArray ReportFileBytes(const QString& hex);

@@ -8,6 +8,7 @@
 #include "documents/SectionWriters.h"
 #include "documents/TreeNode.h"
 #include "link/ScannerLink.h"
+#include "platform/HexDigits.h"
 #include "platform/MessageBoxes.h"
 
 #include <QAction>
@@ -598,8 +599,8 @@ void TFormZQD640::MenuItemZapiszJakoClick(QObject* sender) {
     if (target == Target::Rtf || (secondChosen && second == Target::Rtf)) {
         const QString name = WithDefaultExtension(chosen.fileName, QStringLiteral(".rtf"));
         QString error;
-        if (!MeasurementFile::writeFile(
-                name, ReportFileBytes(doc.value(QStringLiteral("RTF_USER"))), error)) {
+        if (!MeasurementFile::writeFile(name, HexTextBytes(doc.value(QStringLiteral("RTF_USER"))),
+                                        error)) {
             msgbox::show(this, Msg(QStringLiteral("ERROR")),
                          QStringLiteral("Nie można zapisać pliku\r\n%1\r\n%2").arg(name, error),
                          msgbox::Icon::Error);

@@ -59,12 +59,12 @@ QByteArray TakeHexBytes(QString& hex, int count) {
     const qsizetype take = count <= 0 ? 0 : qMin<qsizetype>(qsizetype(count) * 2, hex.size());
     const QString taken = hex.left(take);
     hex.remove(0, take);
-    QByteArray out;
-    for (qsizetype i = 0; i < taken.size(); i += 2) {
-        const int v = HexValue(QStringView(taken).mid(i, 2), -1);
-        if (v <= 0 || v == 0xFF)
-            break;
-        out.append(static_cast<char>(v));
+    QByteArray out = HexTextBytes(taken);
+    // A lone last digit is a byte of its own, unless the text ended before it.
+    if (taken.size() % 2 != 0 && out.size() == taken.size() / 2) {
+        const int v = HexDigitValue(taken.back());
+        if (v > 0)
+            out.append(static_cast<char>(v));
     }
     return out;
 }

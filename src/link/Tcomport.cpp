@@ -4,11 +4,11 @@
 #include "app/Tlog.h"
 #include "link/Tusbportmonitor.h"
 #include "platform/D2xxLibrary.h"
+#include "platform/TickCount.h"
 
 #include <QThread>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
 namespace {
@@ -44,11 +44,6 @@ QString methodContext(const char* call, const char* method) {
 
 d2xx::FT_HANDLE asHandle(void* h) {
     return static_cast<d2xx::FT_HANDLE>(h);
-}
-
-qint64 nowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 // A read through the vendor's library blocks in the library for as long as

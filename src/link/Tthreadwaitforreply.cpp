@@ -1,17 +1,11 @@
 #include "link/Tthreadwaitforreply.h"
 
 #include "link/Hexascii.h"
+#include "platform/TickCount.h"
 
 #include <QElapsedTimer>
 
-#include <chrono>
-
 namespace {
-
-qint64 nowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 constexpr std::uint32_t kWriteTotalMultiplier = 1;
 constexpr std::uint32_t kWriteTotalConstant = 250;

@@ -1,5 +1,7 @@
 #include "platform/TStringList.h"
 
+#include "platform/TextLines.h"
+
 #include <algorithm>
 
 namespace {
@@ -100,21 +102,7 @@ QString TStringList::text() const {
 
 void TStringList::setText(const QString& text) {
     m_lines.clear();
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            add(text.mid(start, i - start));
-            if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n'))
-                ++i;
-            start = i + 1;
-        }
-        ++i;
-    }
-    if (start < n)
-        add(text.mid(start));
+    ForEachLine(QStringView(text), [this](QStringView line) { add(line.toString()); });
 }
 
 QStringList TStringList::toStringList() const {

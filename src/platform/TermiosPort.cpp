@@ -1,11 +1,11 @@
 #include "platform/TermiosPort.h"
 
 #include "platform/SysfsDevices.h"
+#include "platform/TickCount.h"
 
 #include <QFile>
 
 #include <cerrno>
-#include <chrono>
 #include <climits>
 
 #include <fcntl.h>
@@ -17,11 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-qint64 nowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 constexpr std::uint32_t kAllBits = 0xFFFFFFFFu;
 constexpr qint64 kNoDeadline = -1;

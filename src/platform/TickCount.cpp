@@ -1,5 +1,6 @@
 #include "platform/TickCount.h"
 
+#include <chrono>
 #include <ctime>
 
 std::uint32_t tickCount32() {
@@ -11,4 +12,9 @@ std::uint32_t tickCount32() {
     const std::uint64_t ms = static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
                              static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
     return static_cast<std::uint32_t>(ms);
+}
+
+std::int64_t nowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
