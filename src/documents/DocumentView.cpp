@@ -60,10 +60,6 @@ QString latin(const char* text) {
     return QString::fromLatin1(text);
 }
 
-QString numbered(const char* key, int n) {
-    return latin(key) + QString::number(n);
-}
-
 // The lines of one section, each with its position in the whole document.
 // Every look-up of the view is made here, so a key of another section is
 // never found. Keys are indexed once (first line of each key, in any letter
@@ -218,7 +214,7 @@ void renderEcmAddresses(const Renderer& r, std::vector<ViewRow>& out) {
         if (n > 1) {
             QStringList addresses;
             for (int i = 1; i <= std::min(n, 8); ++i)
-                addresses.append(s.value(numbered("ECM", i)));
+                addresses.append(s.value(NumberedKey("ECM", i)));
             out.push_back(r.row("ECMCOUNT", addresses.join(QStringLiteral(", "))));
         } else if (n == 1) {
             out.push_back(r.row("MODULE", s.value(QStringLiteral("ECM1"))));
@@ -242,8 +238,8 @@ ViewRow sensorCaption(const Renderer& r, const QString& location) {
 void renderSensor(const Renderer& r, int n, ViewRow& sensor) {
     const Section& s = r.s;
     auto& rows = sensor.children;
-    const auto has = [&](const char* key) { return s.has(numbered(key, n)); };
-    const auto value = [&](const char* key) { return s.value(numbered(key, n)); };
+    const auto has = [&](const char* key) { return s.has(NumberedKey(key, n)); };
+    const auto value = [&](const char* key) { return s.value(NumberedKey(key, n)); };
 
     bool notTested = false;
     bool switching = false;
@@ -302,7 +298,7 @@ void renderOxygenSensors(const Renderer& r, std::vector<ViewRow>& out) {
         countText = trimAnsi(countText.left(blank));
     if (ReadInteger(countText, 0) != 0) {
         for (int n = 1; n <= 8; ++n) {
-            const QString locationKey = numbered("O2SLOCATION", n);
+            const QString locationKey = NumberedKey("O2SLOCATION", n);
             const QString location =
                 s.has(locationKey) ? s.value(locationKey) : QStringLiteral("--");
             if (location.isEmpty() || location.at(0) != QLatin1Char('B'))
@@ -342,7 +338,7 @@ void renderStoredCodes(const Renderer& r, std::vector<ViewRow>& out) {
         shown += QLatin1Char(' ') + r.msg("STORED");
     ViewRow row = r.row("STOREDCOUNT", shown);
     for (int i = 1; i <= boundedCount(count, s); ++i)
-        row.children.push_back(Renderer::line(storedCodeLine(s.value(numbered("STORED", i)))));
+        row.children.push_back(Renderer::line(storedCodeLine(s.value(NumberedKey("STORED", i)))));
     out.push_back(std::move(row));
 }
 
@@ -480,13 +476,13 @@ void renderRun(const Renderer& r, ViewRow& data) {
     for (int i = 1; i <= boundedCount(count, s); ++i) {
         const QString number = QString::number(i);
         ViewRow run;
-        run.text = number + QStringLiteral(": ") + s.value(numbered("06DESCRIPTION", i));
+        run.text = number + QStringLiteral(": ") + s.value(NumberedKey("06DESCRIPTION", i));
         run.styledLength = StyledLength(number);
         for (const char* key : {"06SHORTNAME", "06UNIT", "06ADDRESS"})
-            run.children.push_back(r.row(key, s.value(numbered(key, i))));
+            run.children.push_back(r.row(key, s.value(NumberedKey(key, i))));
         for (const char* key : {"06DATACOUNT", "06DATAMIN", "06DATAMAX"}) {
-            if (s.has(numbered(key, i)))
-                run.children.push_back(r.row(key, s.value(numbered(key, i))));
+            if (s.has(NumberedKey(key, i)))
+                run.children.push_back(r.row(key, s.value(NumberedKey(key, i))));
         }
         out.push_back(std::move(run));
     }

@@ -16,10 +16,6 @@ using namespace recordfields;
 
 constexpr int kAbsent = -1;
 
-QString numbered(const char* key, int n) {
-    return QString::fromLatin1(key) + QString::number(n);
-}
-
 int u8(QStringView block, int offset, int absent) {
     return Number(block, offset, 1, absent);
 }
@@ -90,10 +86,10 @@ void InspectionRecordDecoder::Decode(const QString& file, MeasurementDocument& d
                                  single(block, 24));
         const int rpmStatus = u8(block, 14, kAbsent);
         if (rpmStatus != kAbsent)
-            doc.setValue(numbered("O2SRPMSTATUS", n), QString::number(rpmStatus));
+            doc.setValue(NumberedKey("O2SRPMSTATUS", n), QString::number(rpmStatus));
         const int signalStatus = u8(block, 28, kAbsent);
         if (signalStatus != kAbsent)
-            doc.setValue(numbered("O2SSTATUS", n), QString::number(signalStatus));
+            doc.setValue(NumberedKey("O2SSTATUS", n), QString::number(signalStatus));
     }
 
     WriteMonitors(&doc, Text(main, 73, 11), Text(main, 85, 11));

@@ -4,6 +4,11 @@
 
 #include <QString>
 
+// The key of a numbered item: "ECM" and 2 give "ECM2".
+inline QString NumberedKey(const char* key, int n) {
+    return QString::fromLatin1(key) + QString::number(n);
+}
+
 // A measurement document: an ordered list of section lines "[NAME]" and
 // key=value lines. Keys are unique across sections, so readers look a value
 // up by key alone; the first key line whose key equals the name in any

@@ -10,10 +10,6 @@ namespace {
 
 using namespace recordfields;
 
-QString numbered(const char* key, int n) {
-    return QString::fromLatin1(key) + QString::number(n);
-}
-
 void append(MeasurementDocument& doc, const QString& key, const QString& value) {
     doc.add(key + QLatin1Char('=') + value);
 }
@@ -73,12 +69,12 @@ void RunRecordDecoder::Decode(const QString& file, MeasurementDocument& doc,
             Digits(header, kDescriptorsAt + qsizetype(i - 1) * kDescriptorBytes, kDescriptorBytes);
         const QString id = Hex(d, 0, 1);
         const int valueType = Number(d, 73, 1, 0);
-        append(doc, numbered("06ID", i), id);
-        append(doc, numbered("06DESCRIPTION", i), Text(d, 1, 48));
-        append(doc, numbered("06SHORTNAME", i), Text(d, 49, 12));
-        append(doc, numbered("06UNIT", i), Text(d, 61, 12));
-        append(doc, numbered("06TYPE", i), QString::number(valueType));
-        append(doc, numbered("06ADDRESS", i), Hex(d, 74, 1));
+        append(doc, NumberedKey("06ID", i), id);
+        append(doc, NumberedKey("06DESCRIPTION", i), Text(d, 1, 48));
+        append(doc, NumberedKey("06SHORTNAME", i), Text(d, 49, 12));
+        append(doc, NumberedKey("06UNIT", i), Text(d, 61, 12));
+        append(doc, NumberedKey("06TYPE", i), QString::number(valueType));
+        append(doc, NumberedKey("06ADDRESS", i), Hex(d, 74, 1));
 
         QString samples;
         int sampleCount = 0;
@@ -127,11 +123,11 @@ void RunRecordDecoder::Decode(const QString& file, MeasurementDocument& doc,
         }
         if (sampleCount == 0)
             samples = QStringLiteral("\\n");
-        append(doc, numbered("06DATACOUNT", i), QString::number(sampleCount));
-        append(doc, numbered("06DATA", i), samples);
+        append(doc, NumberedKey("06DATACOUNT", i), QString::number(sampleCount));
+        append(doc, NumberedKey("06DATA", i), samples);
         if (haveExtremes) {
-            append(doc, numbered("06DATAMIN", i), minimum.digits);
-            append(doc, numbered("06DATAMAX", i), maximum.digits);
+            append(doc, NumberedKey("06DATAMIN", i), minimum.digits);
+            append(doc, NumberedKey("06DATAMAX", i), maximum.digits);
         }
         if (progress)
             progress(40 + 60 * i / count);

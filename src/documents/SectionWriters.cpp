@@ -16,10 +16,6 @@ QString key(const char* name) {
     return QString::fromLatin1(name);
 }
 
-QString numbered(const char* name, int n) {
-    return QString::fromLatin1(name) + QString::number(n);
-}
-
 void append(MeasurementDocument* doc, const QString& k, const QString& value) {
     doc->add(k + QLatin1Char('=') + value);
 }
@@ -145,16 +141,16 @@ void WriteOxygenSensorCount(MeasurementDocument* doc, int count, int testStatus)
 void WriteOxygenSensorLocation(MeasurementDocument* doc, int n, const QString& location) {
     if (!doc)
         return;
-    append(doc, numbered("O2SLOCATION", n), location);
+    append(doc, NumberedKey("O2SLOCATION", n), location);
 }
 
 void WriteOxygenSensorMode(MeasurementDocument* doc, int n, int state, int continuous, int units) {
     if (!doc)
         return;
-    append(doc, numbered("O2SSTAT", n), state);
-    append(doc, numbered("O2SCONTINOUS", n), continuous);
+    append(doc, NumberedKey("O2SSTAT", n), state);
+    append(doc, NumberedKey("O2SCONTINOUS", n), continuous);
     if (units != 0)
-        append(doc, numbered("O2SUNITS", n), units);
+        append(doc, NumberedKey("O2SUNITS", n), units);
 }
 
 bool EngineSpeedInRange(int rpmLow, int rpmHigh, int rpmAverage) {
@@ -179,20 +175,20 @@ void WriteOxygenSensorResults(MeasurementDocument* doc, int n, int rpmLow, int r
                               double signalAverage) {
     if (!doc)
         return;
-    append(doc, numbered("O2SRPMLOW", n), rpmLow);
-    append(doc, numbered("O2SRPMHIGH", n), rpmHigh);
-    append(doc, numbered("O2SRPMAVG", n), rpmAverage);
-    append(doc, numbered("O2SRPMSTATUS", n),
+    append(doc, NumberedKey("O2SRPMLOW", n), rpmLow);
+    append(doc, NumberedKey("O2SRPMHIGH", n), rpmHigh);
+    append(doc, NumberedKey("O2SRPMAVG", n), rpmAverage);
+    append(doc, NumberedKey("O2SRPMSTATUS", n),
            EngineSpeedInRange(rpmLow, rpmHigh, rpmAverage) ? 1 : 0);
-    append(doc, numbered("O2SMIN", n), FormatGeneralNumber(signalMin));
-    append(doc, numbered("O2SMAX", n), FormatGeneralNumber(signalMax));
-    append(doc, numbered("O2SAVG", n), FormatGeneralNumber(signalAverage));
+    append(doc, NumberedKey("O2SMIN", n), FormatGeneralNumber(signalMin));
+    append(doc, NumberedKey("O2SMAX", n), FormatGeneralNumber(signalMax));
+    append(doc, NumberedKey("O2SAVG", n), FormatGeneralNumber(signalAverage));
 
-    const bool continuous = doc->value(numbered("O2SCONTINOUS", n)) == QLatin1String("1");
+    const bool continuous = doc->value(NumberedKey("O2SCONTINOUS", n)) == QLatin1String("1");
     bool pass = SignalInRange(continuous, signalMin, signalMax, signalAverage);
-    if (pass && doc->value(numbered("O2SRPMSTATUS", n)) == QLatin1String("0"))
+    if (pass && doc->value(NumberedKey("O2SRPMSTATUS", n)) == QLatin1String("0"))
         pass = false;
-    append(doc, numbered("O2SSTATUS", n), pass ? 1 : 0);
+    append(doc, NumberedKey("O2SSTATUS", n), pass ? 1 : 0);
 }
 
 bool MonitorsCompleted(const QString& supported, const QString& completed) {
@@ -220,7 +216,7 @@ void WriteStoredDtcs(MeasurementDocument* doc, const QStringList& codes) {
         return;
     append(doc, key("STOREDCOUNT"), static_cast<int>(codes.size()));
     for (int i = 0; i < codes.size(); ++i)
-        append(doc, numbered("STORED", i + 1), codes.at(i));
+        append(doc, NumberedKey("STORED", i + 1), codes.at(i));
 }
 
 void WriteMilAndManualChecks(MeasurementDocument* doc, int milStatus, int manual2, int manual3,
@@ -248,7 +244,7 @@ void WriteEcmList(MeasurementDocument* doc, const QStringList& addresses) {
         return;
     append(doc, key("ECMCOUNT"), static_cast<int>(addresses.size()));
     for (int i = 0; i < addresses.size(); ++i)
-        append(doc, numbered("ECM", i + 1), addresses.at(i));
+        append(doc, NumberedKey("ECM", i + 1), addresses.at(i));
 }
 
 void WriteTestVerdict(MeasurementDocument* doc, const QString& problemMask, int conditions,
@@ -265,18 +261,18 @@ void WriteTestVerdict(MeasurementDocument* doc, const QString& problemMask, int 
         // more sensors to look at than lines in the document.
         const int count = std::min(ReadInteger(doc->value(key("O2SCOUNT")), 0), doc->count());
         for (int n = 1; n <= count && pass; ++n) {
-            const QString location = doc->value(numbered("O2SLOCATION", n));
+            const QString location = doc->value(NumberedKey("O2SLOCATION", n));
             if (location.size() <= 3 || location.at(3) != QLatin1Char('1'))
                 continue;
             if (monitors == QLatin1String("1")) {
-                const int line = doc->indexOfKey(numbered("O2SSTAT", n));
+                const int line = doc->indexOfKey(NumberedKey("O2SSTAT", n));
                 if (line >= 0) {
                     const QString state = ValueOfLine(doc->at(line));
                     if (!state.isEmpty() && state != QLatin1String("0") &&
                         state != QLatin1String("1"))
                         pass = false;
                 }
-            } else if (doc->value(numbered("O2SSTATUS", n)) != QLatin1String("1")) {
+            } else if (doc->value(NumberedKey("O2SSTATUS", n)) != QLatin1String("1")) {
                 pass = false;
             }
         }

@@ -6,6 +6,7 @@
 
 #include "app/Myutils.h"
 #include "documents/DocumentValues.h"
+#include "documents/MeasurementDocument.h"
 #include "platform/CodePage.h"
 
 #include <algorithm>
@@ -22,10 +23,6 @@ constexpr int kSensors = 8;
 // Addresses of engine control modules listed at most.
 constexpr int kMaxModules = 8;
 constexpr int kTableColumns = 6;
-
-QString numbered(const char* key, int n) {
-    return QLatin1String(key) + QString::number(n);
-}
 
 } // namespace
 
@@ -46,7 +43,7 @@ void ProtocolPrinter::PrintSectionObdTest(PrintCanvas& canvas, int, WinRect& rec
             modulesLabel = Text(QStringLiteral("ECMCOUNT"));
             QStringList addresses;
             for (int i = 1; i <= std::min(n, kMaxModules); ++i)
-                addresses << TrimmedValue(numbered("ECM", i));
+                addresses << TrimmedValue(NumberedKey("ECM", i));
             // An empty address keeps its separator.
             modules = addresses.join(QStringLiteral(", "));
         } else if (n == 1) {
@@ -106,7 +103,7 @@ void ProtocolPrinter::PrintSectionObdTest(PrintCanvas& canvas, int, WinRect& rec
         const int locationsLeft = r.left + w + canvas.textWidth(locationsLabel) + sp;
         QString locations;
         for (int i = 1; i <= kSensors; ++i) {
-            const QString key = numbered("O2SLOCATION", i);
+            const QString key = NumberedKey("O2SLOCATION", i);
             if (!HasKey(key))
                 continue;
             const QString v = TrimmedValue(key);
@@ -239,14 +236,14 @@ ProtocolPrinter::SensorTable ProtocolPrinter::OxygenSensorRows() const {
     }
 
     for (int n = 1; n <= kSensors; ++n) {
-        const QString st = TrimmedValue(numbered("O2SSTAT", n));
+        const QString st = TrimmedValue(NumberedKey("O2SSTAT", n));
         const bool notDone = st == QLatin1String("0");
         const bool aborted = st == QLatin1String("3");
 
-        const QString rpmLow = numbered("O2SRPMLOW", n);
-        const QString rpmHigh = numbered("O2SRPMHIGH", n);
-        const QString rpmAvg = numbered("O2SRPMAVG", n);
-        const QString rpmStatus = numbered("O2SRPMSTATUS", n);
+        const QString rpmLow = NumberedKey("O2SRPMLOW", n);
+        const QString rpmHigh = NumberedKey("O2SRPMHIGH", n);
+        const QString rpmAvg = NumberedKey("O2SRPMAVG", n);
+        const QString rpmStatus = NumberedKey("O2SRPMSTATUS", n);
         if (!notDone &&
             (HasKey(rpmLow) || HasKey(rpmHigh) || HasKey(rpmAvg) || HasKey(rpmStatus))) {
             const QString low = HasKey(rpmLow) ? number(rpmLow) : QString();
@@ -260,9 +257,9 @@ ProtocolPrinter::SensorTable ProtocolPrinter::OxygenSensorRows() const {
                      : QString()});
         }
 
-        const QString location = numbered("O2SLOCATION", n);
-        const QString unitsKey = numbered("O2SUNITS", n);
-        const QString typeKey = numbered("O2SCONTINOUS", n);
+        const QString location = NumberedKey("O2SLOCATION", n);
+        const QString unitsKey = NumberedKey("O2SUNITS", n);
+        const QString typeKey = NumberedKey("O2SCONTINOUS", n);
         QString unit;
         if (HasKey(unitsKey)) {
             const QString u = TrimmedValue(unitsKey);
@@ -278,10 +275,10 @@ ProtocolPrinter::SensorTable ProtocolPrinter::OxygenSensorRows() const {
         const bool twoState = HasKey(typeKey) && type == QLatin1String("0");
         const QString signalLabel = Text(QStringLiteral("O2SSIGNAL"));
 
-        const QString minKey = numbered("O2SMIN", n);
-        const QString maxKey = numbered("O2SMAX", n);
-        const QString avgKey = numbered("O2SAVG", n);
-        const QString statusKey = numbered("O2SSTATUS", n);
+        const QString minKey = NumberedKey("O2SMIN", n);
+        const QString maxKey = NumberedKey("O2SMAX", n);
+        const QString avgKey = NumberedKey("O2SAVG", n);
+        const QString statusKey = NumberedKey("O2SSTATUS", n);
         if (HasKey(minKey) || HasKey(maxKey) || HasKey(avgKey) || HasKey(statusKey)) {
             const QString place = TrimmedValue(location);
             QStringList cells{
