@@ -6,6 +6,7 @@
 // more), and the program opening such a document within twice the time of a
 // bare window that reads the same file and fills the same rows (BM_Open...:
 // "to_bare_window" at 2 or less).
+#include "../tests/documents/ViewDump.h"
 #include "../tests/documents/ZqdCompressor.h"
 #include "BenchApplication.h"
 
@@ -157,8 +158,7 @@ void BM_BuildRunView(benchmark::State& state) {
     TStringList messages;
     FillDefaultMessages(messages);
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            BuildDocumentView(recordedRun(), ViewNodeKind::Document, messages));
+        benchmark::DoNotOptimize(DocumentViewRows(recordedRun(), ViewNodeKind::Document, messages));
     state.SetBytesProcessed(state.iterations() * documentBytes());
 }
 BENCHMARK(BM_BuildRunView)->Unit(benchmark::kMillisecond);
@@ -225,7 +225,7 @@ void BM_OpenBareWindow(benchmark::State& state) {
                     fill(item, row.children);
                 }
             };
-        fill(nullptr, BuildDocumentView(document, ViewNodeKind::Document, messages));
+        fill(nullptr, DocumentViewRows(document, ViewNodeKind::Document, messages));
         tree->expandAll();
         QCoreApplication::processEvents();
         recordBest(compressed ? "bare compressed" : "bare scrambled", clock.nsecsElapsed() / 1e9);

@@ -524,13 +524,3 @@ std::vector<ViewRow> BuildSectionRows(const QString& name, const MeasurementDocu
     rows.push_back(std::move(caption));
     return rows;
 }
-
-std::vector<ViewRow> BuildDocumentView(const MeasurementDocument& document, ViewNodeKind kind,
-                                       const TStringList& messages) {
-    std::vector<ViewRow> rows;
-    for (const QString& section : ShownSections(kind)) {
-        for (ViewRow& row : BuildSectionRows(section, document, messages))
-            rows.push_back(std::move(row));
-    }
-    return rows;
-}

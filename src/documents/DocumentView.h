@@ -59,7 +59,3 @@ QStringList ShownSections(ViewNodeKind kind);
 // section that is missing or empty.
 std::vector<ViewRow> BuildSectionRows(const QString& section, const MeasurementDocument& document,
                                       const TStringList& messages);
-
-// Every section the node shows, in the view's order.
-std::vector<ViewRow> BuildDocumentView(const MeasurementDocument& document, ViewNodeKind kind,
-                                       const TStringList& messages);

@@ -322,19 +322,6 @@ QString MilTestVerdict(const MeasurementDocument* doc, bool ignoreStored) {
     return QStringLiteral("MANUALSTATUSNOK");
 }
 
-bool IsMilVerdictUndetermined(const MeasurementDocument* doc) {
-    return MilTestVerdict(doc, false).isEmpty();
-}
-
-bool IsMilVerdictPassed(const MeasurementDocument* doc) {
-    const QString v = MilTestVerdict(doc, false);
-    return v == QLatin1String("MANUALSTATUSOK") || v == QLatin1String("TESTMILSTATUS1");
-}
-
-bool IsMilVerdictEmpty(const MeasurementDocument* doc) {
-    return MilTestVerdict(doc, false) == QLatin1String("MANUALSTATUSEMPTY");
-}
-
 QString MilVerdictText(const MeasurementDocument& doc, const TStringList& messages) {
     const QString verdict = MilTestVerdict(&doc, false);
     return verdict.isEmpty() ? QString() : MessageText(messages, verdict);

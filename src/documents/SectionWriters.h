@@ -53,8 +53,5 @@ bool MonitorsCompleted(const QString& supported, const QString& completed);
 // The MIL verdict key of a document: "", "MANUALSTATUSOK", "MANUALSTATUSNOK",
 // "MANUALSTATUSEMPTY", or "TESTMILSTATUS" + the stored result.
 QString MilTestVerdict(const MeasurementDocument* doc, bool ignoreStored);
-bool IsMilVerdictUndetermined(const MeasurementDocument* doc);
-bool IsMilVerdictPassed(const MeasurementDocument* doc);
-bool IsMilVerdictEmpty(const MeasurementDocument* doc);
 // The shown text of the verdict key in the message table; "" for no verdict.
 QString MilVerdictText(const MeasurementDocument& doc, const TStringList& messages);

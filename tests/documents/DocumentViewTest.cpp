@@ -1,4 +1,4 @@
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include "ViewDump.h"
 
@@ -49,7 +49,7 @@ protected:
         return all.mid(2);
     }
     QStringList view(const QStringList& lines, ViewNodeKind kind) {
-        return DumpRows(BuildDocumentView(documentOf(lines), kind, messages));
+        return DumpRows(DocumentViewRows(documentOf(lines), kind, messages));
     }
 
     TStringList messages;
@@ -418,7 +418,7 @@ TEST_F(DocumentViewTest, FillerPutsRowsTagsAndExpansionIntoTheTree) {
     QStringList lines = linesOf({"[PROPERTIES]", "P_VIN=ABC", "[DATA]", "TYPE=6", "06COUNT=1",
                                  "06DESCRIPTION1=Obroty", "[OWNER]", "O_SEAL=A\\nB"});
     const std::vector<ViewRow> rows =
-        BuildDocumentView(documentOf(lines), ViewNodeKind::Document, messages);
+        DocumentViewRows(documentOf(lines), ViewNodeKind::Document, messages);
     QTreeWidget view;
     DataView::append(&view, rows);
     EXPECT_EQ(DumpTree(&view),

@@ -4,7 +4,7 @@
 // forms are what the writer and the compressor in ZqdCompressor.h make of it
 // (set ZQD_WRITE_FIXTURES=1 to write them anew, with the expected views).
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include "ViewDump.h"
 #include "ZqdCompressor.h"
@@ -100,7 +100,7 @@ TEST_P(Fixture, EveryFormReadsBackToThePlainLines) {
 
 TEST_P(Fixture, ViewShowsTheGoldenRows) {
     const QStringList rows =
-        DumpRows(BuildDocumentView(plainDocument(), ViewNodeKind::Document, messages));
+        DumpRows(DocumentViewRows(plainDocument(), ViewNodeKind::Document, messages));
     if (writeFixtures()) {
         writeFixture(name("view.txt"), rows.join(QLatin1Char('\n')).toUtf8() + '\n');
     }

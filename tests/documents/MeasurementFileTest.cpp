@@ -1,4 +1,4 @@
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include "ViewDump.h"
 #include "ZqdCompressor.h"
@@ -451,7 +451,7 @@ TEST(MeasurementFileWrite, AFileWrittenOnAPolishSystemReadsBackAnywhere) {
         TStringList messages;
         FillDefaultMessages(messages);
         for (const QString& row :
-             DumpRows(BuildDocumentView(r.document, ViewNodeKind::Document, messages))) {
+             DumpRows(DocumentViewRows(r.document, ViewNodeKind::Document, messages))) {
             if (row.contains(QString::fromUtf8("Wartość średnia sygnału: ")))
                 return std::make_pair(r.document.value("O2SAVG1"), row.trimmed());
         }

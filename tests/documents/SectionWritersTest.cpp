@@ -1,4 +1,4 @@
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include "app/MessageTable.h"
 #include "app/Myutils.h"
@@ -253,12 +253,6 @@ TEST(PassFailRules, MilVerdict) {
             doc.add("TESTMILSTATUS=" + QString::fromLatin1(c.stored));
         const QString verdict = MilTestVerdict(&doc, c.ignoreStored);
         EXPECT_EQ(verdict, c.verdict) << doc.toStringList().join(' ').toStdString();
-        if (!c.ignoreStored) {
-            EXPECT_EQ(IsMilVerdictUndetermined(&doc), verdict.isEmpty());
-            EXPECT_EQ(IsMilVerdictPassed(&doc),
-                      verdict == "MANUALSTATUSOK" || verdict == "TESTMILSTATUS1");
-            EXPECT_EQ(IsMilVerdictEmpty(&doc), verdict == "MANUALSTATUSEMPTY");
-        }
     }
 }
 

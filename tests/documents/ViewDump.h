@@ -8,6 +8,18 @@
 
 #include <vector>
 
+// Every section a node of the left tree shows, in the view's order, built
+// one section at a time as the main window builds its view.
+inline std::vector<ViewRow> DocumentViewRows(const MeasurementDocument& document, ViewNodeKind kind,
+                                             const TStringList& messages) {
+    std::vector<ViewRow> rows;
+    for (const QString& section : ShownSections(kind)) {
+        for (ViewRow& row : BuildSectionRows(section, document, messages))
+            rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 // Rows of the document view as text, one line per row, for golden files:
 // two blanks of indent per level, then "[styled length", "@line" on an
 // editable row, "*" when the row expands with all its descendants, "+" when
