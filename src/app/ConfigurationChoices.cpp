@@ -14,23 +14,12 @@
 
 namespace {
 
-const QString kMacro = QStringLiteral("$(ZQD640)");
-
 QString languageFileName() {
     return QLatin1String(TLanguage::kBaseName) + QStringLiteral(".lng");
 }
 
 QString cleanAbsolute(const QString& path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-}
-
-// The program directory itself or a path below it; "/opt/zqd6400" is not
-// below "/opt/zqd640".
-bool isUnder(const QString& path, const QString& dir) {
-    if (dir.isEmpty() || !path.startsWith(dir, Qt::CaseSensitive))
-        return false;
-    return path.size() == dir.size() || dir.endsWith(QLatin1Char('/')) ||
-           path.at(dir.size()) == QLatin1Char('/');
 }
 
 } // namespace
@@ -115,9 +104,7 @@ QString ConfigurationChoices::DisplayPath(QString& path) const {
         return QString();
     if (QFileInfo::exists(path))
         path = cleanAbsolute(path);
-    if (isUnder(path, m_exeDirectory))
-        return kMacro + path.mid(m_exeDirectory.size());
-    return path;
+    return WithProgramMacro(path, m_exeDirectory);
 }
 
 void ConfigurationChoices::ReadSettings() {

@@ -89,11 +89,8 @@ void WriteRegistryPath(const QString& valueName, const QString& text, bool macro
             key->writeString(valueName, QString());
         return;
     }
-    if (macro) {
-        const QString dir = GetExeDirectory();
-        if (isUnderDirectory(value, dir))
-            value = kMacro + value.mid(dir.size());
-    }
+    if (macro)
+        value = WithProgramMacro(value, GetExeDirectory());
     key->writeString(valueName, value);
 }
 
@@ -158,6 +155,12 @@ QString GetExeDirectory() {
 
 void SetExeDirectory(const QString& directory) {
     exeDirectoryOverride() = directory;
+}
+
+QString WithProgramMacro(const QString& path, const QString& programDirectory) {
+    if (!isUnderDirectory(path, programDirectory))
+        return path;
+    return kMacro + path.mid(programDirectory.size());
 }
 
 QString ReadLanguageDirectory() {

@@ -40,6 +40,9 @@ QString GetExeDirectory();
 // Puts another directory in place of the executable's (tests); an empty one
 // goes back to the executable's.
 void SetExeDirectory(const QString& directory);
+// The path with "$(ZQD640)" in place of the program directory when it is
+// that directory or lies below it; any other path as it is.
+QString WithProgramMacro(const QString& path, const QString& programDirectory);
 
 // "DataBase": the directory holding the language file; empty when missing.
 QString ReadLanguageDirectory();
