@@ -1,4 +1,4 @@
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include "app/Myutils.h"
 #include "documents/DocumentValues.h"

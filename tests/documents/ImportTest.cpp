@@ -5,7 +5,7 @@
 // is played by the test: it takes the head of the queue, as the link does
 // once the handler has returned, and answers it.
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include "DecoderTestSupport.h"
 

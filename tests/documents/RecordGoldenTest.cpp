@@ -3,7 +3,7 @@
 // tests/data/records (plain form, code page 1250). Set ZQD_WRITE_FIXTURES=1
 // to write them anew; read every changed line before checking it in.
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include "DecoderTestSupport.h"
 

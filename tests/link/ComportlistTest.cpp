@@ -1,10 +1,10 @@
 #include "link/Comportlist.h"
-#include "QtPrinters.h"
 #include "app/Loaddll.h"
 #include "app/Rejestr.h"
 #include "link/Comportmenu.h"
 #include "platform/SysfsDevices.h"
 #include "support/FakeDeviceTree.h"
+#include "support/QtPrinters.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,12 +1,12 @@
 // The port's path through the vendor's bridge library, for a bridge without
 // a kernel tty node, against a stand-in library whose devices are the
 // simulated scanner's pseudo-terminals.
-#include "QtPrinters.h"
 #include "link/Tcomport.h"
 #include "link/Tthreadwaitforreply.h"
 #include "link/Tusbportmonitor.h"
 #include "platform/D2xxLibrary.h"
 #include "platform/DynamicLibrary.h"
+#include "support/QtPrinters.h"
 #include "support/Simulator.h"
 
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 // The scanner's branch of the left tree, built from listing replies and
 // filled from identification replies, without a window.
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include "app/Rejestr.h"
 #include "documents/MeasurementDocument.h"

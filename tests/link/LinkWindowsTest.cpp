@@ -1,6 +1,6 @@
 // The connecting window, the busy window and the USB chooser, and the
 // scanner connection through the main window against the simulated scanner.
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include "ScannerWindowTest.h"
 #include "app/StatusTextPanel.h"

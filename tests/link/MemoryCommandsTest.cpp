@@ -1,7 +1,7 @@
 // The rules of the scanner's memory commands, without a window: the name
 // check, where a new directory goes, the rename dialog's label, the folder
 // copy of the move command, and what a STAT reply leaves behind.
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"

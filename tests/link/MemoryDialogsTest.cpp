@@ -1,6 +1,6 @@
 // The name dialog and the folder picker of the scanner's memory commands,
 // worked as the user works them.
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include "app/LanguageFixtures.h"
 #include "app/Tlanguage.h"

@@ -1,8 +1,8 @@
 // The scanner's memory commands through the main window, against the
 // simulated scanner: what the user is asked, the frames on the wire, and
 // the tree and status bar after the scanner's answer.
-#include "QtPrinters.h"
 #include "ScannerWindowTest.h"
+#include "support/QtPrinters.h"
 
 #include "app/StatusTextPanel.h"
 #include "app/Tformzqd640.h"

@@ -1,6 +1,6 @@
 // Firmware image files: what counts as an image, the header's fields, the
 // size, the file form on disk, and the header of an image read back.
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include "link/PrgImage.h"
 #include "platform/CodePage.h"

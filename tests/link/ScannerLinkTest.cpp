@@ -2,7 +2,7 @@
 // windows answers its questions and records what it was told, a real tree
 // of the scanner's entries is built, and the simulated scanner on a
 // pseudo-terminal answers on the wire.
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include "app/LineBreaks.h"
 #include "app/MessageTable.h"

@@ -3,8 +3,8 @@
 // an image block by block and has it programmed, reads an image into a
 // file, and copes with the scanner's refusals and errors and with the
 // bridge pulled out.
-#include "QtPrinters.h"
 #include "ScannerWindowTest.h"
+#include "support/QtPrinters.h"
 
 #include "app/Tformzqd640.h"
 #include "link/ScannerLink.h"

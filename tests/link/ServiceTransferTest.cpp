@@ -1,7 +1,7 @@
 // The service connection's steps without a window or a port: the requests
 // each action queues, and what each reply to the service command queues
 // next. Replies are built here the way the scanner frames them.
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include "link/PrgImage.h"
 #include "link/ServiceTransfer.h"

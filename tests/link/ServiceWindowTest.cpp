@@ -1,7 +1,7 @@
 // The service window on its own: its controls, the image file it loads,
 // the rows of the scanner's images, what its actions ask of its callback,
 // its close requests, its time estimate and its picture.
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include "app/Myutils.h"
 #include "link/PrgImage.h"

@@ -1,8 +1,8 @@
 // The simulated scanner is what the link is tested against, so it is tested
 // first, on its own, with the sample frames of the protocol.
 #include "support/Simulator.h"
-#include "QtPrinters.h"
 #include "RawLine.h"
+#include "support/QtPrinters.h"
 #include "support/RecordBuilders.h"
 
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #include "link/Tcomport.h"
-#include "QtPrinters.h"
 #include "app/Tlog.h"
 #include "link/ScannerLink.h"
 #include "link/Tthreadwaitforreply.h"
 #include "platform/SysfsDevices.h"
 #include "support/FakeDeviceTree.h"
+#include "support/QtPrinters.h"
 #include "support/Simulator.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "link/Tthreadwaitforreply.h"
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 #include "support/Simulator.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #include "link/Tusbportmonitor.h"
-#include "QtPrinters.h"
 #include "app/Loaddll.h"
 #include "link/Tcomport.h"
 #include "link/Udevbridges.h"
 #include "platform/D2xxLibrary.h"
+#include "support/QtPrinters.h"
 #include "support/Simulator.h"
 
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 // menus a user opens and the items a user clicks, real message boxes and
 // dialogs answered while they are up, the bridge pulled out under a box,
 // and what the user sees enabled.
-#include "QtPrinters.h"
 #include "ScannerWindowTest.h"
+#include "support/QtPrinters.h"
 
 #include "documents/TreeNode.h"
 #include "link/Tformfilename.h"

@@ -1,6 +1,6 @@
 #include "link/Zqd640protocol.h"
-#include "QtPrinters.h"
 #include "link/Hexascii.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -162,14 +162,3 @@ QString PdfPageText(const QString& path, int page) {
     }
     return ::testing::AssertionSuccess();
 }
-
-void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-
-void PrintTo(const QStringList& list, std::ostream* os) {
-    *os << "{\n";
-    for (const QString& s : list)
-        *os << "  " << s.toStdString() << '\n';
-    *os << '}';
-}

@@ -5,6 +5,7 @@
 #include "print/PageDevice.h"
 #include "print/PrintCanvas.h"
 #include "print/ReferencePicture.h"
+#include "support/QtPrinters.h"
 
 #include <QList>
 #include <QPainter>
@@ -104,7 +105,3 @@ int PdfPageCount(const QString& path);
 QString PdfPageText(const QString& path, int page);
 // Whether the texts occur in the text in that order.
 ::testing::AssertionResult InOrder(const QString& text, const QStringList& parts);
-
-// Readable failure messages for Qt strings.
-void PrintTo(const QString& s, std::ostream* os);
-void PrintTo(const QStringList& list, std::ostream* os);

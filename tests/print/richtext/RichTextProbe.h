@@ -1,6 +1,7 @@
 #pragma once
 
 #include "print/richtext/RichTextFormat.h"
+#include "support/QtPrinters.h"
 
 #include <QByteArray>
 #include <QString>
@@ -8,11 +9,6 @@
 #include <QTextDocument>
 
 #include <ostream>
-
-// Readable texts in test failures.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 class TCustomRichEditQorv;
 
