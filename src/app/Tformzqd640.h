@@ -2,6 +2,7 @@
 
 #include "link/LinkUi.h"
 #include "platform/FileDialogs.h"
+#include "platform/MessageBoxes.h"
 #include "platform/OwnerLock.h"
 #include "platform/TStringList.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MessageBoxKinds.h"
+
 #include <QString>
 
 #include <functional>
@@ -9,10 +11,6 @@ class QWidget;
 // Every message box and question of the program goes through here, so that
 // tests can answer them without a box ever blocking.
 namespace msgbox {
-
-enum class Icon { None, Information, Question, Warning, Error };
-enum class Buttons { Ok, YesNo };
-enum class Result { Ok, Yes, No };
 
 struct Request {
     QWidget* owner = nullptr;
