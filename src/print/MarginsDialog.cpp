@@ -2,6 +2,7 @@
 
 #include "app/WindowTranslation.h"
 #include "platform/ModalDialogs.h"
+#include "print/Tprintpreview.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -119,4 +120,28 @@ void MarginsDialog::updateOk() {
 
 bool MarginsDialog::runModal() {
     return modal::run(*this) == QDialog::Accepted;
+}
+
+bool PageSetupDialog(TPrintPreview& engine, QWidget* owner) {
+    if (!owner)
+        return true;
+    MarginsDialog::Values values;
+    values.usMeasure = engine.USMeasure;
+    values.minimum = {ToDialogUnits(engine.PhysicalOffsetXUnits()),
+                      ToDialogUnits(engine.PhysicalOffsetYUnits()),
+                      ToDialogUnits(engine.UnprintableRightUnits()),
+                      ToDialogUnits(engine.UnprintableBottomUnits())};
+    values.margins = {ToDialogUnits(engine.MarginLeft), ToDialogUnits(engine.MarginTop),
+                      ToDialogUnits(engine.MarginRight), ToDialogUnits(engine.MarginBottom)};
+    values.sheetWidth = ToDialogUnits(engine.PhysicalWidthUnits());
+    values.sheetHeight = ToDialogUnits(engine.PhysicalHeightUnits());
+    MarginsDialog dialog(owner, values);
+    if (!dialog.runModal())
+        return false;
+    const MarginsDialog::Sides chosen = dialog.margins();
+    engine.SetMargin(1, chosen.left * 0.001);
+    engine.SetMargin(2, chosen.top * 0.001);
+    engine.SetMargin(3, chosen.right * 0.001);
+    engine.SetMargin(4, chosen.bottom * 0.001);
+    return true;
 }

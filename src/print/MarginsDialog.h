@@ -6,6 +6,7 @@ class QDialogButtonBox;
 class QGridLayout;
 class QDoubleSpinBox;
 class QLabel;
+class TPrintPreview;
 
 // A length in units (centimetres or inches) as the margins dialog holds it:
 // hundredths of a millimetre, or thousandths of an inch, rounded half up.
@@ -60,3 +61,7 @@ private:
     Values m_values;
     QGridLayout* m_grid = nullptr;
 };
+
+// The print engine's margins through a margins dialog; false when
+// cancelled. Without an owner, true without a dialog.
+bool PageSetupDialog(TPrintPreview& engine, QWidget* owner);

@@ -5,8 +5,9 @@
 #include "platform/MessageBoxes.h"
 #include "platform/ModalDialogs.h"
 #include "platform/WaitCursor.h"
-#include "print/PrinterService.h"
+#include "print/MarginsDialog.h"
 #include "print/PrintIcons.h"
+#include "print/PrinterService.h"
 #include "print/Tformpreview.h"
 #include "print/Tprintpreview.h"
 #include "print/richtext/RichTextErrors.h"
@@ -788,7 +789,7 @@ void TFormRaport::PreviewPaintPage(QPixmap& picture, int zoom) {
 
 void TFormRaport::MenuItemPageSettingsClick(QObject* sender) {
     if (sender)
-        PrintEngine->PageSetupDialog(DialogOwner());
+        PageSetupDialog(*PrintEngine, DialogOwner());
     if (RulerQorv->LeftMargin() != PrintEngine->MarginLeft)
         RulerQorv->SetLeftMargin(PrintEngine->MarginLeft);
     if (RulerQorv->RightMargin() != PrintEngine->MarginRight)

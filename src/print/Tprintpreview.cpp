@@ -1,6 +1,5 @@
 #include "print/Tprintpreview.h"
 
-#include "print/MarginsDialog.h"
 #include "print/PageDevice.h"
 #include "print/TextBandDevice.h"
 
@@ -182,29 +181,6 @@ WinRect TPrintPreview::PageRect() const {
 }
 
 // --- dialogs and the printer -------------------------------------------------
-
-bool TPrintPreview::PageSetupDialog(QWidget* owner) {
-    if (!owner)
-        return true;
-    MarginsDialog::Values values;
-    values.usMeasure = USMeasure;
-    values.minimum = {ToDialogUnits(PhysicalOffsetXUnits()), ToDialogUnits(PhysicalOffsetYUnits()),
-                      ToDialogUnits(UnprintableRightUnits()),
-                      ToDialogUnits(UnprintableBottomUnits())};
-    values.margins = {ToDialogUnits(MarginLeft), ToDialogUnits(MarginTop),
-                      ToDialogUnits(MarginRight), ToDialogUnits(MarginBottom)};
-    values.sheetWidth = ToDialogUnits(PhysicalWidthUnits());
-    values.sheetHeight = ToDialogUnits(PhysicalHeightUnits());
-    MarginsDialog dialog(owner, values);
-    if (!dialog.runModal())
-        return false;
-    const MarginsDialog::Sides chosen = dialog.margins();
-    SetMargin(1, chosen.left * 0.001);
-    SetMargin(2, chosen.top * 0.001);
-    SetMargin(3, chosen.right * 0.001);
-    SetMargin(4, chosen.bottom * 0.001);
-    return true;
-}
 
 bool TPrintPreview::PrintRangeDialog(QWidget* owner, int& from, int& to) {
     if (!owner || !CanPrint())

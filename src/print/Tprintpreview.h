@@ -82,8 +82,6 @@ public:
     WinRect PageRect() const;
 
     // --- dialogs and the printer --------------------------------------------
-    // The margins through a margins dialog; false when cancelled.
-    bool PageSetupDialog(QWidget* owner);
     // The print dialog; false when cancelled. Without an owner, or when
     // there is nothing to print on, true without a dialog.
     bool PrintRangeDialog(QWidget* owner, int& from, int& to);

@@ -365,7 +365,7 @@ TEST(MarginsDialog, SetsTheMarginsAndRefusesAPageAreaUnder1Cm) {
     QWidget owner;
 
     // Without an owner: nothing shown, nothing changed.
-    EXPECT_TRUE(engine.PageSetupDialog(nullptr));
+    EXPECT_TRUE(PageSetupDialog(engine, nullptr));
 
     bool okEnabledWhenTooWide = true;
     bool acceptedWhenTooWide = true;
@@ -386,7 +386,7 @@ TEST(MarginsDialog, SetsTheMarginsAndRefusesAPageAreaUnder1Cm) {
         ok->click();
         return dialog.result();
     });
-    EXPECT_TRUE(engine.PageSetupDialog(&owner));
+    EXPECT_TRUE(PageSetupDialog(engine, &owner));
     EXPECT_FALSE(okEnabledWhenTooWide);
     EXPECT_FALSE(acceptedWhenTooWide);
     EXPECT_DOUBLE_EQ(engine.MarginLeft, 10.0);
@@ -398,7 +398,7 @@ TEST(MarginsDialog, SetsTheMarginsAndRefusesAPageAreaUnder1Cm) {
         dynamic_cast<MarginsDialog&>(d).SpinLeft->setValue(5);
         return int(QDialog::Rejected);
     });
-    EXPECT_FALSE(engine.PageSetupDialog(&owner));
+    EXPECT_FALSE(PageSetupDialog(engine, &owner));
     EXPECT_DOUBLE_EQ(engine.MarginLeft, 10.0);
 
     // In inches, and never below the unprintable edges.
@@ -411,6 +411,6 @@ TEST(MarginsDialog, SetsTheMarginsAndRefusesAPageAreaUnder1Cm) {
         dialog.SpinLeft->setValue(0.1);
         return int(QDialog::Accepted);
     });
-    EXPECT_TRUE(us.PageSetupDialog(&owner));
+    EXPECT_TRUE(PageSetupDialog(us, &owner));
     EXPECT_DOUBLE_EQ(us.MarginLeft, 0.25);
 }
