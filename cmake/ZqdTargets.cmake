@@ -1,21 +1,100 @@
-# zqd_folder_library(<target> DEPS <libs...>)
-# A static library of every source in the calling folder, except the parts
-# of the main window and the program's entry point, which are built above
-# the subsystems' libraries.
+# zqd_folder_library(<target> QT <Core|Gui> DEPS <logic libraries...>
+#                    WINDOWS <names...> WINDOW_DEPS <libraries...>)
+# Two static libraries of the sources in the calling folder, except the
+# parts of the main window and the program's entry point, which are built
+# above the subsystems' libraries:
+#  - <target>, the folder's logic: every source not named in WINDOWS. It
+#    links Qt Core, or Qt Gui where painting, images or rich text are its
+#    point, and the logic libraries of DEPS only. A Qt Widgets header in it
+#    stops the build (and so does a Qt Gui header in a Core one), whichever
+#    dependency it would come through;
+#  - <target>_windows: the sources named in WINDOWS (by file name without
+#    extension, header and source alike), over the logic, with Qt Widgets
+#    and WINDOW_DEPS.
 function(zqd_folder_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  list(FILTER sources EXCLUDE REGEX "/(Tformzqd640(_[^/]*)?|main)\\.(cpp|h)$")
-  if(sources)
-    add_library(${target} STATIC ${sources})
-    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
-  else()
-    add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+  cmake_parse_arguments(ARG "" "QT" "DEPS;WINDOWS;WINDOW_DEPS" ${ARGN})
+  if(NOT ARG_QT MATCHES "^(Core|Gui)$")
+    message(FATAL_ERROR "zqd_folder_library(${target}): QT must be Core or Gui")
   endif()
+  file(GLOB sources CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.inc)
+  list(FILTER sources EXCLUDE REGEX "/(Tformzqd640(_[^/]*)?|main)\\.(cpp|h)$")
+  set(window_sources)
+  foreach(name ${ARG_WINDOWS})
+    set(found FALSE)
+    foreach(ext cpp h)
+      set(file ${CMAKE_CURRENT_SOURCE_DIR}/${name}.${ext})
+      if(file IN_LIST sources)
+        list(APPEND window_sources ${file})
+        list(REMOVE_ITEM sources ${file})
+        set(found TRUE)
+      endif()
+    endforeach()
+    if(NOT found)
+      message(FATAL_ERROR "zqd_folder_library(${target}): no ${name}.cpp or ${name}.h here")
+    endif()
+  endforeach()
+
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS} Qt6::${ARG_QT})
+  zqd_logic_guard(${target} ${ARG_QT})
+  zqd_precompile_qt(${target} ${ARG_QT})
+  set_property(GLOBAL APPEND PROPERTY ZQD_LOGIC_LIBRARIES ${target})
+  # A file that includes a Qt Widgets header, built on demand only, as the
+  # logic library builds its own files: the test
+  # logic_libraries_refuse_widgets sees it fail.
+  add_library(${target}_widget_probe OBJECT EXCLUDE_FROM_ALL
+    ${PROJECT_SOURCE_DIR}/cmake/logic-guard/Probe.cpp)
+  set_target_properties(${target}_widget_probe PROPERTIES AUTOMOC OFF)
+  target_link_libraries(${target}_widget_probe PRIVATE ${target})
+  zqd_logic_guard(${target}_widget_probe ${ARG_QT})
+
+  if(window_sources)
+    add_library(${target}_windows STATIC ${window_sources})
+    target_link_libraries(${target}_windows PUBLIC ${target} ${ARG_WINDOW_DEPS} Qt6::Widgets)
+    zqd_precompile_qt(${target}_windows Widgets)
+  endif()
+endfunction()
+
+# zqd_logic_guard(<target> <Core|Gui>)
+# Headers that stand in front of Qt's first header of each module the
+# target must not use, and stop the compilation.
+function(zqd_logic_guard target qt)
+  set(guards ${PROJECT_SOURCE_DIR}/cmake/logic-guard/widgets)
+  if(qt STREQUAL "Core")
+    list(APPEND guards ${PROJECT_SOURCE_DIR}/cmake/logic-guard/gui)
+  endif()
+  target_include_directories(${target} BEFORE PRIVATE ${guards})
+endfunction()
+
+# Every logic library, checked once all targets exist: none may reach Qt
+# Widgets or Print Support through the libraries it links.
+function(zqd_check_logic_libraries)
+  get_property(logic GLOBAL PROPERTY ZQD_LOGIC_LIBRARIES)
+  foreach(target ${logic})
+    set(seen)
+    set(pending ${target})
+    while(pending)
+      list(POP_FRONT pending current)
+      if(current IN_LIST seen OR NOT TARGET ${current})
+        continue()
+      endif()
+      list(APPEND seen ${current})
+      if(current MATCHES "^Qt6::(Widgets|PrintSupport|OpenGLWidgets)$" OR current MATCHES "_windows$"
+         OR current STREQUAL "zqd_mainwindow")
+        message(FATAL_ERROR "The logic library ${target} reaches ${current}")
+      endif()
+      get_target_property(links ${current} INTERFACE_LINK_LIBRARIES)
+      if(links)
+        foreach(link ${links})
+          string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+          list(APPEND pending ${link})
+        endforeach()
+      endif()
+    endwhile()
+  endforeach()
 endfunction()
 
 # zqd_test(<name> SOURCES <files...> DEPS <libs...>)
@@ -27,6 +106,7 @@ function(zqd_test name)
   # installed plug-in by accident; tests that want them set them up.
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   target_link_libraries(${name} PRIVATE zqd_testsupport ${ARG_DEPS})
+  zqd_precompile_qt(${name} Test)
   # One CTest test per executable: each of the executable's cases in a
   # process of its own would start the whole application hundreds of times,
   # most of a test run's time. The shared main gives every case fresh
@@ -35,4 +115,38 @@ function(zqd_test name)
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# Precompiled headers: the Qt headers (and, for the tests, GoogleTest's)
+# that most of the program's files include, parsed once per kind of target
+# instead of once per file. One target of each kind builds them; with GCC the
+# others of that kind reuse them (clang refuses a header built with other
+# macros on the command line, so there each target builds its own).
+option(ZQD_PCH "Precompile the Qt headers" ON)
+set(ZQD_PCH_Core
+  <QByteArray> <QByteArrayView> <QCoreApplication> <QDir> <QFile> <QFileInfo> <QHash> <QList>
+  <QLocale> <QObject> <QPointer> <QString> <QStringList> <QStringView> <QTimer> <QVariant>
+  <algorithm> <functional> <memory> <optional> <vector>)
+set(ZQD_PCH_Gui ${ZQD_PCH_Core}
+  <QColor> <QFont> <QFontMetrics> <QGuiApplication> <QImage> <QPainter> <QPixmap>
+  <QTextCursor> <QTextDocument>)
+set(ZQD_PCH_Widgets ${ZQD_PCH_Gui}
+  <QAction> <QApplication> <QDialog> <QLabel> <QLineEdit> <QMenu> <QPushButton> <QToolButton>
+  <QTreeWidget> <QVBoxLayout> <QWidget>)
+# Not QTest: it reads a macro that names each test target's own folder.
+set(ZQD_PCH_Test ${ZQD_PCH_Widgets} <QTemporaryDir> <gtest/gtest.h>)
+
+function(zqd_precompile_qt target kind)
+  if(NOT ZQD_PCH)
+    return()
+  endif()
+  get_property(owner GLOBAL PROPERTY ZQD_PCH_OWNER_${kind})
+  if(owner AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${target} PRIVATE ${ZQD_PCH_${kind}})
+    if(NOT owner)
+      set_property(GLOBAL PROPERTY ZQD_PCH_OWNER_${kind} ${target})
+    endif()
+  endif()
 endfunction()
