@@ -395,6 +395,28 @@ TermiosPort::Wait TermiosPort::waitFor(short events, qint64 deadlineMs, const Po
     }
 }
 
+bool TermiosPort::endsTransfer(Wait wait, const char* what, const TermiosError& e,
+                               TermiosTransfer& result) {
+    switch (wait) {
+    case Wait::Ready:
+        return false;
+    case Wait::TimedOut:
+    case Wait::Aborted:
+        return true;
+    case Wait::Stopped:
+        result.stopped = true;
+        return true;
+    case Wait::Lost:
+        result.error = {what, e.error};
+        result.lost = true;
+        return true;
+    case Wait::Failed:
+        result.error = e;
+        return true;
+    }
+    return true;
+}
+
 TermiosTransfer TermiosPort::write(const char* data, qint64 count, const TermiosTimeouts& to,
                                    const PollEvent* stop) {
     TermiosTransfer result;
@@ -419,23 +441,8 @@ TermiosTransfer TermiosPort::write(const char* data, qint64 count, const Termios
             return result;
         }
         TermiosError e;
-        switch (waitFor(POLLOUT, deadline, stop, generation, e)) {
-        case Wait::Ready:
-            continue;
-        case Wait::TimedOut:
-        case Wait::Aborted:
+        if (endsTransfer(waitFor(POLLOUT, deadline, stop, generation, e), "write", e, result))
             return result;
-        case Wait::Stopped:
-            result.stopped = true;
-            return result;
-        case Wait::Lost:
-            result.error = {"write", e.error};
-            result.lost = true;
-            return result;
-        case Wait::Failed:
-            result.error = e;
-            return result;
-        }
     }
     return result;
 }
@@ -495,24 +502,9 @@ TermiosTransfer TermiosPort::read(char* data, qint64 count, const TermiosTimeout
             until = until == kNoDeadline ? gap : qMin(until, gap);
         }
         TermiosError e;
-        switch (waitFor(POLLIN, until, stop, generation, e)) {
-        case Wait::Ready:
-            readable = true;
-            continue;
-        case Wait::TimedOut:
-        case Wait::Aborted:
+        if (endsTransfer(waitFor(POLLIN, until, stop, generation, e), "read", e, result))
             return result;
-        case Wait::Stopped:
-            result.stopped = true;
-            return result;
-        case Wait::Lost:
-            result.error = {"read", e.error};
-            result.lost = true;
-            return result;
-        case Wait::Failed:
-            result.error = e;
-            return result;
-        }
+        readable = true;
     }
     return result;
 }

@@ -150,6 +150,10 @@ public:
 
 private:
     enum class Wait { Ready, TimedOut, Stopped, Aborted, Lost, Failed };
+    // What a wait means for a transfer: true when it ends there, with the
+    // reason set in the result; false when the port is ready for more.
+    static bool endsTransfer(Wait wait, const char* what, const TermiosError& e,
+                             TermiosTransfer& result);
     Wait waitFor(short events, qint64 deadlineMs, const PollEvent* stop, std::uint64_t generation,
                  TermiosError& error);
 
