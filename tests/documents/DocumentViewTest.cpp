@@ -7,6 +7,7 @@
 #include "documents/DataViewFiller.h"
 #include "documents/DocumentView.h"
 #include "documents/MeasurementDocument.h"
+#include "support/DocumentOf.h"
 
 #include <QLocale>
 #include <QTreeWidget>
@@ -16,13 +17,6 @@
 #include <algorithm>
 
 namespace {
-
-QStringList linesOf(std::initializer_list<const char*> lines) {
-    QStringList out;
-    for (const char* line : lines)
-        out.append(QString::fromUtf8(line));
-    return out;
-}
 
 MeasurementDocument documentOf(const QStringList& lines) {
     MeasurementDocument doc;

@@ -9,6 +9,7 @@
 #include "documents/MeasurementFile.h"
 #include "documents/SectionWriters.h"
 #include "platform/CodePage.h"
+#include "support/DocumentOf.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,13 +28,6 @@ using MeasurementFile::Form;
 
 QByteArray bytes(const char* text, qsizetype size = -1) {
     return size < 0 ? QByteArray(text) : QByteArray(text, size);
-}
-
-QStringList linesOf(std::initializer_list<const char*> lines) {
-    QStringList out;
-    for (const char* line : lines)
-        out.append(QString::fromUtf8(line));
-    return out;
 }
 
 // A compressed file from its table text, count and bit-stream bytes.

@@ -5,6 +5,7 @@
 #include "documents/SectionWriters.h"
 #include "documents/Tformzqd640modify.h"
 #include "documents/TreeNode.h"
+#include "support/DocumentOf.h"
 #include "support/ScriptedBoxes.h"
 
 #include <QApplication>
@@ -26,13 +27,6 @@ namespace {
 
 QString u(const char* text) {
     return QString::fromUtf8(text);
-}
-
-QStringList linesOf(std::initializer_list<const char*> lines) {
-    QStringList list;
-    for (const char* line : lines)
-        list.append(u(line));
-    return list;
 }
 
 MeasurementDocument documentOf(const QStringList& lines) {

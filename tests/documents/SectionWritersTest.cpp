@@ -14,13 +14,6 @@
 
 namespace {
 
-QStringList linesOf(std::initializer_list<const char*> lines) {
-    QStringList out;
-    for (const char* line : lines)
-        out.append(QString::fromUtf8(line));
-    return out;
-}
-
 // ----- section replacers ---------------------------------------------------
 
 TEST(SectionReplacers, ASectionWrittenAgainMovesToTheEndAndOnlyFirstLinesGo) {

@@ -3,6 +3,7 @@
 #include "documents/MeasurementDocument.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <initializer_list>
 
@@ -12,4 +13,12 @@ inline MeasurementDocument documentOf(std::initializer_list<const char*> lines) 
     for (const char* line : lines)
         doc.add(QString::fromUtf8(line));
     return doc;
+}
+
+// The lines themselves, for comparing with a document's.
+inline QStringList linesOf(std::initializer_list<const char*> lines) {
+    QStringList out;
+    for (const char* line : lines)
+        out.append(QString::fromUtf8(line));
+    return out;
 }
