@@ -97,6 +97,17 @@ function(zqd_check_logic_libraries)
   endforeach()
 endfunction()
 
+# zqd_test_code(<target>)
+# A target of test code: it shares the tests' precompiled headers, and in an
+# optimised build it is optimised less than the program (the program's own
+# code, in the libraries, keeps its flags): the tests' long bodies of
+# assertions cost far more to optimise than they gain, and timings belong to
+# the benchmarks.
+function(zqd_test_code target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+  zqd_precompile_qt(${target} Test)
+endfunction()
+
 # zqd_test(<name> SOURCES <files...> DEPS <libs...>)
 # One GoogleTest executable, run under the shared test main.
 function(zqd_test name)
@@ -106,7 +117,7 @@ function(zqd_test name)
   # installed plug-in by accident; tests that want them set them up.
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   target_link_libraries(${name} PRIVATE zqd_testsupport ${ARG_DEPS})
-  zqd_precompile_qt(${name} Test)
+  zqd_test_code(${name})
   # One CTest test per executable: each of the executable's cases in a
   # process of its own would start the whole application hundreds of times,
   # most of a test run's time. The shared main gives every case fresh
