@@ -10,6 +10,7 @@
 //     a length byte with that many bytes of text;
 //  2: the user's settings file;
 //  3: the command line, its arguments separated by zero bytes.
+#include "FuzzCheck.h"
 #include "app/CommandLine.h"
 #include "app/ConfigurationChoices.h"
 #include "app/Distributors.h"
@@ -29,11 +30,6 @@
 #include <vector>
 
 namespace {
-
-void check(bool ok) {
-    if (!ok)
-        std::abort();
-}
 
 void writeFile(const QString& path, QByteArrayView bytes) {
     QDir().mkpath(QFileInfo(path).path());

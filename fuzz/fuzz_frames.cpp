@@ -1,6 +1,7 @@
 // Every reader of the scanner's replies on arbitrary text: the frame check,
 // the field readers and the block parsers must take anything without a
 // crash, and a frame they accept must be one the builder makes.
+#include "FuzzCheck.h"
 #include "link/Hexascii.h"
 #include "link/Zqd640protocol.h"
 
@@ -11,11 +12,6 @@
 #include <cstdlib>
 
 namespace {
-
-void check(bool ok) {
-    if (!ok)
-        std::abort();
-}
 
 void readAll(const QString& text) {
     const bool valid = VerifyFrame(text);

@@ -9,6 +9,7 @@
 // while nothing is queued), or, with flag bit 1, comes while the line is
 // idle. Flag bit 0 answers the questions it raises with Yes; bit 2 selects
 // the first importable entry and starts its import before the reply.
+#include "FuzzCheck.h"
 #include "app/Tformzqd640.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
@@ -30,11 +31,6 @@
 #include <functional>
 
 namespace {
-
-void check(bool ok) {
-    if (!ok)
-        std::abort();
-}
 
 bool g_yes = false;
 

@@ -1,6 +1,7 @@
 // The firmware image reader on arbitrary bytes: it must take anything
 // without a crash; an image it accepts must survive being written and read
 // again, and every block of it must fit a service frame.
+#include "FuzzCheck.h"
 #include "link/PrgImage.h"
 #include "link/Zqd640protocol.h"
 
@@ -10,15 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-
-namespace {
-
-void check(bool ok) {
-    if (!ok)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));

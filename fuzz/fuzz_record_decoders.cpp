@@ -6,6 +6,7 @@
 // the record type (3, 8, 6, 9); bit 2 takes the file's bytes as the hex text
 // itself (any characters) instead of as the bytes the hex text stands for;
 // bits 3-4 choose what the diagnostician enters for the manual MIL checks.
+#include "FuzzCheck.h"
 #include "documents/FileImport.h"
 #include "documents/MeasurementDocument.h"
 #include "link/Hexascii.h"
@@ -19,11 +20,6 @@
 #include <cstdlib>
 
 namespace {
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 // The document's keys looked up in one pass, without copying a line, so
 // that checking hundreds of numbered keys costs less than the decoding.

@@ -7,6 +7,7 @@
 // at most what it asks for; a piece of size 0 is a read that brings nothing
 // while 10 ms pass; size 254 makes the device fail and 255 stops the
 // exchange, from that read on.
+#include "FuzzCheck.h"
 #include "link/Hexascii.h"
 #include "link/Tthreadwaitforreply.h"
 
@@ -16,15 +17,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-
-namespace {
-
-void check(bool ok) {
-    if (!ok)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)

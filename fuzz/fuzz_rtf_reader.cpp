@@ -2,6 +2,7 @@
 // crash, a hang or unbounded memory. What it reads as RTF goes into a
 // document; the document written back is 7-bit RTF without the bytes 00
 // and FF, and reading that again gives the same text.
+#include "FuzzCheck.h"
 #include "print/richtext/RtfReader.h"
 #include "print/richtext/RtfWriter.h"
 
@@ -15,11 +16,6 @@
 #include <cstdlib>
 
 namespace {
-
-void check(bool ok) {
-    if (!ok)
-        std::abort();
-}
 
 // Documents need the GUI's fonts; the replay test has its application
 // already, libFuzzer none.
