@@ -1,6 +1,7 @@
 #include "app/Rejestr.h"
 
 #include "LoadDllsGuard.h"
+#include "support/SettingsFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,25 +29,19 @@ namespace {
 const QString kExeDir = QStringLiteral("/opt/zqd640");
 const char* const kDirectoryNames[] = {"ZQDsDirectory", "TXTsDirectory", "RTFsDirectory"};
 
-QString fileOf(QSettings::Scope scope) {
-    return QSettings(QSettings::IniFormat, scope, QStringLiteral("TARNELL"),
-                     QStringLiteral("ZQD640"))
-        .fileName();
-}
-
 // What the user's file holds under a key, as text; null when absent.
 QVariant stored(const QString& key) {
-    QSettings file(fileOf(QSettings::UserScope), QSettings::IniFormat);
+    QSettings file(SettingsFileOf(QSettings::UserScope), QSettings::IniFormat);
     return file.value(key);
 }
 
 bool userFileHas(const QString& key) {
-    QSettings file(fileOf(QSettings::UserScope), QSettings::IniFormat);
+    QSettings file(SettingsFileOf(QSettings::UserScope), QSettings::IniFormat);
     return file.contains(key);
 }
 
 void plant(QSettings::Scope scope, const QByteArray& content) {
-    const QString name = fileOf(scope);
+    const QString name = SettingsFileOf(scope);
     ASSERT_TRUE(QDir().mkpath(QFileInfo(name).absolutePath()));
     QFile file(name);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -97,7 +92,7 @@ TEST_F(RejestrTest, EmptyStoreGivesEveryDefaultAndCreatesNothing) {
     EXPECT_FALSE(ReadGraphSettings(g));
     EXPECT_EQ(g, kDefaultGraph);
 
-    EXPECT_FALSE(QFile::exists(fileOf(QSettings::UserScope)));
+    EXPECT_FALSE(QFile::exists(SettingsFileOf(QSettings::UserScope)));
 }
 
 TEST_F(RejestrTest, DefaultConnectionIsUsbWhereDevicesCanBeFollowed) {
@@ -333,7 +328,7 @@ TEST_F(RejestrTest, MachineWideValuesComeFromTheSystemFileWhenTheUserHasNone) {
     WriteLanguageDirectory(QString());
     EXPECT_EQ(ReadLanguageDirectory(), QString());
 
-    QSettings system(fileOf(QSettings::SystemScope), QSettings::IniFormat);
+    QSettings system(SettingsFileOf(QSettings::SystemScope), QSettings::IniFormat);
     EXPECT_EQ(system.value("counter").toString(), QString("40"));
     EXPECT_EQ(system.value("sign").toString(), QString("Stacja wspólna"));
 }
@@ -341,7 +336,7 @@ TEST_F(RejestrTest, MachineWideValuesComeFromTheSystemFileWhenTheUserHasNone) {
 TEST_F(RejestrTest, ComSettingsWriteOnlyWhatDiffers) {
     // What ReadComSettings yields is written nowhere.
     WriteComSettings(ReadComSettings());
-    EXPECT_FALSE(QFile::exists(fileOf(QSettings::UserScope)));
+    EXPECT_FALSE(QFile::exists(SettingsFileOf(QSettings::UserScope)));
 
     WriteComSettings(com("ttyUSB0", 57600, 0, 8, 0));
     EXPECT_EQ(stored("COM/Name").toString(), QString("ttyUSB0"));
@@ -396,14 +391,7 @@ TEST_F(RejestrTest, ChartOptionsStoredOutOfRangeAreClampedOnReading) {
 }
 
 TEST_F(RejestrTest, UnwritableStoreLeavesEverythingAtItsDefaultSilently) {
-    const QString settingsDir = QFileInfo(fileOf(QSettings::UserScope)).absolutePath();
-    ASSERT_TRUE(QDir().mkpath(settingsDir));
-    const QString blocker = settingsDir + "/blocker";
-    {
-        QFile file(blocker);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, blocker + "/user");
+    ASSERT_TRUE(BlockUserSettings());
 
     IncrementStartCounter();
     WriteLanguageDirectory(kExeDir + "/Data/Polski");

@@ -1,4 +1,5 @@
 #include "platform/SettingsBackend.h"
+#include "support/SettingsFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,15 +20,9 @@ namespace {
 
 const QString kProgram = QStringLiteral("\\Software\\TARNELL\\ZQD640");
 
-QString fileOf(QSettings::Scope scope) {
-    return QSettings(QSettings::IniFormat, scope, QStringLiteral("TARNELL"),
-                     QStringLiteral("ZQD640"))
-        .fileName();
-}
-
 // Writes a settings file by hand, as an administrator or a damaged disk might.
 void plant(QSettings::Scope scope, const QByteArray& content) {
-    const QString name = fileOf(scope);
+    const QString name = SettingsFileOf(scope);
     ASSERT_TRUE(QDir().mkpath(QFileInfo(name).absolutePath()));
     QFile file(name);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << file.fileName().toStdString();
@@ -60,7 +55,7 @@ TEST(SettingsBackend, TypedValuesSurviveARoundTripThroughTheFile) {
     EXPECT_EQ(key->readInteger("Missing").status, ValueStatus::Missing);
 
     // The values went into the group of the subkey in the user's file.
-    QSettings file(fileOf(QSettings::UserScope), QSettings::IniFormat);
+    QSettings file(SettingsFileOf(QSettings::UserScope), QSettings::IniFormat);
     EXPECT_EQ(file.value("COM/Max").toString(), QString("2147483647"));
 }
 
@@ -126,7 +121,7 @@ TEST(SettingsBackend, MachineRootFallsBackToTheSystemFileValueByValue) {
     auto again = Key::open(Root::Machine, kProgram, Access::Read);
     EXPECT_EQ(again->readInteger("count").value, 8);
     EXPECT_EQ(again->readString("shared").value, QString("system"));
-    QSettings system(fileOf(QSettings::SystemScope), QSettings::IniFormat);
+    QSettings system(SettingsFileOf(QSettings::SystemScope), QSettings::IniFormat);
     EXPECT_EQ(system.value("count").toString(), QString("7"));
 }
 
@@ -138,7 +133,7 @@ TEST(SettingsBackend, KeysExistOnlyOnceSomethingWasWritten) {
         ASSERT_TRUE(key);
     }
     EXPECT_FALSE(Key::open(Root::User, graph, Access::Read));
-    EXPECT_FALSE(QFile::exists(fileOf(QSettings::UserScope)));
+    EXPECT_FALSE(QFile::exists(SettingsFileOf(QSettings::UserScope)));
     {
         auto key = Key::open(Root::User, graph, Access::ReadWrite);
         key->writeDouble("DeltaTime", 2.5);
@@ -161,7 +156,7 @@ TEST(SettingsBackend, BadPathsAndNamesAreRefused) {
     EXPECT_FALSE(key->writeDouble("", 1));
     EXPECT_FALSE(key->readString("GRAPH/DeltaTime").ok());
     EXPECT_TRUE(key->flush());
-    EXPECT_FALSE(QFile::exists(fileOf(QSettings::UserScope)));
+    EXPECT_FALSE(QFile::exists(SettingsFileOf(QSettings::UserScope)));
 
     // A value name never removes a subkey of the same name.
     {
@@ -178,16 +173,7 @@ TEST(SettingsBackend, BadPathsAndNamesAreRefused) {
 }
 
 TEST(SettingsBackend, AnUnwritableLocationRefusesToOpenForWriting) {
-    // A regular file where the settings directory should be: no one, not
-    // even the superuser, can create the settings file below it.
-    const QString settingsDir = QFileInfo(fileOf(QSettings::UserScope)).absolutePath();
-    ASSERT_TRUE(QDir().mkpath(settingsDir));
-    const QString blocker = settingsDir + "/blocker";
-    {
-        QFile file(blocker);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, blocker + "/user");
+    ASSERT_TRUE(BlockUserSettings());
     EXPECT_FALSE(Key::open(Root::Machine, kProgram, Access::ReadWrite));
     EXPECT_FALSE(Key::open(Root::Machine, kProgram, Access::Read));
 }
