@@ -14,7 +14,6 @@
 #include "platform/MessageBoxes.h"
 #include "platform/ScreenFit.h"
 #include "platform/TImageList.h"
-#include "platform/TickCount.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -64,7 +63,6 @@ TFormZQD640::TFormZQD640(QWidget* parent) : QMainWindow(parent) {
     FormZQD640 = this;
     buildWindow();
 
-    FLastActivityTick = tickCount32();
     Log = nullptr;
 
     FLangTexts.reset();
@@ -606,10 +604,6 @@ void TFormZQD640::updateMinimumSize() {
         setMinimumSize(size);
 }
 
-void TFormZQD640::WMGetMinMaxInfo() {
-    updateMinimumSize();
-}
-
 QString TFormZQD640::Msg(const QString& key) const {
     return FLangTexts ? MessageText(*FLangTexts, key) : QString();
 }
@@ -633,12 +627,6 @@ void TFormZQD640::SetStatusText(const QString& text) {
 
 QString TFormZQD640::StatusText() const {
     return StatusPanel0->text();
-}
-
-void TFormZQD640::StatusBarResize() {
-    // The status bar's layout gives the progress panel all the room between
-    // the first panel and the last; nothing is left to compute by hand.
-    statusBar()->updateGeometry();
 }
 
 TFormZQD640::TreeCommand TFormZQD640::TreeViewKeyDown(int key) {
@@ -696,8 +684,6 @@ void TFormZQD640::setCommandEnabled(QObject* control, bool enabled) {
     if (auto* a = qobject_cast<QAction*>(control)) {
         if (a->isEnabled() != enabled)
             a->setEnabled(enabled);
-    } else if (auto* m = qobject_cast<QMenu*>(control)) {
-        m->menuAction()->setEnabled(enabled);
     } else if (auto* w = qobject_cast<QWidget*>(control)) {
         // A widget's own state, not isEnabled(): while the busy window holds
         // the tool bar every button reads disabled, and a button disabled

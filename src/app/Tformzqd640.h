@@ -65,7 +65,6 @@ public:
     void FormDestroy();
     void SetDirectories(const QString& txtDirectory, const QString& zqdDirectory,
                         const QString& rtfDirectory);
-    void WMGetMinMaxInfo();
     void SetProgress(int percent);
     void SetStatusText(const QString& text);
     QString StatusText() const;
@@ -76,7 +75,6 @@ public:
     QString MsgShown(const QString& key) const;
     const TStringList& LangTexts() const { return *FLangTexts; }
 
-    void StatusBarResize();
     // The command a key ran on the left tree's selected node; the key goes
     // on to the tree either way.
     enum class TreeCommand { None, MakeDirectory, Delete };
@@ -86,8 +84,6 @@ public:
     void ToolButtonZapiszClick();
     void MenuItemPodkreslajOpisyClick();
     void MenuItemWykresClick();
-    void FormActivate() {}
-    void FormDeactivate() {}
 
     // --- documents ------------------------------------------------------------
     TreeNode* AddDocumentNode(int openFileIndex, const QString& caption,
@@ -158,16 +154,12 @@ public:
     // Whether the memory commands may act: a scanner connection is open and
     // its commands are free.
     bool MemoryCommandsAvailable() const;
-    void TimerTimer();
     void WMOpenService();
     // The service window's request callback; the sender names the action.
     void ServiceFormAction(QObject* sender);
-    void WMSendNext();
-    void HandleReply();
     void SendRequest(const QString& request);
     // The scanner entry with the identifier ("00000000" is the root), or null.
     TreeNode* FindDeviceNode(const QString& ident) const;
-    TreeNode* FindDeviceNodeUnder(TreeNode* node, const QString& ident) const;
     TreeNode* AddDeviceNode(TreeNode* parent, const QString& ident, int type, const QString& name,
                             int chunks);
     void USBDeviceArrived(const QString& path, const QString& description, const QString& serial);
@@ -236,9 +228,6 @@ public:
     // and paint the page laid out last at a zoom.
     void PreviewPrintPages(bool offPrinter, int page);
     void PreviewPaintPage(QPixmap& picture, int zoom);
-    // The printed inspection protocol of the shown document, which the print
-    // engine's header, footer and block callbacks draw.
-    ProtocolPrinter* protocolPrinter() const { return FProtocolPrinter; }
 
     // Accessors for the parts of the program and for tests.
     QTreeWidget* treeView() const { return TreeView; }
@@ -255,8 +244,6 @@ public:
     const QString& comName() const { return FComName; }
     bool underlineDescriptions() const;
     QString zqdDirectory() const { return FZQDsDirectory; }
-    QString txtDirectory() const { return FTXTsDirectory; }
-    QString rtfDirectory() const { return FRTFsDirectory; }
     bool portOpen() const;
     // The command-line device path given with "COMPORT=", empty when none.
     const QString& extraComPort() const { return FExtraComPort; }
@@ -403,7 +390,6 @@ public:
     std::uint8_t FComStopBits = 0;
     // The lines of the firmware image being read, header first.
     std::unique_ptr<TStringList> FServiceLines;
-    quint32 FLastActivityTick = 0;
     QString FConnectCaption;
     QString FDisconnectCaption;
     QString FConnectButtonCaption;
@@ -413,8 +399,6 @@ public:
     // exchange in flight and what its replies mean.
     std::unique_ptr<ScannerLink> FLink;
     QPointer<TFormLaczenie> FConnectingWindow;
-    // The USB bridge chooser, only while it is open.
-    QPointer<QDialog> FUSBDialog;
     QPointer<TFormZQD640Queries> FBusyWindow;
     // Holds the main window while the connecting window is up.
     OwnerLock FConnectLock;

@@ -53,18 +53,6 @@ void TFormZQD640::MenuItemCOMClick(QObject* sender) {
     FComStopBits = choice.settings.StopBits;
 }
 
-void TFormZQD640::TimerTimer() {
-    FLink->TimerTimer();
-}
-
-void TFormZQD640::WMSendNext() {
-    FLink->WMSendNext();
-}
-
-void TFormZQD640::HandleReply() {
-    FLink->HandleReply();
-}
-
 void TFormZQD640::SendRequest(const QString& request) {
     FLink->SendRequest(request);
 }
@@ -157,10 +145,7 @@ QString TFormZQD640::SelectPort() {
     UsbPortChooser chooser(this, devices, MsgShown(QStringLiteral("WYBORUSB")),
                            MsgShown(QStringLiteral("LABEL_OK")),
                            MsgShown(QStringLiteral("LABEL_CANCEL")));
-    FUSBDialog = &chooser;
-    const QString serial = chooser.Run();
-    FUSBDialog = nullptr;
-    return serial;
+    return chooser.Run();
 }
 
 // --- what the connection asks of the window -----------------------------------
@@ -377,10 +362,6 @@ DeviceTree TFormZQD640::deviceTree() const {
 
 TreeNode* TFormZQD640::FindDeviceNode(const QString& ident) const {
     return deviceTree().FindDeviceNode(ident);
-}
-
-TreeNode* TFormZQD640::FindDeviceNodeUnder(TreeNode* node, const QString& ident) const {
-    return DeviceTree::FindDeviceNodeUnder(node, ident);
 }
 
 TreeNode* TFormZQD640::AddDeviceNode(TreeNode* parent, const QString& ident, int type,

@@ -371,7 +371,7 @@ TEST_F(MainWindowLink, UnpluggingTheOpenBridgeDisconnectsAndGivesTheWindowBack) 
 
     scanner.AddFault({sim::FaultKind::DelayReply, 0x10, 1, 0, 0, 2000});
     window->link().FRequestQueue.add(BuildStatRequest("00"));
-    window->WMSendNext();
+    window->link().WMSendNext();
     ASSERT_NE(window->busyWindow(), nullptr);
     ASSERT_FALSE(window->menuBar()->isEnabled());
     // The port of a pseudo-terminal is named by its path, as a bridge's is
