@@ -198,7 +198,8 @@ public:
                 loop->quit();
             return;
         }
-        link->FRequestQueue.add(BuildFileChunkRequest(FileReplyIdent(reply), ++chunk));
+        link->ImportChunkReceived(FileReplyIdent(reply), chunk - 1, data);
+        ++chunk;
     }
     void HandleStatReply(const QString&) override {}
     void HandleFunReply(const QString&) override {}
@@ -229,8 +230,7 @@ void BM_ImportThroughTheLink(benchmark::State& state) {
     link.Timer()->setInterval(24 * 3600 * 1000);
     link.MenuItemPolaczClick(ScannerLink::Sender::Command);
     runUntil([&] {
-        return !link.ExchangeRunning() && link.FRequestQueue.isEmpty() &&
-               link.FCurrentRequest.isEmpty();
+        return !link.ExchangeRunning() && link.QueueEmpty() && link.CurrentRequest().isEmpty();
     });
     paced.scanner.SetLineRate(rate);
     measure(state, rate, chunkSize, false, [&] {
@@ -238,8 +238,8 @@ void BM_ImportThroughTheLink(benchmark::State& state) {
         ui.loop = &loop;
         ui.done = false;
         ui.chunk = 0;
-        link.FRequestQueue.add(BuildFileChunkRequest(paced.ident, 0));
-        link.SendRequest(link.FRequestQueue.at(0));
+        link.BeginImport(paced.ident);
+        link.WMSendNext();
         runLoop(loop);
         ui.loop = nullptr;
         return ui.done && !ui.failed && ui.chunk == kChunks;
@@ -270,8 +270,8 @@ void BM_ImportInTheProgram(benchmark::State& state) {
     window->MenuItemPolaczClick(window->MenuItemPolacz);
     runUntil([&] {
         const ScannerLink& link = window->link();
-        return !link.ExchangeRunning() && link.FRequestQueue.isEmpty() &&
-               link.FCurrentRequest.isEmpty() && !window->connectingWindow();
+        return !link.ExchangeRunning() && link.QueueEmpty() && link.CurrentRequest().isEmpty() &&
+               !window->connectingWindow();
     });
     TreeNode* entry = window->FindDeviceNode(paced.ident);
     if (!entry || asked) {

@@ -91,12 +91,7 @@ TreeNode* firstImportable(TreeNode* root) {
 // Back to a connection's start: nothing queued, no scanner entries, no
 // imported documents.
 void reset(TFormZQD640& w) {
-    ScannerLink& link = w.link();
-    link.FRequestQueue.clear();
-    link.FCurrentRequest.clear();
-    link.FCurrentReply.clear();
-    link.FAbort = false;
-    link.FFileBytes = 0;
+    w.link().Shutdown();
     w.EmptyDeviceBranch();
     QTreeWidget* tree = w.treeView();
     for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) {
@@ -143,13 +138,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         QString request;
         if (!(flags & 2))
-            request = link.FRequestQueue.isEmpty() ? link.StartRequest() : link.FRequestQueue.at(0);
-        link.FCurrentRequest = request;
-        link.FCurrentReply = BytesToHex(reply);
-        link.HandleReply();
+            request = link.QueueEmpty() ? link.StartRequest() : link.QueuedRequests().first();
+        link.HandleReply(request, BytesToHex(reply));
 
-        for (int i = 0; i < link.FRequestQueue.count(); ++i)
-            check(VerifyFrame(link.FRequestQueue.at(i)));
+        for (const QString& queued : link.QueuedRequests())
+            check(VerifyFrame(queued));
         forEachEntry(w.deviceRoot(), [](TreeNode* n) {
             check(n->document() != nullptr);
             check(n->document()->value(QStringLiteral("IDENT")).size() == 8);

@@ -445,7 +445,6 @@ void TFormZQD640::connectCommands() {
 }
 
 void TFormZQD640::FormCreate() {
-    FServiceLines.reset();
 
     TStringList names;
     for (const char* name : kImageNames)
@@ -492,9 +491,7 @@ void TFormZQD640::FormCreate() {
     ToolButton1->setEnabled(true);
     ToolButton1->setVisible(true);
 
-    FServiceLines = std::make_unique<TStringList>();
     FDeviceRoot = nullptr;
-    FLink->FRequestQueue.clear();
 
     readCommandLine();
 
@@ -515,9 +512,9 @@ void TFormZQD640::FormCreate() {
 }
 
 void TFormZQD640::readCommandLine() {
-    FLink->FReadTimeout = 1000;
-    const CommandLine line = ParseCommandLine(environment().arguments, FLink->FReadTimeout);
-    FLink->FReadTimeout = line.readTimeout;
+    FLink->SetReadTimeout(1000);
+    const CommandLine line = ParseCommandLine(environment().arguments, FLink->ReadTimeout());
+    FLink->SetReadTimeout(line.readTimeout);
     if (line.debug && !Log)
         Log = new TLog(QString());
     FExtraComPort = line.comPort;
@@ -557,8 +554,6 @@ void TFormZQD640::FormDestroy() {
     FLink->Shutdown();
     delete Log;
     Log = nullptr;
-    FLink->FRequestQueue.clear();
-    FServiceLines.reset();
     ReleaseUsbMonitor();
 
     // Nodes are deleted from the end, with the tree hidden, so that nothing

@@ -157,7 +157,6 @@ public:
     void WMOpenService();
     // The service window's request callback; the sender names the action.
     void ServiceFormAction(QObject* sender);
-    void SendRequest(const QString& request);
     // The scanner entry with the identifier ("00000000" is the root), or null.
     TreeNode* FindDeviceNode(const QString& ident) const;
     TreeNode* AddDeviceNode(TreeNode* parent, const QString& ident, int type, const QString& name,
@@ -276,7 +275,6 @@ private:
     // request, and the start of sending.
     bool ConfirmMemoryFunction(const QString& key);
     void QueueMemoryFunction(const QString& frame);
-    void SendQueueHead();
     // The service window while it is shown on a service connection, else
     // null: it owns the connection's questions then.
     QWidget* ShownServiceWindow() const;
@@ -388,8 +386,6 @@ public:
     std::uint8_t FComByteSize = 0;
     std::uint8_t FComParity = 0;
     std::uint8_t FComStopBits = 0;
-    // The lines of the firmware image being read, header first.
-    std::unique_ptr<TStringList> FServiceLines;
     QString FConnectCaption;
     QString FDisconnectCaption;
     QString FConnectButtonCaption;

@@ -53,16 +53,12 @@ void TFormZQD640::MenuItemCOMClick(QObject* sender) {
     FComStopBits = choice.settings.StopBits;
 }
 
-void TFormZQD640::SendRequest(const QString& request) {
-    FLink->SendRequest(request);
-}
-
 void TFormZQD640::PostSendNext() {
     FLink->PostSendNext();
 }
 
 quint32 TFormZQD640::readTimeout() const {
-    return FLink->FReadTimeout;
+    return FLink->ReadTimeout();
 }
 
 bool TFormZQD640::portOpen() const {
@@ -173,7 +169,7 @@ void TFormZQD640::ConnectCommandsBusy() {
 }
 
 void TFormZQD640::ComPortAfterOpen() {
-    const bool service = FLink->FServiceMode;
+    const bool service = FLink->ServiceMode();
     if (!service)
         FDeviceRoot->setImageIndex(8);
     // The program is not left while a port is open (the close box is
@@ -292,7 +288,7 @@ void TFormZQD640::ShowBusy(const QString& text, bool abortable) {
     if (!FBusyWindow) {
         // On a service connection the service window is what it holds.
         QWidget* owner = this;
-        if (FLink->FServiceMode && FormZQD640Serwis)
+        if (FLink->ServiceMode() && FormZQD640Serwis)
             owner = FormZQD640Serwis;
         FBusyWindow = new TFormZQD640Queries(owner);
         FBusyWindow->SetOnAbort([this](TFormZQD640Queries* sender) { QueriesCancelled(sender); });
@@ -370,13 +366,15 @@ TreeNode* TFormZQD640::AddDeviceNode(TreeNode* parent, const QString& ident, int
 }
 
 void TFormZQD640::HandleTreeReply(const QString& reply) {
-    deviceTree().HandleTreeReply(reply, FLink->FRequestQueue);
+    TStringList requests;
+    deviceTree().HandleTreeReply(reply, requests);
+    FLink->QueueRequests(requests.toStringList());
 }
 
 void TFormZQD640::HandleIdnReply(const QString& reply) {
     // The device's own blocks are not for a service connection, and the
     // image blocks only for its window.
-    if (FLink->FServiceMode) {
+    if (FLink->ServiceMode()) {
         ShowServiceImage(reply);
         return;
     }

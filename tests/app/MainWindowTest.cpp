@@ -534,9 +534,9 @@ TEST_F(MainWindow, ShutDownReleasesInItsOrder) {
             EXPECT_EQ(w->openFiles().indexOfObject(&n), -1);
             EXPECT_EQ(portItems(), 0);
             EXPECT_EQ(Log, nullptr);
-            EXPECT_TRUE(w->link().FRequestQueue.isEmpty());
+            EXPECT_TRUE(w->link().QueueEmpty());
             EXPECT_FALSE(w->link().ExchangeRunning());
-            EXPECT_EQ(w->FServiceLines, nullptr);
+            EXPECT_TRUE(w->link().ServiceReadLines().isEmpty());
             EXPECT_EQ(USBPortMonitor, nullptr);
             EXPECT_FALSE(w->treeView()->isVisibleTo(w)) << "hidden while its nodes go";
             EXPECT_NE(w->FOpenFiles, nullptr);

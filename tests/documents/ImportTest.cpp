@@ -1,9 +1,9 @@
 // The import of a scanner file on the main window: the command starts the
 // chain of chunk requests, and the file-chunk handler stores each reply in
 // the scanner entry's document and queues the next request, until the empty
-// chunk turns the stored chunks into a new open document. The request path
-// is played by the test: it takes the head of the queue, as the link does
-// once the handler has returned, and answers it.
+// chunk turns the stored chunks into a new open document. The scanner is
+// played by the test: it answers the request at the head of the queue, and
+// the link handles the reply as it does one that came from the line.
 
 #include "QtPrinters.h"
 
@@ -88,27 +88,28 @@ protected:
         return node;
     }
 
-    QStringList queue() const { return window->link().FRequestQueue.toStringList(); }
+    QStringList queue() const { return window->link().QueuedRequests(); }
 
-    // The link's part: sends the head of the queue, which the reply removes.
-    QString takeRequest() {
-        const QString head = window->link().FRequestQueue.at(0);
-        window->link().FRequestQueue.removeAt(0);
-        return head;
+    // The scanner's reply to the request at the head of the queue.
+    void answer(const QString& reply) {
+        const QStringList queued = queue();
+        ASSERT_FALSE(queued.isEmpty());
+        window->link().HandleReply(queued.first(), reply);
     }
+    void select(TreeNode* entry) { window->treeView()->setCurrentItem(entry); }
 
     // Imports the file of the entry in chunks of `chunkSize` bytes; returns
     // the chunk numbers asked for.
     QList<int> import(TreeNode* entry, const QByteArray& file, int chunkSize) {
-        window->FSelectedNode = entry;
+        select(entry);
         window->MenuItemImportujClick();
         const QString ident = entry->document()->value("IDENT");
         QList<int> asked;
-        while (!window->link().FRequestQueue.isEmpty()) {
-            const int chunk = requestedChunk(takeRequest());
+        while (!window->link().QueueEmpty()) {
+            const int chunk = requestedChunk(queue().first());
             asked << chunk;
             const QByteArray data = file.mid(qsizetype(chunk) * chunkSize, chunkSize);
-            window->ReceiveFileChunk(chunkReply(ident, 255, data));
+            answer(chunkReply(ident, 255, data));
             if (asked.size() > file.size() + 2) {
                 ADD_FAILURE() << "the chain does not end";
                 break;
@@ -181,7 +182,7 @@ TEST_F(Import, ACompleteFileOpensAsANewUnsavedDocument) {
             for (int i = 0; i <= chunks; ++i)
                 expectedAsked << i;
             EXPECT_EQ(asked, expectedAsked);
-            EXPECT_EQ(window->link().FFileBytes, c.file.size());
+            EXPECT_EQ(window->link().FileBytes(), c.file.size());
             // The chunk lines are gone again; the entry is as it was.
             EXPECT_EQ(entry->document()->toStringList(), entryBefore.toStringList());
 
@@ -302,26 +303,27 @@ TEST_F(Import, TheCommandStartsAfreshWithChunkZero) {
     const QStringList clean = doc.toStringList();
     for (int i = 0; i <= 5; ++i)
         doc.add(QStringLiteral("%1=AB%1").arg(i));
-    window->link().FFileBytes = 6;
-    window->link().FAbort = true;
-    window->FSelectedNode = entry;
+    // An earlier import of the entry got 6 bytes, and the user aborted it.
+    window->link().ImportChunkReceived("0000002A", -1, "7B5C7B5C7B5C");
+    window->link().QueriesCancelled();
+    ASSERT_EQ(window->link().FileBytes(), 6);
+    ASSERT_TRUE(window->link().Aborted());
+    select(entry);
     window->MenuItemImportujClick();
     EXPECT_EQ(doc.toStringList(), clean);
     EXPECT_EQ(queue(), QStringList({BuildFileChunkRequest("0000002A", 0)}));
-    EXPECT_EQ(window->link().FFileBytes, 0);
-    EXPECT_FALSE(window->link().FAbort);
+    EXPECT_EQ(window->link().FileBytes(), 0);
+    EXPECT_FALSE(window->link().Aborted());
 
-    takeRequest();
-    window->ReceiveFileChunk(chunkReply("0000002A", 10, "\x7B\x5C"));
+    answer(chunkReply("0000002A", 10, "\x7B\x5C"));
     EXPECT_EQ(doc.toStringList(), clean + QStringList({"0=7B5C"}));
     EXPECT_EQ(queue(), QStringList({BuildFileChunkRequest("0000002A", 1)}));
-    EXPECT_EQ(window->link().FFileBytes, 2);
+    EXPECT_EQ(window->link().FileBytes(), 2);
 
-    takeRequest();
-    window->ReceiveFileChunk(chunkReply("0000002A", 20, "\x72\x74\x66"));
+    answer(chunkReply("0000002A", 20, "\x72\x74\x66"));
     EXPECT_EQ(doc.toStringList(), clean + QStringList({"0=7B5C", "1=727466"}));
     EXPECT_EQ(queue(), QStringList({BuildFileChunkRequest("0000002A", 2)}));
-    EXPECT_EQ(window->link().FFileBytes, 5);
+    EXPECT_EQ(window->link().FileBytes(), 5);
 }
 
 TEST_F(Import, TheCommandNeedsAnEntryWithAnIdentAndChunks) {
@@ -341,7 +343,7 @@ TEST_F(Import, TheCommandNeedsAnEntryWithAnIdentAndChunks) {
         c.change(*entry->document());
         entry->document()->add("0=AA");
         const QStringList before = entry->document()->toStringList();
-        window->FSelectedNode = entry;
+        select(entry);
         window->MenuItemImportujClick();
         EXPECT_TRUE(queue().isEmpty());
         EXPECT_EQ(entry->document()->toStringList(), before);
@@ -384,28 +386,25 @@ TEST_F(Import, RepliesThatBelongToNoImportAreIgnored) {
     struct Case {
         const char* name;
         QString reply;
-        bool serviceMode;
     };
     const QList<Case> cases = {
-        {"status 01", chunkReply("0000002D", 255, "\x01", "01"), false},
-        {"error status", chunkReply("0000002D", 255, "\x01", "80"), false},
-        {"status 01 on the empty chunk", chunkReply("0000002D", 255, {}, "01"), false},
-        {"unknown IDENT", chunkReply("0000002E", 255, "\x01"), false},
-        {"unknown IDENT on the empty chunk", chunkReply("0000002E", 255, {}), false},
-        {"no IDENT", BuildFrame("430000"), false},
-        {"service connection", chunkReply("0000002D", 255, "\x01"), true},
-        {"service connection, empty chunk", chunkReply("0000002D", 255, {}), true},
+        {"status 01", chunkReply("0000002D", 255, "\x01", "01")},
+        {"error status", chunkReply("0000002D", 255, "\x01", "80")},
+        {"status 01 on the empty chunk", chunkReply("0000002D", 255, {}, "01")},
+        {"unknown IDENT", chunkReply("0000002E", 255, "\x01")},
+        {"unknown IDENT on the empty chunk", chunkReply("0000002E", 255, {})},
+        {"no IDENT", BuildFrame("430000")},
     };
+    // The entry's chunk 0 has come, and chunk 1 is asked for.
+    window->link().ImportChunkReceived("0000002D", -1, "AA");
+    const QStringList queued = queue();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QStringList before = entry->document()->toStringList();
-        window->link().FServiceMode = c.serviceMode;
-        window->link().FFileBytes = 1;
         window->ReceiveFileChunk(c.reply);
-        window->link().FServiceMode = false;
         EXPECT_EQ(entry->document()->toStringList(), before);
-        EXPECT_TRUE(queue().isEmpty());
-        EXPECT_EQ(window->link().FFileBytes, 1);
+        EXPECT_EQ(queue(), queued);
+        EXPECT_EQ(window->link().FileBytes(), 1);
         EXPECT_EQ(topLevelCount(), 1);
     }
 }
@@ -414,19 +413,16 @@ TEST_F(Import, AReplyGoesToTheEntryOfItsIdent) {
     TreeNode* dir = addEntry("00000030", "0", "KATALOG");
     TreeNode* first = addEntry("00000031", "9", "PIERWSZY", dir);
     TreeNode* second = addEntry("00000032", "9", "DRUGI", dir);
-    window->FSelectedNode = first;
+    select(first);
     window->MenuItemImportujClick();
-    takeRequest();
-    window->ReceiveFileChunk(chunkReply("00000031", 1, "\x11"));
-    takeRequest();
-    window->ReceiveFileChunk(chunkReply("00000032", 1, "\x22\x22"));
+    answer(chunkReply("00000031", 1, "\x11"));
+    answer(chunkReply("00000032", 1, "\x22\x22"));
     EXPECT_EQ(first->document()->value("0"), "11");
     EXPECT_FALSE(first->document()->hasKey("1"));
     EXPECT_EQ(second->document()->value("0"), "2222");
     EXPECT_EQ(queue(), QStringList({BuildFileChunkRequest("00000032", 1)}));
 
-    takeRequest();
-    window->ReceiveFileChunk(chunkReply("00000032", 255, {}));
+    answer(chunkReply("00000032", 255, {}));
     ASSERT_EQ(topLevelCount(), 2);
     EXPECT_EQ(lastTopLevel()->text(), "DRUGI.zqd");
     EXPECT_EQ(lastTopLevel()->document()->value("RTF_USER"), "2222");
@@ -435,15 +431,12 @@ TEST_F(Import, AReplyGoesToTheEntryOfItsIdent) {
 
 TEST_F(Import, AnEndMadeUpByTheLinkOpensTheChunksReceivedSoFar) {
     TreeNode* entry = addEntry("00000040", "9", "RAPORT");
-    window->FSelectedNode = entry;
+    select(entry);
     window->MenuItemImportujClick();
-    takeRequest();
-    window->ReceiveFileChunk(chunkReply("00000040", 80, "\x7B\x5C"));
-    takeRequest();
-    window->ReceiveFileChunk(chunkReply("00000040", 160, "\x72"));
-    takeRequest();
+    answer(chunkReply("00000040", 80, "\x7B\x5C"));
+    answer(chunkReply("00000040", 160, "\x72"));
     // No reply came; the user kept the data: status 00, progress 0, no data.
-    window->ReceiveFileChunk(chunkReply("00000040", 0, {}));
+    answer(chunkReply("00000040", 0, {}));
     ASSERT_EQ(topLevelCount(), 2);
     EXPECT_EQ(lastTopLevel()->document()->value("RTF_ORYGINAL"), "7B5C72");
     EXPECT_TRUE(queue().isEmpty());

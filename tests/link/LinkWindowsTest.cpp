@@ -327,7 +327,7 @@ TEST_F(MainWindowLink, ConnectListImportAndDisconnect) {
 
 TEST_F(MainWindowLink, PrzerwijOnTheConnectingWindowEndsTheAttempt) {
     scanner.AddFault({sim::FaultKind::NoReply, 0x01, -1});
-    window->link().FReadTimeout = 30000;
+    window->link().SetReadTimeout(30000);
     window->MenuItemPolaczClick(window->MenuItemPolacz);
     ASSERT_TRUE(settle([this] { return window->link().ExchangeRunning(); }));
     ASSERT_FALSE(window->menuBar()->isEnabled());
@@ -351,7 +351,7 @@ TEST_F(MainWindowLink, PrzerwijOnTheBusyWindowStopsAnImport) {
     window->treeView()->setCurrentItem(window->deviceRoot()->childNode(0));
     const int topLevel = window->treeView()->topLevelItemCount();
     window->MenuItemImportujClick();
-    ASSERT_TRUE(settle([this] { return window->link().FFileBytes > 0; }));
+    ASSERT_TRUE(settle([this] { return window->link().FileBytes() > 0; }));
     ASSERT_NE(window->busyWindow(), nullptr);
     QTest::mouseClick(window->busyWindow()->Button, Qt::LeftButton);
     ASSERT_TRUE(settle([this] { return quiet(); }));
@@ -370,7 +370,7 @@ TEST_F(MainWindowLink, UnpluggingTheOpenBridgeDisconnectsAndGivesTheWindowBack) 
     EXPECT_TRUE(window->portOpen()) << "another bridge changes nothing";
 
     scanner.AddFault({sim::FaultKind::DelayReply, 0x10, 1, 0, 0, 2000});
-    window->link().FRequestQueue.add(BuildStatRequest("00"));
+    window->link().QueueRequest(BuildStatRequest("00"));
     window->link().WMSendNext();
     ASSERT_NE(window->busyWindow(), nullptr);
     ASSERT_FALSE(window->menuBar()->isEnabled());

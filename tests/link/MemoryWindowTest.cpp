@@ -313,7 +313,7 @@ TEST_F(MemoryWindow, NoOrCancelQueuesNothing) {
         ScriptedBoxes::instance().reset();
         c.run();
         EXPECT_EQ(ScriptedBoxes::instance().count(), c.boxes);
-        EXPECT_TRUE(window->link().FRequestQueue.isEmpty());
+        EXPECT_TRUE(window->link().QueueEmpty());
         EXPECT_FALSE(window->link().ExchangeRunning());
     }
     EXPECT_EQ(nameDialogs, 2);
@@ -323,7 +323,7 @@ TEST_F(MemoryWindow, NoOrCancelQueuesNothing) {
 
     // What was already waiting goes out all the same.
     select("RAPORTY");
-    window->link().FRequestQueue.add(BuildStatRequest("00"));
+    window->link().QueueRequest(BuildStatRequest("00"));
     ScriptedBoxes::instance().answerNo();
     window->MenuItem0x01->trigger();
     ASSERT_TRUE(settle([this] { return quiet(); }));
@@ -360,7 +360,7 @@ TEST_F(MemoryWindow, WithoutAConnectionTheCommandsRefuse) {
     EXPECT_FALSE(window->MemoryCommandsAvailable());
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
     EXPECT_EQ(dialogs, 0);
-    EXPECT_TRUE(window->link().FRequestQueue.isEmpty());
+    EXPECT_TRUE(window->link().QueueEmpty());
 }
 
 TEST_F(MemoryWindow, TheConnectionEndingWhileTheUserIsAskedQueuesNothing) {
@@ -377,7 +377,7 @@ TEST_F(MemoryWindow, TheConnectionEndingWhileTheUserIsAskedQueuesNothing) {
     });
     window->MenuItem0x01->trigger();
     ScriptedBoxes::instance().install();
-    EXPECT_TRUE(window->link().FRequestQueue.isEmpty());
+    EXPECT_TRUE(window->link().QueueEmpty());
     QCoreApplication::processEvents();
     EXPECT_TRUE(scanner.Received().isEmpty());
     EXPECT_TRUE(scanner.HasEntry(sim::Ident(2)));
@@ -391,7 +391,7 @@ TEST_F(MemoryWindow, TheConnectionEndingWhileTheUserIsAskedQueuesNothing) {
         return int(QDialog::Accepted);
     });
     window->MenuItem0x04->trigger();
-    EXPECT_TRUE(window->link().FRequestQueue.isEmpty());
+    EXPECT_TRUE(window->link().QueueEmpty());
     EXPECT_EQ(window->deviceRoot()->childCount(), 0);
 
     QCoreApplication::processEvents();

@@ -46,8 +46,7 @@ protected:
     // No exchange runs and none waits.
     bool quiet() const {
         const ScannerLink& link = window->link();
-        return !link.ExchangeRunning() && link.FRequestQueue.isEmpty() &&
-               link.FCurrentRequest.isEmpty();
+        return !link.ExchangeRunning() && link.QueueEmpty() && link.CurrentRequest().isEmpty();
     }
     // "Połącz", until the scanner's tree has been read.
     void connectScanner() {

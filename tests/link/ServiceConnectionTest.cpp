@@ -7,6 +7,9 @@
 #include "ScannerWindowTest.h"
 
 #include "app/Tformzqd640.h"
+#include "documents/MeasurementDocument.h"
+#include "documents/TreeNode.h"
+#include "link/DeviceTree.h"
 #include "link/ScannerLink.h"
 #include "link/Tformzqd640queries.h"
 #include "link/Tformzqd640serwis.h"
@@ -29,6 +32,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +169,27 @@ TEST_F(ServiceConnection, TheWindowShowsTheImagesAndLeavingEndsTheConnection) {
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
 }
 
+// A file chunk that comes on a service connection belongs to no import:
+// the scanner's entry keeps what it holds and nothing is asked for.
+TEST_F(ServiceConnection, AFileChunkBelongsToNoImport) {
+    TreeNode* entry =
+        window->deviceTree().AddDeviceNode(window->deviceRoot(), "0000002D", 9, "RAPORT", 1);
+    entry->document()->add("0=AA");
+    serve([&](TFormZQD640Serwis& w) {
+        const QStringList before = entry->document()->toStringList();
+        for (const QString data : {QStringLiteral("01"), QString()}) {
+            SCOPED_TRACE(data.toStdString());
+            window->ReceiveFileChunk(BuildFrame("43000000002DFF00" + data));
+            EXPECT_EQ(entry->document()->toStringList(), before);
+            EXPECT_TRUE(window->link().QueueEmpty());
+            EXPECT_EQ(window->link().FileBytes(), 0);
+            EXPECT_EQ(window->treeView()->topLevelItemCount(), 1);
+        }
+        QTest::mouseClick(w.ToolButtonPowrot, Qt::LeftButton);
+    });
+    ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
+}
+
 TEST_F(ServiceConnection, AnImageIsWrittenBlockByBlockThenProgrammed) {
     const QList<QByteArray> blocks = blocksOf(300);
     chosenFile = writeFile("program.prg", prgFile('1', blocks));
@@ -177,18 +202,18 @@ TEST_F(ServiceConnection, AnImageIsWrittenBlockByBlockThenProgrammed) {
         QTest::mouseClick(w.ToolButtonWyslij, Qt::LeftButton);
         EXPECT_FALSE(w.Idle);
         const ScannerLink& link = window->link();
-        ASSERT_TRUE(settle([&] { return link.FServiceStep == 1 && link.ExchangeRunning(); }));
+        ASSERT_TRUE(settle([&] { return link.ServiceStep() == 1 && link.ExchangeRunning(); }));
         texts << busyText();
         ASSERT_NE(window->busyWindow(), nullptr);
         EXPECT_EQ(window->busyWindow()->parentWidget(), &w) << "it holds the service window";
         EXPECT_FALSE(w.ToolButtonPowrot->isEnabled());
-        ASSERT_TRUE(settle([&] { return link.FServiceStep == 2 && link.ExchangeRunning(); }));
+        ASSERT_TRUE(settle([&] { return link.ServiceStep() == 2 && link.ExchangeRunning(); }));
         texts << busyText();
         EXPECT_EQ(w.SentBytes, blocks.at(0).size()) << "the picture follows the blocks";
         ASSERT_TRUE(settle([&] { return scanner.Programmed() && quiet() && w.Idle; }, 20000));
         EXPECT_EQ(w.SentBytes, 0);
         EXPECT_EQ(window->busyWindow(), nullptr);
-        EXPECT_EQ(link.FServiceStep, 0);
+        EXPECT_EQ(link.ServiceStep(), 0);
     });
     EXPECT_EQ(scanner.WrittenImage(), blocks);
     const QString head = window->Msg("REQACT") + "\r\n";
@@ -299,7 +324,7 @@ TEST_F(ServiceConnection, AnImageIsReadIntoAFile) {
         EXPECT_EQ(w.ProgressBar->maximum(), 1024);
         ASSERT_TRUE(settle([&] { return quiet() && w.Idle; }));
         EXPECT_EQ(w.ProgressBar->value(), 0);
-        EXPECT_TRUE(window->FServiceLines->isEmpty());
+        EXPECT_TRUE(window->link().ServiceReadLines().isEmpty());
     });
     ASSERT_EQ(dialogs.size(), 1);
     EXPECT_EQ(dialogs.at(0).fileName, "BezNazwy.PRG");
@@ -374,7 +399,7 @@ TEST_F(ServiceConnection, AScannerErrorDuringAWriteEndsTheConnectionUnderTheWind
         QTest::mouseClick(w.ToolButtonOtworz, Qt::LeftButton);
         scanner.SetLineRate(1200); // the transfer takes long enough to fail in it
         QTest::mouseClick(w.ToolButtonWyslij, Qt::LeftButton);
-        ASSERT_TRUE(settle([&] { return window->link().FServiceStep >= 3; }));
+        ASSERT_TRUE(settle([&] { return window->link().ServiceStep() >= 3; }));
         scanner.AddFault({sim::FaultKind::ErrorStatus, 0x0F, 1, 0x81});
         ASSERT_TRUE(settle([&] { return !window->portOpen(); }, 20000));
         EXPECT_FALSE(scanner.Programmed());
@@ -401,7 +426,7 @@ TEST_F(ServiceConnection, AScannerErrorDuringAWriteEndsTheConnectionUnderTheWind
 }
 
 TEST_F(ServiceConnection, AScannerThatStopsAnsweringDuringAReadCanBeLeft) {
-    window->link().FReadTimeout = 100;
+    window->link().SetReadTimeout(100);
     ScriptedBoxes::instance().answerYes();
     serve([&](TFormZQD640Serwis& w) {
         scanner.AddFault({sim::FaultKind::NoReply, 0x0F, 1});
@@ -411,7 +436,7 @@ TEST_F(ServiceConnection, AScannerThatStopsAnsweringDuringAReadCanBeLeft) {
         EXPECT_TRUE(w.Idle);
         EXPECT_FALSE(w.ToolButtonOdczytaj->isEnabled());
         EXPECT_FALSE(w.HasOnRequest());
-        EXPECT_TRUE(window->FServiceLines->isEmpty()) << "nothing came";
+        EXPECT_TRUE(window->link().ServiceReadLines().isEmpty()) << "nothing came";
         EXPECT_TRUE(w.close()) << "and the window can be left";
     });
     ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
@@ -442,7 +467,7 @@ TEST_F(ServiceConnection, UnpluggingDuringAWriteClosesTheWindowAndGivesTheProgra
         QTest::mouseClick(w.ToolButtonOtworz, Qt::LeftButton);
         scanner.SetLineRate(1200);
         QTest::mouseClick(w.ToolButtonWyslij, Qt::LeftButton);
-        ASSERT_TRUE(settle([&] { return window->link().FServiceStep >= 3; }));
+        ASSERT_TRUE(settle([&] { return window->link().ServiceStep() >= 3; }));
         ASSERT_NE(window->busyWindow(), nullptr);
         scanner.ClearReceived();
         window->USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath());

@@ -218,7 +218,7 @@ TEST_F(UserPaths, PullingTheBridgeOutUnderAQuestionEndsTheConnectionAndLeavesThe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         connectAndSelect("RAPORT");
-        window->link().FReadTimeout = 200;
+        window->link().SetReadTimeout(200);
         scanner.AddFault(c.fault);
         QPointer<QWidget> busy;
         real::ModalSteps steps;
@@ -266,7 +266,7 @@ TEST_F(UserPaths, PrzerwijBeforeStartWentOutEndsTheAttemptAndTheNextOneStartsAfr
     // The next attempt shows its own connecting window, holds the main
     // window and sends START again when it goes unanswered.
     scanner.AddFault({sim::FaultKind::NoReply, 0x01, 1});
-    window->link().FReadTimeout = 200;
+    window->link().SetReadTimeout(200);
     real::click(window->ToolButtonPolacz);
     ASSERT_NE(window->connectingWindow(), nullptr);
     EXPECT_TRUE(window->connectingWindow()->isVisible());

@@ -286,8 +286,7 @@ TEST_F(RealPrinting, TheProtocolOfEveryDocumentImportedFromTheScannerPrints) {
     window->MenuItemPolaczClick(window->MenuItemPolacz);
     const ScannerLink& link = window->link();
     const auto quiet = [&] {
-        return !link.ExchangeRunning() && link.FRequestQueue.isEmpty() &&
-               !window->connectingWindow();
+        return !link.ExchangeRunning() && link.QueueEmpty() && !window->connectingWindow();
     };
     ASSERT_TRUE(settle(quiet)) << "the scanner's tree is read";
 

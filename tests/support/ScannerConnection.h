@@ -21,8 +21,7 @@ public:
         m_window.MenuItemPolaczClick(m_window.MenuItemPolacz);
         const ScannerLink& link = m_window.link();
         EXPECT_TRUE(settle([&] {
-            return !link.ExchangeRunning() && link.FRequestQueue.isEmpty() &&
-                   !m_window.connectingWindow();
+            return !link.ExchangeRunning() && link.QueueEmpty() && !m_window.connectingWindow();
         })) << "the connection did not settle";
         EXPECT_TRUE(m_window.portOpen());
     }
