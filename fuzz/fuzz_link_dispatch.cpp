@@ -98,7 +98,6 @@ void reset(TFormZQD640& w) {
         if (tree->topLevelItem(i) != w.deviceRoot())
             w.DeleteNodeRecursive(tree->topLevelItem(i));
     }
-    w.FOpenFiles->clear();
     w.deviceRoot()->document()->clear();
 }
 

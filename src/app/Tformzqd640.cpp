@@ -71,7 +71,6 @@ TFormZQD640::TFormZQD640(QWidget* parent) : QMainWindow(parent) {
     FRTFsDirectory.clear();
     FSelectedNode = nullptr;
     FShownNode = nullptr;
-    FOpenFiles.reset();
 
     if (ReadLanguageDirectory().isEmpty())
         ShowFirstStartLanguagePage();
@@ -471,7 +470,6 @@ void TFormZQD640::FormCreate() {
 
     MenuItemBazaClick(nullptr);
 
-    FOpenFiles = std::make_unique<TStringList>();
     updateMinimumSize();
     TreeViewChange(TreeView->currentItem());
     UpdateCaption();
@@ -569,7 +567,7 @@ void TFormZQD640::FormDestroy() {
     FDeviceRoot = nullptr;
     FSelectedNode = nullptr;
     FShownNode = nullptr;
-    FOpenFiles.reset();
+    FOpenFiles.clear();
     FLangTexts.reset();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/OpenFileList.h"
 #include "link/LinkUi.h"
 #include "platform/FileDialogs.h"
 #include "platform/OwnerLock.h"
@@ -86,8 +87,13 @@ public:
     void MenuItemWykresClick();
 
     // --- documents ------------------------------------------------------------
-    TreeNode* AddDocumentNode(int openFileIndex, const QString& caption,
+    // An open document's node at the end of the left tree, selected, with
+    // the file the document came from ("" when it was never saved); null
+    // without a document.
+    TreeNode* AddDocumentNode(const QString& path, const QString& caption,
                               std::unique_ptr<MeasurementDocument> document);
+    // The same with a node made by the caller, which holds the document.
+    TreeNode* AddDocumentNode(const QString& path, std::unique_ptr<TreeNode> node);
     void DeleteNodeRecursive(QTreeWidgetItem* node);
     void UpdateCaption();
     bool IsNodeSaved(QTreeWidgetItem* node) const;
@@ -234,7 +240,7 @@ public:
     TreeNode* deviceRoot() const { return FDeviceRoot; }
     TreeNode* selectedNode() const { return FSelectedNode; }
     QTreeWidgetItem* shownNode() const { return FShownNode; }
-    const TStringList& openFiles() const { return *FOpenFiles; }
+    const OpenFileList& openFiles() const { return FOpenFiles; }
     TImageList* imageList() const { return ImageList.get(); }
     QProgressBar* progressBar() const { return ProgressBar; }
     StatusTextPanel* statusPanel() const { return StatusPanel0; }
@@ -375,7 +381,7 @@ public:
     QString FZQDsDirectory;
     QString FTXTsDirectory;
     QString FRTFsDirectory;
-    std::unique_ptr<TStringList> FOpenFiles;
+    OpenFileList FOpenFiles;
     TreeNode* FSelectedNode = nullptr;
     QTreeWidgetItem* FShownNode = nullptr;
     QString FBaseCaption;

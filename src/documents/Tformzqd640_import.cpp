@@ -76,7 +76,7 @@ void TFormZQD640::ReceiveFileChunk(const QString& reply) {
     if (ident.isEmpty())
         return;
     TreeNode* node = FindDeviceNode(ident);
-    if (!node || !node->document() || !FOpenFiles)
+    if (!node || !node->document())
         return;
     MeasurementDocument& entry = *node->document();
 
@@ -115,9 +115,7 @@ void TFormZQD640::ReceiveFileChunk(const QString& reply) {
     steps.progress = showProgress;
     steps.manualChecks = [this](MeasurementDocument& d) { ModifyImportedDocument(d); };
     if (FileImport::DecodeRecord(file, *doc, entry, steps)) {
-        const int line = FOpenFiles->add(QString());
-        if (!AddDocumentNode(line, caption, std::move(doc)))
-            FOpenFiles->removeAt(line);
+        AddDocumentNode(QString(), caption, std::move(doc));
     }
     SetProgress(0);
 }

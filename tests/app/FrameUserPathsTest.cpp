@@ -140,8 +140,7 @@ TEST_F(FrameUserPaths, TheLeftTreeHighlightsOnlyWhatIsShown) {
     auto doc = std::make_unique<MeasurementDocument>();
     doc->add("[PROPERTIES]");
     doc->add("P_REGISTRATION=WA 12345");
-    TreeNode* document =
-        window->AddDocumentNode(window->FOpenFiles->add(QString()), "A.zqd", std::move(doc));
+    TreeNode* document = window->AddDocumentNode(QString(), "A.zqd", std::move(doc));
     {
         ScannerConnection scanner(*window);
         ASSERT_EQ(tree->currentItem(), document);

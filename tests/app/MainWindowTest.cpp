@@ -62,8 +62,7 @@ protected:
         auto doc = std::make_unique<MeasurementDocument>();
         for (const char* l : lines)
             doc->add(QString::fromUtf8(l));
-        const int line = window->FOpenFiles->add(path);
-        return window->AddDocumentNode(line, caption, std::move(doc));
+        return window->AddDocumentNode(path, caption, std::move(doc));
     }
 
     std::unique_ptr<TFormZQD640> window;
@@ -524,14 +523,14 @@ TEST_F(MainWindow, ShutDownReleasesInItsOrder) {
 
     QStringList deleted;
     const auto probe = [&](const QString& name, const QString& path) {
-        auto* node = new ProbeNode(name, w->imageList());
+        auto node = std::make_unique<ProbeNode>(name, w->imageList());
         node->setDocument(std::make_unique<MeasurementDocument>());
-        w->treeView()->addTopLevelItem(node);
-        w->FOpenFiles->addObject(path, node);
-        node->onDelete = [&, w](ProbeNode& n) {
+        // The files of the nodes added before this one are still listed.
+        const int before = w->openFiles().count();
+        node->onDelete = [&, w, before](ProbeNode& n) {
             deleted << n.text();
             EXPECT_EQ(n.document(), nullptr) << "the document goes before its node";
-            EXPECT_EQ(w->openFiles().indexOfObject(&n), -1);
+            EXPECT_EQ(w->openFiles().indexOf(&n), -1);
             EXPECT_EQ(portItems(), 0);
             EXPECT_EQ(Log, nullptr);
             EXPECT_TRUE(w->link().QueueEmpty());
@@ -539,9 +538,10 @@ TEST_F(MainWindow, ShutDownReleasesInItsOrder) {
             EXPECT_TRUE(w->link().ServiceReadLines().isEmpty());
             EXPECT_EQ(USBPortMonitor, nullptr);
             EXPECT_FALSE(w->treeView()->isVisibleTo(w)) << "hidden while its nodes go";
-            EXPECT_NE(w->FOpenFiles, nullptr);
+            EXPECT_EQ(w->openFiles().count(), before);
             EXPECT_EQ(w->Msg("INFORMATION"), "Informacja");
         };
+        ASSERT_NE(w->AddDocumentNode(path, std::move(node)), nullptr);
     };
     probe("A.zqd", "/d/A.zqd");
     probe("B.zqd", "");

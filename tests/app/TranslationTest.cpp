@@ -408,7 +408,7 @@ TEST_F(MainWindowLanguage, QtsOwnTextsFollowTheLanguage) {
         window->show();
         auto doc = std::make_unique<MeasurementDocument>();
         doc->add("[DATA]");
-        window->AddDocumentNode(window->FOpenFiles->add(QString()), "NOWY.zqd", std::move(doc));
+        window->AddDocumentNode(QString(), "NOWY.zqd", std::move(doc));
 
         QStringList buttons;
         real::ModalSteps steps;

@@ -113,13 +113,12 @@ protected:
         auto doc = std::make_unique<MeasurementDocument>();
         for (const char* line : lines)
             doc->add(u(line));
-        const int line = window->FOpenFiles->add(QString());
-        return window->AddDocumentNode(line, "PLIK.zqd", std::move(doc));
+        return window->AddDocumentNode(QString(), "PLIK.zqd", std::move(doc));
     }
 
     QString pathOf(TreeNode* node) const {
-        const int line = window->openFiles().indexOfObject(node);
-        return line < 0 ? QStringLiteral("<none>") : window->openFiles().at(line);
+        const int line = window->openFiles().indexOf(node);
+        return line < 0 ? QStringLiteral("<none>") : window->openFiles().path(line);
     }
 
     int errorBoxes() const {
@@ -434,8 +433,8 @@ TEST_F(DocumentCommands, SaveAsOffersASecondChoiceOnlyToSavedRunsAndReports) {
         auto doc = std::make_unique<MeasurementDocument>();
         doc->add("[DATA]");
         doc->add(u(c.type));
-        const int line = window->FOpenFiles->add(c.saved ? path("X.zqd") : QString());
-        TreeNode* node = window->AddDocumentNode(line, "X.zqd", std::move(doc));
+        TreeNode* node =
+            window->AddDocumentNode(c.saved ? path("X.zqd") : QString(), "X.zqd", std::move(doc));
         dialogs.asked.clear();
         dialogs.cancel();
         window->MenuItemZapiszJakoClick(window->MenuItemZapiszJako);
@@ -522,8 +521,7 @@ TEST_F(DocumentCommands, ReportExportCutsAtAZeroByteAndWritesNothingForNoReport)
         doc->add("TYPE=9");
         if (c.value)
             doc->add(QStringLiteral("RTF_USER=") + c.value);
-        const int line = window->FOpenFiles->add(path("R.zqd"));
-        window->AddDocumentNode(line, "R.zqd", std::move(doc));
+        window->AddDocumentNode(path("R.zqd"), "R.zqd", std::move(doc));
         const QString name = path(QStringLiteral("r%1.rtf").arg(++n));
         dialogs.choose(name);
         window->MenuItemRaportZapiszClick();
@@ -714,8 +712,7 @@ TEST_F(DocumentCommands, AHugeRunCountIsNoEndlessSelection) {
     for (const char* line : {"[DATA]", "TYPE=6", "06COUNT=2000000000", "06TYPE3=1",
                              "06DATACOUNT3=0", "06type7=1", "06DATACOUNT7=4"})
         doc->add(QString::fromLatin1(line));
-    const int line = window->FOpenFiles->add(path("RUN.zqd"));
-    ASSERT_NE(window->AddDocumentNode(line, "RUN.zqd", std::move(doc)), nullptr);
+    ASSERT_NE(window->AddDocumentNode(path("RUN.zqd"), "RUN.zqd", std::move(doc)), nullptr);
     EXPECT_TRUE(window->MenuItemWykres->isEnabled()) << "run 7 has samples";
     // Type row, count row, and no more runs than the section has lines.
     EXPECT_EQ(window->treeViewData()->topLevelItem(0)->childCount(), 2 + 6);

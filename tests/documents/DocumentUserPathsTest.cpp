@@ -27,8 +27,7 @@ namespace {
 class DocumentUserPaths : public ShownMainWindowTest {
 protected:
     TreeNode* open(MeasurementDocument doc, const QString& path = QString()) {
-        const int line = window->FOpenFiles->add(path);
-        return window->AddDocumentNode(line, "POMIAR.zqd",
+        return window->AddDocumentNode(path, "POMIAR.zqd",
                                        std::make_unique<MeasurementDocument>(std::move(doc)));
     }
 };

@@ -193,8 +193,8 @@ TEST_F(Import, ACompleteFileOpensAsANewUnsavedDocument) {
             EXPECT_EQ(node->imageIndex(), 4);
             EXPECT_EQ(window->selectedNode(), node);
             ASSERT_EQ(window->openFiles().count(), opened);
-            EXPECT_EQ(window->openFiles().at(opened - 1), "");
-            EXPECT_EQ(window->openFiles().objectAs<TreeNode>(opened - 1), node);
+            EXPECT_EQ(window->openFiles().path(opened - 1), "");
+            EXPECT_EQ(window->openFiles().node(opened - 1), node);
             EXPECT_EQ(node->document()->toStringList(),
                       expectedDocument(entryBefore, c.file).toStringList());
             EXPECT_EQ(window->progressBar()->value(), 0);

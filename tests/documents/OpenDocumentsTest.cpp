@@ -36,8 +36,7 @@ protected:
         auto doc = std::make_unique<MeasurementDocument>();
         for (const char* l : lines)
             doc->add(QString::fromUtf8(l));
-        const int line = window->FOpenFiles->add(path);
-        return window->AddDocumentNode(line, caption, std::move(doc));
+        return window->AddDocumentNode(path, caption, std::move(doc));
     }
 
     TreeNode* addEntry(TreeNode* parent, const QString& text, const char* type) {
@@ -76,8 +75,8 @@ TEST_F(OpenDocuments, AnOpenedFileIsSavedAnImportIsNot) {
 
     window->treeView()->setCurrentItem(window->deviceRoot());
     EXPECT_EQ(window->windowTitle(), "ZQD 640");
-    EXPECT_EQ(window->openFiles().indexOfObject(saved), 0);
-    EXPECT_EQ(window->openFiles().indexOfObject(imported), 1);
+    EXPECT_EQ(window->openFiles().indexOf(saved), 0);
+    EXPECT_EQ(window->openFiles().indexOf(imported), 1);
 }
 
 TEST_F(OpenDocuments, TheSameFileTwiceIsTwoIndependentDocuments) {
@@ -89,8 +88,8 @@ TEST_F(OpenDocuments, TheSameFileTwiceIsTwoIndependentDocuments) {
     window->MenuItemZamknijClick();
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0) << "a saved document closes without a question";
     ASSERT_EQ(window->openFiles().count(), 1);
-    EXPECT_EQ(window->openFiles().at(0), "/d/A.zqd");
-    EXPECT_EQ(window->openFiles().indexOfObject(second), 0);
+    EXPECT_EQ(window->openFiles().path(0), "/d/A.zqd");
+    EXPECT_EQ(window->openFiles().indexOf(second), 0);
     EXPECT_EQ(second->document()->value("TYPE"), "3");
 }
 
@@ -146,6 +145,34 @@ TEST_F(OpenDocuments, SavedStateCoversTheWholeSubtree) {
     EXPECT_FALSE(window->HasUnsavedDocuments());
     saved->setImageIndex(4);
     EXPECT_TRUE(window->HasUnsavedDocuments());
+}
+
+// The left tree's delegate finds a row's node from the row's model index.
+TEST_F(OpenDocuments, ARowsIndexLeadsToItsNode) {
+    QTreeWidget* tree = window->treeView();
+    QAbstractItemModel* model = tree->model();
+    TreeNode* root = window->deviceRoot();
+    TreeNode* first = addEntry(root, "A", "0");
+    TreeNode* second = addEntry(root, "B", "0");
+    TreeNode* inner = addEntry(second, "B1", "8");
+    TreeNode* doc = open("/d/A.zqd", "A.zqd");
+    auto* plain = new QTreeWidgetItem(QStringList{"inny"});
+    second->addChild(plain);
+
+    const QModelIndex rootIndex = model->index(0, 0);
+    const QModelIndex secondIndex = model->index(1, 0, rootIndex);
+    EXPECT_EQ(TreeNode::fromIndex(tree, rootIndex), root);
+    EXPECT_EQ(TreeNode::fromIndex(tree, model->index(0, 0, rootIndex)), first);
+    EXPECT_EQ(TreeNode::fromIndex(tree, secondIndex), second);
+    EXPECT_EQ(TreeNode::fromIndex(tree, model->index(0, 0, secondIndex)), inner);
+    EXPECT_EQ(TreeNode::fromIndex(tree, model->index(1, 0)), doc);
+    EXPECT_EQ(TreeNode::fromIndex(tree, model->index(1, 0, secondIndex)), nullptr)
+        << "an item that is no node";
+    EXPECT_EQ(TreeNode::fromIndex(tree, QModelIndex()), nullptr);
+    QTreeWidget other;
+    other.addTopLevelItem(new TreeNode("obcy"));
+    EXPECT_EQ(TreeNode::fromIndex(tree, other.model()->index(0, 0)), nullptr)
+        << "a row of another tree";
 }
 
 TEST_F(OpenDocuments, SelectedNodesLookSelectedOnlyWhereACommandCanAct) {
@@ -258,22 +285,24 @@ TEST_F(OpenDocuments, ScannerEntriesEnableDeleteRenameAndImportByType) {
 
 TEST_F(OpenDocuments, DeletingANodeFreesEveryDocumentChildrenFirstLastChildFirst) {
     QStringList deleted;
-    const auto probe = [&](QTreeWidgetItem* parent, const char* name) {
-        auto* node = new ProbeNode(QString::fromLatin1(name), window->imageList());
+    const auto made = [&](const char* name) {
+        auto node = std::make_unique<ProbeNode>(QString::fromLatin1(name), window->imageList());
         node->setDocument(std::make_unique<MeasurementDocument>());
         node->onDelete = [&](ProbeNode& n) {
             deleted << n.text();
             EXPECT_EQ(n.document(), nullptr) << n.text().toStdString();
         };
-        if (parent)
-            parent->addChild(node);
-        else
-            window->treeView()->addTopLevelItem(node);
         return node;
     };
+    const auto probe = [&](QTreeWidgetItem* parent, const char* name) {
+        auto node = made(name);
+        parent->addChild(node.get());
+        return node.release();
+    };
     TreeNode* other = open("/d/B.zqd", "B.zqd");
-    ProbeNode* top = probe(nullptr, "A.zqd");
-    window->FOpenFiles->addObject("/d/A.zqd", top);
+    auto opened = made("A.zqd");
+    ProbeNode* top = opened.get();
+    ASSERT_EQ(window->AddDocumentNode("/d/A.zqd", std::move(opened)), top);
     ProbeNode* first = probe(top, "1");
     ProbeNode* firstFirst = probe(first, "1.1");
     probe(firstFirst, "1.1.1");
@@ -286,8 +315,8 @@ TEST_F(OpenDocuments, DeletingANodeFreesEveryDocumentChildrenFirstLastChildFirst
     window->DeleteNodeRecursive(top);
     EXPECT_EQ(deleted, QStringList({"2", "1.2", "1.1.2", "1.1.1", "1.1", "1", "A.zqd"}));
     ASSERT_EQ(window->openFiles().count(), 1) << "only the deleted node's line goes";
-    EXPECT_EQ(window->openFiles().at(0), "/d/B.zqd");
-    EXPECT_EQ(window->openFiles().indexOfObject(other), 0);
+    EXPECT_EQ(window->openFiles().path(0), "/d/B.zqd");
+    EXPECT_EQ(window->openFiles().indexOf(other), 0);
     EXPECT_EQ(window->selectedNode(), nullptr);
 }
 

@@ -314,9 +314,8 @@ protected:
     }
 
     TreeNode* add(const QStringList& lines, bool saved) {
-        const int line =
-            window->FOpenFiles->add(saved ? QStringLiteral("/tmp/DOK.zqd") : QString());
-        return window->AddDocumentNode(line, "DOK.zqd",
+        return window->AddDocumentNode(saved ? QStringLiteral("/tmp/DOK.zqd") : QString(),
+                                       "DOK.zqd",
                                        std::make_unique<MeasurementDocument>(documentOf(lines)));
     }
     QStringList viewTexts() const {

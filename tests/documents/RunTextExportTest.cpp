@@ -236,8 +236,7 @@ protected:
 
     // An open document that is saved in the file of that name.
     TreeNode* addSaved(MeasurementDocument doc, const QString& fileName) {
-        const int line = window->FOpenFiles->add(dir.filePath(fileName));
-        return window->AddDocumentNode(line, fileName,
+        return window->AddDocumentNode(dir.filePath(fileName), fileName,
                                        std::make_unique<MeasurementDocument>(std::move(doc)));
     }
     void choose(const QString& path) { answers.enqueue({true, path, 1}); }

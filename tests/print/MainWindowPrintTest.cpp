@@ -46,8 +46,8 @@ protected:
     }
     // Opens the document as if read from a file; it becomes the shown one.
     TreeNode* open(const MeasurementDocument& doc) {
-        const int line = window->FOpenFiles->add(QStringLiteral("/nowhere/protokol.zqd"));
-        return window->AddDocumentNode(line, QStringLiteral("protokol.zqd"),
+        return window->AddDocumentNode(QStringLiteral("/nowhere/protokol.zqd"),
+                                       QStringLiteral("protokol.zqd"),
                                        std::make_unique<MeasurementDocument>(doc));
     }
 

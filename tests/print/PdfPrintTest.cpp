@@ -49,8 +49,7 @@ protected:
         ProgramPrinterService().useSystemPrinters();
     }
     void open(const QString& fixture) {
-        const int line = window->FOpenFiles->add(QStringLiteral("/nowhere/") + fixture);
-        window->AddDocumentNode(line, fixture,
+        window->AddDocumentNode(QStringLiteral("/nowhere/") + fixture, fixture,
                                 std::make_unique<MeasurementDocument>(LoadFixture(fixture)));
     }
     // The page texts of a PDF, each page's lines joined.

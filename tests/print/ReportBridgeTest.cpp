@@ -47,9 +47,8 @@ protected:
     // A recorded report opened from a file (saved: image 3), or just read
     // from the scanner (image 4).
     TreeNode* open(const QString& hex, bool saved = true) {
-        const int line =
-            window->FOpenFiles->add(saved ? QStringLiteral("/nowhere/raport.zqd") : QString());
-        return window->AddDocumentNode(line, QStringLiteral("raport.zqd"),
+        return window->AddDocumentNode(saved ? QStringLiteral("/nowhere/raport.zqd") : QString(),
+                                       QStringLiteral("raport.zqd"),
                                        std::make_unique<MeasurementDocument>(DocumentOfLines(
                                            {"[PROPERTIES]", "P_NAME=RAPORT01", "[DATA]", "TYPE=9",
                                             "RTF_ORYGINAL=" + hex, "RTF_USER=" + hex})));
@@ -265,9 +264,8 @@ TEST_F(ReportBridge, TheReportSavedAsRtfReadsAsTheReport) {
 }
 
 TEST_F(ReportBridge, AReportWithoutStoredTextIsWrittenFromScratch) {
-    const int line = window->FOpenFiles->add(QStringLiteral("/nowhere/pusty.zqd"));
     TreeNode* node = window->AddDocumentNode(
-        line, QStringLiteral("pusty.zqd"),
+        QStringLiteral("/nowhere/pusty.zqd"), QStringLiteral("pusty.zqd"),
         std::make_unique<MeasurementDocument>(DocumentOfLines({"[DATA]", "TYPE=9"})));
     whenEditorShown([](TFormRaport& editor) {
         EXPECT_EQ(editor.RichEditQorv->TextLength(), 0);
