@@ -27,9 +27,11 @@
 #include "support/Simulator.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QMenu>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -261,13 +263,21 @@ void BM_ImportInTheProgram(benchmark::State& state) {
         asked = true;
         return msgbox::Result::No;
     });
-    TFormZQD640::environment().arguments = {"zqd640"};
+    // The scanner's port is offered on the command line and chosen in the
+    // port menu, as a user does.
+    TFormZQD640::environment().arguments = {"zqd640", "COMPORT=" + paced.scanner.SlavePath()};
     auto window = std::make_unique<TFormZQD640>();
+    TFormZQD640::environment().arguments = {"zqd640"};
     window->show();
     window->SetLinkWindowActiveCheck([] { return false; });
     window->link().Timer()->setInterval(24 * 3600 * 1000);
-    window->FComName = paced.scanner.SlavePath();
-    window->MenuItemPolaczClick(window->MenuItemPolacz);
+    if (auto* ports = window->findChild<QMenu*>(QStringLiteral("MenuItemCOM"))) {
+        for (QAction* item : ports->actions())
+            if (item->text().contains(paced.scanner.SlavePath()))
+                item->trigger();
+    }
+    if (auto* connect = window->findChild<QAction*>(QStringLiteral("MenuItemPolacz")))
+        connect->trigger();
     runUntil([&] {
         const ScannerLink& link = window->link();
         return !link.ExchangeRunning() && link.QueueEmpty() && link.CurrentRequest().isEmpty() &&

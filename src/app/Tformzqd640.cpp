@@ -481,8 +481,6 @@ void TFormZQD640::FormCreate() {
     ToolButtonZQD640->setEnabled(false);
     ToolButtonImportuj->setEnabled(false);
 
-    FSelectedRuns.reset();
-
     MenuItemDistributors->setEnabled(HasDistributors());
     MenuItemDistributors->setVisible(MenuItemDistributors->isEnabled());
 

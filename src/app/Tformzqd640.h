@@ -61,7 +61,6 @@ public:
     static Environment& environment();
 
     // --- frame --------------------------------------------------------------
-    void FormCreate();
     void FormShow();
     void FormDestroy();
     void SetDirectories(const QString& txtDirectory, const QString& zqdDirectory,
@@ -81,7 +80,6 @@ public:
     enum class TreeCommand { None, MakeDirectory, Delete };
     TreeCommand TreeViewKeyDown(int key);
     bool TreeViewMouseDown(Qt::MouseButton button, const QPoint& position);
-    void ToolButtonZQD640Click();
     void ToolButtonZapiszClick();
     void MenuItemPodkreslajOpisyClick();
     void MenuItemWykresClick();
@@ -100,9 +98,6 @@ public:
     // Whether the left tree draws this selected node as selected.
     bool TreeNodeDrawnSelected(QTreeWidgetItem* node) const;
     void TreeViewChange(QTreeWidgetItem* node = nullptr);
-    // Highlights the left tree's current node exactly when it is drawn
-    // selected.
-    void SyncTreeHighlight();
     void TreeViewDataChange(QTreeWidgetItem* node);
     void MenuItemOtworzClick();
     void MenuItemZamknijClick();
@@ -118,18 +113,9 @@ public:
     bool HasUnsavedDocuments() const;
 
     // --- documents: files, data view, verdicts, run export -------------------
-    // Writes the document to the path in the scrambled form, showing the
-    // progress; false when it could not (the user is told why, and the old
-    // file stays as it was).
-    bool SaveCoded(const MeasurementDocument& document, const QString& path);
-    // Appends the rows of one section of the document to the data view.
-    void ShowSection(const QString& name, const MeasurementDocument& document);
-    // The shown text of the document's MIL verdict; "" when there is none.
-    QString MilVerdictText(const MeasurementDocument& document) const;
-    // The text export of recorded runs: lets the user choose runs into
-    // FSelectedRuns (false when none was chosen), and writes them.
-    bool SelectRunsForExport();
-    void ExportRunsToTxt(const QString& fileName);
+    // The text export of recorded runs of the shown document: the chosen
+    // runs written side by side into the file.
+    void ExportRunsToTxt(const QString& fileName, const QList<int>& runs);
     // Whether a document command is reading or writing a file right now.
     bool documentIoBusy() const { return FDocumentIoBusy; }
 
@@ -138,11 +124,9 @@ public:
     void ApplyLanguage();
     void MenuItemInfoClick();
     void MenuItemDistributorsClick();
-    // The configuration dialog on one page, at the first start: the language
-    // before anything is translated, the stamp once the window exists.
+    // The configuration dialog on its language page, as at the first start,
+    // before anything is translated.
     void ShowFirstStartLanguagePage();
-    void ShowFirstStartStampPage();
-    bool HasDistributors() const;
 
     // --- scanner link -------------------------------------------------------
     void MenuItemPolaczClick(QObject* sender = nullptr);
@@ -154,28 +138,17 @@ public:
     void MenuItem0x04Click();
     void MenuItem0x05Click();
     void MenuItem0x06Click();
-    // The scanner's directories below the source node, copied under the
-    // target node of the folder picker's tree (its top level when null).
-    void CopyFolderTree(QTreeWidget* tree, QTreeWidgetItem* target, QTreeWidgetItem* source);
     // Whether the memory commands may act: a scanner connection is open and
     // its commands are free.
     bool MemoryCommandsAvailable() const;
-    void WMOpenService();
-    // The service window's request callback; the sender names the action.
-    void ServiceFormAction(QObject* sender);
     // The scanner entry with the identifier ("00000000" is the root), or null.
     TreeNode* FindDeviceNode(const QString& ident) const;
-    TreeNode* AddDeviceNode(TreeNode* parent, const QString& ident, int type, const QString& name,
-                            int chunks);
     void USBDeviceArrived(const QString& path, const QString& description, const QString& serial);
     void USBDeviceRemoved(const QString& path, const QString& description, const QString& serial);
-    bool BuildComPortMenu(QMenu* parent);
-    void RemoveComPortMenuItems(QMenu* parent);
-    void ConnectingCancelled(TFormLaczenie* sender);
     void QueriesCancelled(TFormZQD640Queries* sender);
-    // The private messages of the window, handled later in posting order.
-    void PostSendNext();
-    ScannerLink& link() const { return *FLink; }
+    // The connection to the scanner.
+    ScannerLink& link() { return *FLink; }
+    const ScannerLink& link() const { return *FLink; }
     // The scanner's branch of the left tree, for the replies that build it.
     DeviceTree deviceTree() const;
     TFormLaczenie* connectingWindow() const;
@@ -229,10 +202,6 @@ public:
     // (MenuItemRaport; true when a changed report was stored back),
     // previewed (MenuItemPodglad) or printed (MenuItemDrukuj).
     bool EditReport(QObject* sender, MeasurementDocument& document);
-    // The preview window's callbacks: lay one page out (preview) or print it,
-    // and paint the page laid out last at a zoom.
-    void PreviewPrintPages(bool offPrinter, int page);
-    void PreviewPaintPage(QPixmap& picture, int zoom);
 
     // Accessors for the parts of the program and for tests.
     QTreeWidget* treeView() const { return TreeView; }
@@ -249,6 +218,8 @@ public:
     const QString& comName() const { return FComName; }
     bool underlineDescriptions() const;
     QString zqdDirectory() const { return FZQDsDirectory; }
+    // The print engine of the protocol, from start-up to shut-down.
+    TPrintPreview* printPreview() const { return FPrintPreview; }
     bool portOpen() const;
     // The command-line device path given with "COMPORT=", empty when none.
     const QString& extraComPort() const { return FExtraComPort; }
@@ -259,6 +230,39 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void FormCreate();
+    void ToolButtonZQD640Click();
+    // Highlights the left tree's current node exactly when it is drawn
+    // selected.
+    void SyncTreeHighlight();
+    // Writes the document to the path in the scrambled form, showing the
+    // progress; false when it could not (the user is told why, and the old
+    // file stays as it was).
+    bool SaveCoded(const MeasurementDocument& document, const QString& path);
+    // Appends the rows of one section of the document to the data view.
+    void ShowSection(const QString& name, const MeasurementDocument& document);
+    // The runs of the shown document the user chooses for the text export;
+    // none when the user chose none.
+    QList<int> SelectRunsForExport();
+    // The configuration dialog on its stamp page, at the first start.
+    void ShowFirstStartStampPage();
+    bool HasDistributors() const;
+    // The scanner's directories below the source node, copied under the
+    // target node of the folder picker's tree (its top level when null).
+    void CopyFolderTree(QTreeWidget* tree, QTreeWidgetItem* target, QTreeWidgetItem* source);
+    void WMOpenService();
+    // The service window's request callback; the sender names the action.
+    void ServiceFormAction(QObject* sender);
+    bool BuildComPortMenu(QMenu* parent);
+    void RemoveComPortMenuItems(QMenu* parent);
+    void ConnectingCancelled(TFormLaczenie* sender);
+    // The private messages of the window, handled later in posting order.
+    void PostSendNext();
+    // The preview window's callbacks: lay one page out (preview) or print it,
+    // and paint the page laid out last at a zoom.
+    void PreviewPrintPages(bool offPrinter, int page);
+    void PreviewPaintPage(QPixmap& picture, int zoom);
+
     void buildWindow();
     void buildMenus();
     void buildToolBar();
@@ -292,7 +296,6 @@ private:
     // Closes the connecting window for good.
     void ReleaseConnectingWindow();
 
-public:
     // Components, named as the window's design names them (also their objectName).
     QToolBar* ToolBar = nullptr;
     QToolButton* ToolButtonKoniec = nullptr;
@@ -386,12 +389,7 @@ public:
     QTreeWidgetItem* FShownNode = nullptr;
     QString FBaseCaption;
     std::unique_ptr<TStringList> FLangTexts;
-    std::unique_ptr<TStringList> FSelectedRuns;
     QString FComName;
-    std::int32_t FComBaudRate = 0;
-    std::uint8_t FComByteSize = 0;
-    std::uint8_t FComParity = 0;
-    std::uint8_t FComStopBits = 0;
     QString FConnectCaption;
     QString FDisconnectCaption;
     QString FConnectButtonCaption;
@@ -405,8 +403,6 @@ public:
     // Holds the main window while the connecting window is up.
     OwnerLock FConnectLock;
     std::function<bool()> FLinkWindowActive;
-
-private:
     QString FExtraComPort;
     bool FFormShown = false;
     bool FExitConfirmed = false;

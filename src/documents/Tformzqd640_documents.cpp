@@ -376,10 +376,6 @@ void TFormZQD640::ShowSection(const QString& name, const MeasurementDocument& do
         DataView::append(TreeViewData, BuildSectionRows(name, document, *FLangTexts));
 }
 
-QString TFormZQD640::MilVerdictText(const MeasurementDocument& document) const {
-    return FLangTexts ? ::MilVerdictText(document, *FLangTexts) : QString();
-}
-
 void TFormZQD640::MenuItemZamknijClick() {
     if (FDocumentIoBusy)
         return;
@@ -524,16 +520,12 @@ void TFormZQD640::MenuItemZapiszJakoClick(QObject* sender) {
                           : sender == MenuItemRaport ? Target::Rtf
                                                      : Target::Zqd;
 
-    // The dialog's own filter comes back and the chosen runs go on every way out.
+    // The dialog's own filter comes back on every way out.
     struct Restore {
         TFormZQD640* window;
         QString filter;
-        ~Restore() {
-            window->SaveDialog.filter = filter;
-            window->FSelectedRuns.reset();
-        }
+        ~Restore() { window->SaveDialog.filter = filter; }
     } restore{this, SaveDialog.filter};
-    FSelectedRuns.reset();
     SaveDialog.filterIndex = 1;
     SaveDialog.initialDir.clear();
 
@@ -544,13 +536,13 @@ void TFormZQD640::MenuItemZapiszJakoClick(QObject* sender) {
     const QString rtfFilter =
         Msg(QStringLiteral("FILEFILTERRTF")) + QStringLiteral(" (*.rtf)|*.rtf");
     Target second = Target::Zqd;
-    bool runsChosen = false;
+    QList<int> runs;
     switch (target) {
     case Target::Txt:
         SaveDialog.filter = txtFilter;
         SaveDialog.initialDir = FTXTsDirectory;
-        runsChosen = SelectRunsForExport();
-        if (!runsChosen)
+        runs = SelectRunsForExport();
+        if (runs.isEmpty())
             return;
         break;
     case Target::Rtf:
@@ -587,9 +579,11 @@ void TFormZQD640::MenuItemZapiszJakoClick(QObject* sender) {
 
     const bool secondChosen = second != Target::Zqd && chosen.filterIndex == 2;
     if (target == Target::Txt || (secondChosen && second == Target::Txt)) {
-        if (!runsChosen && !SelectRunsForExport())
+        if (runs.isEmpty())
+            runs = SelectRunsForExport();
+        if (runs.isEmpty())
             return;
-        ExportRunsToTxt(chosen.fileName);
+        ExportRunsToTxt(chosen.fileName, runs);
         return;
     }
     if (target == Target::Rtf || (secondChosen && second == Target::Rtf)) {

@@ -47,10 +47,6 @@ void TFormZQD640::MenuItemCOMClick(QObject* sender) {
     if (!choice.made)
         return;
     FComName = choice.comName;
-    FComBaudRate = choice.settings.BaudRate;
-    FComParity = choice.settings.Parity;
-    FComByteSize = choice.settings.ByteSize;
-    FComStopBits = choice.settings.StopBits;
 }
 
 void TFormZQD640::PostSendNext() {
@@ -358,11 +354,6 @@ DeviceTree TFormZQD640::deviceTree() const {
 
 TreeNode* TFormZQD640::FindDeviceNode(const QString& ident) const {
     return deviceTree().FindDeviceNode(ident);
-}
-
-TreeNode* TFormZQD640::AddDeviceNode(TreeNode* parent, const QString& ident, int type,
-                                     const QString& name, int chunks) {
-    return deviceTree().AddDeviceNode(parent, ident, type, name, chunks);
 }
 
 void TFormZQD640::HandleTreeReply(const QString& reply) {

@@ -3,6 +3,8 @@
 #include "app/ConfigurationChoices.h"
 #include "app/Tformkonfiguracja.h"
 #include "app/Tformzqd640.h"
+#include "support/FileDialogProbe.h"
+#include "support/RealWidgets.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -398,7 +400,7 @@ TEST_F(ConfigurationCommand, OkTakesDirectoriesAndAChangedLanguageOver) {
     QDir().mkpath(zqd);
     start();
     ASSERT_EQ(window->zqdDirectory(), QDir(exeDir()).absolutePath());
-    ASSERT_EQ(window->MenuItemPlik->title(), "&Plik");
+    ASSERT_EQ(real::part<QMenu>(*window, "MenuItemPlik")->title(), "&Plik");
 
     addLanguage("English", 0x0809, {"[FormZQD640]", "MenuItemPlik=&File"});
     modal::setDialogHandler([&](QDialog& d) {
@@ -410,10 +412,10 @@ TEST_F(ConfigurationCommand, OkTakesDirectoriesAndAChangedLanguageOver) {
         dialog.ButtonOKClick();
         return dialog.result();
     });
-    window->MenuItemBazaClick(window->MenuItemBaza);
+    window->MenuItemBazaClick(real::part<QAction>(*window, "MenuItemBaza"));
     EXPECT_EQ(window->zqdDirectory(), zqd);
-    EXPECT_EQ(window->OpenDialog.initialDir, zqd);
-    EXPECT_EQ(window->MenuItemPlik->title(), "&File");
+    EXPECT_EQ(nextFileDialog([this] { window->MenuItemOtworzClick(); }).initialDir, zqd);
+    EXPECT_EQ(real::part<QMenu>(*window, "MenuItemPlik")->title(), "&File");
     EXPECT_EQ(FormKonfiguracja, nullptr);
 }
 
@@ -431,7 +433,7 @@ TEST_F(ConfigurationCommand, CancelAndUnchangedOkLeaveTheWindowAlone) {
         dialog.ButtonAnuluj->click();
         return dialog.result();
     });
-    window->MenuItemBazaClick(window->MenuItemBaza);
+    window->MenuItemBazaClick(real::part<QAction>(*window, "MenuItemBaza"));
     EXPECT_EQ(ReadLanguageDirectory(), english);
     EXPECT_EQ(window->zqdDirectory(), QDir(exeDir()).absolutePath());
 
@@ -443,7 +445,7 @@ TEST_F(ConfigurationCommand, CancelAndUnchangedOkLeaveTheWindowAlone) {
         return dialog.result();
     });
     window->setWindowTitle("changed since");
-    window->MenuItemBazaClick(window->MenuItemBaza);
+    window->MenuItemBazaClick(real::part<QAction>(*window, "MenuItemBaza"));
     EXPECT_EQ(window->windowTitle(), "changed since");
     EXPECT_EQ(ReadLanguageDirectory(), english);
 }

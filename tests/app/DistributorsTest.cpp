@@ -4,6 +4,7 @@
 #include "app/Getfileversion.h"
 #include "app/Tformo.h"
 #include "app/Tformzqd640.h"
+#include "support/RealWidgets.h"
 
 #include <QImage>
 #include <QLabel>
@@ -169,13 +170,13 @@ TEST_F(Distributors, TheMenuCommandShowsOnlyWithDistributors) {
     TFormZQD640::environment().arguments = {"zqd640"};
     {
         TFormZQD640 window;
-        EXPECT_FALSE(window.MenuItemDistributors->isVisible());
-        EXPECT_FALSE(window.MenuItemDistributors->isEnabled());
+        EXPECT_FALSE(real::part<QAction>(window, "MenuItemDistributors")->isVisible());
+        EXPECT_FALSE(real::part<QAction>(window, "MenuItemDistributors")->isEnabled());
     }
     serve({"TARNELL", "FIRMA=Bez kraju"});
     TFormZQD640 window;
-    EXPECT_TRUE(window.MenuItemDistributors->isEnabled());
-    EXPECT_TRUE(window.MenuItemDistributors->isVisible());
+    EXPECT_TRUE(real::part<QAction>(window, "MenuItemDistributors")->isEnabled());
+    EXPECT_TRUE(real::part<QAction>(window, "MenuItemDistributors")->isVisible());
 
     // No usable record: the about window instead.
     bool shown = false;

@@ -17,6 +17,7 @@
 #include "link/Tusbportmonitor.h"
 #include "platform/TImageList.h"
 #include "support/ProbeNode.h"
+#include "support/RealWidgets.h"
 #include "support/ScannerConnection.h"
 #include "support/ScriptedBoxes.h"
 
@@ -55,6 +56,13 @@ protected:
         window.reset();
         TFormZQD640::environment().arguments = {"zqd640"};
     }
+    // The window started anew with that command line.
+    void restart(const QStringList& arguments) {
+        window.reset();
+        TFormZQD640::environment().arguments = arguments;
+        window = std::make_unique<TFormZQD640>();
+        TFormZQD640::environment().arguments = {"zqd640"};
+    }
 
     // Opens a document as if read from a file (path) or imported (no path).
     TreeNode* addDocument(const QString& path, const QString& caption,
@@ -82,27 +90,30 @@ TEST_F(MainWindow, StartsWithItsDesignTheRootNodeAndAnEmptyView) {
     for (QAction* a : window->menuBar()->actions())
         menus << a->text();
     EXPECT_EQ(menus, QStringList({"&Plik", "&Opcje", "Pomo&c"}));
-    EXPECT_EQ(window->MenuItemPolacz->text(), QString::fromUtf8("Połą&cz"));
-    EXPECT_EQ(window->MenuItemPolacz->shortcut(), QKeySequence("Ctrl+C"));
-    EXPECT_EQ(window->MenuItemRaportZapisz->shortcut(), QKeySequence("Ctrl+Alt+R"));
-    EXPECT_FALSE(window->MenuItem0x03->isVisible());
-    EXPECT_FALSE(window->MenuItem0x06->isVisible());
+    EXPECT_EQ(real::part<QAction>(*window, "MenuItemPolacz")->text(), QString::fromUtf8("Połą&cz"));
+    EXPECT_EQ(real::part<QAction>(*window, "MenuItemPolacz")->shortcut(), QKeySequence("Ctrl+C"));
+    EXPECT_EQ(real::part<QAction>(*window, "MenuItemRaportZapisz")->shortcut(),
+              QKeySequence("Ctrl+Alt+R"));
+    EXPECT_FALSE(real::part<QAction>(*window, "MenuItem0x03")->isVisible());
+    EXPECT_FALSE(real::part<QAction>(*window, "MenuItem0x06")->isVisible());
 
     int buttons = 0;
-    for (QAction* a : window->ToolBar->actions()) {
+    for (QAction* a : real::part<QToolBar>(*window, "ToolBar")->actions()) {
         if (!a->isSeparator())
             ++buttons;
     }
     EXPECT_EQ(buttons, 11);
-    EXPECT_TRUE(window->ToolButton1->isVisible());
-    EXPECT_EQ(window->ToolButtonPodglad->text(), QString::fromUtf8("Podgląd"));
-    EXPECT_EQ(window->ToolButtonZapisz->popupMode(), QToolButton::MenuButtonPopup);
+    EXPECT_TRUE(real::part<QAction>(*window, "ToolButton1")->isVisible());
+    EXPECT_EQ(real::part<QToolButton>(*window, "ToolButtonPodglad")->text(),
+              QString::fromUtf8("Podgląd"));
+    EXPECT_EQ(real::part<QToolButton>(*window, "ToolButtonZapisz")->popupMode(),
+              QToolButton::MenuButtonPopup);
 
     // Device commands wait for a connection.
-    EXPECT_FALSE(window->MenuItemImportuj->isEnabled());
-    EXPECT_FALSE(window->ToolButtonImportuj->isEnabled());
-    EXPECT_FALSE(window->ToolButtonZQD640->isEnabled());
-    EXPECT_FALSE(window->MenuItemZQD640->menuAction()->isEnabled());
+    EXPECT_FALSE(real::part<QAction>(*window, "MenuItemImportuj")->isEnabled());
+    EXPECT_FALSE(real::part<QToolButton>(*window, "ToolButtonImportuj")->isEnabled());
+    EXPECT_FALSE(real::part<QToolButton>(*window, "ToolButtonZQD640")->isEnabled());
+    EXPECT_FALSE(real::part<QMenu>(*window, "MenuItemZQD640")->menuAction()->isEnabled());
 
     ASSERT_EQ(window->treeView()->topLevelItemCount(), 1);
     TreeNode* root = window->deviceRoot();
@@ -121,10 +132,10 @@ TEST_F(MainWindow, StartsWithItsDesignTheRootNodeAndAnEmptyView) {
 
 TEST_F(MainWindow, CannotBeMadeSmallerThanItsToolBar) {
     int widths = 0;
-    for (QAction* a : window->ToolBar->actions()) {
+    for (QAction* a : real::part<QToolBar>(*window, "ToolBar")->actions()) {
         if (a->isSeparator())
             widths += 8;
-        else if (QWidget* w = window->ToolBar->widgetForAction(a))
+        else if (QWidget* w = real::part<QToolBar>(*window, "ToolBar")->widgetForAction(a))
             widths += std::max(w->sizeHint().width(), w->minimumWidth());
     }
     EXPECT_GE(widths, 627);
@@ -243,15 +254,19 @@ TEST_F(MainWindow, ExitAndTheCloseBoxAskOnceAboutUnsavedWork) {
 // The program is never left while a port is open, whichever way the user
 // tries; once it is closed the close box asks as the exit command does.
 TEST_F(MainWindow, TheCloseBoxIsRefusedWhileAPortIsOpen) {
+    sim::Simulator scanner;
+    ASSERT_TRUE(scanner.Start()) << scanner.Error().toStdString();
+    restart(scannerArguments(scanner));
     window->show();
     addDocument("", "IMPORT.zqd");
     {
-        const ScannerConnection connection(*window);
+        const ScannerConnection connection(*window, scanner);
         window->close();
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(ScriptedBoxes::instance().count(), 0) << "refused before anything is asked";
-        EXPECT_FALSE(window->MenuItemKoniec->isEnabled()) << "nor by the exit command";
-        EXPECT_FALSE(window->ToolButtonKoniec->isEnabled());
+        EXPECT_FALSE(real::part<QAction>(*window, "MenuItemKoniec")->isEnabled())
+            << "nor by the exit command";
+        EXPECT_FALSE(real::part<QToolButton>(*window, "ToolButtonKoniec")->isEnabled());
     }
 
     ScriptedBoxes::instance().answerYes();
@@ -320,8 +335,8 @@ TEST_F(MainWindow, RightClickOpensTheMemoryMenuOnlyOnScannerEntries) {
     const QPoint onEntry = tree->visualItemRect(entry).center();
     EXPECT_TRUE(window->TreeViewMouseDown(Qt::RightButton, onEntry));
     EXPECT_EQ(tree->currentItem(), entry);
-    EXPECT_TRUE(window->MenuItemZQD640->isVisible());
-    window->MenuItemZQD640->hide();
+    EXPECT_TRUE(real::part<QMenu>(*window, "MenuItemZQD640")->isVisible());
+    real::part<QMenu>(*window, "MenuItemZQD640")->hide();
 }
 
 TEST_F(MainWindow, DebugModeCreatesOneLogAndAnnouncesItsDirectory) {
@@ -367,12 +382,12 @@ TEST_F(MainWindow, ADeviceGivenOnTheCommandLineIsAPortChoiceThatIsRemembered) {
     TFormZQD640::environment().arguments = {"zqd640", "COMPORT=/dev/pts/77"};
     window = std::make_unique<TFormZQD640>();
     QAction* item = nullptr;
-    for (QAction* a : window->MenuItemCOM->actions()) {
+    for (QAction* a : real::part<QMenu>(*window, "MenuItemCOM")->actions()) {
         if (a->text().contains("/dev/pts/77"))
             item = a;
     }
     ASSERT_NE(item, nullptr);
-    EXPECT_TRUE(window->N7->isVisible());
+    EXPECT_TRUE(real::part<QAction>(*window, "N7")->isVisible());
     EXPECT_TRUE(item->isCheckable());
     EXPECT_NE(window->comName(), "/dev/pts/77") << "nothing was chosen yet";
 
@@ -413,7 +428,7 @@ TEST_F(MainWindow, UsbIsOfferedExactlyWhenBridgesCanBeListed) {
             continue;
         }
         EXPECT_EQ(USBPortMonitor->FTDIAvailable(), bound);
-        EXPECT_EQ(window->MenuItemUSB->isEnabled(), bound);
+        EXPECT_EQ(real::part<QAction>(*window, "MenuItemUSB")->isEnabled(), bound);
         if (!bound) {
             EXPECT_EQ(USBPortMonitor->Count(), 0);
         }
@@ -421,7 +436,7 @@ TEST_F(MainWindow, UsbIsOfferedExactlyWhenBridgesCanBeListed) {
         // The serial ports still come from the system: from the device
         // database, or else from sysfs.
         QStringList listed;
-        for (QAction* a : window->MenuItemCOM->actions()) {
+        for (QAction* a : real::part<QMenu>(*window, "MenuItemCOM")->actions()) {
             if (const TPortInfo* record = ComPortMenuRecord(a))
                 listed << record->Port;
         }
@@ -433,12 +448,12 @@ TEST_F(MainWindow, UsbIsOfferedExactlyWhenBridgesCanBeListed) {
         listed.sort();
         expected.sort();
         EXPECT_EQ(listed, expected);
-        EXPECT_EQ(window->N7->isVisible(), !listed.isEmpty());
+        EXPECT_EQ(real::part<QAction>(*window, "N7")->isVisible(), !listed.isEmpty());
 
         // Nothing stored yet: the default choice is USB where bridges can be
         // listed; elsewhere the default names no port this system lists.
         EXPECT_EQ(window->comName(), bound ? QString("USB") : QString());
-        EXPECT_EQ(window->MenuItemUSB->isChecked(), bound);
+        EXPECT_EQ(real::part<QAction>(*window, "MenuItemUSB")->isChecked(), bound);
         window.reset();
     }
 }
@@ -466,19 +481,21 @@ TEST_F(MainWindow, ImagesStandInTheirIndexOrderAndTheRootShowsTheDisconnectedSca
             EXPECT_NE(pixels(images->pixmap(i)), pixels(images->pixmap(j))) << i << " " << j;
     }
     EXPECT_EQ(pixels(window->deviceRoot()->icon(0).pixmap(16, 16)), pixels(images->pixmap(7)));
-    EXPECT_EQ(pixels(window->ToolButtonKoniec->icon().pixmap(16, 16)), pixels(images->pixmap(0)));
-    EXPECT_EQ(pixels(window->ToolButtonWykres->icon().pixmap(16, 16)), pixels(images->pixmap(14)));
+    EXPECT_EQ(pixels(real::part<QToolButton>(*window, "ToolButtonKoniec")->icon().pixmap(16, 16)),
+              pixels(images->pixmap(0)));
+    EXPECT_EQ(pixels(real::part<QToolButton>(*window, "ToolButtonWykres")->icon().pixmap(16, 16)),
+              pixels(images->pixmap(14)));
 }
 
 TEST_F(MainWindow, MemoryMenuOpensBelowItsButtonWithoutMovingThePointer) {
     window->show();
-    QToolButton* button = window->ToolButtonZQD640;
+    QToolButton* button = real::part<QToolButton>(*window, "ToolButtonZQD640");
     button->setEnabled(true); // as while connected
     QCursor::setPos(window->mapToGlobal(QPoint(400, 300)));
     const QPoint pointer = QCursor::pos();
 
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, 4));
-    QMenu* menu = window->MenuItemZQD640;
+    QMenu* menu = real::part<QMenu>(*window, "MenuItemZQD640");
     EXPECT_TRUE(menu->isVisible());
     EXPECT_EQ(menu->pos(), button->mapToGlobal(QPoint(0, button->height())));
     EXPECT_EQ(QCursor::pos(), pointer) << "the user's pointer stays where it was";
@@ -486,22 +503,25 @@ TEST_F(MainWindow, MemoryMenuOpensBelowItsButtonWithoutMovingThePointer) {
 }
 
 TEST_F(MainWindow, RightClickOnTheRootOpensTheMemoryMenuOnlyWhileAPortExists) {
+    sim::Simulator scanner;
+    ASSERT_TRUE(scanner.Start()) << scanner.Error().toStdString();
+    restart(scannerArguments(scanner));
     window->show();
     QTreeWidget* tree = window->treeView();
     const QPoint onRoot = tree->visualItemRect(window->deviceRoot()).center();
     TreeNode* doc = addDocument("/data/A.zqd", "A.zqd");
     ASSERT_EQ(tree->currentItem(), doc);
     {
-        const ScannerConnection port(*window);
+        const ScannerConnection port(*window, scanner);
         EXPECT_TRUE(window->TreeViewMouseDown(Qt::RightButton, onRoot));
         EXPECT_EQ(tree->currentItem(), window->deviceRoot()) << "the node is selected first";
-        EXPECT_TRUE(window->MenuItemZQD640->isVisible());
-        window->MenuItemZQD640->hide();
+        EXPECT_TRUE(real::part<QMenu>(*window, "MenuItemZQD640")->isVisible());
+        real::part<QMenu>(*window, "MenuItemZQD640")->hide();
     }
     tree->setCurrentItem(doc);
     EXPECT_FALSE(window->TreeViewMouseDown(Qt::RightButton, onRoot));
     EXPECT_EQ(tree->currentItem(), doc);
-    EXPECT_FALSE(window->MenuItemZQD640->isVisible());
+    EXPECT_FALSE(real::part<QMenu>(*window, "MenuItemZQD640")->isVisible());
 }
 
 // Documents go after everything that could still use them, and the message
@@ -515,7 +535,7 @@ TEST_F(MainWindow, ShutDownReleasesInItsOrder) {
     ASSERT_NE(USBPortMonitor, nullptr);
     const auto portItems = [w] {
         int n = 0;
-        for (QAction* a : w->MenuItemCOM->actions())
+        for (QAction* a : real::part<QMenu>(*w, "MenuItemCOM")->actions())
             n += a->text().contains("/dev/pts/77") ? 1 : 0;
         return n;
     };
@@ -581,7 +601,7 @@ TEST_F(MainWindow, ChartCommandListsTheShownDocumentsRunsOnlyWhenItHasAny) {
     // The command follows the view: a selection the view does not show is
     // not charted.
     window->treeView()->setCurrentItem(runs);
-    window->FShownNode = nullptr;
+    window->TreeViewDataChange(nullptr);
     window->MenuItemWykresClick();
     EXPECT_EQ(shown, 1);
 }

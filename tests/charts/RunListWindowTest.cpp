@@ -6,6 +6,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/ModalDialogs.h"
 #include "support/DocumentOf.h"
+#include "support/RealWidgets.h"
 
 #include <QAction>
 #include <QFile>
@@ -278,7 +279,7 @@ TEST(RunListWindow, TheChartCommandOfTheMainWindowChartsASavedDocumentsRuns) {
     });
     window->MenuItemOtworzClick();
     filedialog::setHandler({});
-    ASSERT_TRUE(window->ToolButtonWykres->isEnabled());
+    ASSERT_TRUE(real::part<QToolButton>(*window, "ToolButtonWykres")->isEnabled());
 
     ShownChart seen;
     int listed = 0;
@@ -290,7 +291,7 @@ TEST(RunListWindow, TheChartCommandOfTheMainWindowChartsASavedDocumentsRuns) {
         QTest::mouseClick(list.ToolButtonAnuluj, Qt::LeftButton);
         return int(QDialog::Rejected);
     });
-    QTest::mouseClick(window->ToolButtonWykres, Qt::LeftButton);
+    QTest::mouseClick(real::part<QToolButton>(*window, "ToolButtonWykres"), Qt::LeftButton);
     EXPECT_EQ(listed, 3) << "the VIN run is no chartable run";
     ASSERT_EQ(seen.shown, 1);
     EXPECT_EQ(seen.leftName, QString::fromUtf8("ECT - Temperatura płynu chłodzącego [°C]"));

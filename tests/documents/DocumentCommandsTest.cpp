@@ -6,8 +6,10 @@
 #include "app/Tformzqd640.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/MeasurementFile.h"
+#include "documents/SectionWriters.h"
 #include "documents/TreeNode.h"
 #include "platform/FileDialogs.h"
+#include "support/RealWidgets.h"
 #include "support/ScriptedBoxes.h"
 
 #include <QAction>
@@ -100,6 +102,22 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(fixture(fixtureName));
         return path(name);
+    }
+
+    // The filter the save dialog starts with now, as the next "Zapisz jako"
+    // of a new inspection shows it.
+    QString saveDialogFilter() {
+        auto doc = std::make_unique<MeasurementDocument>();
+        doc->add("[DATA]");
+        doc->add("TYPE=3");
+        TreeNode* probe = window->AddDocumentNode(QString(), "PROBA.zqd", std::move(doc));
+        const qsizetype before = dialogs.asked.size();
+        dialogs.cancel();
+        window->MenuItemZapiszJakoClick(real::part<QAction>(*window, "MenuItemZapiszJako"));
+        const QString filter =
+            dialogs.asked.size() > before ? dialogs.asked.last().filter : QString();
+        window->DeleteNodeRecursive(probe);
+        return filter;
     }
 
     TreeNode* open(const QString& file) {
@@ -352,16 +370,17 @@ TEST_F(DocumentCommands, SaveWritesTheScrambledFormAndMarksTheDocumentSaved) {
     node->setImageIndex(4);
     window->TreeViewChange(node);
     window->UpdateCaption();
-    ASSERT_TRUE(window->MenuItemZapisz->isEnabled());
-    ASSERT_FALSE(window->MenuItemZapiszJakoTXT->isEnabled()) << "a modified run exports nothing";
+    ASSERT_TRUE(real::part<QAction>(*window, "MenuItemZapisz")->isEnabled());
+    ASSERT_FALSE(real::part<QAction>(*window, "MenuItemZapiszJakoTXT")->isEnabled())
+        << "a modified run exports nothing";
     EXPECT_EQ(window->windowTitle(), u("PRZEBIEG.zqd - ZQD 640 *"));
 
-    window->MenuItemZapiszClick(window->MenuItemZapisz);
+    window->MenuItemZapiszClick(real::part<QAction>(*window, "MenuItemZapisz"));
     EXPECT_TRUE(dialogs.asked.isEmpty()) << "a document with a path is saved without a dialog";
     EXPECT_EQ(node->imageIndex(), 3);
     EXPECT_EQ(window->windowTitle(), u("PRZEBIEG.zqd - ZQD 640"));
-    EXPECT_FALSE(window->MenuItemZapisz->isEnabled());
-    EXPECT_TRUE(window->MenuItemZapiszJakoTXT->isEnabled());
+    EXPECT_FALSE(real::part<QAction>(*window, "MenuItemZapisz")->isEnabled());
+    EXPECT_TRUE(real::part<QAction>(*window, "MenuItemZapiszJakoTXT")->isEnabled());
 
     const QByteArray written = readAll(file);
     EXPECT_EQ(written, MeasurementFile::encode(*node->document()));
@@ -378,7 +397,7 @@ TEST_F(DocumentCommands, SaveWritesTheScrambledFormAndMarksTheDocumentSaved) {
 TEST_F(DocumentCommands, SavingAnImportAsksForANameInTheZqdDirectory) {
     window->SetDirectories(path("teksty"), path("pomiary"), path("raporty"));
     TreeNode* node = addImported({"[DATA]", "TYPE=6", "06COUNT=0"});
-    ASSERT_FALSE(window->MenuItemZapiszJakoTXT->isEnabled());
+    ASSERT_FALSE(real::part<QAction>(*window, "MenuItemZapiszJakoTXT")->isEnabled());
     dialogs.choose(path("Nowy"));
     window->ToolButtonZapiszClick();
     ASSERT_EQ(dialogs.asked.size(), 1);
@@ -393,11 +412,11 @@ TEST_F(DocumentCommands, SavingAnImportAsksForANameInTheZqdDirectory) {
     EXPECT_EQ(node->text(), "Nowy.zqd");
     EXPECT_EQ(node->imageIndex(), 3);
     EXPECT_EQ(window->windowTitle(), u("Nowy.zqd - ZQD 640"));
-    EXPECT_TRUE(window->MenuItemZapiszJakoTXT->isEnabled()) << "saved, the run can be exported";
+    EXPECT_TRUE(real::part<QAction>(*window, "MenuItemZapiszJakoTXT")->isEnabled())
+        << "saved, the run can be exported";
     EXPECT_EQ(MeasurementFile::read(readAll(path("Nowy.zqd"))).document.toStringList(),
               QStringList({"[DATA]", "TYPE=6", "06COUNT=0"}));
-    EXPECT_EQ(window->SaveDialog.filter, u(kZqdFilter));
-    EXPECT_EQ(window->FSelectedRuns, nullptr);
+    EXPECT_EQ(saveDialogFilter(), u(kZqdFilter));
 }
 
 TEST_F(DocumentCommands, SaveAsOffersASecondChoiceOnlyToSavedRunsAndReports) {
@@ -437,12 +456,12 @@ TEST_F(DocumentCommands, SaveAsOffersASecondChoiceOnlyToSavedRunsAndReports) {
             window->AddDocumentNode(c.saved ? path("X.zqd") : QString(), "X.zqd", std::move(doc));
         dialogs.asked.clear();
         dialogs.cancel();
-        window->MenuItemZapiszJakoClick(window->MenuItemZapiszJako);
+        window->MenuItemZapiszJakoClick(real::part<QAction>(*window, "MenuItemZapiszJako"));
         ASSERT_EQ(dialogs.asked.size(), 1);
         EXPECT_EQ(dialogs.asked.first().filter, c.filter);
         EXPECT_EQ(dialogs.asked.first().fileName, u(c.name));
         EXPECT_EQ(dialogs.asked.first().initialDir, u(c.initialDir));
-        EXPECT_EQ(window->SaveDialog.filter, u(kZqdFilter)) << "the filter comes back";
+        EXPECT_EQ(saveDialogFilter(), u(kZqdFilter)) << "the filter comes back";
         EXPECT_EQ(node->imageIndex(), c.saved ? 3 : 4) << "a cancelled dialog changes nothing";
         EXPECT_EQ(pathOf(node), c.saved ? path("X.zqd") : QString());
         window->DeleteNodeRecursive(node);
@@ -463,7 +482,7 @@ TEST_F(DocumentCommands, SaveAsAppendsTheExtensionOnlyToANameWithoutOne) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chosen);
         dialogs.choose(path(u(c.chosen)));
-        window->MenuItemZapiszJakoClick(window->MenuItemPopupZapiszJako);
+        window->MenuItemZapiszJakoClick(real::part<QAction>(*window, "MenuItemPopupZapiszJako"));
         EXPECT_EQ(pathOf(node), path(u(c.written)));
         EXPECT_EQ(node->text(), QFileInfo(path(u(c.written))).fileName());
         const MeasurementFile::ReadResult r = MeasurementFile::read(readAll(path(u(c.written))));
@@ -477,7 +496,7 @@ TEST_F(DocumentCommands, TheReportIsExportedAsItsBytesWithoutChangingTheDocument
     const QString file = copyFixture("type9.plain.zqd", "RAPORT.zqd");
     TreeNode* node = open(file);
     dialogs.asked.clear();
-    ASSERT_TRUE(window->MenuItemRaportZapisz->isEnabled());
+    ASSERT_TRUE(real::part<QAction>(*window, "MenuItemRaportZapisz")->isEnabled());
     const QByteArray report = QByteArray::fromHex(node->document()->value("RTF_USER").toLatin1());
 
     dialogs.choose(path("raport"));
@@ -493,7 +512,7 @@ TEST_F(DocumentCommands, TheReportIsExportedAsItsBytesWithoutChangingTheDocument
 
     // The same through the second choice of the .zqd target.
     dialogs.choose(path("drugi.rtf"), 2);
-    window->MenuItemZapiszJakoClick(window->MenuItemZapiszJako);
+    window->MenuItemZapiszJakoClick(real::part<QAction>(*window, "MenuItemZapiszJako"));
     EXPECT_EQ(dialogs.asked.last().filter, u(kZqdFilter) + '|' + u(kRtfFilter));
     EXPECT_EQ(readAll(path("drugi.rtf")), report);
 
@@ -542,7 +561,7 @@ TEST_F(DocumentCommands, AFailedSaveKeepsTheOldFileTheStateAndSaysWhy) {
     rlimit limited = old;
     limited.rlim_cur = 512;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    window->MenuItemZapiszClick(window->MenuItemZapisz);
+    window->MenuItemZapiszClick(real::part<QAction>(*window, "MenuItemZapisz"));
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previousHandler);
 
@@ -557,7 +576,7 @@ TEST_F(DocumentCommands, AFailedSaveKeepsTheOldFileTheStateAndSaysWhy) {
 
     // A name in a directory that does not exist: the path and name stay.
     dialogs.choose(path("brak/NOWY.zqd"));
-    window->MenuItemZapiszJakoClick(window->MenuItemZapiszJako);
+    window->MenuItemZapiszJakoClick(real::part<QAction>(*window, "MenuItemZapiszJako"));
     EXPECT_EQ(errorBoxes(), 2);
     EXPECT_EQ(pathOf(node), file);
     EXPECT_EQ(node->text(), "BADANIE.zqd");
@@ -574,10 +593,10 @@ TEST_F(DocumentCommands, NoOtherDocumentCommandRunsWhileAFileIsWritten) {
         // replace the node being saved.
         window->MenuItemZamknijClick();
         window->MenuItemOtworzClick();
-        window->MenuItemZapiszClick(window->MenuItemZapisz);
-        window->MenuItemZapiszJakoClick(window->MenuItemZapiszJako);
+        window->MenuItemZapiszClick(real::part<QAction>(*window, "MenuItemZapisz"));
+        window->MenuItemZapiszJakoClick(real::part<QAction>(*window, "MenuItemZapiszJako"));
     });
-    window->MenuItemZapiszClick(window->MenuItemZapisz);
+    window->MenuItemZapiszClick(real::part<QAction>(*window, "MenuItemZapisz"));
     EXPECT_TRUE(busyInside);
     EXPECT_EQ(dialogs.asked.size(), 1) << "no second dialog";
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0) << "no close question";
@@ -627,7 +646,7 @@ TEST_F(DocumentCommands, WhatWaitsInTheEventQueueRunsOnlyAfterTheFileIsWritten) 
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier));
 
     const int lines = node->document()->count();
-    window->MenuItemZapiszClick(window->MenuItemZapisz);
+    window->MenuItemZapiszClick(real::part<QAction>(*window, "MenuItemZapisz"));
     EXPECT_FALSE(ran) << "a queued command ran in the middle of the save";
     EXPECT_FALSE(keyArrived) << "user input reached the tree in the middle of the save";
     EXPECT_EQ(node->imageIndex(), 3);
@@ -696,9 +715,10 @@ TEST_F(DocumentCommands, MilVerdictTextFollowsTheMessageTable) {
     doc.add("MANUAL2=OK");
     doc.add("MANUAL3=OK");
     doc.add("MILSTATUS=1");
-    EXPECT_EQ(window->MilVerdictText(doc), "NEGATYWNY");
-    window->FLangTexts->setValue("MANUALSTATUSNOK", "NOK!");
-    EXPECT_EQ(window->MilVerdictText(doc), "NOK!");
+    EXPECT_EQ(MilVerdictText(doc, window->LangTexts()), "NEGATYWNY");
+    TStringList table = window->LangTexts();
+    table.setValue("MANUALSTATUSNOK", "NOK!");
+    EXPECT_EQ(MilVerdictText(doc, table), "NOK!");
 }
 
 } // namespace
@@ -713,7 +733,7 @@ TEST_F(DocumentCommands, AHugeRunCountIsNoEndlessSelection) {
                              "06DATACOUNT3=0", "06type7=1", "06DATACOUNT7=4"})
         doc->add(QString::fromLatin1(line));
     ASSERT_NE(window->AddDocumentNode(path("RUN.zqd"), "RUN.zqd", std::move(doc)), nullptr);
-    EXPECT_TRUE(window->MenuItemWykres->isEnabled()) << "run 7 has samples";
+    EXPECT_TRUE(real::part<QAction>(*window, "MenuItemWykres")->isEnabled()) << "run 7 has samples";
     // Type row, count row, and no more runs than the section has lines.
     EXPECT_EQ(window->treeViewData()->topLevelItem(0)->childCount(), 2 + 6);
 }

@@ -7,6 +7,7 @@
 #include "link/Zqd640protocol.h"
 #include "support/EventWait.h"
 #include "support/ProbeNode.h"
+#include "support/RealWidgets.h"
 #include "support/ScannerConnection.h"
 #include "support/ScriptedBoxes.h"
 #include "support/Simulator.h"
@@ -239,26 +240,26 @@ TEST_F(OpenDocuments, CommandsFollowTheSelectedDocument) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TreeNode* node = open(c.saved ? "/d/X.zqd" : "", "X.zqd", c.lines);
-        EXPECT_TRUE(window->MenuItemZamknij->isEnabled());
-        EXPECT_TRUE(window->MenuItemZapiszJako->isEnabled());
-        EXPECT_TRUE(window->ToolButtonZapisz->isEnabled());
-        EXPECT_EQ(window->MenuItemZapisz->isEnabled(), c.save);
-        EXPECT_EQ(window->MenuItemDrukuj->isEnabled(), c.print);
-        EXPECT_EQ(window->ToolButtonPodglad->isEnabled(), c.print);
-        EXPECT_EQ(window->MenuItemRaport->isEnabled(), c.report);
-        EXPECT_EQ(window->MenuItemRaportZapisz->isEnabled(), c.reportSave);
-        EXPECT_EQ(window->MenuItemZapiszJakoTXT->isEnabled(), c.txt);
-        EXPECT_EQ(window->MenuItemWykres->isEnabled(), c.chart);
-        EXPECT_EQ(window->ToolButtonWykres->isEnabled(), c.chart);
-        EXPECT_FALSE(window->MenuItem0x01->isEnabled());
-        EXPECT_FALSE(window->MenuItemImportuj->isEnabled());
+        EXPECT_TRUE(real::part<QAction>(*window, "MenuItemZamknij")->isEnabled());
+        EXPECT_TRUE(real::part<QAction>(*window, "MenuItemZapiszJako")->isEnabled());
+        EXPECT_TRUE(real::part<QToolButton>(*window, "ToolButtonZapisz")->isEnabled());
+        EXPECT_EQ(real::part<QAction>(*window, "MenuItemZapisz")->isEnabled(), c.save);
+        EXPECT_EQ(real::part<QAction>(*window, "MenuItemDrukuj")->isEnabled(), c.print);
+        EXPECT_EQ(real::part<QToolButton>(*window, "ToolButtonPodglad")->isEnabled(), c.print);
+        EXPECT_EQ(real::part<QAction>(*window, "MenuItemRaport")->isEnabled(), c.report);
+        EXPECT_EQ(real::part<QAction>(*window, "MenuItemRaportZapisz")->isEnabled(), c.reportSave);
+        EXPECT_EQ(real::part<QAction>(*window, "MenuItemZapiszJakoTXT")->isEnabled(), c.txt);
+        EXPECT_EQ(real::part<QAction>(*window, "MenuItemWykres")->isEnabled(), c.chart);
+        EXPECT_EQ(real::part<QToolButton>(*window, "ToolButtonWykres")->isEnabled(), c.chart);
+        EXPECT_FALSE(real::part<QAction>(*window, "MenuItem0x01")->isEnabled());
+        EXPECT_FALSE(real::part<QAction>(*window, "MenuItemImportuj")->isEnabled());
         window->DeleteNodeRecursive(node);
     }
     window->treeView()->setCurrentItem(window->deviceRoot());
     window->TreeViewChange(nullptr);
-    EXPECT_FALSE(window->MenuItemZamknij->isEnabled());
-    EXPECT_FALSE(window->ToolButtonZapisz->isEnabled());
-    EXPECT_FALSE(window->MenuItemDrukuj->isEnabled());
+    EXPECT_FALSE(real::part<QAction>(*window, "MenuItemZamknij")->isEnabled());
+    EXPECT_FALSE(real::part<QToolButton>(*window, "ToolButtonZapisz")->isEnabled());
+    EXPECT_FALSE(real::part<QAction>(*window, "MenuItemDrukuj")->isEnabled());
 }
 
 TEST_F(OpenDocuments, ScannerEntriesEnableDeleteRenameAndImportByType) {
@@ -268,19 +269,20 @@ TEST_F(OpenDocuments, ScannerEntriesEnableDeleteRenameAndImportByType) {
     TreeNode* other = addEntry(dir, "INNY", "5");
 
     window->treeView()->setCurrentItem(dir);
-    EXPECT_TRUE(window->MenuItem0x01->isEnabled());
-    EXPECT_TRUE(window->MenuItem0x04->isEnabled());
-    EXPECT_FALSE(window->MenuItem0x06->isEnabled()) << "hidden items stay disabled";
-    EXPECT_FALSE(window->MenuItemImportuj->isEnabled());
-    EXPECT_FALSE(window->MenuItemZamknij->isEnabled());
+    EXPECT_TRUE(real::part<QAction>(*window, "MenuItem0x01")->isEnabled());
+    EXPECT_TRUE(real::part<QAction>(*window, "MenuItem0x04")->isEnabled());
+    EXPECT_FALSE(real::part<QAction>(*window, "MenuItem0x06")->isEnabled())
+        << "hidden items stay disabled";
+    EXPECT_FALSE(real::part<QAction>(*window, "MenuItemImportuj")->isEnabled());
+    EXPECT_FALSE(real::part<QAction>(*window, "MenuItemZamknij")->isEnabled());
 
     window->treeView()->setCurrentItem(run);
-    EXPECT_TRUE(window->MenuItemImportuj->isEnabled());
-    EXPECT_TRUE(window->ToolButtonImportuj->isEnabled());
-    EXPECT_FALSE(window->ToolButtonZQD640->isEnabled()) << "no port";
+    EXPECT_TRUE(real::part<QAction>(*window, "MenuItemImportuj")->isEnabled());
+    EXPECT_TRUE(real::part<QToolButton>(*window, "ToolButtonImportuj")->isEnabled());
+    EXPECT_FALSE(real::part<QToolButton>(*window, "ToolButtonZQD640")->isEnabled()) << "no port";
 
     window->treeView()->setCurrentItem(other);
-    EXPECT_FALSE(window->MenuItemImportuj->isEnabled());
+    EXPECT_FALSE(real::part<QAction>(*window, "MenuItemImportuj")->isEnabled());
 }
 
 TEST_F(OpenDocuments, DeletingANodeFreesEveryDocumentChildrenFirstLastChildFirst) {
@@ -323,6 +325,12 @@ TEST_F(OpenDocuments, DeletingANodeFreesEveryDocumentChildrenFirstLastChildFirst
 // With a port, the scanner's nodes look selected where a command can act on
 // them, and its memory menu waits for a device that is really open.
 TEST_F(OpenDocuments, ThePortDecidesTheScannerMenuAndTheHighlight) {
+    sim::Simulator scanner;
+    ASSERT_TRUE(scanner.Start()) << scanner.Error().toStdString();
+    window.reset();
+    TFormZQD640::environment().arguments = scannerArguments(scanner);
+    window = std::make_unique<TFormZQD640>();
+    TFormZQD640::environment().arguments = {"zqd640"};
     TreeNode* root = window->deviceRoot();
     TreeNode* dir = addEntry(root, "KATALOG", "0");
     TreeNode* record = addEntry(dir, "BADANIE", "8");
@@ -333,28 +341,31 @@ TEST_F(OpenDocuments, ThePortDecidesTheScannerMenuAndTheHighlight) {
     TreeNode* doc = open("/d/A.zqd", "A.zqd");
 
     window->treeView()->setCurrentItem(root);
-    EXPECT_FALSE(window->MenuItemZQD640->menuAction()->isEnabled()) << "no port yet";
-    EXPECT_FALSE(window->ToolButtonZQD640->isEnabled());
+    EXPECT_FALSE(real::part<QMenu>(*window, "MenuItemZQD640")->menuAction()->isEnabled())
+        << "no port yet";
+    EXPECT_FALSE(real::part<QToolButton>(*window, "ToolButtonZQD640")->isEnabled());
 
-    ScannerConnection connection(*window);
+    const ScannerConnection connection(*window, scanner);
     ASSERT_TRUE(window->link().PortConnected());
     window->TreeViewChange(nullptr);
-    EXPECT_TRUE(window->MenuItemZQD640->menuAction()->isEnabled());
-    EXPECT_TRUE(window->ToolButtonZQD640->isEnabled());
-    EXPECT_FALSE(window->MenuItem0x01->isEnabled()) << "the root is neither deleted nor renamed";
-    EXPECT_FALSE(window->MenuItem0x04->isEnabled());
+    EXPECT_TRUE(real::part<QMenu>(*window, "MenuItemZQD640")->menuAction()->isEnabled());
+    EXPECT_TRUE(real::part<QToolButton>(*window, "ToolButtonZQD640")->isEnabled());
+    EXPECT_FALSE(real::part<QAction>(*window, "MenuItem0x01")->isEnabled())
+        << "the root is neither deleted nor renamed";
+    EXPECT_FALSE(real::part<QAction>(*window, "MenuItem0x04")->isEnabled());
 
     window->treeView()->setCurrentItem(dir);
-    EXPECT_TRUE(window->MenuItemZQD640->menuAction()->isEnabled());
-    EXPECT_TRUE(window->MenuItem0x01->isEnabled());
-    EXPECT_FALSE(window->MenuItemImportuj->isEnabled());
+    EXPECT_TRUE(real::part<QMenu>(*window, "MenuItemZQD640")->menuAction()->isEnabled());
+    EXPECT_TRUE(real::part<QAction>(*window, "MenuItem0x01")->isEnabled());
+    EXPECT_FALSE(real::part<QAction>(*window, "MenuItemImportuj")->isEnabled());
 
     window->treeView()->setCurrentItem(record);
-    EXPECT_TRUE(window->MenuItemImportuj->isEnabled());
+    EXPECT_TRUE(real::part<QAction>(*window, "MenuItemImportuj")->isEnabled());
 
     window->treeView()->setCurrentItem(doc);
-    EXPECT_FALSE(window->MenuItemZQD640->menuAction()->isEnabled()) << "an open document";
-    EXPECT_FALSE(window->ToolButtonZQD640->isEnabled());
+    EXPECT_FALSE(real::part<QMenu>(*window, "MenuItemZQD640")->menuAction()->isEnabled())
+        << "an open document";
+    EXPECT_FALSE(real::part<QToolButton>(*window, "ToolButtonZQD640")->isEnabled());
 
     const struct {
         QTreeWidgetItem* node;
@@ -369,11 +380,12 @@ TEST_F(OpenDocuments, ThePortDecidesTheScannerMenuAndTheHighlight) {
     // connection is ended, but the memory commands go at once. (An exchange
     // on the dead line would end the connection at once, so the port is told
     // directly, as it learns it.)
-    connection.scanner().HangUp();
+    scanner.HangUp();
     window->link().Port()->MarkClosed();
     ASSERT_TRUE(window->portOpen());
     ASSERT_FALSE(window->link().PortConnected());
     window->treeView()->setCurrentItem(doc);
     window->treeView()->setCurrentItem(root);
-    EXPECT_FALSE(window->MenuItemZQD640->menuAction()->isEnabled()) << "the device has gone";
+    EXPECT_FALSE(real::part<QMenu>(*window, "MenuItemZQD640")->menuAction()->isEnabled())
+        << "the device has gone";
 }

@@ -5,6 +5,7 @@
 #include "documents/SectionWriters.h"
 #include "documents/Tformzqd640modify.h"
 #include "documents/TreeNode.h"
+#include "support/RealWidgets.h"
 #include "support/ScriptedBoxes.h"
 
 #include <QApplication>
@@ -392,7 +393,7 @@ TEST_F(PropertiesCommand, NothingToEditOrNotTheShownNodeShowsNothing) {
     EXPECT_EQ(shown, 0) << "no editable row";
 
     TreeNode* node = add(kInspection, true);
-    window->FShownNode = nullptr;
+    window->TreeViewDataChange(nullptr);
     window->MenuItemModyfikujClick();
     EXPECT_EQ(shown, 0) << "the view shows another node";
     EXPECT_EQ(node->imageIndex(), 3);
@@ -417,7 +418,8 @@ TEST_F(PropertiesCommand, AChangedValueIsWrittenInPlaceAndMarksTheDocumentModifi
     EXPECT_EQ(window->shownNode(), node);
     EXPECT_TRUE(viewTexts().contains(u("Nr rejestracyjny pojazdu: PO 12345")))
         << viewTexts().join('|').toStdString();
-    EXPECT_TRUE(window->MenuItemZapisz->isEnabled()) << "the document can be saved";
+    EXPECT_TRUE(real::part<QAction>(*window, "MenuItemZapisz")->isEnabled())
+        << "the document can be saved";
 
     // Modified already: the view shows the next change too.
     user = [](TFormZQD640Modify& w) {

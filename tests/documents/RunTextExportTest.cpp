@@ -6,6 +6,7 @@
 #include "documents/TreeNode.h"
 #include "platform/FileDialogs.h"
 #include "support/DocumentOf.h"
+#include "support/RealWidgets.h"
 #include "support/ScriptedBoxes.h"
 
 #include <QDir>
@@ -258,7 +259,7 @@ TEST_F(RunTextExportCommand, TheChosenRunsOfTheFixtureGiveTheGoldenFile) {
     window->MenuItemOtworzClick();
     TreeNode* node = asNode(window->treeView()->currentItem());
     ASSERT_NE(node, nullptr);
-    ASSERT_TRUE(window->MenuItemZapiszJakoTXT->isEnabled());
+    ASSERT_TRUE(real::part<QAction>(*window, "MenuItemZapiszJakoTXT")->isEnabled());
     asked.clear();
 
     pick = [](TFormZQD640Przebiegi& list) {
@@ -267,7 +268,7 @@ TEST_F(RunTextExportCommand, TheChosenRunsOfTheFixtureGiveTheGoldenFile) {
         return list.result();
     };
     choose(path("przejazd.txt"));
-    window->MenuItemZapiszJakoTXTClick(window->MenuItemZapiszJakoTXT);
+    window->MenuItemZapiszJakoTXTClick(real::part<QAction>(*window, "MenuItemZapiszJakoTXT"));
 
     EXPECT_EQ(picked, 1);
     EXPECT_EQ(shownRuns, (std::vector<int>{1, 2, 3, 4})) << "every run offered, all ticked";
@@ -276,7 +277,6 @@ TEST_F(RunTextExportCommand, TheChosenRunsOfTheFixtureGiveTheGoldenFile) {
     EXPECT_EQ(asked.first().fileName, "BezNazwy");
     EXPECT_EQ(readAll(path("przejazd.txt")), readAll(runsFixture("four-runs.runs-1-2-4.txt")));
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
-    EXPECT_EQ(window->FSelectedRuns, nullptr) << "the chosen runs last one command";
     EXPECT_EQ(node->imageIndex(), 3) << "the export changes nothing of the document";
 }
 
@@ -307,7 +307,7 @@ TEST_F(RunTextExportCommand, NoDialogAndNoFileWhenNoRunIsChosen) {
         SCOPED_TRACE(c.what);
         picked = 0;
         pick = c.pick;
-        window->MenuItemZapiszJakoTXTClick(window->MenuItemZapiszJakoTXT);
+        window->MenuItemZapiszJakoTXTClick(real::part<QAction>(*window, "MenuItemZapiszJakoTXT"));
         EXPECT_EQ(picked, c.picked);
         EXPECT_TRUE(asked.isEmpty());
         EXPECT_TRUE(QDir(dir.path()).entryList({"*.txt"}).isEmpty());
@@ -316,7 +316,7 @@ TEST_F(RunTextExportCommand, NoDialogAndNoFileWhenNoRunIsChosen) {
     // Without runs the list is not even shown.
     addSaved(documentOf({"[DATA]", "TYPE=6", "06COUNT=0"}), "EMPTY.zqd");
     picked = 0;
-    window->MenuItemZapiszJakoTXTClick(window->MenuItemZapiszJakoTXT);
+    window->MenuItemZapiszJakoTXTClick(real::part<QAction>(*window, "MenuItemZapiszJakoTXT"));
     EXPECT_EQ(picked, 0);
     EXPECT_TRUE(asked.isEmpty());
 }
@@ -336,9 +336,7 @@ TEST_F(RunTextExportCommand, OnlyRecordedRunsAreExportedAndOnlyWithRuns) {
         SCOPED_TRACE(c.what);
         ScriptedBoxes::instance().reset();
         TreeNode* node = addSaved(documentOf(c.lines), "X.zqd");
-        window->FSelectedRuns = std::make_unique<TStringList>();
-        window->FSelectedRuns->add(QString(), 1);
-        window->ExportRunsToTxt(path("out.txt"));
+        window->ExportRunsToTxt(path("out.txt"), {1});
         EXPECT_FALSE(QFile::exists(path("out.txt")));
         ASSERT_EQ(ScriptedBoxes::instance().count(), c.boxes);
         if (c.boxes) {
@@ -349,7 +347,6 @@ TEST_F(RunTextExportCommand, OnlyRecordedRunsAreExportedAndOnlyWithRuns) {
             EXPECT_EQ(box.icon, msgbox::Icon::Information);
             EXPECT_EQ(box.buttons, msgbox::Buttons::Ok);
         }
-        window->FSelectedRuns.reset();
         window->DeleteNodeRecursive(node);
     }
 }
@@ -357,10 +354,7 @@ TEST_F(RunTextExportCommand, OnlyRecordedRunsAreExportedAndOnlyWithRuns) {
 TEST_F(RunTextExportCommand, AFileThatCannotBeWrittenIsReportedAnExistingOneIsReplaced) {
     addSaved(documentOf({"[DATA]", "TYPE=6", "06COUNT=1", "06TYPE1=4", "06DATA1=000101"}),
              "RUNS.zqd");
-    window->FSelectedRuns = std::make_unique<TStringList>();
-    window->FSelectedRuns->add(QString(), 1);
-
-    window->ExportRunsToTxt(path("no/such/dir/out.txt"));
+    window->ExportRunsToTxt(path("no/such/dir/out.txt"), {1});
     ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
     EXPECT_EQ(ScriptedBoxes::instance().last().icon, msgbox::Icon::Error);
     EXPECT_TRUE(ScriptedBoxes::instance().last().text.contains(path("no/such/dir/out.txt")));
@@ -369,12 +363,11 @@ TEST_F(RunTextExportCommand, AFileThatCannotBeWrittenIsReportedAnExistingOneIsRe
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("a longer file that was there before the export");
     old.close();
-    window->ExportRunsToTxt(path("out.txt"));
+    window->ExportRunsToTxt(path("out.txt"), {1});
     EXPECT_EQ(readAll(path("out.txt")), QByteArray("\r\n\r\n\t\t\t\r\n\t\t\t\r\n"
                                                    "Czas [s]\tWarto\x9c\xe6\t\t\r\n"
                                                    "0,1\t1\t\t\r\n"));
     EXPECT_EQ(ScriptedBoxes::instance().count(), 1);
-    window->FSelectedRuns.reset();
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "platform/ModalDialogs.h"
 #include "support/EventWait.h"
 #include "support/PaintCount.h"
+#include "support/RealWidgets.h"
 #include "support/RecordBuilders.h"
 #include "support/ScriptedBoxes.h"
 #include "support/Simulator.h"
@@ -262,7 +263,7 @@ protected:
         delete USBPortMonitor;
         USBPortMonitor =
             new TUSBPortMonitor(QStringLiteral("ZQD640"), std::make_unique<FakeBridges>(bridges));
-        window->FComName = QStringLiteral("USB");
+        window->MenuItemCOMClick(real::part<QAction>(*window, "MenuItemUSB"));
     }
 };
 
@@ -277,7 +278,7 @@ TEST_F(MainWindowLink, ConnectListImportAndDisconnect) {
     run.samples.append({1, 10, records::Single(900)});
     scanner.AddFile(dir, QByteArray("Przebieg"), 6, records::BuildRecordedRun(run));
 
-    window->MenuItemPolaczClick(window->MenuItemPolacz);
+    window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
     ASSERT_NE(window->connectingWindow(), nullptr);
     EXPECT_TRUE(window->connectingWindow()->isVisible());
     EXPECT_FALSE(window->menuBar()->isEnabled()) << "the main window is held while connecting";
@@ -286,8 +287,9 @@ TEST_F(MainWindowLink, ConnectListImportAndDisconnect) {
     ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
     EXPECT_TRUE(window->menuBar()->isEnabled());
     EXPECT_EQ(window->deviceRoot()->imageIndex(), 8);
-    EXPECT_EQ(window->MenuItemPolacz->text(), window->FDisconnectCaption);
-    EXPECT_FALSE(window->MenuItemKoniec->isEnabled());
+    EXPECT_EQ(real::part<QAction>(*window, "MenuItemPolacz")->text(),
+              QString::fromUtf8("Rozłą&cz"));
+    EXPECT_FALSE(real::part<QAction>(*window, "MenuItemKoniec")->isEnabled());
     EXPECT_EQ(window->busyWindow(), nullptr);
     ASSERT_EQ(window->deviceRoot()->childCount(), 1);
     TreeNode* folder = window->deviceRoot()->childNode(0);
@@ -301,7 +303,7 @@ TEST_F(MainWindowLink, ConnectListImportAndDisconnect) {
     EXPECT_FALSE(close.isAccepted()) << "the program is not left while connected";
 
     window->treeView()->setCurrentItem(entry);
-    ASSERT_TRUE(window->MenuItemImportuj->isEnabled());
+    ASSERT_TRUE(real::part<QAction>(*window, "MenuItemImportuj")->isEnabled());
     const int topLevel = window->treeView()->topLevelItemCount();
     window->MenuItemImportujClick();
     ASSERT_NE(window->busyWindow(), nullptr);
@@ -315,20 +317,20 @@ TEST_F(MainWindowLink, ConnectListImportAndDisconnect) {
     EXPECT_EQ(window->busyWindow(), nullptr) << "the busy window goes when the queue is empty";
 
     scanner.ClearReceived();
-    window->MenuItemPolaczClick(window->MenuItemPolacz);
+    window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
     EXPECT_EQ(window->deviceRoot()->childCount(), 0) << "the scanner's branch is emptied at once";
     ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
     EXPECT_EQ(scanner.Received(), QList<QByteArray>{QByteArray::fromHex("040500F7")});
     EXPECT_EQ(window->deviceRoot()->imageIndex(), 7);
-    EXPECT_EQ(window->MenuItemPolacz->text(), window->FConnectCaption);
-    EXPECT_TRUE(window->MenuItemKoniec->isEnabled());
+    EXPECT_EQ(real::part<QAction>(*window, "MenuItemPolacz")->text(), QString::fromUtf8("Połą&cz"));
+    EXPECT_TRUE(real::part<QAction>(*window, "MenuItemKoniec")->isEnabled());
     EXPECT_EQ(window->treeView()->topLevelItemCount(), topLevel + 1) << "the document stays open";
 }
 
 TEST_F(MainWindowLink, PrzerwijOnTheConnectingWindowEndsTheAttempt) {
     scanner.AddFault({sim::FaultKind::NoReply, 0x01, -1});
     window->link().SetReadTimeout(30000);
-    window->MenuItemPolaczClick(window->MenuItemPolacz);
+    window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
     ASSERT_TRUE(settle([this] { return window->link().ExchangeRunning(); }));
     ASSERT_FALSE(window->menuBar()->isEnabled());
     TFormLaczenie* connecting = window->connectingWindow();
@@ -337,7 +339,7 @@ TEST_F(MainWindowLink, PrzerwijOnTheConnectingWindowEndsTheAttempt) {
     ASSERT_TRUE(settle([this] { return !window->portOpen(); }, 3000));
     EXPECT_EQ(window->connectingWindow(), nullptr);
     EXPECT_TRUE(window->menuBar()->isEnabled());
-    EXPECT_TRUE(window->MenuItemPolacz->isEnabled());
+    EXPECT_TRUE(real::part<QAction>(*window, "MenuItemPolacz")->isEnabled());
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
 }
 
@@ -345,7 +347,7 @@ TEST_F(MainWindowLink, PrzerwijOnTheBusyWindowStopsAnImport) {
     const QByteArray id =
         scanner.AddFile(sim::Ident(0), "RAPORT", 9, records::BuildReport(QByteArray(2000, 'r')));
     scanner.SetChunkSize(50);
-    window->MenuItemPolaczClick(window->MenuItemPolacz);
+    window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
     ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
     scanner.SetLineRate(115200);
     window->treeView()->setCurrentItem(window->deviceRoot()->childNode(0));
@@ -362,7 +364,7 @@ TEST_F(MainWindowLink, PrzerwijOnTheBusyWindowStopsAnImport) {
 
 TEST_F(MainWindowLink, UnpluggingTheOpenBridgeDisconnectsAndGivesTheWindowBack) {
     scanner.AddDirectory(sim::Ident(0), "A");
-    window->MenuItemPolaczClick(window->MenuItemPolacz);
+    window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
     ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
     ASSERT_EQ(window->deviceRoot()->childCount(), 1);
 
@@ -382,8 +384,8 @@ TEST_F(MainWindowLink, UnpluggingTheOpenBridgeDisconnectsAndGivesTheWindowBack) 
     EXPECT_TRUE(window->menuBar()->isEnabled());
     EXPECT_EQ(window->deviceRoot()->childCount(), 0);
     EXPECT_EQ(window->deviceRoot()->imageIndex(), 7);
-    EXPECT_EQ(window->MenuItemPolacz->text(), window->FConnectCaption);
-    EXPECT_TRUE(window->MenuItemKoniec->isEnabled());
+    EXPECT_EQ(real::part<QAction>(*window, "MenuItemPolacz")->text(), QString::fromUtf8("Połą&cz"));
+    EXPECT_TRUE(real::part<QAction>(*window, "MenuItemKoniec")->isEnabled());
     EXPECT_EQ(window->statusPanel()->text(), "");
 }
 
@@ -424,14 +426,14 @@ TEST_F(MainWindowLink, DebugModeLogsEveryConnectionInAFileOfItsOwn) {
     qputenv("TEMP", oldTemp);
     window->SetLinkWindowActiveCheck([] { return false; });
     window->link().Timer()->setInterval(24 * 3600 * 1000);
-    for (QAction* a : window->MenuItemCOM->actions())
+    for (QAction* a : real::part<QMenu>(*window, "MenuItemCOM")->actions())
         if (a->text().contains(scanner.SlavePath()))
             a->trigger();
     ASSERT_NE(Log, nullptr);
 
-    window->MenuItemPolaczClick(window->MenuItemPolacz);
+    window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
     ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
-    window->MenuItemPolaczClick(window->MenuItemPolacz);
+    window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
     ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
 
     const QStringList files = QDir(logs.path()).entryList({"*.txt"}, QDir::Files);

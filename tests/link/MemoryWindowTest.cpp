@@ -8,6 +8,7 @@
 #include "app/Tformzqd640.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
+#include "link/DeviceTree.h"
 #include "link/MemoryCommands.h"
 #include "link/ScannerLink.h"
 #include "link/Tformfilename.h"
@@ -17,6 +18,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/ModalDialogs.h"
 #include "support/EventWait.h"
+#include "support/RealWidgets.h"
 #include "support/ScriptedBoxes.h"
 #include "support/Simulator.h"
 
@@ -120,11 +122,11 @@ TEST_F(MemoryWindow, TheConnectionShowsTheMemoryUse) {
 TEST_F(MemoryWindow, DeleteConfirmedGoesOutAndTheTreeIsReadAgain) {
     connectScanner();
     select("RAPORTY");
-    ASSERT_TRUE(window->MenuItem0x01->isEnabled());
+    ASSERT_TRUE(real::part<QAction>(*window, "MenuItem0x01")->isEnabled());
     scanner.SetFreePercent(50);
     scanner.SetTidyRecommended(false);
     ScriptedBoxes::instance().answerYes();
-    window->MenuItem0x01->trigger();
+    real::part<QAction>(*window, "MenuItem0x01")->trigger();
 
     ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
     const msgbox::Request& box = ScriptedBoxes::instance().last();
@@ -162,7 +164,7 @@ TEST_F(MemoryWindow, EraseEmptiesTheBranchAndReadsItAgain) {
     select("POMIARY/SKP1");
     scanner.SetFreePercent(100);
     ScriptedBoxes::instance().answerYes();
-    window->MenuItem0x02->trigger();
+    real::part<QAction>(*window, "MenuItem0x02")->trigger();
     EXPECT_EQ(ScriptedBoxes::instance().last().text,
               QString::fromUtf8("Kasowanie pamięci jest operacją nieodwracalną !\r\n\r\n"
                                 "Czy kontynuować proces ?"));
@@ -201,7 +203,7 @@ TEST_F(MemoryWindow, RenameSendsTheNewNameAndTheScannerKeepsIt) {
         answerName(entry->text(), window->Msg(c.label), entry->text(), c.refused,
                    QString::fromUtf8(c.name));
         scanner.ClearReceived();
-        window->MenuItem0x04->trigger();
+        real::part<QAction>(*window, "MenuItem0x04")->trigger();
         ASSERT_TRUE(settle([this] { return quiet(); }));
         EXPECT_EQ(FormFileName, nullptr) << "the dialog has gone";
         ASSERT_FALSE(scanner.Received().isEmpty());
@@ -234,7 +236,7 @@ TEST_F(MemoryWindow, MakeDirectoryGoesWhereTheSelectionSays) {
         select(c.selected);
         answerName(window->Msg("REQFUN05A"), window->Msg("REQFUN05B"), "", c.refused, c.name);
         scanner.ClearReceived();
-        window->MenuItem0x05->trigger();
+        real::part<QAction>(*window, "MenuItem0x05")->trigger();
         ASSERT_TRUE(settle([this] { return quiet(); }));
         ASSERT_FALSE(scanner.Received().isEmpty());
         EXPECT_EQ(scanner.Received().at(0), frameBytes(BuildFunMakeDir(c.target, c.name)));
@@ -251,11 +253,11 @@ TEST_F(MemoryWindow, MakeDirectoryGoesWhereTheSelectionSays) {
 TEST_F(MemoryWindow, ARefusedFunctionIsReportedAndChangesNothing) {
     connectScanner();
     // An entry the scanner no longer has: it refuses to delete it.
-    window->AddDeviceNode(window->deviceRoot(), "05000000", 8, "DUCH", 1);
+    window->deviceTree().AddDeviceNode(window->deviceRoot(), "05000000", 8, "DUCH", 1);
     const QStringList before = childNames("");
     select("DUCH");
     ScriptedBoxes::instance().answerYes();
-    window->MenuItem0x01->trigger();
+    real::part<QAction>(*window, "MenuItem0x01")->trigger();
     ASSERT_TRUE(settle([this] { return quiet(); }));
 
     EXPECT_EQ(scanner.Received(), QList<QByteArray>{frameBytes(BuildFunDelete("05000000"))})
@@ -290,13 +292,13 @@ TEST_F(MemoryWindow, NoOrCancelQueuesNothing) {
         {"erase, answered No", "",
          [this] {
              ScriptedBoxes::instance().answerNo();
-             window->MenuItem0x02->trigger();
+             real::part<QAction>(*window, "MenuItem0x02")->trigger();
          },
          1},
         {"rename, cancelled", "LUZNY",
          [this] {
              answerName("LUZNY", window->Msg("REQFUN04C"), "LUZNY", "luzny", "");
-             window->MenuItem0x04->trigger();
+             real::part<QAction>(*window, "MenuItem0x04")->trigger();
          },
          0},
         {"the Insert key, cancelled", "POMIARY",
@@ -325,7 +327,7 @@ TEST_F(MemoryWindow, NoOrCancelQueuesNothing) {
     select("RAPORTY");
     window->link().QueueRequest(BuildStatRequest("00"));
     ScriptedBoxes::instance().answerNo();
-    window->MenuItem0x01->trigger();
+    real::part<QAction>(*window, "MenuItem0x01")->trigger();
     ASSERT_TRUE(settle([this] { return quiet(); }));
     EXPECT_EQ(scanner.Received(), QList<QByteArray>{frameBytes(BuildStatRequest("00"))});
 }
@@ -333,8 +335,9 @@ TEST_F(MemoryWindow, NoOrCancelQueuesNothing) {
 TEST_F(MemoryWindow, WithoutAConnectionTheCommandsRefuse) {
     // The tree's keys reach the commands in any state; an entry left in the
     // tree must not give a request that waits for the next scanner.
-    window->AddDeviceNode(window->deviceRoot(), "02000000", 0, "RAPORTY", 0);
-    for (QAction* hidden : {window->MenuItem0x03, window->MenuItem0x06})
+    window->deviceTree().AddDeviceNode(window->deviceRoot(), "02000000", 0, "RAPORTY", 0);
+    for (QAction* hidden : {real::part<QAction>(*window, "MenuItem0x03"),
+                            real::part<QAction>(*window, "MenuItem0x06")})
         hidden->setVisible(true);
     int dialogs = 0;
     modal::setDialogHandler([&](QDialog&) {
@@ -375,7 +378,7 @@ TEST_F(MemoryWindow, TheConnectionEndingWhileTheUserIsAskedQueuesNothing) {
         unplug();
         return msgbox::Result::Yes;
     });
-    window->MenuItem0x01->trigger();
+    real::part<QAction>(*window, "MenuItem0x01")->trigger();
     ScriptedBoxes::instance().install();
     EXPECT_TRUE(window->link().QueueEmpty());
     QCoreApplication::processEvents();
@@ -390,7 +393,7 @@ TEST_F(MemoryWindow, TheConnectionEndingWhileTheUserIsAskedQueuesNothing) {
         static_cast<TFormFileName&>(d).EditFileName->setText("NOWY");
         return int(QDialog::Accepted);
     });
-    window->MenuItem0x04->trigger();
+    real::part<QAction>(*window, "MenuItem0x04")->trigger();
     EXPECT_TRUE(window->link().QueueEmpty());
     EXPECT_EQ(window->deviceRoot()->childCount(), 0);
 
@@ -412,7 +415,7 @@ TEST_F(MemoryWindow, TheHiddenCommandsActOnlyWhenShown) {
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
     EXPECT_EQ(dialogs, 0);
 
-    window->MenuItem0x03->setVisible(true);
+    real::part<QAction>(*window, "MenuItem0x03")->setVisible(true);
     ScriptedBoxes::instance().answerYes();
     window->MenuItem0x03Click();
     EXPECT_EQ(ScriptedBoxes::instance().last().text,
@@ -427,9 +430,9 @@ TEST_F(MemoryWindow, TheHiddenCommandsActOnlyWhenShown) {
 
 TEST_F(MemoryWindow, MoveOffersTheDirectoriesOnlyAndSendsTheChosenOne) {
     connectScanner();
-    window->MenuItem0x06->setVisible(true);
+    real::part<QAction>(*window, "MenuItem0x06")->setVisible(true);
     select("POMIARY/SKP1");
-    ASSERT_TRUE(window->MenuItem0x06->isEnabled());
+    ASSERT_TRUE(real::part<QAction>(*window, "MenuItem0x06")->isEnabled());
     int dialogs = 0;
     modal::setDialogHandler([&](QDialog& d) {
         ++dialogs;
@@ -472,7 +475,7 @@ TEST_F(MemoryWindow, MoveOffersTheDirectoriesOnlyAndSendsTheChosenOne) {
         EXPECT_TRUE(picker->ButtonOK->isEnabled());
         return int(QDialog::Accepted);
     });
-    window->MenuItem0x06->trigger();
+    real::part<QAction>(*window, "MenuItem0x06")->trigger();
     ASSERT_TRUE(settle([this] { return quiet(); }));
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(FormFolders, nullptr);

@@ -3,6 +3,7 @@
 #include "app/Tformzqd640.h"
 #include "link/ScannerLink.h"
 #include "support/EventWait.h"
+#include "support/RealWidgets.h"
 #include "support/ScriptedBoxes.h"
 #include "support/Simulator.h"
 
@@ -31,7 +32,7 @@ protected:
         window->show();
         window->SetLinkWindowActiveCheck([] { return false; });
         window->link().Timer()->setInterval(24 * 3600 * 1000);
-        for (QAction* a : window->MenuItemCOM->actions())
+        for (QAction* a : real::part<QMenu>(*window, "MenuItemCOM")->actions())
             if (a->text().contains(scanner.SlavePath()))
                 a->trigger();
     }
@@ -50,7 +51,7 @@ protected:
     }
     // "Połącz", until the scanner's tree has been read.
     void connectScanner() {
-        window->MenuItemPolaczClick(window->MenuItemPolacz);
+        window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
         ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
         ASSERT_TRUE(window->link().PortConnected());
     }

@@ -164,8 +164,8 @@ TEST_F(ServiceConnection, TheWindowShowsTheImagesAndLeavingEndsTheConnection) {
     ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
     EXPECT_EQ(scanner.Received(), QList<QByteArray>{frameBytes("040500F7")});
     EXPECT_TRUE(window->menuBar()->isEnabled());
-    EXPECT_TRUE(window->MenuItemPolacz->isEnabled());
-    EXPECT_TRUE(window->MenuItemKoniec->isEnabled());
+    EXPECT_TRUE(real::part<QAction>(*window, "MenuItemPolacz")->isEnabled());
+    EXPECT_TRUE(real::part<QAction>(*window, "MenuItemKoniec")->isEnabled());
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
 }
 
@@ -287,16 +287,16 @@ TEST_F(ServiceConnection, PullingTheBridgeOutUnderTheLoaderNoticeLeavesTheNotice
             },
             "QMessageBox")
         .answer(QMessageBox::Ok);
-    QMenu* file = real::openMenuBarMenu(*window, window->MenuItemPlik);
+    QMenu* file = real::openMenuBarMenu(*window, real::part<QMenu>(*window, "MenuItemPlik"));
     ASSERT_NE(file, nullptr);
-    EXPECT_TRUE(real::clickMenuItem(file, window->MenuItemSerwis));
+    EXPECT_TRUE(real::clickMenuItem(file, real::part<QAction>(*window, "MenuItemSerwis")));
     EXPECT_TRUE(steps.finish());
     ASSERT_EQ(steps.boxes().size(), 1);
     EXPECT_EQ(steps.boxes().at(0).text, window->MsgShown("LOADERISLOADED"));
     EXPECT_TRUE(settle([&] { return service.isNull() && busy.isNull(); }));
     EXPECT_FALSE(window->portOpen());
     EXPECT_TRUE(window->menuBar()->isEnabled());
-    EXPECT_TRUE(real::menuItemUsable(window->MenuItemSerwis));
+    EXPECT_TRUE(real::menuItemUsable(real::part<QAction>(*window, "MenuItemSerwis")));
 }
 
 TEST_F(ServiceConnection, AnImageIsReadIntoAFile) {
@@ -477,7 +477,7 @@ TEST_F(ServiceConnection, UnpluggingDuringAWriteClosesTheWindowAndGivesTheProgra
         EXPECT_FALSE(window->portOpen());
     });
     EXPECT_TRUE(window->menuBar()->isEnabled());
-    EXPECT_TRUE(window->MenuItemPolacz->isEnabled());
+    EXPECT_TRUE(real::part<QAction>(*window, "MenuItemPolacz")->isEnabled());
     QCoreApplication::processEvents();
     EXPECT_FALSE(scanner.Received().contains(frameBytes("040500F7"))) << "no END on a gone port";
     EXPECT_FALSE(scanner.Programmed());

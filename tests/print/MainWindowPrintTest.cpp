@@ -6,6 +6,7 @@
 #include "print/PrinterService.h"
 #include "print/Tformpreview.h"
 #include "print/Tprintpreview.h"
+#include "support/RealWidgets.h"
 #include "support/ScriptedBoxes.h"
 
 #include <QAction>
@@ -67,15 +68,15 @@ const QString kNoPrinters =
 TEST_F(PrintCommands, NothingShownDoesNothingAndANodeWithoutADocumentSaysSo) {
     SmallPrinter device;
     makeWindow(&device);
-    window->FShownNode = nullptr;
-    window->MenuItemPrintClick(window->MenuItemDrukuj);
-    window->MenuItemPrintClick(window->MenuItemPodglad);
+    window->TreeViewDataChange(nullptr);
+    window->MenuItemPrintClick(real::part<QAction>(*window, "MenuItemDrukuj"));
+    window->MenuItemPrintClick(real::part<QAction>(*window, "MenuItemPodglad"));
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
 
     auto* bare = new TreeNode(QStringLiteral("bez danych"));
     window->treeView()->addTopLevelItem(bare);
-    window->FShownNode = bare;
-    window->MenuItemPrintClick(window->MenuItemDrukuj);
+    window->TreeViewDataChange(bare);
+    window->MenuItemPrintClick(real::part<QAction>(*window, "MenuItemDrukuj"));
     ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
     EXPECT_EQ(ScriptedBoxes::instance().last().caption, "Informacja");
     EXPECT_EQ(ScriptedBoxes::instance().last().text, "Brak danych do wydrukowania.");
@@ -91,7 +92,7 @@ TEST_F(PrintCommands, WithoutPrinterAndFilePrintingIsRefusedWhileThePreviewWorks
     for (const char* type : {"TYPE=8", "TYPE=9"}) {
         open(DocumentOfLines({"[DATA]", QString::fromLatin1(type)}));
         ScriptedBoxes::instance().reset();
-        window->ToolButtonDrukuj->click();
+        real::part<QToolButton>(*window, "ToolButtonDrukuj")->click();
         ASSERT_EQ(ScriptedBoxes::instance().count(), 1) << type;
         EXPECT_EQ(ScriptedBoxes::instance().last().text, kNoPrinters);
         EXPECT_EQ(ScriptedBoxes::instance().last().caption, "Informacja");
@@ -107,7 +108,7 @@ TEST_F(PrintCommands, WithoutPrinterAndFilePrintingIsRefusedWhileThePreviewWorks
         EXPECT_FALSE(preview.ToolButtonPrintPage->isEnabled()) << "nothing to print on";
         return int(QDialog::Rejected);
     });
-    window->ToolButtonPodglad->click();
+    real::part<QToolButton>(*window, "ToolButtonPodglad")->click();
     EXPECT_TRUE(shown);
 }
 
@@ -115,13 +116,13 @@ TEST_F(PrintCommands, ARecordedReportIsNotLaidOutAsAProtocol) {
     SmallPrinter device;
     makeWindow(&device);
     DisplayList list;
-    window->FPrintPreview->setDisplayList(&list);
+    window->printPreview()->setDisplayList(&list);
     open(DocumentOfLines({"[DATA]", "TYPE=9", "RTF_USER=7B5C7274667D"}));
-    window->ToolButtonDrukuj->click();
-    window->ToolButtonPodglad->click();
+    real::part<QToolButton>(*window, "ToolButtonDrukuj")->click();
+    real::part<QToolButton>(*window, "ToolButtonPodglad")->click();
     EXPECT_EQ(device.dialogs, 1) << "the report editor's print dialog";
     EXPECT_EQ(device.begins, 1) << "printed by the report editor's own engine";
-    EXPECT_EQ(window->FPrintPreview->KeptPageCount, 0);
+    EXPECT_EQ(window->printPreview()->KeptPageCount, 0);
     EXPECT_TRUE(list.lines().isEmpty());
 }
 
@@ -135,7 +136,7 @@ TEST_F(PrintCommands, CancellingThePrintDialogPrintsNothing) {
     };
     makeWindow(&device);
     open(LoadFixture("long-stamp.zqd"));
-    window->MenuItemDrukuj->trigger();
+    real::part<QAction>(*window, "MenuItemDrukuj")->trigger();
     EXPECT_EQ(device.dialogs, 1);
     EXPECT_EQ(device.begins, 0);
 }
@@ -150,11 +151,11 @@ TEST_F(PrintCommands, ThePagesAreCountedAgainWhenThePrintDialogChangesThePaper) 
     };
     makeWindow(&device);
     DisplayList list;
-    window->FPrintPreview->setDisplayList(&list);
+    window->printPreview()->setDisplayList(&list);
     open(LoadFixture("long-stamp.zqd"));
-    window->ToolButtonDrukuj->click();
+    real::part<QToolButton>(*window, "ToolButtonDrukuj")->click();
 
-    const int pages = window->FPrintPreview->KeptPageCount;
+    const int pages = window->printPreview()->KeptPageCount;
     ASSERT_GT(pages, 3);
     EXPECT_EQ(static_cast<int>(device.pages.size()), pages) << "no trailing page lost";
     EXPECT_EQ(device.title, window->windowTitle()) << "the job is named after the window";
@@ -177,7 +178,7 @@ TEST_F(PrintCommands, AFailedPrintSaysSoAndTakesTheWaitCursorDown) {
     device.failBegin = true;
     makeWindow(&device);
     open(LoadFixture("vehicle.zqd"));
-    window->ToolButtonDrukuj->click();
+    real::part<QToolButton>(*window, "ToolButtonDrukuj")->click();
     EXPECT_TRUE(waitCursorWhilePrinting);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
@@ -191,7 +192,7 @@ TEST_F(PrintCommands, ThePreviewToolButtonOpensThePreviewWhosePageAndZoomButtons
     makeWindow(&device);
     open(LoadFixture("long-stamp.zqd"));
     DisplayList list;
-    window->FPrintPreview->setDisplayList(&list);
+    window->printPreview()->setDisplayList(&list);
 
     bool ran = false;
     modal::setDialogHandler([&](QDialog& d) {
@@ -277,7 +278,7 @@ TEST_F(PrintCommands, ThePreviewToolButtonOpensThePreviewWhosePageAndZoomButtons
         EXPECT_FALSE(w.isVisible());
         return int(QDialog::Rejected);
     });
-    window->ToolButtonPodglad->click();
+    real::part<QToolButton>(*window, "ToolButtonPodglad")->click();
     EXPECT_TRUE(ran);
     EXPECT_EQ(FormPreview, nullptr);
 }
@@ -287,7 +288,7 @@ TEST_F(PrintCommands, ThePreviewOfFourHundredStoredCodesGoesThroughEveryPage) {
     makeWindow(&device);
     open(LoadFixture("codes400.zqd"));
     DisplayList list;
-    window->FPrintPreview->setDisplayList(&list);
+    window->printPreview()->setDisplayList(&list);
     int pages = 0;
     QStringList shown;
     modal::setDialogHandler([&](QDialog& d) {
@@ -309,7 +310,7 @@ TEST_F(PrintCommands, ThePreviewOfFourHundredStoredCodesGoesThroughEveryPage) {
         w.ToolButtonExit->click();
         return int(QDialog::Rejected);
     });
-    window->ToolButtonPodglad->click();
+    real::part<QToolButton>(*window, "ToolButtonPodglad")->click();
     ASSERT_GT(pages, 5);
     ASSERT_EQ(shown.size(), pages);
     for (int p = 1; p <= pages; ++p)
