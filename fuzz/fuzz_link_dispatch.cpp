@@ -92,7 +92,7 @@ TreeNode* firstImportable(TreeNode* root) {
 // imported documents.
 void reset(TFormZQD640& w) {
     w.link().Shutdown();
-    w.EmptyDeviceBranch();
+    static_cast<LinkUi&>(w).EmptyDeviceBranch();
     QTreeWidget* tree = w.treeView();
     for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) {
         if (tree->topLevelItem(i) != w.deviceRoot())

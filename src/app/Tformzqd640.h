@@ -158,42 +158,6 @@ public:
         FLinkWindowActive = std::move(check);
     }
 
-    // What the scanner connection asks of the window.
-    QString LinkText(const QString& key) const override;
-    msgbox::Result LinkAsk(BoxOwner owner, const QString& caption, const QString& text,
-                           msgbox::Icon icon, msgbox::Buttons buttons) override;
-    QString SelectPort() override;
-    void ConnectCommandsBusy() override;
-    void ComPortAfterOpen() override;
-    void ComPortAfterClose() override;
-    void ComPortError(const QString& portName, const QString& text) override;
-    void EmptyDeviceBranch() override;
-    void SetLinkStatusText(const QString& text) override;
-    bool ConnectingWindowExists() const override;
-    bool ConnectingWindowShown() const override;
-    void FreeConnectingWindow() override;
-    void EnableMainWindow() override;
-    void ShowBusy(const QString& text, bool abortable) override;
-    void UpdateBusy(const QString& text, bool abortable) override;
-    void CloseBusy() override;
-    void CloseLinkWindow() override;
-    bool LinkWindowActive() const override;
-    void RefreshDeviceRoot() override;
-    void HandleTreeReply(const QString& reply) override;
-    void HandleIdnReply(const QString& reply) override;
-    void ReceiveFileChunk(const QString& reply) override;
-    void HandleStatReply(const QString& reply) override;
-    void HandleFunReply(const QString& reply) override;
-    void HandleActReply(const QString& reply, const QString& request) override;
-    void OpenServiceWindow() override;
-    bool ServiceWindowShown() const override;
-    bool ServiceReading() const override;
-    void ServiceConnectionEnded() override;
-    void ServiceEndTransfer() override;
-    int ServiceRemainingMs() override;
-    int SystemImageBytes() const override;
-    QString ProgramTitle() const override;
-
     // --- printout and reports -------------------------------------------------
     void MenuItemPrintClick(QObject* sender = nullptr);
     void MenuItemRaportZapiszClick();
@@ -230,6 +194,43 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the scanner connection asks of the window: reached through
+    // LinkUi only.
+    QString LinkText(const QString& key) const override;
+    msgbox::Result LinkAsk(BoxOwner owner, const QString& caption, const QString& text,
+                           msgbox::Icon icon, msgbox::Buttons buttons) override;
+    QString SelectPort() override;
+    void ConnectCommandsBusy() override;
+    void ComPortAfterOpen() override;
+    void ComPortAfterClose() override;
+    void ComPortError(const QString& portName, const QString& text) override;
+    void EmptyDeviceBranch() override;
+    void SetLinkStatusText(const QString& text) override;
+    bool ConnectingWindowExists() const override;
+    bool ConnectingWindowShown() const override;
+    void FreeConnectingWindow() override;
+    void EnableMainWindow() override;
+    void ShowBusy(const QString& text, bool abortable) override;
+    void UpdateBusy(const QString& text, bool abortable) override;
+    void CloseBusy() override;
+    void CloseLinkWindow() override;
+    bool LinkWindowActive() const override;
+    void RefreshDeviceRoot() override;
+    void HandleTreeReply(const QString& reply) override;
+    void HandleIdnReply(const QString& reply) override;
+    void ReceiveFileChunk(const QString& reply) override;
+    void HandleStatReply(const QString& reply) override;
+    void HandleFunReply(const QString& reply) override;
+    void HandleActReply(const QString& reply, const QString& request) override;
+    void OpenServiceWindow() override;
+    bool ServiceWindowShown() const override;
+    bool ServiceReading() const override;
+    void ServiceConnectionEnded() override;
+    void ServiceEndTransfer() override;
+    int ServiceRemainingMs() override;
+    int SystemImageBytes() const override;
+    QString ProgramTitle() const override;
+
     void FormCreate();
     void ToolButtonZQD640Click();
     // Highlights the left tree's current node exactly when it is drawn

@@ -391,13 +391,13 @@ TEST_F(MainWindowLink, UnpluggingTheOpenBridgeDisconnectsAndGivesTheWindowBack) 
 
 TEST_F(MainWindowLink, UsbPortChoice) {
     useBridges({});
-    EXPECT_EQ(window->SelectPort(), "");
+    EXPECT_EQ(linkUi().SelectPort(), "");
     ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
     EXPECT_EQ(ScriptedBoxes::instance().last().text, window->MsgShown("NOUSBINFO"));
     EXPECT_EQ(ScriptedBoxes::instance().last().caption, window->Msg("WARNING"));
 
     useBridges({{"/usb/1", "ZQD640 A", "ZQD640-1", ""}});
-    EXPECT_EQ(window->SelectPort(), "ZQD640-1") << "one bridge is taken without asking";
+    EXPECT_EQ(linkUi().SelectPort(), "ZQD640-1") << "one bridge is taken without asking";
 
     useBridges({{"/usb/1", "ZQD640 A", "ZQD640-1", ""}, {"/usb/2", "ZQD640 B", "ZQD640-2", ""}});
     int shown = 0;
@@ -411,7 +411,7 @@ TEST_F(MainWindowLink, UsbPortChoice) {
         chooser->FUSBList->topLevelItem(1)->setSelected(true);
         return int(QDialog::Accepted);
     });
-    EXPECT_EQ(window->SelectPort(), "ZQD640-2");
+    EXPECT_EQ(linkUi().SelectPort(), "ZQD640-2");
     EXPECT_EQ(shown, 1);
 }
 

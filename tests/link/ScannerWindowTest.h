@@ -56,6 +56,9 @@ protected:
         ASSERT_TRUE(window->link().PortConnected());
     }
 
+    // The window as the scanner connection sees it.
+    LinkUi& linkUi() { return *window; }
+
     sim::Simulator scanner;
     std::unique_ptr<TFormZQD640> window;
 };

@@ -143,7 +143,7 @@ TEST_F(ServiceConnection, TheWindowShowsTheImagesAndLeavingEndsTheConnection) {
         EXPECT_TRUE(w.RadioButtonZQD620->isEnabled());
         EXPECT_FALSE(w.LabelZQDLoaderWersja->isEnabled()) << "the scanner has no loader";
         EXPECT_EQ(w.RadioButtonZQD620->Tag, 1024);
-        EXPECT_EQ(window->SystemImageBytes(), 1024) << "the programming time-out's size";
+        EXPECT_EQ(linkUi().SystemImageBytes(), 1024) << "the programming time-out's size";
         EXPECT_TRUE(w.RadioButtonZQD640->isChecked());
         EXPECT_TRUE(w.ToolButtonOdczytaj->isEnabled());
         EXPECT_TRUE(w.Idle);
@@ -179,7 +179,7 @@ TEST_F(ServiceConnection, AFileChunkBelongsToNoImport) {
         const QStringList before = entry->document()->toStringList();
         for (const QString data : {QStringLiteral("01"), QString()}) {
             SCOPED_TRACE(data.toStdString());
-            window->ReceiveFileChunk(BuildFrame("43000000002DFF00" + data));
+            linkUi().ReceiveFileChunk(BuildFrame("43000000002DFF00" + data));
             EXPECT_EQ(entry->document()->toStringList(), before);
             EXPECT_TRUE(window->link().QueueEmpty());
             EXPECT_EQ(window->link().FileBytes(), 0);
@@ -494,9 +494,9 @@ TEST_F(ServiceConnection, AnImageRowThatDidNotChangeKeepsTheUsersChoice) {
                 QString::fromLatin1(QByteArray(version).leftJustified(24, '\0').toHex().toUpper()) +
                 "0001");
         };
-        window->HandleIdnReply(programBlock("3.9.20"));
+        linkUi().HandleIdnReply(programBlock("3.9.20"));
         EXPECT_TRUE(w.RadioButtonZQD620->isChecked()) << "the same values: nothing to redo";
-        window->HandleIdnReply(programBlock("3.9.21"));
+        linkUi().HandleIdnReply(programBlock("3.9.21"));
         EXPECT_EQ(w.LabelZQD640WersjaWartosc->text(), "3.9.21");
         EXPECT_TRUE(w.RadioButtonZQD640->isChecked()) << "a changed row chooses anew";
         QTest::mouseClick(w.ToolButtonPowrot, Qt::LeftButton);
