@@ -2,6 +2,7 @@
 
 #include "charts/RunChecks.h"
 #include "charts/RunModel.h"
+#include "platform/WindowRelease.h"
 
 #include <QDialog>
 
@@ -147,9 +148,10 @@ public:
     RunListScope(const RunListScope&) = delete;
     RunListScope& operator=(const RunListScope&) = delete;
 
-    TFormZQD640Przebiegi* operator->() const { return m_list; }
+    TFormZQD640Przebiegi* operator->() const { return m_list.get(); }
     TFormZQD640Przebiegi& operator*() const { return *m_list; }
 
 private:
-    TFormZQD640Przebiegi* m_list;
+    RunKeys m_keys;
+    OneUseWindow<TFormZQD640Przebiegi> m_list;
 };

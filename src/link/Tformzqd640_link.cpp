@@ -134,10 +134,10 @@ QString TFormZQD640::SelectPort() {
     QList<UsbPortChooser::Device> devices;
     for (int i = 0; i < count; ++i)
         devices.append({USBPortMonitor->GetItemField(i, 2), USBPortMonitor->GetItemField(i, 3)});
-    UsbPortChooser chooser(this, devices, MsgShown(QStringLiteral("WYBORUSB")),
-                           MsgShown(QStringLiteral("LABEL_OK")),
-                           MsgShown(QStringLiteral("LABEL_CANCEL")));
-    return chooser.Run();
+    const OneUseWindow<UsbPortChooser> chooser(
+        nullptr, this, devices, MsgShown(QStringLiteral("WYBORUSB")),
+        MsgShown(QStringLiteral("LABEL_OK")), MsgShown(QStringLiteral("LABEL_CANCEL")));
+    return chooser->Run();
 }
 
 // --- what the connection asks of the window -----------------------------------

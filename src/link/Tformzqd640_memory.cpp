@@ -12,6 +12,7 @@
 #include "platform/CodePage.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ModalDialogs.h"
+#include "platform/WindowRelease.h"
 
 #include <QAction>
 #include <QLabel>
@@ -81,15 +82,15 @@ void TFormZQD640::MenuItem0x04Click() {
     if (!ident.isEmpty()) {
         // The entry's own name is among them: an unchanged name is no rename.
         const QStringList names = memory::ChildNames(entry->parent());
-        TFormFileName dialog(this, &names);
+        const OneUseWindow<TFormFileName> dialog(nullptr, this, &names);
         const QString oldName = trimAnsi(entry->text());
-        dialog.setWindowTitle(oldName);
-        dialog.LabelFileName->setText(Msg(memory::RenameLabelKey(entry->document())));
-        dialog.EditFileName->setText(oldName);
+        dialog->setWindowTitle(oldName);
+        dialog->LabelFileName->setText(Msg(memory::RenameLabelKey(entry->document())));
+        dialog->EditFileName->setText(oldName);
         // The entry may be gone once the dialog has closed (the connection
         // can end meanwhile): only copies are used after it.
-        if (modal::run(dialog) == QDialog::Accepted)
-            QueueMemoryFunction(BuildFunRename(ident, dialog.Name()));
+        if (modal::run(*dialog) == QDialog::Accepted && dialog)
+            QueueMemoryFunction(BuildFunRename(ident, dialog->Name()));
     }
     FLink->WMSendNext();
 }
@@ -100,11 +101,11 @@ void TFormZQD640::MenuItem0x05Click() {
     FLink->BeginCommand();
     const memory::DirectoryTarget target = memory::MakeDirectoryTarget(FSelectedNode, FDeviceRoot);
     if (!target.ident.isEmpty()) {
-        TFormFileName dialog(this, &target.names);
-        dialog.setWindowTitle(Msg(QStringLiteral("REQFUN05A")));
-        dialog.LabelFileName->setText(Msg(QStringLiteral("REQFUN05B")));
-        if (modal::run(dialog) == QDialog::Accepted)
-            QueueMemoryFunction(BuildFunMakeDir(target.ident, dialog.Name()));
+        const OneUseWindow<TFormFileName> dialog(nullptr, this, &target.names);
+        dialog->setWindowTitle(Msg(QStringLiteral("REQFUN05A")));
+        dialog->LabelFileName->setText(Msg(QStringLiteral("REQFUN05B")));
+        if (modal::run(*dialog) == QDialog::Accepted && dialog)
+            QueueMemoryFunction(BuildFunMakeDir(target.ident, dialog->Name()));
     }
     FLink->WMSendNext();
 }
@@ -117,14 +118,15 @@ void TFormZQD640::MenuItem0x06Click() {
     const QString ident = memory::EntryIdent(file, FDeviceRoot);
     const QString folder = ident.isEmpty() ? QString() : memory::FolderOf(file, FDeviceRoot);
     if (!folder.isEmpty()) {
-        TFormFolders dialog(this, memory::IdentValue(ident), memory::IdentValue(folder));
-        dialog.setWindowTitle(file->text());
-        auto* top = new QTreeWidgetItem(dialog.TreeView, {FDeviceRoot->text()});
+        const OneUseWindow<TFormFolders> dialog(nullptr, this, memory::IdentValue(ident),
+                                                memory::IdentValue(folder));
+        dialog->setWindowTitle(file->text());
+        auto* top = new QTreeWidgetItem(dialog->TreeView, {FDeviceRoot->text()});
         top->setData(0, memory::kFolderRole, quint32(0));
-        CopyFolderTree(dialog.TreeView, top, FDeviceRoot);
-        dialog.TreeView->expandAll();
-        if (modal::run(dialog) == QDialog::Accepted && dialog.TreeView->currentItem())
-            QueueMemoryFunction(BuildFunMove(ident, memory::IdentText(dialog.ChosenFolder())));
+        CopyFolderTree(dialog->TreeView, top, FDeviceRoot);
+        dialog->TreeView->expandAll();
+        if (modal::run(*dialog) == QDialog::Accepted && dialog && dialog->TreeView->currentItem())
+            QueueMemoryFunction(BuildFunMove(ident, memory::IdentText(dialog->ChosenFolder())));
     }
     FLink->WMSendNext();
 }

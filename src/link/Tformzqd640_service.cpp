@@ -5,8 +5,8 @@
 #include "link/Tformzqd640serwis.h"
 #include "link/Zqd640protocol.h"
 #include "platform/ModalDialogs.h"
+#include "platform/WindowRelease.h"
 
-#include <QPointer>
 #include <QToolButton>
 
 // The service connection: its window, the requests its actions queue and
@@ -16,16 +16,11 @@
 void TFormZQD640::WMOpenService() {
     if (FormZQD640Serwis)
         return;
-    QPointer<TFormZQD640Serwis> window = new TFormZQD640Serwis(this);
-    FormZQD640Serwis = window;
+    const OneUseWindow<TFormZQD640Serwis> window(&FormZQD640Serwis, this);
     window->SetOnRequest([this](QObject* sender) { ServiceFormAction(sender); });
     modal::run(*window);
-    if (window) {
-        if (window->HasOnRequest())
-            window->SetOnRequest({});
-        delete window.data();
-    }
-    FormZQD640Serwis = nullptr;
+    if (window && window->HasOnRequest())
+        window->SetOnRequest({});
 }
 
 void TFormZQD640::ServiceFormAction(QObject* sender) {

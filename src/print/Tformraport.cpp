@@ -5,8 +5,9 @@
 #include "platform/MessageBoxes.h"
 #include "platform/ModalDialogs.h"
 #include "platform/WaitCursor.h"
-#include "print/PrinterService.h"
+#include "platform/WindowRelease.h"
 #include "print/PrintIcons.h"
+#include "print/PrinterService.h"
 #include "print/Tformpreview.h"
 #include "print/Tprintpreview.h"
 #include "print/richtext/RichTextErrors.h"
@@ -757,12 +758,11 @@ void TFormRaport::MenuItemPreviewClick(QObject* sender) {
     FormPreview = nullptr;
     auto* window = qobject_cast<QWidget*>(sender);
     QWidget* owner = window && window->isWindow() ? window : this;
-    TFormPreview form(owner, pageCount, PrintEngine->HasPrinters());
-    form.OnRenderPage = [this](bool preview, int page) { PreviewPrint(preview, page); };
-    form.OnPaintPage = [this](QPixmap& picture, int zoom) { PreviewPaintPage(picture, zoom); };
-    FormPreview = &form;
-    modal::run(form);
-    FormPreview = nullptr;
+    const OneUseWindow<TFormPreview> form(&FormPreview, owner, pageCount,
+                                          PrintEngine->HasPrinters());
+    form->OnRenderPage = [this](bool preview, int page) { PreviewPrint(preview, page); };
+    form->OnPaintPage = [this](QPixmap& picture, int zoom) { PreviewPaintPage(picture, zoom); };
+    modal::run(*form);
 }
 
 void TFormRaport::PreviewPrint(bool preview, int page) {

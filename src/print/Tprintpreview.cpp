@@ -1,5 +1,6 @@
 #include "print/Tprintpreview.h"
 
+#include "platform/WindowRelease.h"
 #include "print/MarginsDialog.h"
 #include "print/PageDevice.h"
 #include "print/TextBandDevice.h"
@@ -195,10 +196,10 @@ bool TPrintPreview::PageSetupDialog(QWidget* owner) {
                       ToDialogUnits(MarginRight), ToDialogUnits(MarginBottom)};
     values.sheetWidth = ToDialogUnits(PhysicalWidthUnits());
     values.sheetHeight = ToDialogUnits(PhysicalHeightUnits());
-    MarginsDialog dialog(owner, values);
-    if (!dialog.runModal())
+    const OneUseWindow<MarginsDialog> dialog(nullptr, owner, values);
+    if (!dialog->runModal() || !dialog)
         return false;
-    const MarginsDialog::Sides chosen = dialog.margins();
+    const MarginsDialog::Sides chosen = dialog->margins();
     SetMargin(1, chosen.left * 0.001);
     SetMargin(2, chosen.top * 0.001);
     SetMargin(3, chosen.right * 0.001);
