@@ -23,7 +23,7 @@
 #include "link/LinkUi.h"
 #include "link/ScannerLink.h"
 #include "link/Zqd640protocol.h"
-#include "platform/MessageBoxes.h"
+#include "platform/Environment.h"
 #include "support/Simulator.h"
 
 #include <QAbstractItemModel>
@@ -259,17 +259,17 @@ void BM_ImportInTheProgram(benchmark::State& state) {
         return;
     }
     bool asked = false;
-    msgbox::setHandler([&asked](const msgbox::Request&) {
+    auto environment = std::make_shared<Environment>();
+    environment->dialogs = [](QDialog&) { return 0; };
+    environment->boxes = [&asked](const msgbox::Request&) {
         asked = true;
         return msgbox::Result::No;
-    });
+    };
     // The scanner's port is offered on the command line and chosen in the
     // port menu, as a user does.
-    TFormZQD640::environment().arguments = {"zqd640", "COMPORT=" + paced.scanner.SlavePath()};
-    auto window = std::make_unique<TFormZQD640>();
-    TFormZQD640::environment().arguments = {"zqd640"};
+    auto window = std::make_unique<TFormZQD640>(
+        QStringList{"zqd640", "COMPORT=" + paced.scanner.SlavePath()}, environment);
     window->show();
-    window->SetLinkWindowActiveCheck([] { return false; });
     window->link().Timer()->setInterval(24 * 3600 * 1000);
     if (auto* ports = window->findChild<QMenu*>(QStringLiteral("MenuItemCOM"))) {
         for (QAction* item : ports->actions())
@@ -286,7 +286,6 @@ void BM_ImportInTheProgram(benchmark::State& state) {
     TreeNode* entry = window->FindDeviceNode(paced.ident);
     if (!entry || asked) {
         state.SkipWithError("the scanner's file is not there");
-        msgbox::setHandler({});
         return;
     }
     paced.scanner.SetLineRate(rate);
@@ -307,7 +306,6 @@ void BM_ImportInTheProgram(benchmark::State& state) {
     });
     window->link().MenuItemPolaczClick(ScannerLink::Sender::None);
     window.reset();
-    msgbox::setHandler({});
 }
 
 void importArgs(benchmark::internal::Benchmark* b) {

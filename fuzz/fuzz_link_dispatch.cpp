@@ -15,8 +15,7 @@
 #include "link/Hexascii.h"
 #include "link/ScannerLink.h"
 #include "link/Zqd640protocol.h"
-#include "platform/MessageBoxes.h"
-#include "platform/ModalDialogs.h"
+#include "platform/Environment.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -55,14 +54,16 @@ TFormZQD640& window() {
         QSettings::setDefaultFormat(QSettings::IniFormat);
         for (auto scope : {QSettings::UserScope, QSettings::SystemScope})
             QSettings::setPath(QSettings::IniFormat, scope, settings.path());
-        modal::setDialogHandler([](QDialog&) { return 0; });
-        msgbox::setHandler([](const msgbox::Request& r) {
+        // The window's own environment answers its questions, whichever
+        // application it runs in.
+        auto environment = std::make_shared<Environment>();
+        environment->dialogs = [](QDialog&) { return 0; };
+        environment->boxes = [](const msgbox::Request& r) {
             if (r.buttons == msgbox::Buttons::Ok)
                 return msgbox::Result::Ok;
             return g_yes ? msgbox::Result::Yes : msgbox::Result::No;
-        });
-        TFormZQD640::environment().arguments = {"zqd640"};
-        g_window = new TFormZQD640;
+        };
+        g_window = new TFormZQD640(QStringList{"zqd640"}, environment);
         qAddPostRoutine([] {
             delete g_window;
             g_window = nullptr;

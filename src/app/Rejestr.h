@@ -35,11 +35,9 @@ struct TGraphSettings {
 };
 
 // The directory of the program's executable, without a trailing separator;
-// what "$(ZQD640)" stands for.
+// what "$(ZQD640)" stands for. The application's Environment may name
+// another (tests).
 QString GetExeDirectory();
-// Puts another directory in place of the executable's (tests); an empty one
-// goes back to the executable's.
-void SetExeDirectory(const QString& directory);
 
 // "DataBase": the directory holding the language file; empty when missing.
 QString ReadLanguageDirectory();

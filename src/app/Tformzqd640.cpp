@@ -11,6 +11,7 @@
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
 #include "link/ScannerLink.h"
+#include "platform/Environment.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ScreenFit.h"
 #include "platform/TImageList.h"
@@ -54,13 +55,12 @@ constexpr int kSeparatorWidth = 8;
 
 } // namespace
 
-TFormZQD640::Environment& TFormZQD640::environment() {
-    static Environment env{QCoreApplication::arguments()};
-    return env;
-}
-
-TFormZQD640::TFormZQD640(QWidget* parent) : QMainWindow(parent) {
+TFormZQD640::TFormZQD640(const QStringList& arguments,
+                         std::shared_ptr<const Environment> environment, QWidget* parent)
+    : QMainWindow(parent), FArguments(arguments) {
     FormZQD640 = this;
+    if (environment)
+        giveEnvironment(this, std::move(environment));
     buildWindow();
 
     Log = nullptr;
@@ -509,7 +509,7 @@ void TFormZQD640::FormCreate() {
 
 void TFormZQD640::readCommandLine() {
     FLink->SetReadTimeout(1000);
-    const CommandLine line = ParseCommandLine(environment().arguments, FLink->ReadTimeout());
+    const CommandLine line = ParseCommandLine(FArguments, FLink->ReadTimeout());
     FLink->SetReadTimeout(line.readTimeout);
     if (line.debug && !Log)
         Log = new TLog(QString());

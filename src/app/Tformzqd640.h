@@ -32,6 +32,7 @@ class QTreeWidgetItem;
 class QWidget;
 
 class DeviceTree;
+struct Environment;
 class MeasurementDocument;
 class ProtocolPrinter;
 class ScannerLink;
@@ -50,15 +51,14 @@ class TreeNode;
 class TFormZQD640 : public QMainWindow, public LinkUi {
     Q_OBJECT
 public:
-    explicit TFormZQD640(QWidget* parent = nullptr);
+    // The window of a program started with the command line (the program's
+    // name first). The window and every window it owns answer the user's
+    // questions, pick files and open links through the environment, when one
+    // is given; else through the application's.
+    explicit TFormZQD640(const QStringList& arguments,
+                         std::shared_ptr<const Environment> environment = {},
+                         QWidget* parent = nullptr);
     ~TFormZQD640() override;
-
-    // Start-up steps that depend on the command line and the environment are
-    // read from here; tests replace them before constructing the window.
-    struct Environment {
-        QStringList arguments;
-    };
-    static Environment& environment();
 
     // --- frame --------------------------------------------------------------
     void FormShow();
@@ -153,10 +153,6 @@ public:
     DeviceTree deviceTree() const;
     TFormLaczenie* connectingWindow() const;
     TFormZQD640Queries* busyWindow() const;
-    // The window counts as active for the idle listening (tests set it).
-    void SetLinkWindowActiveCheck(std::function<bool()> check) {
-        FLinkWindowActive = std::move(check);
-    }
 
     // --- printout and reports -------------------------------------------------
     void MenuItemPrintClick(QObject* sender = nullptr);
@@ -403,7 +399,7 @@ private:
     QPointer<TFormZQD640Queries> FBusyWindow;
     // Holds the main window while the connecting window is up.
     OwnerLock FConnectLock;
-    std::function<bool()> FLinkWindowActive;
+    QStringList FArguments;
     QString FExtraComPort;
     bool FFormShown = false;
     bool FExitConfirmed = false;

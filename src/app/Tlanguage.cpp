@@ -12,11 +12,6 @@ namespace {
 
 TLanguage theLanguage;
 
-QString& helpFileName() {
-    static QString name;
-    return name;
-}
-
 // Lines end at CR LF, and also at a lone CR or a lone LF.
 QList<QByteArrayView> splitLines(const QByteArray& bytes) {
     QList<QByteArrayView> lines;
@@ -58,8 +53,8 @@ QString convertValue(QString value) {
 
 TLanguage* const L = &theLanguage;
 
-QString TLanguage::HelpFile() {
-    return helpFileName();
+QString TLanguage::HelpFile() const {
+    return m_helpFile;
 }
 
 void TLanguage::Clear() {
@@ -73,7 +68,7 @@ void TLanguage::Clear() {
 void TLanguage::Unload() {
     Clear();
     m_directory.clear();
-    helpFileName().clear();
+    m_helpFile.clear();
 }
 
 bool TLanguage::SetLanguage(const QString& directory) {
@@ -82,10 +77,10 @@ bool TLanguage::SetLanguage(const QString& directory) {
         return false;
     if (dir == m_directory)
         return true;
-    helpFileName().clear();
+    m_helpFile.clear();
     const QString base = dir + QLatin1Char('/') + QLatin1String(kBaseName);
     if (QFileInfo(base + QStringLiteral(".hlp")).isFile())
-        helpFileName() = base + QStringLiteral(".hlp");
+        m_helpFile = base + QStringLiteral(".hlp");
     const QString file = base + QStringLiteral(".lng");
     if (!QFileInfo(file).isFile())
         return false;

@@ -32,15 +32,6 @@ RunListScope::RunListScope(QWidget* owner, const MeasurementDocument* document, 
 
 RunListScope::~RunListScope() = default;
 
-namespace {
-
-TFormZQD640Przebiegi::ModalRunner& modalRunner() {
-    static TFormZQD640Przebiegi::ModalRunner runner;
-    return runner;
-}
-
-} // namespace
-
 TFormZQD640Przebiegi::TFormZQD640Przebiegi(QWidget* owner, const MeasurementDocument* document,
                                            const QString& keyCount, const QString& keyData,
                                            const QString& keyType, const QString& keyDescription,
@@ -68,13 +59,7 @@ TFormZQD640Przebiegi::~TFormZQD640Przebiegi() {
     }
 }
 
-void TFormZQD640Przebiegi::setModalRunner(ModalRunner runner) {
-    modalRunner() = std::move(runner);
-}
-
 int TFormZQD640Przebiegi::ShowModal() {
-    if (modalRunner())
-        return modalRunner()(*this);
     // Window-modal: chart windows the list opens while it is up stay usable.
     setWindowModality(Qt::WindowModal);
     return modal::run(*this);

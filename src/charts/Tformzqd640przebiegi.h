@@ -47,12 +47,8 @@ public:
     // is no such item).
     int CheckedRunId(int index) const;
 
-    // Shows the window modally and returns its modal result. Tests put a
-    // runner in place of the modal loop; it gets the window and returns the
-    // result the user would have ended it with.
+    // Shows the window modally and returns its modal result.
     int ShowModal();
-    using ModalRunner = std::function<int(TFormZQD640Przebiegi&)>;
-    static void setModalRunner(ModalRunner runner);
 
     bool chartMode() const { return FChartMode; }
     const RunChecks& checks() const { return *FChecks; }

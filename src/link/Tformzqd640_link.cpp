@@ -320,8 +320,6 @@ void TFormZQD640::CloseLinkWindow() {
 }
 
 bool TFormZQD640::LinkWindowActive() const {
-    if (FLinkWindowActive)
-        return FLinkWindowActive();
     const QWidget* window = ShownServiceWindow();
     return QApplication::activeWindow() == (window ? window : this);
 }

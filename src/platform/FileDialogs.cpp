@@ -1,22 +1,11 @@
 #include "platform/FileDialogs.h"
 
+#include "platform/Environment.h"
+
 #include <QFileDialog>
 #include <QPointer>
 
 namespace filedialog {
-
-namespace {
-
-Handler& handler() {
-    static Handler h;
-    return h;
-}
-
-} // namespace
-
-void setHandler(Handler h) {
-    handler() = std::move(h);
-}
 
 QStringList qtFilters(const QString& filter) {
     QStringList out;
@@ -51,8 +40,9 @@ QString defaultSuffixFor(const QString& qtFilter, const QString& fallback) {
 }
 
 Result run(const Request& request) {
-    if (handler())
-        return handler()(request);
+    const Environment* environment = environmentOf(request.owner);
+    if (environment && environment->files)
+        return environment->files(request);
     // On the heap and watched, as the message boxes are: an owner that goes
     // while the dialog runs takes the dialog along, which then ends as if
     // cancelled.

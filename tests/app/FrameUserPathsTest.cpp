@@ -91,7 +91,7 @@ TEST_F(FrameUserPaths, NoWindowAsksForMoreThanItsScreenOffers) {
     };
     // Only one main window at a time: it owns the program's globals.
     window.reset();
-    window = std::make_unique<TFormZQD640>();
+    window = std::make_unique<TFormZQD640>(QStringList{"zqd640"});
     window->show();
     fits(*window);
     EXPECT_TRUE(window->statusBar()->isVisible());

@@ -20,6 +20,7 @@
 #include "support/RealWidgets.h"
 #include "support/ScannerConnection.h"
 #include "support/ScriptedBoxes.h"
+#include "support/TestEnvironment.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -48,20 +49,12 @@ QImage pixels(const QPixmap& pixmap) {
 
 class MainWindow : public ::testing::Test {
 protected:
-    void SetUp() override {
-        TFormZQD640::environment().arguments = {"zqd640"};
-        window = std::make_unique<TFormZQD640>();
-    }
-    void TearDown() override {
-        window.reset();
-        TFormZQD640::environment().arguments = {"zqd640"};
-    }
+    void SetUp() override { window = std::make_unique<TFormZQD640>(QStringList{"zqd640"}); }
+    void TearDown() override { window.reset(); }
     // The window started anew with that command line.
     void restart(const QStringList& arguments) {
         window.reset();
-        TFormZQD640::environment().arguments = arguments;
-        window = std::make_unique<TFormZQD640>();
-        TFormZQD640::environment().arguments = {"zqd640"};
+        window = std::make_unique<TFormZQD640>(arguments);
     }
 
     // Opens a document as if read from a file (path) or imported (no path).
@@ -149,8 +142,8 @@ TEST_F(MainWindow, CannotBeMadeSmallerThanItsToolBar) {
 
 TEST_F(MainWindow, ReadsTheCommandLine) {
     window.reset();
-    TFormZQD640::environment().arguments = {"zqd640", "readtimeout=2500", "COMPORT=/dev/pts/9"};
-    window = std::make_unique<TFormZQD640>();
+    window = std::make_unique<TFormZQD640>(
+        QStringList{"zqd640", "readtimeout=2500", "COMPORT=/dev/pts/9"});
     EXPECT_EQ(window->readTimeout(), 2500u);
     EXPECT_EQ(window->extraComPort(), "/dev/pts/9");
 }
@@ -345,8 +338,7 @@ TEST_F(MainWindow, DebugModeCreatesOneLogAndAnnouncesItsDirectory) {
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0) << "no log, no announcement";
     window.reset();
 
-    TFormZQD640::environment().arguments = {"zqd640", "DEBUG", "DEBUG"};
-    window = std::make_unique<TFormZQD640>();
+    window = std::make_unique<TFormZQD640>(QStringList{"zqd640", "DEBUG", "DEBUG"});
     ASSERT_NE(Log, nullptr);
     window->FormShow();
     ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
@@ -364,8 +356,7 @@ TEST_F(MainWindow, DebugModeCreatesOneLogAndAnnouncesItsDirectory) {
     window.reset();
     EXPECT_EQ(Log, nullptr) << "the log goes with the window";
 
-    TFormZQD640::environment().arguments = {"zqd640", "debug"};
-    window = std::make_unique<TFormZQD640>();
+    window = std::make_unique<TFormZQD640>(QStringList{"zqd640", "debug"});
     EXPECT_EQ(Log, nullptr);
 }
 
@@ -373,14 +364,13 @@ TEST_F(MainWindow, EveryStartCountsOnce) {
     const int afterFirst = ReadStartCounter();
     EXPECT_EQ(afterFirst, 1);
     window.reset();
-    window = std::make_unique<TFormZQD640>();
+    window = std::make_unique<TFormZQD640>(QStringList{"zqd640"});
     EXPECT_EQ(ReadStartCounter(), 2);
 }
 
 TEST_F(MainWindow, ADeviceGivenOnTheCommandLineIsAPortChoiceThatIsRemembered) {
     window.reset();
-    TFormZQD640::environment().arguments = {"zqd640", "COMPORT=/dev/pts/77"};
-    window = std::make_unique<TFormZQD640>();
+    window = std::make_unique<TFormZQD640>(QStringList{"zqd640", "COMPORT=/dev/pts/77"});
     QAction* item = nullptr;
     for (QAction* a : real::part<QMenu>(*window, "MenuItemCOM")->actions()) {
         if (a->text().contains("/dev/pts/77"))
@@ -396,11 +386,10 @@ TEST_F(MainWindow, ADeviceGivenOnTheCommandLineIsAPortChoiceThatIsRemembered) {
     EXPECT_EQ(window->comName(), "/dev/pts/77");
 
     window.reset();
-    window = std::make_unique<TFormZQD640>();
+    window = std::make_unique<TFormZQD640>(QStringList{"zqd640", "COMPORT=/dev/pts/77"});
     EXPECT_EQ(window->comName(), "/dev/pts/77") << "the stored choice comes back";
     window.reset();
-    TFormZQD640::environment().arguments = {"zqd640"};
-    window = std::make_unique<TFormZQD640>();
+    window = std::make_unique<TFormZQD640>(QStringList{"zqd640"});
     EXPECT_EQ(window->comName(), "") << "a stored port that is not listed is no choice";
 }
 
@@ -419,7 +408,7 @@ TEST_F(MainWindow, UsbIsOfferedExactlyWhenBridgesCanBeListed) {
         const bool bound = LdCanNotifyDevices();
         if (c.library == TLoadDLLs::kUdevLibrary && !bound)
             continue; // this machine has no device library to bind
-        window = std::make_unique<TFormZQD640>();
+        window = std::make_unique<TFormZQD640>(QStringList{"zqd640"});
 
         // (The window goes before the guard that its monitor was bound through.)
         if (!USBPortMonitor) {
@@ -528,8 +517,7 @@ TEST_F(MainWindow, RightClickOnTheRootOpensTheMemoryMenuOnlyWhileAPortExists) {
 // table goes last, so that a message can be looked up until the very end.
 TEST_F(MainWindow, ShutDownReleasesInItsOrder) {
     window.reset();
-    TFormZQD640::environment().arguments = {"zqd640", "DEBUG", "COMPORT=/dev/pts/77"};
-    window = std::make_unique<TFormZQD640>();
+    window = std::make_unique<TFormZQD640>(QStringList{"zqd640", "DEBUG", "COMPORT=/dev/pts/77"});
     TFormZQD640* w = window.get();
     ASSERT_NE(Log, nullptr);
     ASSERT_NE(USBPortMonitor, nullptr);
@@ -573,10 +561,10 @@ TEST_F(MainWindow, ShutDownReleasesInItsOrder) {
 
 TEST_F(MainWindow, ChartCommandListsTheShownDocumentsRunsOnlyWhenItHasAny) {
     struct RunnerReset {
-        ~RunnerReset() { TFormZQD640Przebiegi::setModalRunner({}); }
+        ~RunnerReset() { testenv::setWindowRunner<TFormZQD640Przebiegi>({}); }
     } runnerReset;
     int shown = 0;
-    TFormZQD640Przebiegi::setModalRunner([&](TFormZQD640Przebiegi& list) {
+    testenv::setWindowRunner<TFormZQD640Przebiegi>([&](TFormZQD640Przebiegi& list) {
         ++shown;
         EXPECT_EQ(FormZQD640Przebiegi, &list);
         EXPECT_TRUE(list.chartMode());

@@ -14,6 +14,7 @@
 #include "support/FileDialogProbe.h"
 #include "support/RealWidgets.h"
 #include "support/ScannerConnection.h"
+#include "support/TestEnvironment.h"
 
 #include <QAction>
 #include <QDialog>
@@ -198,9 +199,7 @@ protected:
         window.reset();
         if (scanner.SlavePath().isEmpty())
             ASSERT_TRUE(scanner.Start()) << scanner.Error().toStdString();
-        TFormZQD640::environment().arguments = scannerArguments(scanner);
-        window = std::make_unique<TFormZQD640>();
-        TFormZQD640::environment().arguments = {"zqd640"};
+        window = std::make_unique<TFormZQD640>(scannerArguments(scanner));
     }
     // The captions of "Połącz" in the menu and on its button, while the
     // scanner is connected.
@@ -379,10 +378,10 @@ TEST(ShippedLanguages, EnglishTranslatesTheMainWindowAndPolishRepeatsTheDesign) 
 // The shipped English file, chosen in settings, reaches the settings and
 // about windows too.
 TEST_F(MainWindowLanguage, ShippedEnglishTranslatesTheSettingsAndAboutWindows) {
-    SetExeDirectory(QFileInfo(QStringLiteral(ZQD_BUILT_DATA)).path());
+    testenv::setProgramDirectory(QFileInfo(QStringLiteral(ZQD_BUILT_DATA)).path());
     WriteLanguageDirectory(QStringLiteral(ZQD_BUILT_DATA "/English"));
     QStringList captions;
-    modal::setDialogHandler([&captions](QDialog& dialog) {
+    testenv::setDialogHandler([&captions](QDialog& dialog) {
         captions << dialog.windowTitle();
         if (auto* about = qobject_cast<TFormO*>(&dialog))
             captions << about->Button->text();
@@ -399,7 +398,7 @@ TEST_F(MainWindowLanguage, ShippedEnglishTranslatesTheSettingsAndAboutWindows) {
 
 // The scanner connection's own windows come up in the shipped English too.
 TEST_F(MainWindowLanguage, ShippedEnglishTranslatesTheConnectionWindows) {
-    SetExeDirectory(QFileInfo(QStringLiteral(ZQD_BUILT_DATA)).path());
+    testenv::setProgramDirectory(QFileInfo(QStringLiteral(ZQD_BUILT_DATA)).path());
     WriteLanguageDirectory(QStringLiteral(ZQD_BUILT_DATA "/English"));
     start();
     TFormLaczenie connecting(window.get());
@@ -419,7 +418,7 @@ TEST_F(MainWindowLanguage, ShippedEnglishTranslatesTheConnectionWindows) {
 // Qt's own texts in the boxes and file dialogs follow the language chosen:
 // the Polish user is asked "Tak"/"Nie" and opens files with "Anuluj".
 TEST_F(MainWindowLanguage, QtsOwnTextsFollowTheLanguage) {
-    SetExeDirectory(QFileInfo(QStringLiteral(ZQD_BUILT_DATA)).path());
+    testenv::setProgramDirectory(QFileInfo(QStringLiteral(ZQD_BUILT_DATA)).path());
     const struct {
         const char* language;
         const char* yes;

@@ -11,6 +11,7 @@
 #include "platform/FileDialogs.h"
 #include "support/RealWidgets.h"
 #include "support/ScriptedBoxes.h"
+#include "support/TestEnvironment.h"
 
 #include <QAction>
 #include <QDir>
@@ -83,15 +84,15 @@ class DocumentCommands : public ::testing::Test {
 protected:
     void SetUp() override {
         Myutils::OverrideRegionalSettings(QLocale(QLocale::Polish, QLocale::Poland));
-        TFormZQD640::environment().arguments = {"zqd640"};
-        filedialog::setHandler([this](const filedialog::Request& r) { return dialogs.run(r); });
-        window = std::make_unique<TFormZQD640>();
+        testenv::setFileDialogHandler(
+            [this](const filedialog::Request& r) { return dialogs.run(r); });
+        window = std::make_unique<TFormZQD640>(QStringList{"zqd640"});
         ASSERT_TRUE(dir.isValid());
     }
     void TearDown() override {
         EXPECT_TRUE(dialogs.answers.isEmpty()) << "unused dialog answers";
         window.reset();
-        filedialog::setHandler({});
+        testenv::setFileDialogHandler({});
         Myutils::ResetRegionalSettings();
     }
 

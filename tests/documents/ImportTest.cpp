@@ -19,6 +19,7 @@
 #include "link/Zqd640protocol.h"
 #include "support/PaintCount.h"
 #include "support/RecordBuilders.h"
+#include "support/TestEnvironment.h"
 
 #include <QComboBox>
 #include <QLocale>
@@ -61,8 +62,7 @@ class Import : public ::testing::Test {
 protected:
     void SetUp() override {
         Myutils::OverrideRegionalSettings(QLocale(QLocale::Polish, QLocale::Poland));
-        TFormZQD640::environment().arguments = {"zqd640"};
-        window = std::make_unique<TFormZQD640>();
+        window = std::make_unique<TFormZQD640>(QStringList{"zqd640"});
         for (const QString& line : kRootLines)
             window->deviceRoot()->document()->add(line);
     }
@@ -231,7 +231,7 @@ TEST_F(Import, MissingManualChecksAreAskedInTheEditorBeforeTheDocumentOpens) {
         record.manual3 = 2;
         record.testStatus = 0;
         int shown = 0;
-        TFormZQD640Modify::setModalRunner([&](TFormZQD640Modify& editor) {
+        testenv::setWindowRunner<TFormZQD640Modify>([&](TFormZQD640Modify& editor) {
             ++shown;
             EXPECT_EQ(topLevelCount(), 1) << "the document's node does not exist yet";
             auto choose = [&editor](const QString& label, const QString& item) {
@@ -257,7 +257,7 @@ TEST_F(Import, MissingManualChecksAreAskedInTheEditorBeforeTheDocumentOpens) {
         });
         TreeNode* entry = addEntry("00000018", "8", "STACJA");
         import(entry, records::BuildInspectionRecord(record), 245);
-        TFormZQD640Modify::setModalRunner({});
+        testenv::setWindowRunner<TFormZQD640Modify>({});
 
         EXPECT_EQ(shown, 1);
         TreeNode* node = lastTopLevel();

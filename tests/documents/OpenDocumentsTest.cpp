@@ -27,10 +27,7 @@ namespace {
 
 class OpenDocuments : public ::testing::Test {
 protected:
-    void SetUp() override {
-        TFormZQD640::environment().arguments = {"zqd640"};
-        window = std::make_unique<TFormZQD640>();
-    }
+    void SetUp() override { window = std::make_unique<TFormZQD640>(QStringList{"zqd640"}); }
 
     TreeNode* open(const QString& path, const QString& caption,
                    std::initializer_list<const char*> lines = {"[DATA]", "TYPE=3"}) {
@@ -328,9 +325,7 @@ TEST_F(OpenDocuments, ThePortDecidesTheScannerMenuAndTheHighlight) {
     sim::Simulator scanner;
     ASSERT_TRUE(scanner.Start()) << scanner.Error().toStdString();
     window.reset();
-    TFormZQD640::environment().arguments = scannerArguments(scanner);
-    window = std::make_unique<TFormZQD640>();
-    TFormZQD640::environment().arguments = {"zqd640"};
+    window = std::make_unique<TFormZQD640>(scannerArguments(scanner));
     TreeNode* root = window->deviceRoot();
     TreeNode* dir = addEntry(root, "KATALOG", "0");
     TreeNode* record = addEntry(dir, "BADANIE", "8");

@@ -7,6 +7,7 @@
 #include "documents/TreeNode.h"
 #include "support/RealWidgets.h"
 #include "support/ScriptedBoxes.h"
+#include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -139,9 +140,8 @@ TEST(PropertyEditorWindow, ALongPickListDropsDownSevenAndTheHeightIsFixed) {
 class ManualChecks : public ::testing::Test {
 protected:
     void SetUp() override {
-        TFormZQD640::environment().arguments = {"zqd640"};
-        window = std::make_unique<TFormZQD640>();
-        TFormZQD640Modify::setModalRunner([this](TFormZQD640Modify& w) {
+        window = std::make_unique<TFormZQD640>(QStringList{"zqd640"});
+        testenv::setWindowRunner<TFormZQD640Modify>([this](TFormZQD640Modify& w) {
             ++shown;
             EXPECT_EQ(FormZQD640Modify, &w);
             caption = w.windowTitle();
@@ -153,7 +153,7 @@ protected:
         });
     }
     void TearDown() override {
-        TFormZQD640Modify::setModalRunner({});
+        testenv::setWindowRunner<TFormZQD640Modify>({});
         EXPECT_EQ(FormZQD640Modify, nullptr) << "the editor is gone";
         window.reset();
     }
@@ -298,9 +298,8 @@ class PropertiesCommand : public ::testing::Test {
 protected:
     void SetUp() override {
         Myutils::OverrideRegionalSettings(QLocale(QLocale::Polish, QLocale::Poland));
-        TFormZQD640::environment().arguments = {"zqd640"};
-        window = std::make_unique<TFormZQD640>();
-        TFormZQD640Modify::setModalRunner([this](TFormZQD640Modify& w) {
+        window = std::make_unique<TFormZQD640>(QStringList{"zqd640"});
+        testenv::setWindowRunner<TFormZQD640Modify>([this](TFormZQD640Modify& w) {
             ++shown;
             caption = w.windowTitle();
             tabs = tabsOf(w);
@@ -308,7 +307,7 @@ protected:
         });
     }
     void TearDown() override {
-        TFormZQD640Modify::setModalRunner({});
+        testenv::setWindowRunner<TFormZQD640Modify>({});
         EXPECT_EQ(FormZQD640Modify, nullptr);
         window.reset();
         Myutils::ResetRegionalSettings();

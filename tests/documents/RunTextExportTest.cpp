@@ -8,6 +8,7 @@
 #include "support/DocumentOf.h"
 #include "support/RealWidgets.h"
 #include "support/ScriptedBoxes.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -205,8 +206,7 @@ class RunTextExportCommand : public ::testing::Test {
 protected:
     void SetUp() override {
         Myutils::OverrideRegionalSettings(QLocale(QLocale::Polish, QLocale::Poland));
-        TFormZQD640::environment().arguments = {"zqd640"};
-        filedialog::setHandler([this](const filedialog::Request& r) {
+        testenv::setFileDialogHandler([this](const filedialog::Request& r) {
             asked.append(r);
             if (answers.isEmpty()) {
                 ADD_FAILURE() << "a file dialog nobody expected";
@@ -214,7 +214,7 @@ protected:
             }
             return answers.dequeue();
         });
-        TFormZQD640Przebiegi::setModalRunner([this](TFormZQD640Przebiegi& list) {
+        testenv::setWindowRunner<TFormZQD640Przebiegi>([this](TFormZQD640Przebiegi& list) {
             ++picked;
             EXPECT_EQ(FormZQD640Przebiegi, &list);
             EXPECT_FALSE(list.chartMode());
@@ -223,15 +223,15 @@ protected:
                 shownRuns.push_back(list.CheckedRunId(i));
             return pick ? pick(list) : int(TFormZQD640Przebiegi::ResultOk);
         });
-        window = std::make_unique<TFormZQD640>();
+        window = std::make_unique<TFormZQD640>(QStringList{"zqd640"});
         ASSERT_TRUE(dir.isValid());
     }
     void TearDown() override {
         EXPECT_TRUE(answers.isEmpty()) << "unused dialog answers";
         EXPECT_EQ(FormZQD640Przebiegi, nullptr) << "the run list is gone";
         window.reset();
-        TFormZQD640Przebiegi::setModalRunner({});
-        filedialog::setHandler({});
+        testenv::setWindowRunner<TFormZQD640Przebiegi>({});
+        testenv::setFileDialogHandler({});
         Myutils::ResetRegionalSettings();
     }
 

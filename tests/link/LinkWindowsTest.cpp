@@ -21,6 +21,7 @@
 #include "support/RecordBuilders.h"
 #include "support/ScriptedBoxes.h"
 #include "support/Simulator.h"
+#include "support/TestEnvironment.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -235,12 +236,12 @@ TEST(UsbChooser, OkOnlyWhileARowIsSelected) {
     chooser.FUSBList->clearSelection();
     EXPECT_FALSE(chooser.FUSBOkButton->isEnabled());
 
-    modal::setDialogHandler([&](QDialog&) {
+    testenv::setDialogHandler([&](QDialog&) {
         chooser.FUSBList->topLevelItem(1)->setSelected(true);
         return int(QDialog::Accepted);
     });
     EXPECT_EQ(chooser.Run(), "ZQD640-2");
-    modal::setDialogHandler([](QDialog&) { return int(QDialog::Rejected); });
+    testenv::setDialogHandler([](QDialog&) { return int(QDialog::Rejected); });
     EXPECT_EQ(chooser.Run(), "");
 }
 
@@ -401,7 +402,7 @@ TEST_F(MainWindowLink, UsbPortChoice) {
 
     useBridges({{"/usb/1", "ZQD640 A", "ZQD640-1", ""}, {"/usb/2", "ZQD640 B", "ZQD640-2", ""}});
     int shown = 0;
-    modal::setDialogHandler([&](QDialog& dialog) {
+    testenv::setDialogHandler([&](QDialog& dialog) {
         ++shown;
         auto* chooser = qobject_cast<UsbPortChooser*>(&dialog);
         EXPECT_NE(chooser, nullptr);
@@ -421,10 +422,9 @@ TEST_F(MainWindowLink, DebugModeLogsEveryConnectionInAFileOfItsOwn) {
     const QByteArray oldTemp = qgetenv("TEMP");
     qputenv("TEMP", logs.path().toLocal8Bit());
     window.reset();
-    TFormZQD640::environment().arguments = {"zqd640", "DEBUG", "COMPORT=" + scanner.SlavePath()};
-    window = std::make_unique<TFormZQD640>();
+    window = std::make_unique<TFormZQD640>(
+        QStringList{"zqd640", "DEBUG", "COMPORT=" + scanner.SlavePath()});
     qputenv("TEMP", oldTemp);
-    window->SetLinkWindowActiveCheck([] { return false; });
     window->link().Timer()->setInterval(24 * 3600 * 1000);
     for (QAction* a : real::part<QMenu>(*window, "MenuItemCOM")->actions())
         if (a->text().contains(scanner.SlavePath()))

@@ -21,6 +21,7 @@
 #include "support/RealWidgets.h"
 #include "support/ScriptedBoxes.h"
 #include "support/Simulator.h"
+#include "support/TestEnvironment.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -85,7 +86,7 @@ protected:
     int nameDialogs = 0;
     void answerName(const QString& caption, const QString& label, const QString& shown,
                     const QString& refused, const QString& name) {
-        modal::setDialogHandler([=, this](QDialog& d) {
+        testenv::setDialogHandler([=, this](QDialog& d) {
             ++nameDialogs;
             auto* dialog = qobject_cast<TFormFileName*>(&d);
             EXPECT_NE(dialog, nullptr);
@@ -340,7 +341,7 @@ TEST_F(MemoryWindow, WithoutAConnectionTheCommandsRefuse) {
                             real::part<QAction>(*window, "MenuItem0x06")})
         hidden->setVisible(true);
     int dialogs = 0;
-    modal::setDialogHandler([&](QDialog&) {
+    testenv::setDialogHandler([&](QDialog&) {
         ++dialogs;
         return int(QDialog::Accepted);
     });
@@ -374,7 +375,7 @@ TEST_F(MemoryWindow, TheConnectionEndingWhileTheUserIsAskedQueuesNothing) {
     };
 
     select("RAPORTY");
-    msgbox::setHandler([&](const msgbox::Request&) {
+    testenv::setBoxHandler([&](const msgbox::Request&) {
         unplug();
         return msgbox::Result::Yes;
     });
@@ -388,7 +389,7 @@ TEST_F(MemoryWindow, TheConnectionEndingWhileTheUserIsAskedQueuesNothing) {
     // The entry under the rename dialog goes with the branch.
     connectScanner();
     select("POMIARY/SKP1");
-    modal::setDialogHandler([&](QDialog& d) {
+    testenv::setDialogHandler([&](QDialog& d) {
         unplug();
         static_cast<TFormFileName&>(d).EditFileName->setText("NOWY");
         return int(QDialog::Accepted);
@@ -406,7 +407,7 @@ TEST_F(MemoryWindow, TheHiddenCommandsActOnlyWhenShown) {
     connectScanner();
     select("POMIARY/SKP1");
     int dialogs = 0;
-    modal::setDialogHandler([&](QDialog&) {
+    testenv::setDialogHandler([&](QDialog&) {
         ++dialogs;
         return int(QDialog::Rejected);
     });
@@ -434,7 +435,7 @@ TEST_F(MemoryWindow, MoveOffersTheDirectoriesOnlyAndSendsTheChosenOne) {
     select("POMIARY/SKP1");
     ASSERT_TRUE(real::part<QAction>(*window, "MenuItem0x06")->isEnabled());
     int dialogs = 0;
-    modal::setDialogHandler([&](QDialog& d) {
+    testenv::setDialogHandler([&](QDialog& d) {
         ++dialogs;
         auto* picker = qobject_cast<TFormFolders*>(&d);
         EXPECT_NE(picker, nullptr);

@@ -27,10 +27,9 @@ class ScannerWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(scanner.Start()) << scanner.Error().toStdString();
-        TFormZQD640::environment().arguments = {"zqd640", "COMPORT=" + scanner.SlavePath()};
-        window = std::make_unique<TFormZQD640>();
+        window =
+            std::make_unique<TFormZQD640>(QStringList{"zqd640", "COMPORT=" + scanner.SlavePath()});
         window->show();
-        window->SetLinkWindowActiveCheck([] { return false; });
         window->link().Timer()->setInterval(24 * 3600 * 1000);
         for (QAction* a : real::part<QMenu>(*window, "MenuItemCOM")->actions())
             if (a->text().contains(scanner.SlavePath()))
@@ -41,7 +40,6 @@ protected:
         if (window && window->portOpen())
             window->link().MenuItemPolaczClick(ScannerLink::Sender::None);
         window.reset();
-        TFormZQD640::environment().arguments = {"zqd640"};
     }
 
     // No exchange runs and none waits.

@@ -20,6 +20,7 @@
 #include "support/RealWidgets.h"
 #include "support/ScriptedBoxes.h"
 #include "support/Simulator.h"
+#include "support/TestEnvironment.h"
 
 #include <QAction>
 #include <QFile>
@@ -64,7 +65,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         ScannerWindowTest::SetUp();
-        filedialog::setHandler([this](const filedialog::Request& r) {
+        testenv::setFileDialogHandler([this](const filedialog::Request& r) {
             dialogs.append(r);
             filedialog::Result result;
             result.accepted = !chosenFile.isEmpty();
@@ -74,7 +75,7 @@ protected:
     }
     void TearDown() override {
         ScannerWindowTest::TearDown();
-        filedialog::setHandler({});
+        testenv::setFileDialogHandler({});
     }
 
     // The three images' identification has come back.
@@ -86,7 +87,7 @@ protected:
     int serve(const std::function<void(TFormZQD640Serwis&)>& script, bool waitForImages = true) {
         bool ran = false;
         int result = -1;
-        modal::setDialogHandler([&](QDialog& dialog) {
+        testenv::setDialogHandler([&](QDialog& dialog) {
             auto* w = qobject_cast<TFormZQD640Serwis*>(&dialog);
             if (!w) {
                 ADD_FAILURE() << "another window: " << dialog.objectName().toStdString();

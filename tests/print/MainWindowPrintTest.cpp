@@ -8,6 +8,7 @@
 #include "print/Tprintpreview.h"
 #include "support/RealWidgets.h"
 #include "support/ScriptedBoxes.h"
+#include "support/TestEnvironment.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,7 +36,7 @@ namespace {
 
 class PrintCommands : public ::testing::Test {
 protected:
-    void SetUp() override { TFormZQD640::environment().arguments = {"zqd640"}; }
+    void SetUp() override {}
     void TearDown() override {
         window.reset();
         SetProgramPrintDevice(nullptr);
@@ -43,7 +44,7 @@ protected:
     // The main window printing on the device (null: the program's printer).
     void makeWindow(PageDevice* device = nullptr) {
         SetProgramPrintDevice(device);
-        window = std::make_unique<TFormZQD640>();
+        window = std::make_unique<TFormZQD640>(QStringList{"zqd640"});
     }
     // Opens the document as if read from a file; it becomes the shown one.
     TreeNode* open(const MeasurementDocument& doc) {
@@ -101,7 +102,7 @@ TEST_F(PrintCommands, WithoutPrinterAndFilePrintingIsRefusedWhileThePreviewWorks
 
     open(LoadFixture("vehicle.zqd"));
     bool shown = false;
-    modal::setDialogHandler([&](QDialog& d) {
+    testenv::setDialogHandler([&](QDialog& d) {
         auto& preview = dynamic_cast<TFormPreview&>(d);
         preview.show();
         shown = preview.Image->isVisible();
@@ -195,7 +196,7 @@ TEST_F(PrintCommands, ThePreviewToolButtonOpensThePreviewWhosePageAndZoomButtons
     window->printPreview()->setDisplayList(&list);
 
     bool ran = false;
-    modal::setDialogHandler([&](QDialog& d) {
+    testenv::setDialogHandler([&](QDialog& d) {
         ran = true;
         auto& w = dynamic_cast<TFormPreview&>(d);
         EXPECT_EQ(FormPreview, &w);
@@ -291,7 +292,7 @@ TEST_F(PrintCommands, ThePreviewOfFourHundredStoredCodesGoesThroughEveryPage) {
     window->printPreview()->setDisplayList(&list);
     int pages = 0;
     QStringList shown;
-    modal::setDialogHandler([&](QDialog& d) {
+    testenv::setDialogHandler([&](QDialog& d) {
         auto& w = dynamic_cast<TFormPreview&>(d);
         w.show();
         pages = w.PageCount;
@@ -330,7 +331,7 @@ TEST_F(PrintCommands, CtrlVPreviewsAndCtrlPPrints) {
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     int previews = 0;
-    modal::setDialogHandler([&](QDialog& d) {
+    testenv::setDialogHandler([&](QDialog& d) {
         previews += dynamic_cast<TFormPreview*>(&d) != nullptr;
         return int(QDialog::Rejected);
     });

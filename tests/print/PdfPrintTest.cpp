@@ -14,6 +14,7 @@
 #include "support/ScannerConnection.h"
 #include "support/ScriptedBoxes.h"
 #include "support/Simulator.h"
+#include "support/TestEnvironment.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -40,11 +41,10 @@ namespace {
 class RealPrinting : public ::testing::Test {
 protected:
     void SetUp() override {
-        TFormZQD640::environment().arguments = {"zqd640"};
         // The program's printer as it starts: the system's printers (the
         // tests' own server's, or none).
         ProgramPrinterService().useSystemPrinters();
-        window = std::make_unique<TFormZQD640>();
+        window = std::make_unique<TFormZQD640>(QStringList{"zqd640"});
     }
     void TearDown() override {
         window.reset();
@@ -92,7 +92,7 @@ TEST_F(RealPrinting, TheProtocolPrintsToAPdfFileChosenInThePrintDialog) {
     open("vehicle.zqd");
 
     bool offered = false;
-    modal::setDialogHandler([&](QDialog& d) {
+    testenv::setDialogHandler([&](QDialog& d) {
         auto* dialog = dynamic_cast<QPrintDialog*>(&d);
         offered = dialog && chooseFile(*dialog, pdf);
         if (!offered)
@@ -153,7 +153,7 @@ TEST_F(RealPrinting, APaperChosenInThePrintDialogBreaksThePagesAnewAndEveryOneIs
     const QString pdf = dir.filePath("a5.pdf");
     open("long-stamp.zqd");
     int countedBefore = 0;
-    modal::setDialogHandler([&](QDialog& d) {
+    testenv::setDialogHandler([&](QDialog& d) {
         countedBefore = window->printPreview()->KeptPageCount;
         auto& dialog = dynamic_cast<QPrintDialog&>(d);
         if (!chooseFile(dialog, pdf))
@@ -226,12 +226,12 @@ TEST_F(RealPrinting, TheProtocolPrintsOnTheQueuesOfTheTestsOwnPrintServer) {
     ProgramPrinterService().useSystemPrinters();
     ASSERT_GE(ProgramPrinterService().printerCount(), 1);
     EXPECT_EQ(ProgramPrinterService().printer().printerName(), PrivateCups::kQueue);
-    window = std::make_unique<TFormZQD640>();
+    window = std::make_unique<TFormZQD640>(QStringList{"zqd640"});
     open("long-stamp.zqd");
 
     QString offered;
     QString wanted = PrivateCups::kQueue;
-    modal::setDialogHandler([&](QDialog& d) {
+    testenv::setDialogHandler([&](QDialog& d) {
         auto& dialog = dynamic_cast<QPrintDialog&>(d);
         auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
         if (!printers)
@@ -284,9 +284,7 @@ TEST_F(RealPrinting, TheProtocolOfEveryDocumentImportedFromTheScannerPrints) {
     ASSERT_TRUE(scanner.Start()) << scanner.Error().toStdString();
     scanner.LoadDemoContent();
     window.reset();
-    TFormZQD640::environment().arguments = scannerArguments(scanner);
-    window = std::make_unique<TFormZQD640>();
-    TFormZQD640::environment().arguments = {"zqd640"};
+    window = std::make_unique<TFormZQD640>(scannerArguments(scanner));
     const ScannerConnection connection(*window, scanner);
     const ScannerLink& link = window->link();
     const auto quiet = [&] {
@@ -373,7 +371,7 @@ TEST_F(RealPrinting, TheProtocolOfEveryDocumentImportedFromTheScannerPrints) {
         window->treeView()->setCurrentItem(imported[i]);
         ASSERT_EQ(window->shownNode(), imported[i]);
         const QString pdf = dir.filePath(QStringLiteral("import%1.pdf").arg(i));
-        modal::setDialogHandler([&](QDialog& d) {
+        testenv::setDialogHandler([&](QDialog& d) {
             auto* dialog = dynamic_cast<QPrintDialog*>(&d);
             if (!dialog || !chooseFile(*dialog, pdf))
                 return int(QDialog::Rejected);

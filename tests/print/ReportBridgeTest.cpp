@@ -13,6 +13,7 @@
 #include "print/richtext/Richeditqorv.h"
 #include "support/RealWidgets.h"
 #include "support/ScriptedBoxes.h"
+#include "support/TestEnvironment.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -36,14 +37,13 @@ const QStringList kReport = {QString::fromUtf8("Raport z badania pojazdu GD 4521
 class ReportBridge : public ::testing::Test {
 protected:
     void SetUp() override {
-        TFormZQD640::environment().arguments = {"zqd640"};
         SetProgramPrintDevice(&printer);
-        window = std::make_unique<TFormZQD640>();
+        window = std::make_unique<TFormZQD640>(QStringList{"zqd640"});
     }
     void TearDown() override {
         window.reset();
         SetProgramPrintDevice(nullptr);
-        filedialog::setHandler({});
+        testenv::setFileDialogHandler({});
     }
     // A recorded report opened from a file (saved: image 3), or just read
     // from the scanner (image 4).
@@ -57,7 +57,7 @@ protected:
     // The editor as the bridge shows it, worked by the test, then closed by
     // its Exit button.
     void whenEditorShown(const std::function<void(TFormRaport&)>& work) {
-        modal::setDialogHandler([this, work](QDialog& d) {
+        testenv::setDialogHandler([this, work](QDialog& d) {
             auto* editor = dynamic_cast<TFormRaport*>(&d);
             if (!editor) {
                 ADD_FAILURE() << "not the report editor: " << d.objectName().toStdString();
@@ -212,7 +212,7 @@ TEST_F(ReportBridge, PrintAndPreviewNeverShowTheEditor) {
     const QString hex = stored(node);
     QStringList shown;
     QWidget* previewOwner = nullptr;
-    modal::setDialogHandler([&](QDialog& d) {
+    testenv::setDialogHandler([&](QDialog& d) {
         shown << d.objectName();
         if (auto* preview = dynamic_cast<TFormPreview*>(&d)) {
             previewOwner = preview->parentWidget();
@@ -256,7 +256,7 @@ TEST_F(ReportBridge, TheReportSavedAsRtfReadsAsTheReport) {
     open(ScannerReportHex(kReport));
     QTemporaryDir dir;
     const QString path = dir.filePath("raport.rtf");
-    filedialog::setHandler([&](const filedialog::Request&) {
+    testenv::setFileDialogHandler([&](const filedialog::Request&) {
         return filedialog::Result{true, path, 1};
     });
     ASSERT_TRUE(real::part<QAction>(*window, "MenuItemRaportZapisz")->isEnabled());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileDialogs.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,13 @@
 inline filedialog::Request nextFileDialog(const std::function<void()>& action) {
     filedialog::Request seen;
     int dialogs = 0;
-    filedialog::setHandler([&](const filedialog::Request& request) {
+    testenv::setFileDialogHandler([&](const filedialog::Request& request) {
         seen = request;
         ++dialogs;
         return filedialog::Result{};
     });
     action();
-    filedialog::setHandler({});
+    testenv::setFileDialogHandler({});
     EXPECT_EQ(dialogs, 1) << "the action opens one file dialog";
     return seen;
 }

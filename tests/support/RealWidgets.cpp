@@ -5,6 +5,7 @@
 
 #include "platform/MessageBoxes.h"
 #include "platform/ModalDialogs.h"
+#include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -142,8 +143,8 @@ bool chooseMenuItemByKeys(QMenu* menu, QAction* item) {
 }
 
 ModalSteps::ModalSteps() {
-    msgbox::setHandler({});
-    modal::setDialogHandler({});
+    testenv::setBoxHandler({});
+    testenv::setDialogHandler({});
     m_timer.setInterval(kTickMs);
     connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
     m_timer.start();

@@ -14,9 +14,7 @@ protected:
     // The window started anew with that command line.
     void restart(const QStringList& arguments) {
         window.reset();
-        TFormZQD640::environment().arguments = arguments;
-        window = std::make_unique<TFormZQD640>();
-        TFormZQD640::environment().arguments = {"zqd640"};
+        window = std::make_unique<TFormZQD640>(arguments);
         window->show();
     }
     void TearDown() override { window.reset(); }
