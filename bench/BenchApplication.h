@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/ModalDialogs.h"
+#include "platform/Application.h"
+#include "platform/Environment.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -10,11 +11,17 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 // The application object of a benchmark that shows windows: offscreen
 // unless a platform is given, the program's settings in a directory of the
 // benchmark's own, and every modal window of the program closed at once.
 inline QApplication& benchApplication() {
+    static const auto environment = [] {
+        auto e = std::make_shared<Environment>();
+        e->dialogs = [](QDialog&) { return 0; };
+        return e;
+    }();
     static int argc = 1;
     static char name[] = "bench";
     static char* argv[] = {name, nullptr};
@@ -22,12 +29,11 @@ inline QApplication& benchApplication() {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QStandardPaths::setTestModeEnabled(true);
-        auto* a = new QApplication(argc, argv);
+        auto* a = new Application(argc, argv, environment);
         static QTemporaryDir settings;
         QSettings::setDefaultFormat(QSettings::IniFormat);
         for (auto scope : {QSettings::UserScope, QSettings::SystemScope})
             QSettings::setPath(QSettings::IniFormat, scope, settings.path());
-        modal::setDialogHandler([](QDialog&) { return 0; });
         return a;
     }();
     return *app;

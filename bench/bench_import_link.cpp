@@ -23,13 +23,15 @@
 #include "link/LinkUi.h"
 #include "link/ScannerLink.h"
 #include "link/Zqd640protocol.h"
-#include "platform/MessageBoxes.h"
+#include "platform/Environment.h"
 #include "support/Simulator.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QMenu>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -198,7 +200,8 @@ public:
                 loop->quit();
             return;
         }
-        link->FRequestQueue.add(BuildFileChunkRequest(FileReplyIdent(reply), ++chunk));
+        link->ImportChunkReceived(FileReplyIdent(reply), chunk - 1, data);
+        ++chunk;
     }
     void HandleStatReply(const QString&) override {}
     void HandleFunReply(const QString&) override {}
@@ -229,8 +232,7 @@ void BM_ImportThroughTheLink(benchmark::State& state) {
     link.Timer()->setInterval(24 * 3600 * 1000);
     link.MenuItemPolaczClick(ScannerLink::Sender::Command);
     runUntil([&] {
-        return !link.ExchangeRunning() && link.FRequestQueue.isEmpty() &&
-               link.FCurrentRequest.isEmpty();
+        return !link.ExchangeRunning() && link.QueueEmpty() && link.CurrentRequest().isEmpty();
     });
     paced.scanner.SetLineRate(rate);
     measure(state, rate, chunkSize, false, [&] {
@@ -238,8 +240,8 @@ void BM_ImportThroughTheLink(benchmark::State& state) {
         ui.loop = &loop;
         ui.done = false;
         ui.chunk = 0;
-        link.FRequestQueue.add(BuildFileChunkRequest(paced.ident, 0));
-        link.SendRequest(link.FRequestQueue.at(0));
+        link.BeginImport(paced.ident);
+        link.WMSendNext();
         runLoop(loop);
         ui.loop = nullptr;
         return ui.done && !ui.failed && ui.chunk == kChunks;
@@ -257,26 +259,33 @@ void BM_ImportInTheProgram(benchmark::State& state) {
         return;
     }
     bool asked = false;
-    msgbox::setHandler([&asked](const msgbox::Request&) {
+    auto environment = std::make_shared<Environment>();
+    environment->dialogs = [](QDialog&) { return 0; };
+    environment->boxes = [&asked](const msgbox::Request&) {
         asked = true;
         return msgbox::Result::No;
-    });
-    TFormZQD640::environment().arguments = {"zqd640"};
-    auto window = std::make_unique<TFormZQD640>();
+    };
+    // The scanner's port is offered on the command line and chosen in the
+    // port menu, as a user does.
+    auto window = std::make_unique<TFormZQD640>(
+        QStringList{"zqd640", "COMPORT=" + paced.scanner.SlavePath()}, environment);
     window->show();
-    window->SetLinkWindowActiveCheck([] { return false; });
     window->link().Timer()->setInterval(24 * 3600 * 1000);
-    window->FComName = paced.scanner.SlavePath();
-    window->MenuItemPolaczClick(window->MenuItemPolacz);
+    if (auto* ports = window->findChild<QMenu*>(QStringLiteral("MenuItemCOM"))) {
+        for (QAction* item : ports->actions())
+            if (item->text().contains(paced.scanner.SlavePath()))
+                item->trigger();
+    }
+    if (auto* connect = window->findChild<QAction*>(QStringLiteral("MenuItemPolacz")))
+        connect->trigger();
     runUntil([&] {
         const ScannerLink& link = window->link();
-        return !link.ExchangeRunning() && link.FRequestQueue.isEmpty() &&
-               link.FCurrentRequest.isEmpty() && !window->connectingWindow();
+        return !link.ExchangeRunning() && link.QueueEmpty() && link.CurrentRequest().isEmpty() &&
+               !window->connectingWindow();
     });
     TreeNode* entry = window->FindDeviceNode(paced.ident);
     if (!entry || asked) {
         state.SkipWithError("the scanner's file is not there");
-        msgbox::setHandler({});
         return;
     }
     paced.scanner.SetLineRate(rate);
@@ -297,7 +306,6 @@ void BM_ImportInTheProgram(benchmark::State& state) {
     });
     window->link().MenuItemPolaczClick(ScannerLink::Sender::None);
     window.reset();
-    msgbox::setHandler({});
 }
 
 void importArgs(benchmark::internal::Benchmark* b) {

@@ -10,7 +10,7 @@
 #include "app/Tformzqd640.h"
 #include "link/Comportlist.h"
 #include "platform/Application.h"
-#include "platform/ModalDialogs.h"
+#include "platform/Environment.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -63,8 +63,9 @@ int runChild(const char* kind, int argc, char** argv) {
         IncrementStartCounter();
         return 0;
     }
-    modal::setDialogHandler([](QDialog&) { return 0; });
-    TFormZQD640 window;
+    auto environment = std::make_shared<Environment>();
+    environment->dialogs = [](QDialog&) { return 0; };
+    TFormZQD640 window(QCoreApplication::arguments(), environment);
     window.show();
     settleAndLeave();
 }

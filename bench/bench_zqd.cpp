@@ -244,10 +244,12 @@ void BM_OpenInProgram(benchmark::State& state) {
     benchApplication();
     const bool compressed = state.range(0) != 0;
     const QString path = largeFile(compressed);
-    filedialog::setHandler([&path](const filedialog::Request&) {
+    auto environment = std::make_shared<Environment>();
+    environment->dialogs = [](QDialog&) { return 0; };
+    environment->files = [&path](const filedialog::Request&) {
         return filedialog::Result{true, path, 1};
-    });
-    TFormZQD640 window;
+    };
+    TFormZQD640 window(QStringList{"zqd640"}, environment);
     window.show();
     QCoreApplication::processEvents();
     for (auto _ : state) {
@@ -262,7 +264,6 @@ void BM_OpenInProgram(benchmark::State& state) {
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    filedialog::setHandler({});
     state.SetBytesProcessed(state.iterations() * documentBytes());
     const double bare = bestSeconds()[compressed ? "bare compressed" : "bare scrambled"];
     if (bare > 0)

@@ -16,8 +16,7 @@
 #include "link/Hexascii.h"
 #include "link/ScannerLink.h"
 #include "link/Zqd640protocol.h"
-#include "platform/MessageBoxes.h"
-#include "platform/ModalDialogs.h"
+#include "platform/Environment.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -51,14 +50,16 @@ TFormZQD640& window() {
         QSettings::setDefaultFormat(QSettings::IniFormat);
         for (auto scope : {QSettings::UserScope, QSettings::SystemScope})
             QSettings::setPath(QSettings::IniFormat, scope, settings.path());
-        modal::setDialogHandler([](QDialog&) { return 0; });
-        msgbox::setHandler([](const msgbox::Request& r) {
+        // The window's own environment answers its questions, whichever
+        // application it runs in.
+        auto environment = std::make_shared<Environment>();
+        environment->dialogs = [](QDialog&) { return 0; };
+        environment->boxes = [](const msgbox::Request& r) {
             if (r.buttons == msgbox::Buttons::Ok)
                 return msgbox::Result::Ok;
             return g_yes ? msgbox::Result::Yes : msgbox::Result::No;
-        });
-        TFormZQD640::environment().arguments = {"zqd640"};
-        g_window = new TFormZQD640;
+        };
+        g_window = new TFormZQD640(QStringList{"zqd640"}, environment);
         qAddPostRoutine([] {
             delete g_window;
             g_window = nullptr;
@@ -87,19 +88,13 @@ TreeNode* firstImportable(TreeNode* root) {
 // Back to a connection's start: nothing queued, no scanner entries, no
 // imported documents.
 void reset(TFormZQD640& w) {
-    ScannerLink& link = w.link();
-    link.FRequestQueue.clear();
-    link.FCurrentRequest.clear();
-    link.FCurrentReply.clear();
-    link.FAbort = false;
-    link.FFileBytes = 0;
-    w.EmptyDeviceBranch();
+    w.link().Shutdown();
+    static_cast<LinkUi&>(w).EmptyDeviceBranch();
     QTreeWidget* tree = w.treeView();
     for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) {
         if (tree->topLevelItem(i) != w.deviceRoot())
             w.DeleteNodeRecursive(tree->topLevelItem(i));
     }
-    w.FOpenFiles->clear();
     w.deviceRoot()->document()->clear();
 }
 
@@ -139,13 +134,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         QString request;
         if (!(flags & 2))
-            request = link.FRequestQueue.isEmpty() ? link.StartRequest() : link.FRequestQueue.at(0);
-        link.FCurrentRequest = request;
-        link.FCurrentReply = BytesToHex(reply);
-        link.HandleReply();
+            request = link.QueueEmpty() ? link.StartRequest() : link.QueuedRequests().first();
+        link.HandleReply(request, BytesToHex(reply));
 
-        for (int i = 0; i < link.FRequestQueue.count(); ++i)
-            check(VerifyFrame(link.FRequestQueue.at(i)));
+        for (const QString& queued : link.QueuedRequests())
+            check(VerifyFrame(queued));
         forEachEntry(w.deviceRoot(), [](TreeNode* n) {
             check(n->document() != nullptr);
             check(n->document()->value(QStringLiteral("IDENT")).size() == 8);

@@ -2,6 +2,7 @@
 
 #include "app/Loaddll.h"
 #include "platform/CodePage.h"
+#include "platform/Environment.h"
 #include "platform/SettingsBackend.h"
 
 #include <QCoreApplication>
@@ -34,11 +35,6 @@ const char* const kAxisColor = "AxisColor";
 const char* const kAddLineColor = "AddLineColor";
 
 const QString kMacro = QStringLiteral("$(ZQD640)");
-
-QString& exeDirectoryOverride() {
-    static QString directory;
-    return directory;
-}
 
 QString programKey() {
     return QLatin1String(kKeyPath);
@@ -149,12 +145,10 @@ bool GraphSettings(TGraphSettings& s, bool write) {
 } // namespace
 
 QString GetExeDirectory() {
-    const QString& override = exeDirectoryOverride();
-    return override.isEmpty() ? QCoreApplication::applicationDirPath() : override;
-}
-
-void SetExeDirectory(const QString& directory) {
-    exeDirectoryOverride() = directory;
+    const Environment* environment = environmentOf(QCoreApplication::instance());
+    const QString given =
+        environment && environment->programDirectory ? environment->programDirectory() : QString();
+    return given.isEmpty() ? QCoreApplication::applicationDirPath() : given;
 }
 
 QString WithProgramMacro(const QString& path, const QString& programDirectory) {

@@ -35,11 +35,9 @@ struct TGraphSettings {
 };
 
 // The directory of the program's executable, without a trailing separator;
-// what "$(ZQD640)" stands for.
+// what "$(ZQD640)" stands for. The application's Environment may name
+// another (tests).
 QString GetExeDirectory();
-// Puts another directory in place of the executable's (tests); an empty one
-// goes back to the executable's.
-void SetExeDirectory(const QString& directory);
 // The path with "$(ZQD640)" in place of the program directory when it is
 // that directory or lies below it; any other path as it is.
 QString WithProgramMacro(const QString& path, const QString& programDirectory);

@@ -3,6 +3,7 @@
 #include "app/Getfileversion.h"
 #include "app/Tlanguage.h"
 #include "app/Zasoby.h"
+#include "platform/Environment.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -19,14 +20,10 @@ TFormO* FormO = nullptr;
 
 namespace {
 
-std::function<void(const QUrl&)>& urlOpener() {
-    static std::function<void(const QUrl&)> opener;
-    return opener;
-}
-
-void openUrl(const QUrl& url) {
-    if (urlOpener())
-        urlOpener()(url);
+void openUrl(const QObject* window, const QUrl& url) {
+    const Environment* environment = environmentOf(window);
+    if (environment && environment->openUrl)
+        environment->openUrl(url);
     else
         QDesktopServices::openUrl(url);
 }
@@ -86,10 +83,6 @@ const MakerData& Maker() {
         QStringLiteral("00-640 Warszawa"), QStringLiteral("www.tarnell.example"),
         QStringLiteral("biuro@tarnell.example")};
     return maker;
-}
-
-void TFormO::setUrlOpener(std::function<void(const QUrl&)> opener) {
-    urlOpener() = std::move(opener);
 }
 
 TFormO::TFormO(QWidget* owner, bool distributors) : QDialog(owner), FDistributors(distributors) {
@@ -276,12 +269,12 @@ bool TFormO::eventFilter(QObject* watched, QEvent* event) {
 
 void TFormO::OpenWebLink(QLabel* sender) {
     if (sender)
-        openUrl(WebLinkUrl(sender->text()));
+        openUrl(this, WebLinkUrl(sender->text()));
 }
 
 void TFormO::OpenMailLink(QLabel* sender) {
     if (sender)
-        openUrl(MailLinkUrl(sender->text()));
+        openUrl(this, MailLinkUrl(sender->text()));
 }
 
 void TFormO::ButtonClick() {

@@ -77,9 +77,6 @@ public:
     QLabel* FLabelMakerMail = nullptr;
     QLabel* FImageIcon = nullptr;
 
-    // Replaces opening a link in the browser or mail program (tests).
-    static void setUrlOpener(std::function<void(const QUrl&)> opener);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -11,10 +11,10 @@
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
 #include "link/ScannerLink.h"
+#include "platform/Environment.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ScreenFit.h"
 #include "platform/TImageList.h"
-#include "platform/TickCount.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -55,16 +55,14 @@ constexpr int kSeparatorWidth = 8;
 
 } // namespace
 
-TFormZQD640::Environment& TFormZQD640::environment() {
-    static Environment env{QCoreApplication::arguments()};
-    return env;
-}
-
-TFormZQD640::TFormZQD640(QWidget* parent) : QMainWindow(parent) {
+TFormZQD640::TFormZQD640(const QStringList& arguments,
+                         std::shared_ptr<const Environment> environment, QWidget* parent)
+    : QMainWindow(parent), FArguments(arguments) {
     FormZQD640 = this;
+    if (environment)
+        giveEnvironment(this, std::move(environment));
     buildWindow();
 
-    FLastActivityTick = tickCount32();
     Log = nullptr;
 
     FLangTexts.reset();
@@ -73,7 +71,6 @@ TFormZQD640::TFormZQD640(QWidget* parent) : QMainWindow(parent) {
     FRTFsDirectory.clear();
     FSelectedNode = nullptr;
     FShownNode = nullptr;
-    FOpenFiles.reset();
 
     if (ReadLanguageDirectory().isEmpty())
         ShowFirstStartLanguagePage();
@@ -447,7 +444,6 @@ void TFormZQD640::connectCommands() {
 }
 
 void TFormZQD640::FormCreate() {
-    FServiceLines.reset();
 
     TStringList names;
     for (const char* name : kImageNames)
@@ -474,7 +470,6 @@ void TFormZQD640::FormCreate() {
 
     MenuItemBazaClick(nullptr);
 
-    FOpenFiles = std::make_unique<TStringList>();
     updateMinimumSize();
     TreeViewChange(TreeView->currentItem());
     UpdateCaption();
@@ -486,17 +481,13 @@ void TFormZQD640::FormCreate() {
     ToolButtonZQD640->setEnabled(false);
     ToolButtonImportuj->setEnabled(false);
 
-    FSelectedRuns.reset();
-
     MenuItemDistributors->setEnabled(HasDistributors());
     MenuItemDistributors->setVisible(MenuItemDistributors->isEnabled());
 
     ToolButton1->setEnabled(true);
     ToolButton1->setVisible(true);
 
-    FServiceLines = std::make_unique<TStringList>();
     FDeviceRoot = nullptr;
-    FLink->FRequestQueue.clear();
 
     readCommandLine();
 
@@ -517,9 +508,9 @@ void TFormZQD640::FormCreate() {
 }
 
 void TFormZQD640::readCommandLine() {
-    FLink->FReadTimeout = 1000;
-    const CommandLine line = ParseCommandLine(environment().arguments, FLink->FReadTimeout);
-    FLink->FReadTimeout = line.readTimeout;
+    FLink->SetReadTimeout(1000);
+    const CommandLine line = ParseCommandLine(FArguments, FLink->ReadTimeout());
+    FLink->SetReadTimeout(line.readTimeout);
     if (line.debug && !Log)
         Log = new TLog(QString());
     FExtraComPort = line.comPort;
@@ -559,8 +550,6 @@ void TFormZQD640::FormDestroy() {
     FLink->Shutdown();
     delete Log;
     Log = nullptr;
-    FLink->FRequestQueue.clear();
-    FServiceLines.reset();
     ReleaseUsbMonitor();
 
     // Nodes are deleted from the end, with the tree hidden, so that nothing
@@ -576,7 +565,7 @@ void TFormZQD640::FormDestroy() {
     FDeviceRoot = nullptr;
     FSelectedNode = nullptr;
     FShownNode = nullptr;
-    FOpenFiles.reset();
+    FOpenFiles.clear();
     FLangTexts.reset();
 }
 
@@ -606,10 +595,6 @@ void TFormZQD640::updateMinimumSize() {
         setMinimumSize(size);
 }
 
-void TFormZQD640::WMGetMinMaxInfo() {
-    updateMinimumSize();
-}
-
 QString TFormZQD640::Msg(const QString& key) const {
     return FLangTexts ? MessageText(*FLangTexts, key) : QString();
 }
@@ -633,12 +618,6 @@ void TFormZQD640::SetStatusText(const QString& text) {
 
 QString TFormZQD640::StatusText() const {
     return StatusPanel0->text();
-}
-
-void TFormZQD640::StatusBarResize() {
-    // The status bar's layout gives the progress panel all the room between
-    // the first panel and the last; nothing is left to compute by hand.
-    statusBar()->updateGeometry();
 }
 
 TFormZQD640::TreeCommand TFormZQD640::TreeViewKeyDown(int key) {
@@ -696,8 +675,6 @@ void TFormZQD640::setCommandEnabled(QObject* control, bool enabled) {
     if (auto* a = qobject_cast<QAction*>(control)) {
         if (a->isEnabled() != enabled)
             a->setEnabled(enabled);
-    } else if (auto* m = qobject_cast<QMenu*>(control)) {
-        m->menuAction()->setEnabled(enabled);
     } else if (auto* w = qobject_cast<QWidget*>(control)) {
         // A widget's own state, not isEnabled(): while the busy window holds
         // the tool bar every button reads disabled, and a button disabled

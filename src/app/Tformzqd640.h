@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/OpenFileList.h"
 #include "link/LinkUi.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBoxes.h"
@@ -32,6 +33,7 @@ class QTreeWidgetItem;
 class QWidget;
 
 class DeviceTree;
+struct Environment;
 class MeasurementDocument;
 class ProtocolPrinter;
 class ScannerLink;
@@ -50,23 +52,20 @@ class TreeNode;
 class TFormZQD640 : public QMainWindow, public LinkUi {
     Q_OBJECT
 public:
-    explicit TFormZQD640(QWidget* parent = nullptr);
+    // The window of a program started with the command line (the program's
+    // name first). The window and every window it owns answer the user's
+    // questions, pick files and open links through the environment, when one
+    // is given; else through the application's.
+    explicit TFormZQD640(const QStringList& arguments,
+                         std::shared_ptr<const Environment> environment = {},
+                         QWidget* parent = nullptr);
     ~TFormZQD640() override;
 
-    // Start-up steps that depend on the command line and the environment are
-    // read from here; tests replace them before constructing the window.
-    struct Environment {
-        QStringList arguments;
-    };
-    static Environment& environment();
-
     // --- frame --------------------------------------------------------------
-    void FormCreate();
     void FormShow();
     void FormDestroy();
     void SetDirectories(const QString& txtDirectory, const QString& zqdDirectory,
                         const QString& rtfDirectory);
-    void WMGetMinMaxInfo();
     void SetProgress(int percent);
     void SetStatusText(const QString& text);
     QString StatusText() const;
@@ -77,31 +76,29 @@ public:
     QString MsgShown(const QString& key) const;
     const TStringList& LangTexts() const { return *FLangTexts; }
 
-    void StatusBarResize();
     // The command a key ran on the left tree's selected node; the key goes
     // on to the tree either way.
     enum class TreeCommand { None, MakeDirectory, Delete };
     TreeCommand TreeViewKeyDown(int key);
     bool TreeViewMouseDown(Qt::MouseButton button, const QPoint& position);
-    void ToolButtonZQD640Click();
     void ToolButtonZapiszClick();
     void MenuItemPodkreslajOpisyClick();
     void MenuItemWykresClick();
-    void FormActivate() {}
-    void FormDeactivate() {}
 
     // --- documents ------------------------------------------------------------
-    TreeNode* AddDocumentNode(int openFileIndex, const QString& caption,
+    // An open document's node at the end of the left tree, selected, with
+    // the file the document came from ("" when it was never saved); null
+    // without a document.
+    TreeNode* AddDocumentNode(const QString& path, const QString& caption,
                               std::unique_ptr<MeasurementDocument> document);
+    // The same with a node made by the caller, which holds the document.
+    TreeNode* AddDocumentNode(const QString& path, std::unique_ptr<TreeNode> node);
     void DeleteNodeRecursive(QTreeWidgetItem* node);
     void UpdateCaption();
     bool IsNodeSaved(QTreeWidgetItem* node) const;
     // Whether the left tree draws this selected node as selected.
     bool TreeNodeDrawnSelected(QTreeWidgetItem* node) const;
     void TreeViewChange(QTreeWidgetItem* node = nullptr);
-    // Highlights the left tree's current node exactly when it is drawn
-    // selected.
-    void SyncTreeHighlight();
     void TreeViewDataChange(QTreeWidgetItem* node);
     void MenuItemOtworzClick();
     void MenuItemZamknijClick();
@@ -117,18 +114,9 @@ public:
     bool HasUnsavedDocuments() const;
 
     // --- documents: files, data view, verdicts, run export -------------------
-    // Writes the document to the path in the scrambled form, showing the
-    // progress; false when it could not (the user is told why, and the old
-    // file stays as it was).
-    bool SaveCoded(const MeasurementDocument& document, const QString& path);
-    // Appends the rows of one section of the document to the data view.
-    void ShowSection(const QString& name, const MeasurementDocument& document);
-    // The shown text of the document's MIL verdict; "" when there is none.
-    QString MilVerdictText(const MeasurementDocument& document) const;
-    // The text export of recorded runs: lets the user choose runs into
-    // FSelectedRuns (false when none was chosen), and writes them.
-    bool SelectRunsForExport();
-    void ExportRunsToTxt(const QString& fileName);
+    // The text export of recorded runs of the shown document: the chosen
+    // runs written side by side into the file.
+    void ExportRunsToTxt(const QString& fileName, const QList<int>& runs);
     // Whether a document command is reading or writing a file right now.
     bool documentIoBusy() const { return FDocumentIoBusy; }
 
@@ -137,11 +125,9 @@ public:
     void ApplyLanguage();
     void MenuItemInfoClick();
     void MenuItemDistributorsClick();
-    // The configuration dialog on one page, at the first start: the language
-    // before anything is translated, the stamp once the window exists.
+    // The configuration dialog on its language page, as at the first start,
+    // before anything is translated.
     void ShowFirstStartLanguagePage();
-    void ShowFirstStartStampPage();
-    bool HasDistributors() const;
 
     // --- scanner link -------------------------------------------------------
     void MenuItemPolaczClick(QObject* sender = nullptr);
@@ -153,43 +139,60 @@ public:
     void MenuItem0x04Click();
     void MenuItem0x05Click();
     void MenuItem0x06Click();
-    // The scanner's directories below the source node, copied under the
-    // target node of the folder picker's tree (its top level when null).
-    void CopyFolderTree(QTreeWidget* tree, QTreeWidgetItem* target, QTreeWidgetItem* source);
     // Whether the memory commands may act: a scanner connection is open and
     // its commands are free.
     bool MemoryCommandsAvailable() const;
-    void TimerTimer();
-    void WMOpenService();
-    // The service window's request callback; the sender names the action.
-    void ServiceFormAction(QObject* sender);
-    void WMSendNext();
-    void HandleReply();
-    void SendRequest(const QString& request);
     // The scanner entry with the identifier ("00000000" is the root), or null.
     TreeNode* FindDeviceNode(const QString& ident) const;
-    TreeNode* FindDeviceNodeUnder(TreeNode* node, const QString& ident) const;
-    TreeNode* AddDeviceNode(TreeNode* parent, const QString& ident, int type, const QString& name,
-                            int chunks);
     void USBDeviceArrived(const QString& path, const QString& description, const QString& serial);
     void USBDeviceRemoved(const QString& path, const QString& description, const QString& serial);
-    bool BuildComPortMenu(QMenu* parent);
-    void RemoveComPortMenuItems(QMenu* parent);
-    void ConnectingCancelled(TFormLaczenie* sender);
     void QueriesCancelled(TFormZQD640Queries* sender);
-    // The private messages of the window, handled later in posting order.
-    void PostSendNext();
-    ScannerLink& link() const { return *FLink; }
+    // The connection to the scanner.
+    ScannerLink& link() { return *FLink; }
+    const ScannerLink& link() const { return *FLink; }
     // The scanner's branch of the left tree, for the replies that build it.
     DeviceTree deviceTree() const;
     TFormLaczenie* connectingWindow() const;
     TFormZQD640Queries* busyWindow() const;
-    // The window counts as active for the idle listening (tests set it).
-    void SetLinkWindowActiveCheck(std::function<bool()> check) {
-        FLinkWindowActive = std::move(check);
-    }
 
-    // What the scanner connection asks of the window.
+    // --- printout and reports -------------------------------------------------
+    void MenuItemPrintClick(QObject* sender = nullptr);
+    void MenuItemRaportZapiszClick();
+    void MenuItemRaportClick();
+    // The recorded report of the document in the report editor: edited
+    // (MenuItemRaport; true when a changed report was stored back),
+    // previewed (MenuItemPodglad) or printed (MenuItemDrukuj).
+    bool EditReport(QObject* sender, MeasurementDocument& document);
+
+    // Accessors for the parts of the program and for tests.
+    QTreeWidget* treeView() const { return TreeView; }
+    QTreeWidget* treeViewData() const { return TreeViewData; }
+    TreeNode* deviceRoot() const { return FDeviceRoot; }
+    TreeNode* selectedNode() const { return FSelectedNode; }
+    QTreeWidgetItem* shownNode() const { return FShownNode; }
+    const OpenFileList& openFiles() const { return FOpenFiles; }
+    TImageList* imageList() const { return ImageList.get(); }
+    QProgressBar* progressBar() const { return ProgressBar; }
+    StatusTextPanel* statusPanel() const { return StatusPanel0; }
+    quint32 readTimeout() const;
+    const QString& baseCaption() const { return FBaseCaption; }
+    const QString& comName() const { return FComName; }
+    bool underlineDescriptions() const;
+    QString zqdDirectory() const { return FZQDsDirectory; }
+    // The print engine of the protocol, from start-up to shut-down.
+    TPrintPreview* printPreview() const { return FPrintPreview; }
+    bool portOpen() const;
+    // The command-line device path given with "COMPORT=", empty when none.
+    const QString& extraComPort() const { return FExtraComPort; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // What the scanner connection asks of the window: reached through
+    // LinkUi only.
     QString LinkText(const QString& key) const override;
     msgbox::Result LinkAsk(BoxOwner owner, const QString& caption, const QString& text,
                            msgbox::Icon icon, msgbox::Buttons buttons) override;
@@ -225,49 +228,39 @@ public:
     int SystemImageBytes() const override;
     QString ProgramTitle() const override;
 
-    // --- printout and reports -------------------------------------------------
-    void MenuItemPrintClick(QObject* sender = nullptr);
-    void MenuItemRaportZapiszClick();
-    void MenuItemRaportClick();
-    // The recorded report of the document in the report editor: edited
-    // (MenuItemRaport; true when a changed report was stored back),
-    // previewed (MenuItemPodglad) or printed (MenuItemDrukuj).
-    bool EditReport(QObject* sender, MeasurementDocument& document);
+    void FormCreate();
+    void ToolButtonZQD640Click();
+    // Highlights the left tree's current node exactly when it is drawn
+    // selected.
+    void SyncTreeHighlight();
+    // Writes the document to the path in the scrambled form, showing the
+    // progress; false when it could not (the user is told why, and the old
+    // file stays as it was).
+    bool SaveCoded(const MeasurementDocument& document, const QString& path);
+    // Appends the rows of one section of the document to the data view.
+    void ShowSection(const QString& name, const MeasurementDocument& document);
+    // The runs of the shown document the user chooses for the text export;
+    // none when the user chose none.
+    QList<int> SelectRunsForExport();
+    // The configuration dialog on its stamp page, at the first start.
+    void ShowFirstStartStampPage();
+    bool HasDistributors() const;
+    // The scanner's directories below the source node, copied under the
+    // target node of the folder picker's tree (its top level when null).
+    void CopyFolderTree(QTreeWidget* tree, QTreeWidgetItem* target, QTreeWidgetItem* source);
+    void WMOpenService();
+    // The service window's request callback; the sender names the action.
+    void ServiceFormAction(QObject* sender);
+    bool BuildComPortMenu(QMenu* parent);
+    void RemoveComPortMenuItems(QMenu* parent);
+    void ConnectingCancelled(TFormLaczenie* sender);
+    // The private messages of the window, handled later in posting order.
+    void PostSendNext();
     // The preview window's callbacks: lay one page out (preview) or print it,
     // and paint the page laid out last at a zoom.
     void PreviewPrintPages(bool offPrinter, int page);
     void PreviewPaintPage(QPixmap& picture, int zoom);
-    // The printed inspection protocol of the shown document, which the print
-    // engine's header, footer and block callbacks draw.
-    ProtocolPrinter* protocolPrinter() const { return FProtocolPrinter; }
 
-    // Accessors for the parts of the program and for tests.
-    QTreeWidget* treeView() const { return TreeView; }
-    QTreeWidget* treeViewData() const { return TreeViewData; }
-    TreeNode* deviceRoot() const { return FDeviceRoot; }
-    TreeNode* selectedNode() const { return FSelectedNode; }
-    QTreeWidgetItem* shownNode() const { return FShownNode; }
-    const TStringList& openFiles() const { return *FOpenFiles; }
-    TImageList* imageList() const { return ImageList.get(); }
-    QProgressBar* progressBar() const { return ProgressBar; }
-    StatusTextPanel* statusPanel() const { return StatusPanel0; }
-    quint32 readTimeout() const;
-    const QString& baseCaption() const { return FBaseCaption; }
-    const QString& comName() const { return FComName; }
-    bool underlineDescriptions() const;
-    QString zqdDirectory() const { return FZQDsDirectory; }
-    QString txtDirectory() const { return FTXTsDirectory; }
-    QString rtfDirectory() const { return FRTFsDirectory; }
-    bool portOpen() const;
-    // The command-line device path given with "COMPORT=", empty when none.
-    const QString& extraComPort() const { return FExtraComPort; }
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void buildWindow();
     void buildMenus();
     void buildToolBar();
@@ -290,7 +283,6 @@ private:
     // request, and the start of sending.
     bool ConfirmMemoryFunction(const QString& key);
     void QueueMemoryFunction(const QString& frame);
-    void SendQueueHead();
     // The service window while it is shown on a service connection, else
     // null: it owns the connection's questions then.
     QWidget* ShownServiceWindow() const;
@@ -302,7 +294,6 @@ private:
     // Closes the connecting window for good.
     void ReleaseConnectingWindow();
 
-public:
     // Components, named as the window's design names them (also their objectName).
     QToolBar* ToolBar = nullptr;
     QToolButton* ToolButtonKoniec = nullptr;
@@ -391,20 +382,12 @@ public:
     QString FZQDsDirectory;
     QString FTXTsDirectory;
     QString FRTFsDirectory;
-    std::unique_ptr<TStringList> FOpenFiles;
+    OpenFileList FOpenFiles;
     TreeNode* FSelectedNode = nullptr;
     QTreeWidgetItem* FShownNode = nullptr;
     QString FBaseCaption;
     std::unique_ptr<TStringList> FLangTexts;
-    std::unique_ptr<TStringList> FSelectedRuns;
     QString FComName;
-    std::int32_t FComBaudRate = 0;
-    std::uint8_t FComByteSize = 0;
-    std::uint8_t FComParity = 0;
-    std::uint8_t FComStopBits = 0;
-    // The lines of the firmware image being read, header first.
-    std::unique_ptr<TStringList> FServiceLines;
-    quint32 FLastActivityTick = 0;
     QString FConnectCaption;
     QString FDisconnectCaption;
     QString FConnectButtonCaption;
@@ -414,14 +397,10 @@ public:
     // exchange in flight and what its replies mean.
     std::unique_ptr<ScannerLink> FLink;
     QPointer<TFormLaczenie> FConnectingWindow;
-    // The USB bridge chooser, only while it is open.
-    QPointer<QDialog> FUSBDialog;
     QPointer<TFormZQD640Queries> FBusyWindow;
     // Holds the main window while the connecting window is up.
     OwnerLock FConnectLock;
-    std::function<bool()> FLinkWindowActive;
-
-private:
+    QStringList FArguments;
     QString FExtraComPort;
     bool FFormShown = false;
     bool FExitConfirmed = false;

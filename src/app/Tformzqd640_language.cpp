@@ -10,10 +10,11 @@
 #include "app/Tlanguage.h"
 #include "platform/ModalDialogs.h"
 #include "platform/WaitCursor.h"
+#include "platform/WindowRelease.h"
 
 #include <QAction>
-#include <QLocale>
 #include <QApplication>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -53,18 +54,16 @@ void translate(QToolButton* button) {
 } // namespace
 
 void TFormZQD640::ShowFirstStartLanguagePage() {
-    auto dialog = std::make_unique<TFormKonfiguracja>(
-        this, true, QStringLiteral("TabSheetRegionalne"), QString());
-    FormKonfiguracja = dialog.get();
+    const OneUseWindow<TFormKonfiguracja> dialog(&FormKonfiguracja, this, true,
+                                                 QStringLiteral("TabSheetRegionalne"), QString());
     dialog->ButtonAnuluj->setVisible(false);
     dialog->ButtonAnuluj->setEnabled(false);
     modal::run(*dialog);
 }
 
 void TFormZQD640::ShowFirstStartStampPage() {
-    auto dialog = std::make_unique<TFormKonfiguracja>(
-        this, true, QStringLiteral("TabSheetPieczatka"), QString());
-    FormKonfiguracja = dialog.get();
+    const OneUseWindow<TFormKonfiguracja> dialog(&FormKonfiguracja, this, true,
+                                                 QStringLiteral("TabSheetPieczatka"), QString());
     dialog->ButtonAnuluj->setVisible(false);
     dialog->ButtonAnuluj->setEnabled(false);
     modal::run(*dialog);
@@ -77,10 +76,12 @@ bool TFormZQD640::HasDistributors() const {
 void TFormZQD640::MenuItemBazaClick(QObject* sender) {
     // Without a sender this is the start-up, inside FormCreate.
     const BusyLanguage busy(sender == nullptr);
-    auto dialog = std::make_unique<TFormKonfiguracja>(this, false, QString(), QString());
-    FormKonfiguracja = dialog.get();
+    const OneUseWindow<TFormKonfiguracja> dialog(&FormKonfiguracja, this, false, QString(),
+                                                 QString());
     const QString previousLanguage = ReadLanguageDirectory();
     if (sender && modal::run(*dialog) != QDialog::Accepted)
+        return;
+    if (!dialog)
         return;
     FZQDsDirectory = dialog->FZQDsDirectory();
     FTXTsDirectory = dialog->FTXTsDirectory();
@@ -170,13 +171,11 @@ void TFormZQD640::ApplyLanguage() {
 }
 
 void TFormZQD640::MenuItemInfoClick() {
-    auto window = std::make_unique<TFormO>(this, false);
-    FormO = window.get();
+    const OneUseWindow<TFormO> window(&FormO, this, false);
     modal::run(*window);
 }
 
 void TFormZQD640::MenuItemDistributorsClick() {
-    auto window = std::make_unique<TFormO>(this, true);
-    FormO = window.get();
+    const OneUseWindow<TFormO> window(&FormO, this, true);
     modal::run(*window);
 }

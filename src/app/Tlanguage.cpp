@@ -13,11 +13,6 @@ namespace {
 
 TLanguage theLanguage;
 
-QString& helpFileName() {
-    static QString name;
-    return name;
-}
-
 int parseLocaleId(const QByteArray& header) {
     const qsizetype tab = header.indexOf('\t');
     const QByteArray id = trimAnsi(tab < 0 ? header : header.left(tab));
@@ -40,8 +35,8 @@ QString convertValue(QString value) {
 
 TLanguage* const L = &theLanguage;
 
-QString TLanguage::HelpFile() {
-    return helpFileName();
+QString TLanguage::HelpFile() const {
+    return m_helpFile;
 }
 
 void TLanguage::Clear() {
@@ -55,7 +50,7 @@ void TLanguage::Clear() {
 void TLanguage::Unload() {
     Clear();
     m_directory.clear();
-    helpFileName().clear();
+    m_helpFile.clear();
 }
 
 bool TLanguage::SetLanguage(const QString& directory) {
@@ -64,10 +59,10 @@ bool TLanguage::SetLanguage(const QString& directory) {
         return false;
     if (dir == m_directory)
         return true;
-    helpFileName().clear();
+    m_helpFile.clear();
     const QString base = dir + QLatin1Char('/') + QLatin1String(kBaseName);
     if (QFileInfo(base + QStringLiteral(".hlp")).isFile())
-        helpFileName() = base + QStringLiteral(".hlp");
+        m_helpFile = base + QStringLiteral(".hlp");
     const QString file = base + QStringLiteral(".lng");
     if (!QFileInfo(file).isFile())
         return false;

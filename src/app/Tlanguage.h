@@ -66,7 +66,7 @@ public:
 
     // The help file of the chosen language; "" when it has none. Help files
     // cannot be shown on this system; the name is kept for what may show it.
-    static QString HelpFile();
+    QString HelpFile() const;
 
 private:
     struct Section {
@@ -79,6 +79,7 @@ private:
     QHash<QString, int> m_sectionIndex; // case-folded section line -> index
     int m_current = -1;
     QString m_directory;
+    QString m_helpFile;
     int m_localeId = 0;
     bool m_busy = false;
 };

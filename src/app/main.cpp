@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     Application::setWindowIcon(QIcon(QStringLiteral(":/icons/zqd640.png")));
     QSettings::setDefaultFormat(QSettings::IniFormat);
     try {
-        auto window = std::make_unique<TFormZQD640>();
+        auto window = std::make_unique<TFormZQD640>(QCoreApplication::arguments());
         window->show();
         const int result = Application::exec();
         // The window is released while the application object still exists.

@@ -24,28 +24,13 @@
 
 TFormZQD640Przebiegi* FormZQD640Przebiegi = nullptr;
 
-RunListScope::RunListScope(QWidget* owner, const MeasurementDocument* document, bool chartMode) {
-    const RunKeys keys = RunKeys::standard();
-    m_list = new TFormZQD640Przebiegi(owner, document, keys.count, keys.data, keys.type,
-                                      keys.description, keys.shortName, keys.unit, keys.address,
-                                      keys.dataMin, keys.dataMax, chartMode);
-    FormZQD640Przebiegi = m_list;
-}
+RunListScope::RunListScope(QWidget* owner, const MeasurementDocument* document, bool chartMode)
+    : m_keys(RunKeys::standard()),
+      m_list(&FormZQD640Przebiegi, owner, document, m_keys.count, m_keys.data, m_keys.type,
+             m_keys.description, m_keys.shortName, m_keys.unit, m_keys.address, m_keys.dataMin,
+             m_keys.dataMax, chartMode) {}
 
-RunListScope::~RunListScope() {
-    if (FormZQD640Przebiegi == m_list)
-        FormZQD640Przebiegi = nullptr;
-    delete m_list;
-}
-
-namespace {
-
-TFormZQD640Przebiegi::ModalRunner& modalRunner() {
-    static TFormZQD640Przebiegi::ModalRunner runner;
-    return runner;
-}
-
-} // namespace
+RunListScope::~RunListScope() = default;
 
 TFormZQD640Przebiegi::TFormZQD640Przebiegi(QWidget* owner, const MeasurementDocument* document,
                                            const QString& keyCount, const QString& keyData,
@@ -68,19 +53,13 @@ TFormZQD640Przebiegi::~TFormZQD640Przebiegi() {
         if (QPointer<TFormWykres> window = (*run)->Window) {
             if (window->isVisible())
                 window->close();
-            delete window.data();
+            freeWindow(window);
             (*run)->Window = nullptr;
         }
     }
 }
 
-void TFormZQD640Przebiegi::setModalRunner(ModalRunner runner) {
-    modalRunner() = std::move(runner);
-}
-
 int TFormZQD640Przebiegi::ShowModal() {
-    if (modalRunner())
-        return modalRunner()(*this);
     // Window-modal: chart windows the list opens while it is up stay usable.
     setWindowModality(Qt::WindowModal);
     return modal::run(*this);
@@ -329,18 +308,14 @@ void TFormZQD640Przebiegi::ToolButtonAnulujClick() {
     if (!standardChartMode() || FChecks->checkOrder().empty())
         return;
     const std::vector<int> order = FChecks->checkOrder();
-    TFormZQD640Wykres chart(this);
-    struct Shown {
-        explicit Shown(TFormZQD640Wykres* c) { FormZQD640Wykres = c; }
-        ~Shown() { FormZQD640Wykres = nullptr; }
-    } shown(&chart);
-    chart.ClearSeries();
-    LoadRun(chart, true, order[0]);
+    const OneUseWindow<TFormZQD640Wykres> chart(&FormZQD640Wykres, this);
+    chart->ClearSeries();
+    LoadRun(*chart, true, order[0]);
     if (order.size() == 2)
-        LoadRun(chart, false, order[1]);
-    chart.MenuItemSearchClick(nullptr);
-    chart.DataLoaded();
-    modal::run(chart);
+        LoadRun(*chart, false, order[1]);
+    chart->MenuItemSearchClick(nullptr);
+    chart->DataLoaded();
+    modal::run(*chart);
 }
 
 void TFormZQD640Przebiegi::LoadRun(TFormZQD640Wykres& chart, bool left, int index) {
@@ -514,24 +489,22 @@ void TFormZQD640Przebiegi::ChartWindowClosed(void* record) {
 void TFormZQD640Przebiegi::MenuItemGraphOptionClick() {
     if (!extendedChartMode())
         return;
-    TFormWykresOpcje dialog(this);
-    FormWykresOpcje = &dialog;
+    const OneUseWindow<TFormWykresOpcje> dialog(&FormWykresOpcje, this);
     TGraphSettings settings;
     ReadGraphSettings(settings);
-    dialog.SetCzasPrzerwy(settings.DeltaTime);
-    dialog.SetBrightness(settings.Brightness);
-    dialog.SetBackgroundColor(settings.BackgroundColor);
-    dialog.FAxisColor = settings.AxisColor;
-    dialog.FAddLineColor = settings.AddLineColor;
-    const bool ok = modal::run(dialog) == QDialog::Accepted;
-    FormWykresOpcje = nullptr;
-    if (!ok)
+    dialog->SetCzasPrzerwy(settings.DeltaTime);
+    dialog->SetBrightness(settings.Brightness);
+    dialog->SetBackgroundColor(settings.BackgroundColor);
+    dialog->FAxisColor = settings.AxisColor;
+    dialog->FAddLineColor = settings.AddLineColor;
+    const bool ok = modal::run(*dialog) == QDialog::Accepted;
+    if (!ok || !dialog)
         return;
-    settings.DeltaTime = dialog.GetCzasPrzerwy();
-    settings.Brightness = dialog.GetBrightness();
-    settings.BackgroundColor = dialog.GetBackgroundColor();
-    settings.AxisColor = dialog.FAxisColor;
-    settings.AddLineColor = dialog.FAddLineColor;
+    settings.DeltaTime = dialog->GetCzasPrzerwy();
+    settings.Brightness = dialog->GetBrightness();
+    settings.BackgroundColor = dialog->GetBackgroundColor();
+    settings.AxisColor = dialog->FAxisColor;
+    settings.AddLineColor = dialog->FAddLineColor;
     WriteGraphSettings(settings);
     for (const auto& run : FRuns) {
         if (run->Window)

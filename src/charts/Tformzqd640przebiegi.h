@@ -2,6 +2,7 @@
 
 #include "charts/RunChecks.h"
 #include "charts/RunModel.h"
+#include "platform/WindowRelease.h"
 
 #include <QDialog>
 
@@ -46,12 +47,8 @@ public:
     // is no such item).
     int CheckedRunId(int index) const;
 
-    // Shows the window modally and returns its modal result. Tests put a
-    // runner in place of the modal loop; it gets the window and returns the
-    // result the user would have ended it with.
+    // Shows the window modally and returns its modal result.
     int ShowModal();
-    using ModalRunner = std::function<int(TFormZQD640Przebiegi&)>;
-    static void setModalRunner(ModalRunner runner);
 
     bool chartMode() const { return FChartMode; }
     const RunChecks& checks() const { return *FChecks; }
@@ -147,9 +144,10 @@ public:
     RunListScope(const RunListScope&) = delete;
     RunListScope& operator=(const RunListScope&) = delete;
 
-    TFormZQD640Przebiegi* operator->() const { return m_list; }
+    TFormZQD640Przebiegi* operator->() const { return m_list.get(); }
     TFormZQD640Przebiegi& operator*() const { return *m_list; }
 
 private:
-    TFormZQD640Przebiegi* m_list;
+    RunKeys m_keys;
+    OneUseWindow<TFormZQD640Przebiegi> m_list;
 };

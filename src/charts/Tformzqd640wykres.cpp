@@ -7,6 +7,7 @@
 #include "charts/Tformzqd640wykresznajdz.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ModalDialogs.h"
+#include "platform/WindowRelease.h"
 
 #include <QAction>
 #include <QColorDialog>
@@ -789,15 +790,13 @@ void TFormZQD640Wykres::MenuItemWykresCzasPrzerwyClick(QObject* sender) {
     if (!left && item != MenuItemWykresPrawyCzasPrzerwy)
         return;
     TWykres& series = left ? *FLeftSeries : *FRightSeries;
-    TFormZQD640WykresOpcje dialog(this);
-    FormZQD640WykresOpcje = &dialog;
-    dialog.setWindowTitle((left ? FTextLeftChart : FTextRightChart) + QStringLiteral(" - ") +
-                          dialog.windowTitle().trimmed());
-    dialog.SetCzasPrzerwy(series.CzasPrzerwy());
-    const bool ok = modal::run(dialog) == QDialog::Accepted;
-    FormZQD640WykresOpcje = nullptr;
-    if (ok && dialog.GetCzasPrzerwy() != series.CzasPrzerwy()) {
-        series.SetCzasPrzerwy(dialog.GetCzasPrzerwy());
+    const OneUseWindow<TFormZQD640WykresOpcje> dialog(&FormZQD640WykresOpcje, this);
+    dialog->setWindowTitle((left ? FTextLeftChart : FTextRightChart) + QStringLiteral(" - ") +
+                           dialog->windowTitle().trimmed());
+    dialog->SetCzasPrzerwy(series.CzasPrzerwy());
+    const bool ok = modal::run(*dialog) == QDialog::Accepted && dialog;
+    if (ok && dialog->GetCzasPrzerwy() != series.CzasPrzerwy()) {
+        series.SetCzasPrzerwy(dialog->GetCzasPrzerwy());
         repaintPlot();
     }
 }
@@ -819,26 +818,26 @@ void TFormZQD640Wykres::MenuItemSearchClick(QObject* sender) {
     bool searched = false;
     int tenths = 0;
     if (item == MenuItemSearch) {
-        TFormZQD640WykresZnajdz dialog(this);
-        FormZQD640WykresZnajdz = &dialog;
+        const OneUseWindow<TFormZQD640WykresZnajdz> dialog(&FormZQD640WykresZnajdz, this);
         FSearch.active = false;
         int leftChoice = -1;
         int rightChoice = -1;
         if (FLeftSeries->Count() > 0) {
-            dialog.AddChartName(FLeftSeries->Name());
+            dialog->AddChartName(FLeftSeries->Name());
             leftChoice = 0;
         }
         if (FRightSeries->Count() > 0) {
-            dialog.AddChartName(FRightSeries->Name());
+            dialog->AddChartName(FRightSeries->Name());
             rightChoice = leftChoice + 1;
         }
-        if (modal::run(dialog) == QDialog::Accepted) {
-            const int chosen = dialog.ChartIndex();
+        if (modal::run(*dialog) == QDialog::Accepted && dialog) {
+            const int chosen = dialog->ChartIndex();
             const int series = chosen < 0              ? -1
                                : chosen == leftChoice  ? 0
                                : chosen == rightChoice ? 1
                                                        : -1;
-            FSearch.Start(series, dialog.FValue, dialog.SearchSmaller(), dialog.SearchBackward());
+            FSearch.Start(series, dialog->FValue, dialog->SearchSmaller(),
+                          dialog->SearchBackward());
             if (series >= 0) {
                 searched = true;
                 if (FSearch.Next(series == 1 ? *FRightSeries : *FLeftSeries, tenths) < 0)
@@ -848,7 +847,6 @@ void TFormZQD640Wykres::MenuItemSearchClick(QObject* sender) {
         } else {
             FSearch.index = -1;
         }
-        FormZQD640WykresZnajdz = nullptr;
     } else if (item == MenuItemSearchAgain) {
         searched = true;
         FSearch.Next(FSearch.series == 1 ? *FRightSeries : *FLeftSeries, tenths);

@@ -35,20 +35,21 @@ namespace {
 // command can act on it.
 class LeftTreeDelegate : public QStyledItemDelegate {
 public:
-    LeftTreeDelegate(TFormZQD640* window, QObject* parent)
-        : QStyledItemDelegate(parent), m_window(window) {}
+    LeftTreeDelegate(TFormZQD640* window, QTreeWidget* tree)
+        : QStyledItemDelegate(tree), m_window(window), m_tree(tree) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
         if (!(option->state & QStyle::State_Selected))
             return;
-        if (!m_window->TreeNodeDrawnSelected(TreeNode::fromIndex(index)))
+        if (!m_window->TreeNodeDrawnSelected(TreeNode::fromIndex(m_tree, index)))
             option->state &= ~QStyle::State_Selected;
     }
 
 private:
     TFormZQD640* m_window;
+    const QTreeWidget* m_tree;
 };
 
 bool isDocumentType(const MeasurementDocument& doc, std::initializer_list<const char*> codes) {
@@ -162,15 +163,22 @@ void TFormZQD640::installTreeDelegates() {
     TreeViewData->setPalette(palette);
 }
 
-TreeNode* TFormZQD640::AddDocumentNode(int openFileIndex, const QString& caption,
+TreeNode* TFormZQD640::AddDocumentNode(const QString& path, const QString& caption,
                                        std::unique_ptr<MeasurementDocument> document) {
-    if (!FOpenFiles || openFileIndex < 0 || openFileIndex >= FOpenFiles->count() || !document)
+    if (!document)
         return nullptr;
-    auto* node = new TreeNode(caption, ImageList.get());
+    auto node = std::make_unique<TreeNode>(caption, ImageList.get());
     node->setDocument(std::move(document));
+    return AddDocumentNode(path, std::move(node));
+}
+
+TreeNode* TFormZQD640::AddDocumentNode(const QString& path, std::unique_ptr<TreeNode> made) {
+    if (!made || !made->document())
+        return nullptr;
+    TreeNode* node = made.release();
     TreeView->addTopLevelItem(node);
-    FOpenFiles->setObject(openFileIndex, reinterpret_cast<TStringList::Object>(node));
-    node->setImageIndex(FOpenFiles->at(openFileIndex).isEmpty() ? 4 : 3);
+    FOpenFiles.add(path, node);
+    node->setImageIndex(path.isEmpty() ? 4 : 3);
     TreeView->setCurrentItem(node);
     // Selecting an item that already was current sends no change of its own.
     if (FSelectedNode != node)
@@ -186,11 +194,7 @@ void TFormZQD640::DeleteNodeRecursive(QTreeWidgetItem* node) {
     if (node->treeWidget() == TreeView) {
         if (TreeNode* tn = asNode(node)) {
             tn->takeDocument().reset();
-            if (FOpenFiles) {
-                const int line = FOpenFiles->indexOfObject(tn);
-                if (line >= 0)
-                    FOpenFiles->removeAt(line);
-            }
+            FOpenFiles.remove(tn);
             if (FSelectedNode == tn)
                 FSelectedNode = nullptr;
             if (FDeviceRoot == tn)
@@ -210,12 +214,8 @@ void TFormZQD640::UpdateCaption() {
     QString caption = FBaseCaption;
     TreeNode* node = asNode(TreeView->currentItem());
     if (node && !node->parent() && node != FDeviceRoot) {
-        QString name;
-        if (FOpenFiles) {
-            const int line = FOpenFiles->indexOfObject(node);
-            if (line >= 0 && !FOpenFiles->at(line).isEmpty())
-                name = QFileInfo(FOpenFiles->at(line)).fileName();
-        }
+        const QString path = FOpenFiles.pathOf(node);
+        const QString name = path.isEmpty() ? QString() : QFileInfo(path).fileName();
         if (!name.isEmpty() && !FBaseCaption.isEmpty())
             caption = name + QStringLiteral(" - ") + FBaseCaption;
         if (node->imageIndex() != 3)
@@ -253,7 +253,7 @@ bool TFormZQD640::HasUnsavedDocuments() const {
 
 bool TFormZQD640::TreeNodeDrawnSelected(QTreeWidgetItem* item) const {
     TreeNode* node = asNode(item);
-    if (!node || (FOpenFiles && FOpenFiles->indexOfObject(node) >= 0))
+    if (!node || FOpenFiles.contains(node))
         return true;
     if (!portOpen())
         return false;
@@ -377,10 +377,6 @@ void TFormZQD640::ShowSection(const QString& name, const MeasurementDocument& do
         DataView::append(TreeViewData, BuildSectionRows(name, document, *FLangTexts));
 }
 
-QString TFormZQD640::MilVerdictText(const MeasurementDocument& document) const {
-    return FLangTexts ? ::MilVerdictText(document, *FLangTexts) : QString();
-}
-
 void TFormZQD640::MenuItemZamknijClick() {
     if (FDocumentIoBusy)
         return;
@@ -444,12 +440,9 @@ void TFormZQD640::MenuItemOtworzClick() {
         return;
     }
 
-    const int line = FOpenFiles->add(path);
-    if (!AddDocumentNode(line, QFileInfo(path).fileName(),
-                         std::make_unique<MeasurementDocument>(std::move(result.document)))) {
-        FOpenFiles->removeAt(line);
+    if (!AddDocumentNode(path, QFileInfo(path).fileName(),
+                         std::make_unique<MeasurementDocument>(std::move(result.document))))
         return;
-    }
     // Such lines are not in the document; saving it again would lose them
     // in the file too, so the user hears of it now.
     if (result.droppedLines > 0) {
@@ -499,15 +492,15 @@ void TFormZQD640::MenuItemZapiszClick(QObject* sender) {
     TreeNode* node = asNode(TreeView->currentItem());
     if (!node || node != FShownNode || !node->document())
         return;
-    const int line = FOpenFiles->indexOfObject(node);
-    if (line < 0)
+    if (!FOpenFiles.contains(node))
         return;
-    if (FOpenFiles->at(line).isEmpty()) {
+    const QString path = FOpenFiles.pathOf(node);
+    if (path.isEmpty()) {
         MenuItemZapiszJakoClick(sender);
         return;
     }
     const DocumentIoScope busy(FDocumentIoBusy);
-    if (!SaveCoded(*node->document(), FOpenFiles->at(line)))
+    if (!SaveCoded(*node->document(), path))
         return;
     node->setImageIndex(3);
     TreeViewChange(node);
@@ -518,7 +511,7 @@ void TFormZQD640::MenuItemZapiszJakoClick(QObject* sender) {
     if (FDocumentIoBusy)
         return;
     TreeNode* node = asNode(TreeView->currentItem());
-    if (!node || node != FShownNode || !node->document() || FOpenFiles->indexOfObject(node) < 0)
+    if (!node || node != FShownNode || !node->document() || !FOpenFiles.contains(node))
         return;
     const DocumentIoScope busy(FDocumentIoBusy);
 
@@ -528,16 +521,12 @@ void TFormZQD640::MenuItemZapiszJakoClick(QObject* sender) {
                           : sender == MenuItemRaport ? Target::Rtf
                                                      : Target::Zqd;
 
-    // The dialog's own filter comes back and the chosen runs go on every way out.
+    // The dialog's own filter comes back on every way out.
     struct Restore {
         TFormZQD640* window;
         QString filter;
-        ~Restore() {
-            window->SaveDialog.filter = filter;
-            window->FSelectedRuns.reset();
-        }
+        ~Restore() { window->SaveDialog.filter = filter; }
     } restore{this, SaveDialog.filter};
-    FSelectedRuns.reset();
     SaveDialog.filterIndex = 1;
     SaveDialog.initialDir.clear();
 
@@ -548,13 +537,13 @@ void TFormZQD640::MenuItemZapiszJakoClick(QObject* sender) {
     const QString rtfFilter =
         Msg(QStringLiteral("FILEFILTERRTF")) + QStringLiteral(" (*.rtf)|*.rtf");
     Target second = Target::Zqd;
-    bool runsChosen = false;
+    QList<int> runs;
     switch (target) {
     case Target::Txt:
         SaveDialog.filter = txtFilter;
         SaveDialog.initialDir = FTXTsDirectory;
-        runsChosen = SelectRunsForExport();
-        if (!runsChosen)
+        runs = SelectRunsForExport();
+        if (runs.isEmpty())
             return;
         break;
     case Target::Rtf:
@@ -591,9 +580,11 @@ void TFormZQD640::MenuItemZapiszJakoClick(QObject* sender) {
 
     const bool secondChosen = second != Target::Zqd && chosen.filterIndex == 2;
     if (target == Target::Txt || (secondChosen && second == Target::Txt)) {
-        if (!runsChosen && !SelectRunsForExport())
+        if (runs.isEmpty())
+            runs = SelectRunsForExport();
+        if (runs.isEmpty())
             return;
-        ExportRunsToTxt(chosen.fileName);
+        ExportRunsToTxt(chosen.fileName, runs);
         return;
     }
     if (target == Target::Rtf || (secondChosen && second == Target::Rtf)) {
@@ -612,9 +603,7 @@ void TFormZQD640::MenuItemZapiszJakoClick(QObject* sender) {
         QFileInfo(WithDefaultExtension(chosen.fileName, QStringLiteral(".zqd"))).absoluteFilePath();
     if (!SaveCoded(doc, name))
         return;
-    const int line = FOpenFiles->indexOfObject(node);
-    if (line >= 0)
-        FOpenFiles->set(line, name);
+    FOpenFiles.setPath(node, name);
     node->setImageIndex(3);
     node->setText(QFileInfo(name).fileName());
     TreeViewChange(TreeView->currentItem());

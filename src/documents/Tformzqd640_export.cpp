@@ -23,24 +23,24 @@ const MeasurementDocument* shownDocument(QTreeWidgetItem* shown) {
 
 } // namespace
 
-bool TFormZQD640::SelectRunsForExport() {
-    FSelectedRuns = std::make_unique<TStringList>();
+QList<int> TFormZQD640::SelectRunsForExport() {
+    QList<int> runs;
     const MeasurementDocument* doc = shownDocument(FShownNode);
     if (!doc)
-        return false;
+        return runs;
 
     const RunListScope list(this, doc, false);
     if (list->RunCount() > 0 && list->ShowModal() == TFormZQD640Przebiegi::ResultOk) {
         for (int i = 0; i < list->RunCount(); ++i) {
             const int run = list->CheckedRunId(i);
             if (run != -1)
-                FSelectedRuns->add(QString(), run);
+                runs.append(run);
         }
     }
-    return !FSelectedRuns->isEmpty();
+    return runs;
 }
 
-void TFormZQD640::ExportRunsToTxt(const QString& fileName) {
+void TFormZQD640::ExportRunsToTxt(const QString& fileName, const QList<int>& runs) {
     const MeasurementDocument* doc = shownDocument(FShownNode);
     if (!doc)
         return;
@@ -52,11 +52,7 @@ void TFormZQD640::ExportRunsToTxt(const QString& fileName) {
     if (ReadInteger(doc->value(QStringLiteral("06COUNT")), 0) <= 0)
         return;
 
-    std::vector<int> chosen;
-    if (FSelectedRuns) {
-        for (int i = 0; i < FSelectedRuns->count(); ++i)
-            chosen.push_back(static_cast<int>(FSelectedRuns->object(i)));
-    }
+    const std::vector<int> chosen(runs.cbegin(), runs.cend());
     const QByteArray bytes = RunTextExportBytes(BuildRunTextExport(
         *doc, chosen, Msg(QStringLiteral("TIME")), Msg(QStringLiteral("VALUE"))));
     QString error;

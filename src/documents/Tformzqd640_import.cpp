@@ -51,8 +51,7 @@ void TFormZQD640::ShowImportProgress(int percent) {
 }
 
 void TFormZQD640::MenuItemImportujClick() {
-    ScannerLink& link = *FLink;
-    link.FAbort = false;
+    FLink->BeginCommand();
     if (FSelectedNode && FSelectedNode->document()) {
         MeasurementDocument& entry = *FSelectedNode->document();
         const QString ident = entry.value(QStringLiteral("IDENT"));
@@ -62,17 +61,14 @@ void TFormZQD640::MenuItemImportujClick() {
             chunks = 0;
         if (!ident.isEmpty() && chunks != 0) {
             FileImport::DeleteChunkLines(entry);
-            link.FRequestQueue.add(BuildFileChunkRequest(ident, 0));
-            link.FFileBytes = 0;
+            FLink->BeginImport(ident);
         }
     }
-    if (!link.FRequestQueue.isEmpty())
-        SendRequest(link.FRequestQueue.at(0));
+    FLink->WMSendNext();
 }
 
 void TFormZQD640::ReceiveFileChunk(const QString& reply) {
-    ScannerLink& link = *FLink;
-    if (link.FServiceMode)
+    if (FLink->ServiceMode())
         return;
     if (FileReplySubCode(reply) != QLatin1String("00"))
         return;
@@ -80,7 +76,7 @@ void TFormZQD640::ReceiveFileChunk(const QString& reply) {
     if (ident.isEmpty())
         return;
     TreeNode* node = FindDeviceNode(ident);
-    if (!node || !node->document() || !FOpenFiles)
+    if (!node || !node->document())
         return;
     MeasurementDocument& entry = *node->document();
 
@@ -90,15 +86,12 @@ void TFormZQD640::ReceiveFileChunk(const QString& reply) {
     ParseFileChunk(reply, progress, secondByte, data);
     // The chunk that was on its way when the user aborted still comes in;
     // the import has ended, and so has its progress.
-    ShowImportProgress(data.isEmpty() || link.FAbort ? -1 : progress * 100 / 255);
+    ShowImportProgress(data.isEmpty() || FLink->Aborted() ? -1 : progress * 100 / 255);
 
     const int last = FileImport::LastChunkNumber(entry);
-    if (last < 0)
-        link.FFileBytes = 0;
+    FLink->ImportChunkReceived(ident, last, data);
     if (!data.isEmpty()) {
         entry.add(QString::number(last + 1) + QLatin1Char('=') + data);
-        link.FFileBytes += static_cast<std::int32_t>(data.size() / 2);
-        link.FRequestQueue.add(BuildFileChunkRequest(ident, (last + 2) & 0xFFFF));
         return;
     }
 
@@ -122,9 +115,7 @@ void TFormZQD640::ReceiveFileChunk(const QString& reply) {
     steps.progress = showProgress;
     steps.manualChecks = [this](MeasurementDocument& d) { ModifyImportedDocument(d); };
     if (FileImport::DecodeRecord(file, *doc, entry, steps)) {
-        const int line = FOpenFiles->add(QString());
-        if (!AddDocumentNode(line, caption, std::move(doc)))
-            FOpenFiles->removeAt(line);
+        AddDocumentNode(QString(), caption, std::move(doc));
     }
     SetProgress(0);
 }

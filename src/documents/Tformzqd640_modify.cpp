@@ -4,6 +4,7 @@
 #include "documents/PropertyEditorModel.h"
 #include "documents/Tformzqd640modify.h"
 #include "documents/TreeNode.h"
+#include "platform/WindowRelease.h"
 
 #include <memory>
 
@@ -14,20 +15,7 @@ namespace {
 
 // The editor window for one use; it goes, and the global with it, however
 // the use ends.
-class ModifyWindow {
-public:
-    ModifyWindow(QWidget* owner, bool compactWidth)
-        : m_window(std::make_unique<TFormZQD640Modify>(owner, compactWidth)) {
-        FormZQD640Modify = m_window.get();
-    }
-    ~ModifyWindow() { FormZQD640Modify = nullptr; }
-    ModifyWindow(const ModifyWindow&) = delete;
-    ModifyWindow& operator=(const ModifyWindow&) = delete;
-    TFormZQD640Modify* operator->() const { return m_window.get(); }
-
-private:
-    std::unique_ptr<TFormZQD640Modify> m_window;
-};
+using ModifyWindow = OneUseWindow<TFormZQD640Modify>;
 
 } // namespace
 
@@ -37,12 +25,12 @@ void TFormZQD640::MenuItemModyfikujClick() {
         return;
     MeasurementDocument& doc = *node->document();
 
-    ModifyWindow window(this, false);
+    const ModifyWindow window(&FormZQD640Modify, this, false);
     window->setWindowTitle(node->text());
     const QStringList keys = AddPropertyRows(window->rows(), *TreeViewData, doc, *FLangTexts);
     if (window->rows().rowCount() == 0)
         return;
-    if (window->ShowModal() != TFormZQD640Modify::ResultOk)
+    if (window->ShowModal() != TFormZQD640Modify::ResultOk || !window)
         return;
     if (!ApplyPropertyChanges(window->rows(), keys, doc))
         return;
@@ -61,11 +49,11 @@ void TFormZQD640::MenuItemModyfikujClick() {
 void TFormZQD640::ModifyImportedDocument(MeasurementDocument& document) {
     if (!FLangTexts)
         return;
-    ModifyWindow window(this, true);
+    const ModifyWindow window(&FormZQD640Modify, this, true);
     window->setWindowTitle(Msg(QStringLiteral("MANUAL")));
     if (AddManualCheckRows(window->rows(), document, *FLangTexts) == 0)
         return;
-    if (window->ShowModal() != TFormZQD640Modify::ResultOk)
+    if (window->ShowModal() != TFormZQD640Modify::ResultOk || !window)
         return;
     // The document is not in the tree yet: nothing to mark or show.
     ApplyManualChecks(window->rows(), document, *FLangTexts);

@@ -19,11 +19,6 @@ TFormZQD640Modify* FormZQD640Modify = nullptr;
 
 namespace {
 
-TFormZQD640Modify::ModalRunner& modalRunner() {
-    static TFormZQD640Modify::ModalRunner runner;
-    return runner;
-}
-
 // The grid hands a value still being typed to its cell on demand, so that
 // "OK" or a page change never loses it.
 class ModifyGrid : public QTableWidget {
@@ -112,10 +107,6 @@ void TFormZQD640Modify::FormCreate() {
     StringGrid->verticalHeader()->setDefaultSectionSize(ToolButtonOK->fontMetrics().height() + 4);
 }
 
-void TFormZQD640Modify::setModalRunner(ModalRunner runner) {
-    modalRunner() = std::move(runner);
-}
-
 int TFormZQD640Modify::AddRow(const QString& page, const QString& label, const QString& value,
                               int key, const QStringList& pickList) {
     return FRows.AddRow(page, label, value, key, pickList);
@@ -123,8 +114,6 @@ int TFormZQD640Modify::AddRow(const QString& page, const QString& label, const Q
 
 int TFormZQD640Modify::ShowModal() {
     FormShow();
-    if (modalRunner())
-        return modalRunner()(*this);
     return modal::run(*this);
 }
 

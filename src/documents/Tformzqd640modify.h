@@ -36,12 +36,9 @@ public:
     PropertyEditorModel& rows() { return FRows; }
     const PropertyEditorModel& rows() const { return FRows; }
 
-    // Shows the window modally; 1 after "OK", 2 after "Anuluj". Tests put a
-    // runner in place of the modal loop: it gets the prepared window, may
-    // type and click, and returns the result.
+    // Prepares the window and shows it modally; 1 after "OK", 2 after
+    // "Anuluj".
     int ShowModal();
-    using ModalRunner = std::function<int(TFormZQD640Modify&)>;
-    static void setModalRunner(ModalRunner runner);
 
     // Prepares the window for showing: the drop-down, the pages, the size.
     void FormShow();

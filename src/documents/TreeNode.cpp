@@ -3,10 +3,11 @@
 #include "documents/MeasurementDocument.h"
 #include "platform/TImageList.h"
 
+#include <QTreeWidget>
+
 TreeNode::TreeNode(const QString& text, TImageList* images)
     : QTreeWidgetItem(Type), m_images(images) {
     setText(text);
-    setData(0, NodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(this)));
 }
 
 TreeNode::~TreeNode() = default;
@@ -26,8 +27,19 @@ void TreeNode::setImageIndex(int index) {
     setIcon(0, m_images ? m_images->icon(index) : QIcon());
 }
 
-TreeNode* TreeNode::fromIndex(const QModelIndex& index) {
-    return reinterpret_cast<TreeNode*>(index.data(NodeRole).value<quintptr>());
+TreeNode* TreeNode::fromIndex(const QTreeWidget* tree, const QModelIndex& index) {
+    if (!tree || !index.isValid() || index.model() != tree->model())
+        return nullptr;
+    QList<int> rows;
+    for (QModelIndex i = index; i.isValid(); i = i.parent())
+        rows.prepend(i.row());
+    QTreeWidgetItem* item = tree->invisibleRootItem();
+    for (const int row : rows) {
+        item = item->child(row);
+        if (!item)
+            return nullptr;
+    }
+    return asNode(item);
 }
 
 TreeNode* TreeNode::parentNode() const {

@@ -15,9 +15,6 @@ class TreeNode : public QTreeWidgetItem {
 public:
     static constexpr int Type = QTreeWidgetItem::UserType + 1;
 
-    // The item data role that carries the node itself, for item delegates.
-    static constexpr int NodeRole = Qt::UserRole + 1;
-
     explicit TreeNode(const QString& text, TImageList* images = nullptr);
     ~TreeNode() override;
 
@@ -32,8 +29,9 @@ public:
     QString text() const { return QTreeWidgetItem::text(0); }
     void setText(const QString& text) { QTreeWidgetItem::setText(0, text); }
 
-    // The node of a model index of the left tree; null for other indexes.
-    static TreeNode* fromIndex(const QModelIndex& index);
+    // The node of a model index of the tree, found by its rows from the
+    // top; null for other indexes.
+    static TreeNode* fromIndex(const QTreeWidget* tree, const QModelIndex& index);
 
     TreeNode* parentNode() const;
     TreeNode* childNode(int index) const;

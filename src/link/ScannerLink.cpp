@@ -54,6 +54,16 @@ void ScannerLink::Shutdown() {
         m_port->SetOnError({});
         m_port.reset();
     }
+    FRequestQueue.clear();
+    FCurrentRequest.clear();
+    FCurrentReply.clear();
+    FAbort = false;
+    FServiceMode = false;
+    FServiceReading = false;
+    FIdlePoll = false;
+    FFileBytes = 0;
+    FServiceStep = 0;
+    FServiceLines.clear();
 }
 
 bool ScannerLink::PortConnected() const {
@@ -110,7 +120,16 @@ QString ScannerLink::FormatRemainingTime(qint64 ms) {
 }
 
 QString ScannerLink::StatusText(const QString& frame) {
-    const auto text = [this](const char* key) { return m_ui.LinkText(QString::fromLatin1(key)); };
+    return StatusText(
+        frame, [this](const QString& key) { return m_ui.LinkText(key); }, FFileBytes, FServiceStep,
+        [this] { return m_ui.ServiceRemainingMs(); });
+}
+
+QString ScannerLink::StatusText(const QString& frame,
+                                const std::function<QString(const QString&)>& texts,
+                                std::int32_t fileBytes, std::int32_t serviceStep,
+                                const std::function<int()>& remainingMs) {
+    const auto text = [&texts](const char* key) { return texts(QString::fromLatin1(key)); };
     const QString code = FrameCode(frame);
     if (code == ZqdCode::REQ_START)
         return text("REQSTART");
@@ -118,7 +137,7 @@ QString ScannerLink::StatusText(const QString& frame) {
         return text("REQTREE");
     if (code == ZqdCode::REQ_FILE)
         return text("REQFILE") + kCr + text("BYTESCNT") + QStringLiteral(": ") +
-               QString::number(FFileBytes);
+               QString::number(fileBytes);
     if (code == ZqdCode::REQ_IDN)
         return text("REQIDN");
     if (code == ZqdCode::REQ_END)
@@ -131,12 +150,12 @@ QString ScannerLink::StatusText(const QString& frame) {
         QString second;
         if (FrameSubCode(frame) == ZqdCode::ACT_PROGRAM) {
             second = text("REQACT0");
-        } else if (FServiceStep == 1) {
+        } else if (serviceStep == 1) {
             second = text("REQACT1");
-        } else if (FServiceStep == 2) {
+        } else if (serviceStep == 2) {
             second = text("REQACT2");
         } else {
-            const int remaining = m_ui.ServiceRemainingMs();
+            const int remaining = remainingMs();
             second = remaining >= 0
                          ? text("REQACT4") + QStringLiteral(": ") + FormatRemainingTime(remaining)
                          : text("REQACT3");
@@ -262,6 +281,64 @@ void ScannerLink::ConnectingCancelled() {
 void ScannerLink::QueriesCancelled() {
     FAbort = true;
     FRequestQueue.clear();
+}
+
+// --- the queue ------------------------------------------------------------------
+
+void ScannerLink::QueueRequest(const QString& frame) {
+    FRequestQueue.add(frame);
+}
+
+void ScannerLink::QueueRequests(const QStringList& frames) {
+    for (const QString& frame : frames)
+        FRequestQueue.add(frame);
+}
+
+void ScannerLink::BeginCommand() {
+    FAbort = false;
+}
+
+void ScannerLink::BeginImport(const QString& ident) {
+    FRequestQueue.add(BuildFileChunkRequest(ident, 0));
+    FFileBytes = 0;
+}
+
+void ScannerLink::ImportChunkReceived(const QString& ident, int previous, const QString& data) {
+    if (previous < 0)
+        FFileBytes = 0;
+    if (data.isEmpty())
+        return;
+    FFileBytes += static_cast<std::int32_t>(data.size() / 2);
+    FRequestQueue.add(BuildFileChunkRequest(ident, (previous + 2) & 0xFFFF));
+}
+
+// --- the service connection -------------------------------------------------------
+
+void ScannerLink::ServiceIdentify() {
+    m_service.Identify();
+}
+
+void ScannerLink::ServiceRead(ServiceImage image) {
+    m_service.Read(image);
+}
+
+bool ScannerLink::ServiceWrite(const TStringList& programLines) {
+    return m_service.Write(programLines);
+}
+
+void ScannerLink::ServiceLeave() {
+    m_service.Leave();
+}
+
+ServiceTransfer::Outcome ScannerLink::ServiceActReply(const QString& reply, const QString& request,
+                                                      const TStringList* programLines) {
+    return m_service.HandleActReply(reply, request, programLines, FServiceMode && FServiceReading);
+}
+
+TStringList ScannerLink::TakeServiceReadLines() {
+    TStringList lines = std::move(FServiceLines);
+    FServiceLines.clear();
+    return lines;
 }
 
 // --- sending ------------------------------------------------------------------
@@ -397,6 +474,12 @@ void ScannerLink::RearmTimer() {
 }
 
 // --- replies ------------------------------------------------------------------
+
+void ScannerLink::HandleReply(const QString& request, const QString& reply) {
+    FCurrentRequest = request;
+    FCurrentReply = reply;
+    HandleReply();
+}
 
 void ScannerLink::HandleReply() {
     FServiceReading = FServiceMode && m_ui.ServiceWindowShown() && m_ui.ServiceReading();

@@ -47,26 +47,6 @@ void TFormZQD640::MenuItemCOMClick(QObject* sender) {
     if (!choice.made)
         return;
     FComName = choice.comName;
-    FComBaudRate = choice.settings.BaudRate;
-    FComParity = choice.settings.Parity;
-    FComByteSize = choice.settings.ByteSize;
-    FComStopBits = choice.settings.StopBits;
-}
-
-void TFormZQD640::TimerTimer() {
-    FLink->TimerTimer();
-}
-
-void TFormZQD640::WMSendNext() {
-    FLink->WMSendNext();
-}
-
-void TFormZQD640::HandleReply() {
-    FLink->HandleReply();
-}
-
-void TFormZQD640::SendRequest(const QString& request) {
-    FLink->SendRequest(request);
 }
 
 void TFormZQD640::PostSendNext() {
@@ -74,7 +54,7 @@ void TFormZQD640::PostSendNext() {
 }
 
 quint32 TFormZQD640::readTimeout() const {
-    return FLink->FReadTimeout;
+    return FLink->ReadTimeout();
 }
 
 bool TFormZQD640::portOpen() const {
@@ -154,13 +134,10 @@ QString TFormZQD640::SelectPort() {
     QList<UsbPortChooser::Device> devices;
     for (int i = 0; i < count; ++i)
         devices.append({USBPortMonitor->GetItemField(i, 2), USBPortMonitor->GetItemField(i, 3)});
-    UsbPortChooser chooser(this, devices, MsgShown(QStringLiteral("WYBORUSB")),
-                           MsgShown(QStringLiteral("LABEL_OK")),
-                           MsgShown(QStringLiteral("LABEL_CANCEL")));
-    FUSBDialog = &chooser;
-    const QString serial = chooser.Run();
-    FUSBDialog = nullptr;
-    return serial;
+    const OneUseWindow<UsbPortChooser> chooser(
+        nullptr, this, devices, MsgShown(QStringLiteral("WYBORUSB")),
+        MsgShown(QStringLiteral("LABEL_OK")), MsgShown(QStringLiteral("LABEL_CANCEL")));
+    return chooser->Run();
 }
 
 // --- what the connection asks of the window -----------------------------------
@@ -188,7 +165,7 @@ void TFormZQD640::ConnectCommandsBusy() {
 }
 
 void TFormZQD640::ComPortAfterOpen() {
-    const bool service = FLink->FServiceMode;
+    const bool service = FLink->ServiceMode();
     if (!service)
         FDeviceRoot->setImageIndex(8);
     // The program is not left while a port is open (the close box is
@@ -307,7 +284,7 @@ void TFormZQD640::ShowBusy(const QString& text, bool abortable) {
     if (!FBusyWindow) {
         // On a service connection the service window is what it holds.
         QWidget* owner = this;
-        if (FLink->FServiceMode && FormZQD640Serwis)
+        if (FLink->ServiceMode() && FormZQD640Serwis)
             owner = FormZQD640Serwis;
         FBusyWindow = new TFormZQD640Queries(owner);
         FBusyWindow->SetOnAbort([this](TFormZQD640Queries* sender) { QueriesCancelled(sender); });
@@ -343,8 +320,6 @@ void TFormZQD640::CloseLinkWindow() {
 }
 
 bool TFormZQD640::LinkWindowActive() const {
-    if (FLinkWindowActive)
-        return FLinkWindowActive();
     const QWidget* window = ShownServiceWindow();
     return QApplication::activeWindow() == (window ? window : this);
 }
@@ -379,23 +354,16 @@ TreeNode* TFormZQD640::FindDeviceNode(const QString& ident) const {
     return deviceTree().FindDeviceNode(ident);
 }
 
-TreeNode* TFormZQD640::FindDeviceNodeUnder(TreeNode* node, const QString& ident) const {
-    return DeviceTree::FindDeviceNodeUnder(node, ident);
-}
-
-TreeNode* TFormZQD640::AddDeviceNode(TreeNode* parent, const QString& ident, int type,
-                                     const QString& name, int chunks) {
-    return deviceTree().AddDeviceNode(parent, ident, type, name, chunks);
-}
-
 void TFormZQD640::HandleTreeReply(const QString& reply) {
-    deviceTree().HandleTreeReply(reply, FLink->FRequestQueue);
+    TStringList requests;
+    deviceTree().HandleTreeReply(reply, requests);
+    FLink->QueueRequests(requests.toStringList());
 }
 
 void TFormZQD640::HandleIdnReply(const QString& reply) {
     // The device's own blocks are not for a service connection, and the
     // image blocks only for its window.
-    if (FLink->FServiceMode) {
+    if (FLink->ServiceMode()) {
         ShowServiceImage(reply);
         return;
     }

@@ -12,6 +12,7 @@
 #include "platform/CodePage.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ModalDialogs.h"
+#include "platform/WindowRelease.h"
 
 #include <QAction>
 #include <QLabel>
@@ -27,7 +28,7 @@ bool TFormZQD640::MemoryCommandsAvailable() const {
     // any state, and a request queued without an open scanner connection
     // would wait for the next connection and reach a scanner it was never
     // meant for.
-    return FLink->PortConnected() && !FLink->FServiceMode && !FConnectingWindow &&
+    return FLink->PortConnected() && !FLink->ServiceMode() && !FConnectingWindow &&
            MenuItemPolacz->isEnabled();
 }
 
@@ -41,97 +42,93 @@ bool TFormZQD640::ConfirmMemoryFunction(const QString& key) {
 void TFormZQD640::QueueMemoryFunction(const QString& frame) {
     // The connection may have ended while the user was asked.
     if (MemoryCommandsAvailable())
-        FLink->FRequestQueue.add(frame);
-}
-
-void TFormZQD640::SendQueueHead() {
-    if (!FLink->FRequestQueue.isEmpty())
-        SendRequest(FLink->FRequestQueue.at(0));
+        FLink->QueueRequest(frame);
 }
 
 void TFormZQD640::MenuItem0x01Click() {
     if (!MemoryCommandsAvailable())
         return;
-    FLink->FAbort = false;
+    FLink->BeginCommand();
     const QString ident = memory::EntryIdent(FSelectedNode, FDeviceRoot);
     if (!ident.isEmpty() && ConfirmMemoryFunction(QStringLiteral("REQFUN01")))
         QueueMemoryFunction(BuildFunDelete(ident));
-    SendQueueHead();
+    FLink->WMSendNext();
 }
 
 void TFormZQD640::MenuItem0x02Click() {
     if (!MemoryCommandsAvailable())
         return;
-    FLink->FAbort = false;
+    FLink->BeginCommand();
     if (ConfirmMemoryFunction(QStringLiteral("REQFUN02")))
         QueueMemoryFunction(BuildFunEraseMemory());
-    SendQueueHead();
+    FLink->WMSendNext();
 }
 
 void TFormZQD640::MenuItem0x03Click() {
     if (!MenuItem0x03->isVisible() || !MemoryCommandsAvailable())
         return;
-    FLink->FAbort = false;
+    FLink->BeginCommand();
     if (ConfirmMemoryFunction(QStringLiteral("REQFUN03")))
         QueueMemoryFunction(BuildFunTidyMemory());
-    SendQueueHead();
+    FLink->WMSendNext();
 }
 
 void TFormZQD640::MenuItem0x04Click() {
     if (!MemoryCommandsAvailable())
         return;
-    FLink->FAbort = false;
+    FLink->BeginCommand();
     TreeNode* entry = FSelectedNode;
     const QString ident = memory::EntryIdent(entry, FDeviceRoot);
     if (!ident.isEmpty()) {
         // The entry's own name is among them: an unchanged name is no rename.
         const QStringList names = memory::ChildNames(entry->parent());
-        TFormFileName dialog(this, &names);
+        const OneUseWindow<TFormFileName> dialog(nullptr, this, &names);
         const QString oldName = trimAnsi(entry->text());
-        dialog.setWindowTitle(oldName);
-        dialog.LabelFileName->setText(Msg(memory::RenameLabelKey(entry->document())));
-        dialog.EditFileName->setText(oldName);
+        dialog->setWindowTitle(oldName);
+        dialog->LabelFileName->setText(Msg(memory::RenameLabelKey(entry->document())));
+        dialog->EditFileName->setText(oldName);
         // The entry may be gone once the dialog has closed (the connection
         // can end meanwhile): only copies are used after it.
-        if (modal::run(dialog) == QDialog::Accepted)
-            QueueMemoryFunction(BuildFunRename(ident, dialog.Name()));
+        if (modal::run(*dialog) == QDialog::Accepted && dialog)
+            QueueMemoryFunction(BuildFunRename(ident, dialog->Name()));
     }
-    SendQueueHead();
+    FLink->WMSendNext();
 }
 
 void TFormZQD640::MenuItem0x05Click() {
     if (!MemoryCommandsAvailable())
         return;
-    FLink->FAbort = false;
+    FLink->BeginCommand();
     const memory::DirectoryTarget target = memory::MakeDirectoryTarget(FSelectedNode, FDeviceRoot);
     if (!target.ident.isEmpty()) {
-        TFormFileName dialog(this, &target.names);
-        dialog.setWindowTitle(Msg(QStringLiteral("REQFUN05A")));
-        dialog.LabelFileName->setText(Msg(QStringLiteral("REQFUN05B")));
-        if (modal::run(dialog) == QDialog::Accepted)
-            QueueMemoryFunction(BuildFunMakeDir(target.ident, dialog.Name()));
+        const OneUseWindow<TFormFileName> dialog(nullptr, this, &target.names);
+        dialog->setWindowTitle(Msg(QStringLiteral("REQFUN05A")));
+        dialog->LabelFileName->setText(Msg(QStringLiteral("REQFUN05B")));
+        if (modal::run(*dialog) == QDialog::Accepted && dialog)
+            QueueMemoryFunction(BuildFunMakeDir(target.ident, dialog->Name()));
     }
-    SendQueueHead();
+    FLink->WMSendNext();
 }
 
 void TFormZQD640::MenuItem0x06Click() {
     if (!MenuItem0x06->isVisible() || !MemoryCommandsAvailable())
         return;
-    FLink->FAbort = false;
+    FLink->BeginCommand();
     TreeNode* file = FSelectedNode;
     const QString ident = memory::EntryIdent(file, FDeviceRoot);
     const QString folder = ident.isEmpty() ? QString() : memory::FolderOf(file, FDeviceRoot);
     if (!folder.isEmpty()) {
-        TFormFolders dialog(this, memory::IdentValue(ident), memory::IdentValue(folder));
-        dialog.setWindowTitle(file->text());
-        auto* top = new QTreeWidgetItem(dialog.TreeView, {FDeviceRoot->text()});
+        const OneUseWindow<TFormFolders> dialog(nullptr, this, memory::IdentValue(ident),
+                                                memory::IdentValue(folder));
+        dialog->setWindowTitle(file->text());
+        auto* top = new QTreeWidgetItem(dialog->TreeView, {FDeviceRoot->text()});
         top->setData(0, memory::kFolderRole, quint32(0));
-        CopyFolderTree(dialog.TreeView, top, FDeviceRoot);
-        dialog.TreeView->expandAll();
-        if (modal::run(dialog) == QDialog::Accepted && dialog.TreeView->currentItem())
-            QueueMemoryFunction(BuildFunMove(ident, memory::IdentText(dialog.ChosenFolder())));
+        CopyFolderTree(dialog->TreeView, top, FDeviceRoot);
+        dialog->TreeView->expandAll();
+        if (modal::run(*dialog) == QDialog::Accepted && dialog && dialog->TreeView->currentItem())
+            QueueMemoryFunction(BuildFunMove(ident, memory::IdentText(dialog->ChosenFolder())));
     }
-    SendQueueHead();
+    FLink->WMSendNext();
 }
 
 void TFormZQD640::CopyFolderTree(QTreeWidget* tree, QTreeWidgetItem* target,
@@ -160,8 +157,8 @@ void TFormZQD640::HandleFunReply(const QString& reply) {
         EmptyDeviceBranch();
     }
     SetStatusText(QString());
-    FLink->FRequestQueue.add(BuildStatRequest(ZqdCode::STAT_SUB));
-    FLink->FRequestQueue.add(BuildTreeCountRequest(ZqdCode::ROOT_IDENT));
+    FLink->QueueRequests(
+        {BuildStatRequest(ZqdCode::STAT_SUB), BuildTreeCountRequest(ZqdCode::ROOT_IDENT)});
 }
 
 void TFormZQD640::HandleStatReply(const QString& reply) {

@@ -5,8 +5,8 @@
 #include "link/Tformzqd640serwis.h"
 #include "link/Zqd640protocol.h"
 #include "platform/ModalDialogs.h"
+#include "platform/WindowRelease.h"
 
-#include <QPointer>
 #include <QToolButton>
 
 // The service connection: its window, the requests its actions queue and
@@ -16,41 +16,35 @@
 void TFormZQD640::WMOpenService() {
     if (FormZQD640Serwis)
         return;
-    QPointer<TFormZQD640Serwis> window = new TFormZQD640Serwis(this);
-    FormZQD640Serwis = window;
+    const OneUseWindow<TFormZQD640Serwis> window(&FormZQD640Serwis, this);
     window->SetOnRequest([this](QObject* sender) { ServiceFormAction(sender); });
     modal::run(*window);
-    if (window) {
-        if (window->HasOnRequest())
-            window->SetOnRequest({});
-        delete window.data();
-    }
-    FormZQD640Serwis = nullptr;
+    if (window && window->HasOnRequest())
+        window->SetOnRequest({});
 }
 
 void TFormZQD640::ServiceFormAction(QObject* sender) {
     TFormZQD640Serwis* window = FormZQD640Serwis;
     if (!window || !sender)
         return;
-    ServiceTransfer steps(FLink->FRequestQueue, FLink->FServiceStep, *FServiceLines);
     if (sender == window->ToolButtonPowrot) {
-        steps.Leave();
+        FLink->ServiceLeave();
         window->SetOnRequest({});
         if (FLink->Port())
             MenuItemPolaczClick(MenuItemSerwis);
         return;
     }
     if (sender == window) {
-        steps.Identify();
+        FLink->ServiceIdentify();
     } else if (sender == window->ToolButtonWyslij) {
-        if (!steps.Write(*window->ProgramLines))
+        if (!FLink->ServiceWrite(*window->ProgramLines))
             return;
     } else {
         bool found = false;
         for (ServiceImage image :
              {ServiceImage::Program, ServiceImage::System, ServiceImage::Loader}) {
             if (sender == window->ImageButton(image)) {
-                steps.Read(image);
+                FLink->ServiceRead(image);
                 found = true;
             }
         }
@@ -62,10 +56,8 @@ void TFormZQD640::ServiceFormAction(QObject* sender) {
 
 void TFormZQD640::HandleActReply(const QString& reply, const QString& request) {
     TFormZQD640Serwis* window = FormZQD640Serwis;
-    ServiceTransfer steps(FLink->FRequestQueue, FLink->FServiceStep, *FServiceLines);
     const ServiceTransfer::Outcome outcome =
-        steps.HandleActReply(reply, request, window ? window->ProgramLines.get() : nullptr,
-                             FLink->FServiceMode && FLink->FServiceReading);
+        FLink->ServiceActReply(reply, request, window ? window->ProgramLines.get() : nullptr);
     if (window) {
         if (outcome.acknowledgedBytes > 0) {
             window->SetSentBytes(window->SentBytes + outcome.acknowledgedBytes);
@@ -78,7 +70,8 @@ void TFormZQD640::HandleActReply(const QString& reply, const QString& request) {
             window->UpdateTimeEstimate();
         if (outcome.imageComplete) {
             QString failure;
-            if (!window->SaveReadImage(*FServiceLines, failure))
+            TStringList lines = FLink->TakeServiceReadLines();
+            if (!window->SaveReadImage(lines, failure))
                 msgbox::show(window, Msg(QStringLiteral("ERROR")), failure, msgbox::Icon::Error);
         }
     }
@@ -107,7 +100,7 @@ void TFormZQD640::OpenServiceWindow() {
 }
 
 QWidget* TFormZQD640::ShownServiceWindow() const {
-    if (FLink->FServiceMode && FormZQD640Serwis && FormZQD640Serwis->isVisible())
+    if (FLink->ServiceMode() && FormZQD640Serwis && FormZQD640Serwis->isVisible())
         return FormZQD640Serwis;
     return nullptr;
 }
@@ -137,12 +130,12 @@ void TFormZQD640::ServiceConnectionEnded() {
 
 void TFormZQD640::CloseServiceWindow() {
     TFormZQD640Serwis* window = FormZQD640Serwis;
-    if (!FLink->FServiceMode || !window || !window->isVisible())
+    if (!FLink->ServiceMode() || !window || !window->isVisible())
         return;
     // Closed as it is, not through its close request: a transfer that was
     // running will never end, and the connection has already gone.
     window->SetOnRequest({});
-    FLink->FServiceStep = 0;
+    FLink->AbandonServiceTransfer();
     window->CloseAborted();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 
+#include "platform/Environment.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ScreenFit.h"
 
@@ -7,7 +8,11 @@
 
 #include <exception>
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv, std::shared_ptr<const Environment> environment)
+    : QApplication(argc, argv) {
+    if (environment)
+        giveEnvironment(this, std::move(environment));
+}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {

@@ -1,21 +1,11 @@
 #include "platform/FileDialogs.h"
 
+#include "platform/Environment.h"
+
 #include <QFileDialog>
+#include <QPointer>
 
 namespace filedialog {
-
-namespace {
-
-Handler& handler() {
-    static Handler h;
-    return h;
-}
-
-} // namespace
-
-void setHandler(Handler h) {
-    handler() = std::move(h);
-}
 
 QStringList qtFilters(const QString& filter) {
     QStringList out;
@@ -50,38 +40,48 @@ QString defaultSuffixFor(const QString& qtFilter, const QString& fallback) {
 }
 
 Result run(const Request& request) {
-    if (handler())
-        return handler()(request);
-    QFileDialog dialog(request.owner);
-    dialog.setAcceptMode(request.mode == Mode::Open ? QFileDialog::AcceptOpen
-                                                    : QFileDialog::AcceptSave);
-    dialog.setFileMode(request.mode == Mode::Open && request.mustExist ? QFileDialog::ExistingFile
-                                                                       : QFileDialog::AnyFile);
+    const Environment* environment = environmentOf(request.owner);
+    if (environment && environment->files)
+        return environment->files(request);
+    // On the heap and watched, as the message boxes are: an owner that goes
+    // while the dialog runs takes the dialog along, which then ends as if
+    // cancelled.
+    const QPointer<QFileDialog> dialog = new QFileDialog(request.owner);
+    dialog->setAcceptMode(request.mode == Mode::Open ? QFileDialog::AcceptOpen
+                                                     : QFileDialog::AcceptSave);
+    dialog->setFileMode(request.mode == Mode::Open && request.mustExist ? QFileDialog::ExistingFile
+                                                                        : QFileDialog::AnyFile);
     if (request.mode == Mode::Save && !request.confirmOverwrite)
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
     const QStringList filters = qtFilters(request.filter);
-    dialog.setNameFilters(filters);
+    dialog->setNameFilters(filters);
     if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
-        dialog.selectNameFilter(filters[request.filterIndex - 1]);
+        dialog->selectNameFilter(filters[request.filterIndex - 1]);
     if (!request.initialDir.isEmpty())
-        dialog.setDirectory(request.initialDir);
+        dialog->setDirectory(request.initialDir);
     // As the system's dialogs do, a name typed without an extension gets
     // that of the filter chosen at the moment it is confirmed.
-    const auto followFilter = [&dialog, &request](const QString& chosen) {
-        dialog.setDefaultSuffix(defaultSuffixFor(chosen, request.defaultExt));
+    QFileDialog* shown = dialog;
+    const QString defaultExt = request.defaultExt;
+    const auto followFilter = [shown, defaultExt](const QString& chosen) {
+        shown->setDefaultSuffix(defaultSuffixFor(chosen, defaultExt));
     };
-    followFilter(dialog.selectedNameFilter());
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, followFilter);
+    followFilter(dialog->selectedNameFilter());
+    QObject::connect(shown, &QFileDialog::filterSelected, shown, followFilter);
     if (!request.fileName.isEmpty())
-        dialog.selectFile(request.fileName);
+        dialog->selectFile(request.fileName);
     Result result;
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const int answer = dialog->exec();
+    if (!dialog)
         return result;
-    result.accepted = true;
-    result.fileName = dialog.selectedFiles().first();
-    result.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
-    if (result.filterIndex < 1)
-        result.filterIndex = 1;
+    if (answer == QDialog::Accepted && !dialog->selectedFiles().isEmpty()) {
+        result.accepted = true;
+        result.fileName = dialog->selectedFiles().first();
+        result.filterIndex = static_cast<int>(filters.indexOf(dialog->selectedNameFilter())) + 1;
+        if (result.filterIndex < 1)
+            result.filterIndex = 1;
+    }
+    delete dialog.data();
     return result;
 }
 

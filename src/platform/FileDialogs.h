@@ -8,7 +8,8 @@
 class QWidget;
 
 // The open and save dialogs of the program go through here, so that tests
-// can choose files without a dialog ever blocking.
+// can choose files without a dialog ever blocking (through the Environment
+// of the dialog's owner).
 namespace filedialog {
 
 enum class Mode { Open, Save };
@@ -47,7 +48,7 @@ QStringList qtFilters(const QString& filter);
 // through the text filter thus never ends up named ".ZQD".
 QString defaultSuffixFor(const QString& qtFilter, const QString& fallback);
 
+// What chooses the files in place of the user (tests).
 using Handler = std::function<Result(const Request&)>;
-void setHandler(Handler handler);
 
 } // namespace filedialog

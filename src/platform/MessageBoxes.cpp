@@ -1,16 +1,13 @@
 #include "platform/MessageBoxes.h"
 
+#include "platform/Environment.h"
+
 #include <QMessageBox>
 #include <QPointer>
 
 namespace msgbox {
 
 namespace {
-
-Handler& handler() {
-    static Handler h;
-    return h;
-}
 
 QMessageBox::Icon qtIcon(Icon icon) {
     switch (icon) {
@@ -30,13 +27,10 @@ QMessageBox::Icon qtIcon(Icon icon) {
 
 } // namespace
 
-void setHandler(Handler h) {
-    handler() = std::move(h);
-}
-
 Result show(const Request& request) {
-    if (handler())
-        return handler()(request);
+    const Environment* environment = environmentOf(request.owner);
+    if (environment && environment->boxes)
+        return environment->boxes(request);
     // On the heap and watched: the owner may go while the box runs its loop
     // (a device pulled out under a question), and it takes its child boxes
     // with it. Such a box ends as if the user had said No.

@@ -9,7 +9,8 @@
 class QWidget;
 
 // Every message box and question of the program goes through here, so that
-// tests can answer them without a box ever blocking.
+// tests can answer them without a box ever blocking (through the
+// Environment of the box's owner).
 namespace msgbox {
 
 struct Request {
@@ -33,8 +34,7 @@ inline bool ask(QWidget* owner, const QString& caption, const QString& text,
     return show(Request{owner, caption, text, icon, Buttons::YesNo}) == Result::Yes;
 }
 
-// Replaces the real boxes (tests); an empty handler restores them.
+// What answers the boxes in place of the real ones (tests).
 using Handler = std::function<Result(const Request&)>;
-void setHandler(Handler handler);
 
 } // namespace msgbox

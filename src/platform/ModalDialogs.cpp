@@ -1,43 +1,25 @@
 #include "platform/ModalDialogs.h"
 
+#include "platform/Environment.h"
+
 #include <QDialog>
 #include <QFileDialog>
-
-namespace {
-
-modal::DialogHandler& dialogHandler() {
-    static modal::DialogHandler handler;
-    return handler;
-}
-
-modal::DirectoryHandler& directoryHandler() {
-    static modal::DirectoryHandler handler;
-    return handler;
-}
-
-} // namespace
 
 namespace modal {
 
 int run(QDialog& dialog) {
-    if (dialogHandler())
-        return dialogHandler()(dialog);
+    const Environment* environment = environmentOf(&dialog);
+    if (environment && environment->dialogs)
+        return environment->dialogs(dialog);
     return dialog.exec();
 }
 
 QString chooseDirectory(QWidget* owner, const QString& title, const QString& startDirectory) {
-    if (directoryHandler())
-        return directoryHandler()(owner, title, startDirectory);
+    const Environment* environment = environmentOf(owner);
+    if (environment && environment->directories)
+        return environment->directories(owner, title, startDirectory);
     return QFileDialog::getExistingDirectory(owner, title, startDirectory,
                                              QFileDialog::ShowDirsOnly);
-}
-
-void setDialogHandler(DialogHandler handler) {
-    dialogHandler() = std::move(handler);
-}
-
-void setDirectoryHandler(DirectoryHandler handler) {
-    directoryHandler() = std::move(handler);
 }
 
 } // namespace modal

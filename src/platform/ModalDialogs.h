@@ -8,7 +8,8 @@ class QDialog;
 class QWidget;
 
 // The program's own modal windows and its folder browser are run through
-// here, so that tests can work a window and close it without a modal loop.
+// here, so that tests can work a window and close it without a modal loop
+// (through the Environment of the window or its owner).
 namespace modal {
 
 // Runs the dialog modally and returns its result (QDialog::Accepted or
@@ -18,10 +19,8 @@ int run(QDialog& dialog);
 // The folder browser: the chosen directory, or "" when the user cancelled.
 QString chooseDirectory(QWidget* owner, const QString& title, const QString& startDirectory);
 
-// Replace the real windows (tests); an empty handler restores them.
+// What works the windows in place of the user (tests).
 using DialogHandler = std::function<int(QDialog&)>;
-void setDialogHandler(DialogHandler handler);
 using DirectoryHandler = std::function<QString(QWidget*, const QString&, const QString&)>;
-void setDirectoryHandler(DirectoryHandler handler);
 
 } // namespace modal

@@ -37,3 +37,13 @@ void releaseWindow(QWidget* window) {
     });
     recheck->start();
 }
+
+void freeWindow(QWidget* window) {
+    if (!window)
+        return;
+    if (runsModalLoop(window)) {
+        releaseWindow(window);
+        return;
+    }
+    delete window;
+}

@@ -2,6 +2,7 @@
 
 #include "app/WindowTranslation.h"
 #include "platform/ModalDialogs.h"
+#include "platform/WindowRelease.h"
 #include "print/Tprintpreview.h"
 
 #include <QDialogButtonBox>
@@ -135,10 +136,10 @@ bool PageSetupDialog(TPrintPreview& engine, QWidget* owner) {
                       ToDialogUnits(engine.MarginRight), ToDialogUnits(engine.MarginBottom)};
     values.sheetWidth = ToDialogUnits(engine.PhysicalWidthUnits());
     values.sheetHeight = ToDialogUnits(engine.PhysicalHeightUnits());
-    MarginsDialog dialog(owner, values);
-    if (!dialog.runModal())
+    const OneUseWindow<MarginsDialog> dialog(nullptr, owner, values);
+    if (!dialog->runModal() || !dialog)
         return false;
-    const MarginsDialog::Sides chosen = dialog.margins();
+    const MarginsDialog::Sides chosen = dialog->margins();
     engine.SetMargin(1, chosen.left * 0.001);
     engine.SetMargin(2, chosen.top * 0.001);
     engine.SetMargin(3, chosen.right * 0.001);

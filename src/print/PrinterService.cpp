@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -138,12 +139,15 @@ bool PrinterService::endDoc() {
 
 bool PrinterService::printDialog(QWidget* owner, int from, int to) {
     m_printerBeforeDialog = m_printer->printerName();
-    QPrintDialog dialog(m_printer.get(), owner);
+    // On the heap and watched: an owner that goes while it runs takes it
+    // along.
+    const QPointer<QPrintDialog> dialog = new QPrintDialog(m_printer.get(), owner);
     // Pages are not chosen here (the whole protocol is printed); the
     // printer, a PDF file in its place, the paper and the copies are.
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
-    dialog.setMinMax(from, to);
-    const bool accepted = modal::run(dialog) == QDialog::Accepted;
+    dialog->setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    dialog->setMinMax(from, to);
+    const bool accepted = modal::run(*dialog) == QDialog::Accepted;
+    delete dialog.data();
     applyMinimumMargins();
     return accepted;
 }
@@ -151,18 +155,19 @@ bool PrinterService::printDialog(QWidget* owner, int from, int to) {
 bool PrinterService::printRangeDialog(QWidget* owner, int from, int to, bool selection,
                                       PrintRangeChoice& choice) {
     m_printerBeforeDialog = m_printer->printerName();
-    QPrintDialog dialog(m_printer.get(), owner);
+    const QPointer<QPrintDialog> dialog = new QPrintDialog(m_printer.get(), owner);
     QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintToFile |
                                                        QAbstractPrintDialog::PrintPageRange |
                                                        QAbstractPrintDialog::PrintShowPageSize;
     if (selection)
         options |= QAbstractPrintDialog::PrintSelection;
-    dialog.setOptions(options);
-    dialog.setMinMax(from, to);
+    dialog->setOptions(options);
+    dialog->setMinMax(from, to);
     // The selected text is offered first when there is one.
     m_printer->setPrintRange(selection ? QPrinter::Selection : QPrinter::AllPages);
     m_printer->setFromTo(0, 0);
-    const bool accepted = modal::run(dialog) == QDialog::Accepted;
+    const bool accepted = modal::run(*dialog) == QDialog::Accepted;
+    delete dialog.data();
     choice = PrintRangeChoice{PrintRangeChoice::Range::AllPages, from, to};
     if (accepted) {
         if (m_printer->printRange() == QPrinter::PageRange && m_printer->fromPage() > 0) {

@@ -6,6 +6,7 @@
 #include "platform/ModalDialogs.h"
 #include "platform/WaitCursor.h"
 #include "print/MarginsDialog.h"
+#include "platform/WindowRelease.h"
 #include "print/PrintIcons.h"
 #include "print/PrinterService.h"
 #include "print/Tformpreview.h"
@@ -758,12 +759,11 @@ void TFormRaport::MenuItemPreviewClick(QObject* sender) {
     FormPreview = nullptr;
     auto* window = qobject_cast<QWidget*>(sender);
     QWidget* owner = window && window->isWindow() ? window : this;
-    TFormPreview form(owner, pageCount, PrintEngine->HasPrinters());
-    form.OnRenderPage = [this](bool preview, int page) { PreviewPrint(preview, page); };
-    form.OnPaintPage = [this](QPixmap& picture, int zoom) { PreviewPaintPage(picture, zoom); };
-    FormPreview = &form;
-    modal::run(form);
-    FormPreview = nullptr;
+    const OneUseWindow<TFormPreview> form(&FormPreview, owner, pageCount,
+                                          PrintEngine->HasPrinters());
+    form->OnRenderPage = [this](bool preview, int page) { PreviewPrint(preview, page); };
+    form->OnPaintPage = [this](QPixmap& picture, int zoom) { PreviewPaintPage(picture, zoom); };
+    modal::run(*form);
 }
 
 void TFormRaport::PreviewPrint(bool preview, int page) {

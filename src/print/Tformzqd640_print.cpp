@@ -6,6 +6,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/ModalDialogs.h"
 #include "platform/WaitCursor.h"
+#include "platform/WindowRelease.h"
 #include "print/PrinterService.h"
 #include "print/ProtocolPrinter.h"
 #include "print/ReportBridge.h"
@@ -74,14 +75,13 @@ void TFormZQD640::MenuItemPrintClick(QObject* sender) {
         return;
 
     if (preview) {
-        TFormPreview form(this, pageCount, FPrintPreview->HasPrinters());
-        FormPreview = &form;
-        form.OnRenderPage = [this](bool offPrinter, int page) {
+        const OneUseWindow<TFormPreview> form(&FormPreview, this, pageCount,
+                                              FPrintPreview->HasPrinters());
+        form->OnRenderPage = [this](bool offPrinter, int page) {
             PreviewPrintPages(offPrinter, page);
         };
-        form.OnPaintPage = [this](QPixmap& picture, int zoom) { PreviewPaintPage(picture, zoom); };
-        modal::run(form);
-        FormPreview = nullptr;
+        form->OnPaintPage = [this](QPixmap& picture, int zoom) { PreviewPaintPage(picture, zoom); };
+        modal::run(*form);
         return;
     }
 
@@ -159,32 +159,32 @@ bool TFormZQD640::EditReport(QObject* sender, MeasurementDocument& document) {
                      msgbox::Icon::Error);
     };
 
-    TFormRaport editor(this, QString());
+    const OneUseWindow<TFormRaport> editor(nullptr, this, QString());
     // Reports live in their documents: the editor's own files are not offered.
-    editor.HideToolButton(editor.ToolButtonOpen);
-    editor.HideToolButton(editor.ToolButtonSave);
+    editor->HideToolButton(editor->ToolButtonOpen);
+    editor->HideToolButton(editor->ToolButtonSave);
     try {
         QBuffer in(&rtf);
         in.open(QIODevice::ReadOnly);
-        editor.RichEditQorv->WideLines().LoadFromStream(in);
+        editor->RichEditQorv->WideLines().LoadFromStream(in);
     } catch (const RichTextError& e) {
         fail(QStringLiteral("REPORT_INFO1"), e.message());
         return false;
     }
-    editor.RichEditQorv->SetModified(false);
-    editor.RichEditQorvChange();
+    editor->RichEditQorv->SetModified(false);
+    editor->RichEditQorvChange();
 
     if (sender == MenuItemRaport) {
         // The printers for the editor's print and page commands, asked once.
-        editor.PrintEngine->device().refresh();
-        modal::run(editor);
-        if (!editor.RichEditQorv->Modified())
+        editor->PrintEngine->device().refresh();
+        modal::run(*editor);
+        if (!editor || !editor->RichEditQorv->Modified())
             return false;
         QByteArray saved;
         try {
             QBuffer out(&saved);
             out.open(QIODevice::WriteOnly);
-            editor.RichEditQorv->WideLines().SaveToStream(out);
+            editor->RichEditQorv->WideLines().SaveToStream(out);
         } catch (const RichTextError& e) {
             // The document keeps the report it held; the edit is told lost.
             fail(QStringLiteral("REPORT_INFO2"), e.message());
@@ -198,9 +198,9 @@ bool TFormZQD640::EditReport(QObject* sender, MeasurementDocument& document) {
     }
     try {
         if (sender == MenuItemPodglad)
-            editor.MenuItemPreviewClick(this);
+            editor->MenuItemPreviewClick(this);
         else if (sender == MenuItemDrukuj)
-            editor.MenuItemPrintClick();
+            editor->MenuItemPrintClick();
     } catch (const std::exception& e) {
         msgbox::show(this, Msg(QStringLiteral("ERROR")), QString::fromLocal8Bit(e.what()),
                      msgbox::Icon::Error);

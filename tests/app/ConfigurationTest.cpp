@@ -3,6 +3,9 @@
 #include "app/ConfigurationChoices.h"
 #include "app/Tformkonfiguracja.h"
 #include "app/Tformzqd640.h"
+#include "support/FileDialogProbe.h"
+#include "support/RealWidgets.h"
+#include "support/TestEnvironment.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -308,7 +311,7 @@ TEST_F(Configuration, BrowsingChangesOnlyTheRowsDirectory) {
     QStringList titles;
     QStringList starts;
     QString answer = chosen;
-    modal::setDirectoryHandler([&](QWidget*, const QString& title, const QString& start) {
+    testenv::setDirectoryHandler([&](QWidget*, const QString& title, const QString& start) {
         titles << title;
         starts << start;
         return answer;
@@ -362,10 +365,7 @@ protected:
         window.reset();
         Configuration::TearDown();
     }
-    void start() {
-        TFormZQD640::environment().arguments = {"zqd640"};
-        window = std::make_unique<TFormZQD640>();
-    }
+    void start() { window = std::make_unique<TFormZQD640>(QStringList{"zqd640"}); }
     std::unique_ptr<TFormZQD640> window;
 };
 
@@ -375,7 +375,7 @@ TEST_F(ConfigurationCommand, FirstStartAsksForTheLanguageAndThenTheStamp) {
     addLanguages();
     locales::setStartLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
     QStringList shown;
-    modal::setDialogHandler([&](QDialog& d) {
+    testenv::setDialogHandler([&](QDialog& d) {
         auto& dialog = dynamic_cast<TFormKonfiguracja&>(d);
         shown << visibleTabs(dialog).join(",");
         EXPECT_FALSE(dialog.ButtonAnuluj->isVisibleTo(&dialog));
@@ -398,10 +398,10 @@ TEST_F(ConfigurationCommand, OkTakesDirectoriesAndAChangedLanguageOver) {
     QDir().mkpath(zqd);
     start();
     ASSERT_EQ(window->zqdDirectory(), QDir(exeDir()).absolutePath());
-    ASSERT_EQ(window->MenuItemPlik->title(), "&Plik");
+    ASSERT_EQ(real::part<QMenu>(*window, "MenuItemPlik")->title(), "&Plik");
 
     addLanguage("English", 0x0809, {"[FormZQD640]", "MenuItemPlik=&File"});
-    modal::setDialogHandler([&](QDialog& d) {
+    testenv::setDialogHandler([&](QDialog& d) {
         auto& dialog = dynamic_cast<TFormKonfiguracja&>(d);
         EXPECT_EQ(FormKonfiguracja, &dialog);
         EXPECT_TRUE(dialog.ButtonAnuluj->isVisibleTo(&dialog));
@@ -410,10 +410,10 @@ TEST_F(ConfigurationCommand, OkTakesDirectoriesAndAChangedLanguageOver) {
         dialog.ButtonOKClick();
         return dialog.result();
     });
-    window->MenuItemBazaClick(window->MenuItemBaza);
+    window->MenuItemBazaClick(real::part<QAction>(*window, "MenuItemBaza"));
     EXPECT_EQ(window->zqdDirectory(), zqd);
-    EXPECT_EQ(window->OpenDialog.initialDir, zqd);
-    EXPECT_EQ(window->MenuItemPlik->title(), "&File");
+    EXPECT_EQ(nextFileDialog([this] { window->MenuItemOtworzClick(); }).initialDir, zqd);
+    EXPECT_EQ(real::part<QMenu>(*window, "MenuItemPlik")->title(), "&File");
     EXPECT_EQ(FormKonfiguracja, nullptr);
 }
 
@@ -424,26 +424,26 @@ TEST_F(ConfigurationCommand, CancelAndUnchangedOkLeaveTheWindowAlone) {
     ASSERT_EQ(window->windowTitle(), "ZQD 640");
     const QString zqd = exeDir() + "/zqd";
     QDir().mkpath(zqd);
-    modal::setDialogHandler([&](QDialog& d) {
+    testenv::setDialogHandler([&](QDialog& d) {
         auto& dialog = dynamic_cast<TFormKonfiguracja&>(d);
         dialog.choices().ZQDsDirectory = zqd;
         dialog.CheckListBox->findItems("Polski", Qt::MatchContains)[0]->setCheckState(Qt::Checked);
         dialog.ButtonAnuluj->click();
         return dialog.result();
     });
-    window->MenuItemBazaClick(window->MenuItemBaza);
+    window->MenuItemBazaClick(real::part<QAction>(*window, "MenuItemBaza"));
     EXPECT_EQ(ReadLanguageDirectory(), english);
     EXPECT_EQ(window->zqdDirectory(), QDir(exeDir()).absolutePath());
 
     // OK with the language unchanged does not translate the window again:
     // a caption set since then stays.
-    modal::setDialogHandler([&](QDialog& d) {
+    testenv::setDialogHandler([&](QDialog& d) {
         auto& dialog = dynamic_cast<TFormKonfiguracja&>(d);
         dialog.ButtonOKClick();
         return dialog.result();
     });
     window->setWindowTitle("changed since");
-    window->MenuItemBazaClick(window->MenuItemBaza);
+    window->MenuItemBazaClick(real::part<QAction>(*window, "MenuItemBaza"));
     EXPECT_EQ(window->windowTitle(), "changed since");
     EXPECT_EQ(ReadLanguageDirectory(), english);
 }

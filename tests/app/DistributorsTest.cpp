@@ -4,6 +4,8 @@
 #include "app/Getfileversion.h"
 #include "app/Tformo.h"
 #include "app/Tformzqd640.h"
+#include "support/RealWidgets.h"
+#include "support/TestEnvironment.h"
 
 #include <QImage>
 #include <QLabel>
@@ -166,20 +168,19 @@ TEST_F(Distributors, OneTabPerDistributorWithItsLogoIfItHasOne) {
 TEST_F(Distributors, TheMenuCommandShowsOnlyWithDistributors) {
     install();
     serve({"TARNELL"});
-    TFormZQD640::environment().arguments = {"zqd640"};
     {
-        TFormZQD640 window;
-        EXPECT_FALSE(window.MenuItemDistributors->isVisible());
-        EXPECT_FALSE(window.MenuItemDistributors->isEnabled());
+        TFormZQD640 window(QStringList{"zqd640"});
+        EXPECT_FALSE(real::part<QAction>(window, "MenuItemDistributors")->isVisible());
+        EXPECT_FALSE(real::part<QAction>(window, "MenuItemDistributors")->isEnabled());
     }
     serve({"TARNELL", "FIRMA=Bez kraju"});
-    TFormZQD640 window;
-    EXPECT_TRUE(window.MenuItemDistributors->isEnabled());
-    EXPECT_TRUE(window.MenuItemDistributors->isVisible());
+    TFormZQD640 window(QStringList{"zqd640"});
+    EXPECT_TRUE(real::part<QAction>(window, "MenuItemDistributors")->isEnabled());
+    EXPECT_TRUE(real::part<QAction>(window, "MenuItemDistributors")->isVisible());
 
     // No usable record: the about window instead.
     bool shown = false;
-    modal::setDialogHandler([&](QDialog& d) {
+    testenv::setDialogHandler([&](QDialog& d) {
         auto& about = dynamic_cast<TFormO&>(d);
         EXPECT_EQ(FormO, &about);
         EXPECT_FALSE(about.FDistributors);
@@ -193,7 +194,7 @@ TEST_F(Distributors, TheMenuCommandShowsOnlyWithDistributors) {
 
 TEST_F(Distributors, LinksOpenTheShownAddresses) {
     QList<QUrl> opened;
-    TFormO::setUrlOpener([&opened](const QUrl& url) { opened << url; });
+    testenv::setUrlOpener([&opened](const QUrl& url) { opened << url; });
     TFormO window(nullptr, false);
     window.show();
     QTest::mouseClick(window.FLabelWww, Qt::LeftButton);

@@ -65,9 +65,9 @@ TEST_F(FrameUserPaths, TheAboutLogoShowsNoMaskColour) {
             real::click(about->Button);
         },
         "TFormO");
-    QMenu* help = real::openMenuBarMenu(*window, window->MenuItemPomoc);
+    QMenu* help = real::openMenuBarMenu(*window, real::part<QMenu>(*window, "MenuItemPomoc"));
     ASSERT_NE(help, nullptr);
-    EXPECT_TRUE(real::clickMenuItem(help, window->MenuItemInfo));
+    EXPECT_TRUE(real::clickMenuItem(help, real::part<QAction>(*window, "MenuItemInfo")));
     EXPECT_TRUE(steps.finish());
     EXPECT_EQ(magenta, 0) << "the logo's mask colour is see-through";
     EXPECT_GT(logo, 0) << "the logo itself is drawn";
@@ -91,7 +91,7 @@ TEST_F(FrameUserPaths, NoWindowAsksForMoreThanItsScreenOffers) {
     };
     // Only one main window at a time: it owns the program's globals.
     window.reset();
-    window = std::make_unique<TFormZQD640>();
+    window = std::make_unique<TFormZQD640>(QStringList{"zqd640"});
     window->show();
     fits(*window);
     EXPECT_TRUE(window->statusBar()->isVisible());
@@ -116,6 +116,9 @@ TEST_F(FrameUserPaths, NoWindowAsksForMoreThanItsScreenOffers) {
 
 // What is highlighted in the left tree is what the right pane shows.
 TEST_F(FrameUserPaths, TheLeftTreeHighlightsOnlyWhatIsShown) {
+    sim::Simulator scanner;
+    ASSERT_TRUE(scanner.Start()) << scanner.Error().toStdString();
+    restart(scannerArguments(scanner));
     QTreeWidget* tree = window->treeView();
     ASSERT_EQ(tree->currentItem(), window->deviceRoot());
     const QRgb highlight = tree->palette().color(QPalette::Active, QPalette::Highlight).rgb();
@@ -140,13 +143,12 @@ TEST_F(FrameUserPaths, TheLeftTreeHighlightsOnlyWhatIsShown) {
     auto doc = std::make_unique<MeasurementDocument>();
     doc->add("[PROPERTIES]");
     doc->add("P_REGISTRATION=WA 12345");
-    TreeNode* document =
-        window->AddDocumentNode(window->FOpenFiles->add(QString()), "A.zqd", std::move(doc));
+    TreeNode* document = window->AddDocumentNode(QString(), "A.zqd", std::move(doc));
     {
-        ScannerConnection scanner(*window);
+        const ScannerConnection connection(*window, scanner);
         ASSERT_EQ(tree->currentItem(), document);
         EXPECT_TRUE(highlighted(document));
-        real::click(window->ToolButtonPolacz);
+        real::click(real::part<QToolButton>(*window, "ToolButtonPolacz"));
         ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
     }
     ASSERT_EQ(tree->currentItem(), document);
@@ -198,9 +200,10 @@ TEST_F(FrameUserPaths, TheSettingsDialogAnswersEnterAndEscape) {
         if (c.firstStart) {
             window->ShowFirstStartLanguagePage();
         } else {
-            QMenu* options = real::openMenuBarMenu(*window, window->MenuItemOpcje);
+            QMenu* options =
+                real::openMenuBarMenu(*window, real::part<QMenu>(*window, "MenuItemOpcje"));
             ASSERT_NE(options, nullptr);
-            EXPECT_TRUE(real::clickMenuItem(options, window->MenuItemBaza));
+            EXPECT_TRUE(real::clickMenuItem(options, real::part<QAction>(*window, "MenuItemBaza")));
         }
         EXPECT_TRUE(steps.finish());
         EXPECT_EQ(result, c.result);

@@ -9,6 +9,7 @@
 #include "app/Tlanguage.h"
 #include "platform/CodePage.h"
 #include "platform/ModalDialogs.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,7 +41,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         m_cwd = QDir::currentPath();
-        SetExeDirectory(exeDir());
+        testenv::setProgramDirectory(exeDir());
         L->Unload();
         L->SetBusy(false);
     }
@@ -49,9 +50,9 @@ protected:
         L->SetBusy(false);
         locales::resetStartLocale();
         RefuseUnscriptedWindows();
-        TFormO::setUrlOpener({});
+        testenv::setUrlOpener({});
         QDir::setCurrent(m_cwd);
-        SetExeDirectory(QString());
+        testenv::setProgramDirectory(QString());
     }
 
     QString exeDir() const { return m_dir.path(); }

@@ -192,7 +192,7 @@ TEST_F(LanguageDirectory, TheHelpFileIsTheLanguagesOwn) {
     const QString english = addLanguage("English", 2057, {"[A]", "k=2"});
     WriteFile(polish + "/zqd640.hlp", "help");
     ASSERT_TRUE(L->SetLanguage(polish));
-    EXPECT_EQ(TLanguage::HelpFile(), polish + "/zqd640.hlp");
+    EXPECT_EQ(L->HelpFile(), polish + "/zqd640.hlp");
     ASSERT_TRUE(L->SetLanguage(english));
-    EXPECT_EQ(TLanguage::HelpFile(), "");
+    EXPECT_EQ(L->HelpFile(), "");
 }

@@ -17,8 +17,10 @@
 #include "link/Tusbportmonitor.h"
 #include "platform/TImageList.h"
 #include "support/ProbeNode.h"
+#include "support/RealWidgets.h"
 #include "support/ScannerConnection.h"
 #include "support/ScriptedBoxes.h"
+#include "support/TestEnvironment.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -47,13 +49,12 @@ QImage pixels(const QPixmap& pixmap) {
 
 class MainWindow : public ::testing::Test {
 protected:
-    void SetUp() override {
-        TFormZQD640::environment().arguments = {"zqd640"};
-        window = std::make_unique<TFormZQD640>();
-    }
-    void TearDown() override {
+    void SetUp() override { window = std::make_unique<TFormZQD640>(QStringList{"zqd640"}); }
+    void TearDown() override { window.reset(); }
+    // The window started anew with that command line.
+    void restart(const QStringList& arguments) {
         window.reset();
-        TFormZQD640::environment().arguments = {"zqd640"};
+        window = std::make_unique<TFormZQD640>(arguments);
     }
 
     // Opens a document as if read from a file (path) or imported (no path).
@@ -62,8 +63,7 @@ protected:
         auto doc = std::make_unique<MeasurementDocument>();
         for (const char* l : lines)
             doc->add(QString::fromUtf8(l));
-        const int line = window->FOpenFiles->add(path);
-        return window->AddDocumentNode(line, caption, std::move(doc));
+        return window->AddDocumentNode(path, caption, std::move(doc));
     }
 
     std::unique_ptr<TFormZQD640> window;
@@ -83,27 +83,30 @@ TEST_F(MainWindow, StartsWithItsDesignTheRootNodeAndAnEmptyView) {
     for (QAction* a : window->menuBar()->actions())
         menus << a->text();
     EXPECT_EQ(menus, QStringList({"&Plik", "&Opcje", "Pomo&c"}));
-    EXPECT_EQ(window->MenuItemPolacz->text(), QString::fromUtf8("Połą&cz"));
-    EXPECT_EQ(window->MenuItemPolacz->shortcut(), QKeySequence("Ctrl+C"));
-    EXPECT_EQ(window->MenuItemRaportZapisz->shortcut(), QKeySequence("Ctrl+Alt+R"));
-    EXPECT_FALSE(window->MenuItem0x03->isVisible());
-    EXPECT_FALSE(window->MenuItem0x06->isVisible());
+    EXPECT_EQ(real::part<QAction>(*window, "MenuItemPolacz")->text(), QString::fromUtf8("Połą&cz"));
+    EXPECT_EQ(real::part<QAction>(*window, "MenuItemPolacz")->shortcut(), QKeySequence("Ctrl+C"));
+    EXPECT_EQ(real::part<QAction>(*window, "MenuItemRaportZapisz")->shortcut(),
+              QKeySequence("Ctrl+Alt+R"));
+    EXPECT_FALSE(real::part<QAction>(*window, "MenuItem0x03")->isVisible());
+    EXPECT_FALSE(real::part<QAction>(*window, "MenuItem0x06")->isVisible());
 
     int buttons = 0;
-    for (QAction* a : window->ToolBar->actions()) {
+    for (QAction* a : real::part<QToolBar>(*window, "ToolBar")->actions()) {
         if (!a->isSeparator())
             ++buttons;
     }
     EXPECT_EQ(buttons, 11);
-    EXPECT_TRUE(window->ToolButton1->isVisible());
-    EXPECT_EQ(window->ToolButtonPodglad->text(), QString::fromUtf8("Podgląd"));
-    EXPECT_EQ(window->ToolButtonZapisz->popupMode(), QToolButton::MenuButtonPopup);
+    EXPECT_TRUE(real::part<QAction>(*window, "ToolButton1")->isVisible());
+    EXPECT_EQ(real::part<QToolButton>(*window, "ToolButtonPodglad")->text(),
+              QString::fromUtf8("Podgląd"));
+    EXPECT_EQ(real::part<QToolButton>(*window, "ToolButtonZapisz")->popupMode(),
+              QToolButton::MenuButtonPopup);
 
     // Device commands wait for a connection.
-    EXPECT_FALSE(window->MenuItemImportuj->isEnabled());
-    EXPECT_FALSE(window->ToolButtonImportuj->isEnabled());
-    EXPECT_FALSE(window->ToolButtonZQD640->isEnabled());
-    EXPECT_FALSE(window->MenuItemZQD640->menuAction()->isEnabled());
+    EXPECT_FALSE(real::part<QAction>(*window, "MenuItemImportuj")->isEnabled());
+    EXPECT_FALSE(real::part<QToolButton>(*window, "ToolButtonImportuj")->isEnabled());
+    EXPECT_FALSE(real::part<QToolButton>(*window, "ToolButtonZQD640")->isEnabled());
+    EXPECT_FALSE(real::part<QMenu>(*window, "MenuItemZQD640")->menuAction()->isEnabled());
 
     ASSERT_EQ(window->treeView()->topLevelItemCount(), 1);
     TreeNode* root = window->deviceRoot();
@@ -122,10 +125,10 @@ TEST_F(MainWindow, StartsWithItsDesignTheRootNodeAndAnEmptyView) {
 
 TEST_F(MainWindow, CannotBeMadeSmallerThanItsToolBar) {
     int widths = 0;
-    for (QAction* a : window->ToolBar->actions()) {
+    for (QAction* a : real::part<QToolBar>(*window, "ToolBar")->actions()) {
         if (a->isSeparator())
             widths += 8;
-        else if (QWidget* w = window->ToolBar->widgetForAction(a))
+        else if (QWidget* w = real::part<QToolBar>(*window, "ToolBar")->widgetForAction(a))
             widths += std::max(w->sizeHint().width(), w->minimumWidth());
     }
     EXPECT_GE(widths, 627);
@@ -139,8 +142,8 @@ TEST_F(MainWindow, CannotBeMadeSmallerThanItsToolBar) {
 
 TEST_F(MainWindow, ReadsTheCommandLine) {
     window.reset();
-    TFormZQD640::environment().arguments = {"zqd640", "readtimeout=2500", "COMPORT=/dev/pts/9"};
-    window = std::make_unique<TFormZQD640>();
+    window = std::make_unique<TFormZQD640>(
+        QStringList{"zqd640", "readtimeout=2500", "COMPORT=/dev/pts/9"});
     EXPECT_EQ(window->readTimeout(), 2500u);
     EXPECT_EQ(window->extraComPort(), "/dev/pts/9");
 }
@@ -244,15 +247,19 @@ TEST_F(MainWindow, ExitAndTheCloseBoxAskOnceAboutUnsavedWork) {
 // The program is never left while a port is open, whichever way the user
 // tries; once it is closed the close box asks as the exit command does.
 TEST_F(MainWindow, TheCloseBoxIsRefusedWhileAPortIsOpen) {
+    sim::Simulator scanner;
+    ASSERT_TRUE(scanner.Start()) << scanner.Error().toStdString();
+    restart(scannerArguments(scanner));
     window->show();
     addDocument("", "IMPORT.zqd");
     {
-        const ScannerConnection connection(*window);
+        const ScannerConnection connection(*window, scanner);
         window->close();
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(ScriptedBoxes::instance().count(), 0) << "refused before anything is asked";
-        EXPECT_FALSE(window->MenuItemKoniec->isEnabled()) << "nor by the exit command";
-        EXPECT_FALSE(window->ToolButtonKoniec->isEnabled());
+        EXPECT_FALSE(real::part<QAction>(*window, "MenuItemKoniec")->isEnabled())
+            << "nor by the exit command";
+        EXPECT_FALSE(real::part<QToolButton>(*window, "ToolButtonKoniec")->isEnabled());
     }
 
     ScriptedBoxes::instance().answerYes();
@@ -321,8 +328,8 @@ TEST_F(MainWindow, RightClickOpensTheMemoryMenuOnlyOnScannerEntries) {
     const QPoint onEntry = tree->visualItemRect(entry).center();
     EXPECT_TRUE(window->TreeViewMouseDown(Qt::RightButton, onEntry));
     EXPECT_EQ(tree->currentItem(), entry);
-    EXPECT_TRUE(window->MenuItemZQD640->isVisible());
-    window->MenuItemZQD640->hide();
+    EXPECT_TRUE(real::part<QMenu>(*window, "MenuItemZQD640")->isVisible());
+    real::part<QMenu>(*window, "MenuItemZQD640")->hide();
 }
 
 TEST_F(MainWindow, DebugModeCreatesOneLogAndAnnouncesItsDirectory) {
@@ -331,8 +338,7 @@ TEST_F(MainWindow, DebugModeCreatesOneLogAndAnnouncesItsDirectory) {
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0) << "no log, no announcement";
     window.reset();
 
-    TFormZQD640::environment().arguments = {"zqd640", "DEBUG", "DEBUG"};
-    window = std::make_unique<TFormZQD640>();
+    window = std::make_unique<TFormZQD640>(QStringList{"zqd640", "DEBUG", "DEBUG"});
     ASSERT_NE(Log, nullptr);
     window->FormShow();
     ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
@@ -350,8 +356,7 @@ TEST_F(MainWindow, DebugModeCreatesOneLogAndAnnouncesItsDirectory) {
     window.reset();
     EXPECT_EQ(Log, nullptr) << "the log goes with the window";
 
-    TFormZQD640::environment().arguments = {"zqd640", "debug"};
-    window = std::make_unique<TFormZQD640>();
+    window = std::make_unique<TFormZQD640>(QStringList{"zqd640", "debug"});
     EXPECT_EQ(Log, nullptr);
 }
 
@@ -359,21 +364,20 @@ TEST_F(MainWindow, EveryStartCountsOnce) {
     const int afterFirst = ReadStartCounter();
     EXPECT_EQ(afterFirst, 1);
     window.reset();
-    window = std::make_unique<TFormZQD640>();
+    window = std::make_unique<TFormZQD640>(QStringList{"zqd640"});
     EXPECT_EQ(ReadStartCounter(), 2);
 }
 
 TEST_F(MainWindow, ADeviceGivenOnTheCommandLineIsAPortChoiceThatIsRemembered) {
     window.reset();
-    TFormZQD640::environment().arguments = {"zqd640", "COMPORT=/dev/pts/77"};
-    window = std::make_unique<TFormZQD640>();
+    window = std::make_unique<TFormZQD640>(QStringList{"zqd640", "COMPORT=/dev/pts/77"});
     QAction* item = nullptr;
-    for (QAction* a : window->MenuItemCOM->actions()) {
+    for (QAction* a : real::part<QMenu>(*window, "MenuItemCOM")->actions()) {
         if (a->text().contains("/dev/pts/77"))
             item = a;
     }
     ASSERT_NE(item, nullptr);
-    EXPECT_TRUE(window->N7->isVisible());
+    EXPECT_TRUE(real::part<QAction>(*window, "N7")->isVisible());
     EXPECT_TRUE(item->isCheckable());
     EXPECT_NE(window->comName(), "/dev/pts/77") << "nothing was chosen yet";
 
@@ -382,11 +386,10 @@ TEST_F(MainWindow, ADeviceGivenOnTheCommandLineIsAPortChoiceThatIsRemembered) {
     EXPECT_EQ(window->comName(), "/dev/pts/77");
 
     window.reset();
-    window = std::make_unique<TFormZQD640>();
+    window = std::make_unique<TFormZQD640>(QStringList{"zqd640", "COMPORT=/dev/pts/77"});
     EXPECT_EQ(window->comName(), "/dev/pts/77") << "the stored choice comes back";
     window.reset();
-    TFormZQD640::environment().arguments = {"zqd640"};
-    window = std::make_unique<TFormZQD640>();
+    window = std::make_unique<TFormZQD640>(QStringList{"zqd640"});
     EXPECT_EQ(window->comName(), "") << "a stored port that is not listed is no choice";
 }
 
@@ -405,7 +408,7 @@ TEST_F(MainWindow, UsbIsOfferedExactlyWhenBridgesCanBeListed) {
         const bool bound = LdCanNotifyDevices();
         if (c.library == TLoadDLLs::kUdevLibrary && !bound)
             continue; // this machine has no device library to bind
-        window = std::make_unique<TFormZQD640>();
+        window = std::make_unique<TFormZQD640>(QStringList{"zqd640"});
 
         // (The window goes before the guard that its monitor was bound through.)
         if (!USBPortMonitor) {
@@ -414,7 +417,7 @@ TEST_F(MainWindow, UsbIsOfferedExactlyWhenBridgesCanBeListed) {
             continue;
         }
         EXPECT_EQ(USBPortMonitor->FTDIAvailable(), bound);
-        EXPECT_EQ(window->MenuItemUSB->isEnabled(), bound);
+        EXPECT_EQ(real::part<QAction>(*window, "MenuItemUSB")->isEnabled(), bound);
         if (!bound) {
             EXPECT_EQ(USBPortMonitor->Count(), 0);
         }
@@ -422,7 +425,7 @@ TEST_F(MainWindow, UsbIsOfferedExactlyWhenBridgesCanBeListed) {
         // The serial ports still come from the system: from the device
         // database, or else from sysfs.
         QStringList listed;
-        for (QAction* a : window->MenuItemCOM->actions()) {
+        for (QAction* a : real::part<QMenu>(*window, "MenuItemCOM")->actions()) {
             if (const TPortInfo* record = ComPortMenuRecord(a))
                 listed << record->Port;
         }
@@ -434,12 +437,12 @@ TEST_F(MainWindow, UsbIsOfferedExactlyWhenBridgesCanBeListed) {
         listed.sort();
         expected.sort();
         EXPECT_EQ(listed, expected);
-        EXPECT_EQ(window->N7->isVisible(), !listed.isEmpty());
+        EXPECT_EQ(real::part<QAction>(*window, "N7")->isVisible(), !listed.isEmpty());
 
         // Nothing stored yet: the default choice is USB where bridges can be
         // listed; elsewhere the default names no port this system lists.
         EXPECT_EQ(window->comName(), bound ? QString("USB") : QString());
-        EXPECT_EQ(window->MenuItemUSB->isChecked(), bound);
+        EXPECT_EQ(real::part<QAction>(*window, "MenuItemUSB")->isChecked(), bound);
         window.reset();
     }
 }
@@ -467,19 +470,21 @@ TEST_F(MainWindow, ImagesStandInTheirIndexOrderAndTheRootShowsTheDisconnectedSca
             EXPECT_NE(pixels(images->pixmap(i)), pixels(images->pixmap(j))) << i << " " << j;
     }
     EXPECT_EQ(pixels(window->deviceRoot()->icon(0).pixmap(16, 16)), pixels(images->pixmap(7)));
-    EXPECT_EQ(pixels(window->ToolButtonKoniec->icon().pixmap(16, 16)), pixels(images->pixmap(0)));
-    EXPECT_EQ(pixels(window->ToolButtonWykres->icon().pixmap(16, 16)), pixels(images->pixmap(14)));
+    EXPECT_EQ(pixels(real::part<QToolButton>(*window, "ToolButtonKoniec")->icon().pixmap(16, 16)),
+              pixels(images->pixmap(0)));
+    EXPECT_EQ(pixels(real::part<QToolButton>(*window, "ToolButtonWykres")->icon().pixmap(16, 16)),
+              pixels(images->pixmap(14)));
 }
 
 TEST_F(MainWindow, MemoryMenuOpensBelowItsButtonWithoutMovingThePointer) {
     window->show();
-    QToolButton* button = window->ToolButtonZQD640;
+    QToolButton* button = real::part<QToolButton>(*window, "ToolButtonZQD640");
     button->setEnabled(true); // as while connected
     QCursor::setPos(window->mapToGlobal(QPoint(400, 300)));
     const QPoint pointer = QCursor::pos();
 
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(4, 4));
-    QMenu* menu = window->MenuItemZQD640;
+    QMenu* menu = real::part<QMenu>(*window, "MenuItemZQD640");
     EXPECT_TRUE(menu->isVisible());
     EXPECT_EQ(menu->pos(), button->mapToGlobal(QPoint(0, button->height())));
     EXPECT_EQ(QCursor::pos(), pointer) << "the user's pointer stays where it was";
@@ -487,36 +492,38 @@ TEST_F(MainWindow, MemoryMenuOpensBelowItsButtonWithoutMovingThePointer) {
 }
 
 TEST_F(MainWindow, RightClickOnTheRootOpensTheMemoryMenuOnlyWhileAPortExists) {
+    sim::Simulator scanner;
+    ASSERT_TRUE(scanner.Start()) << scanner.Error().toStdString();
+    restart(scannerArguments(scanner));
     window->show();
     QTreeWidget* tree = window->treeView();
     const QPoint onRoot = tree->visualItemRect(window->deviceRoot()).center();
     TreeNode* doc = addDocument("/data/A.zqd", "A.zqd");
     ASSERT_EQ(tree->currentItem(), doc);
     {
-        const ScannerConnection port(*window);
+        const ScannerConnection port(*window, scanner);
         EXPECT_TRUE(window->TreeViewMouseDown(Qt::RightButton, onRoot));
         EXPECT_EQ(tree->currentItem(), window->deviceRoot()) << "the node is selected first";
-        EXPECT_TRUE(window->MenuItemZQD640->isVisible());
-        window->MenuItemZQD640->hide();
+        EXPECT_TRUE(real::part<QMenu>(*window, "MenuItemZQD640")->isVisible());
+        real::part<QMenu>(*window, "MenuItemZQD640")->hide();
     }
     tree->setCurrentItem(doc);
     EXPECT_FALSE(window->TreeViewMouseDown(Qt::RightButton, onRoot));
     EXPECT_EQ(tree->currentItem(), doc);
-    EXPECT_FALSE(window->MenuItemZQD640->isVisible());
+    EXPECT_FALSE(real::part<QMenu>(*window, "MenuItemZQD640")->isVisible());
 }
 
 // Documents go after everything that could still use them, and the message
 // table goes last, so that a message can be looked up until the very end.
 TEST_F(MainWindow, ShutDownReleasesInItsOrder) {
     window.reset();
-    TFormZQD640::environment().arguments = {"zqd640", "DEBUG", "COMPORT=/dev/pts/77"};
-    window = std::make_unique<TFormZQD640>();
+    window = std::make_unique<TFormZQD640>(QStringList{"zqd640", "DEBUG", "COMPORT=/dev/pts/77"});
     TFormZQD640* w = window.get();
     ASSERT_NE(Log, nullptr);
     ASSERT_NE(USBPortMonitor, nullptr);
     const auto portItems = [w] {
         int n = 0;
-        for (QAction* a : w->MenuItemCOM->actions())
+        for (QAction* a : real::part<QMenu>(*w, "MenuItemCOM")->actions())
             n += a->text().contains("/dev/pts/77") ? 1 : 0;
         return n;
     };
@@ -524,24 +531,25 @@ TEST_F(MainWindow, ShutDownReleasesInItsOrder) {
 
     QStringList deleted;
     const auto probe = [&](const QString& name, const QString& path) {
-        auto* node = new ProbeNode(name, w->imageList());
+        auto node = std::make_unique<ProbeNode>(name, w->imageList());
         node->setDocument(std::make_unique<MeasurementDocument>());
-        w->treeView()->addTopLevelItem(node);
-        w->FOpenFiles->addObject(path, node);
-        node->onDelete = [&, w](ProbeNode& n) {
+        // The files of the nodes added before this one are still listed.
+        const int before = w->openFiles().count();
+        node->onDelete = [&, w, before](ProbeNode& n) {
             deleted << n.text();
             EXPECT_EQ(n.document(), nullptr) << "the document goes before its node";
-            EXPECT_EQ(w->openFiles().indexOfObject(&n), -1);
+            EXPECT_EQ(w->openFiles().indexOf(&n), -1);
             EXPECT_EQ(portItems(), 0);
             EXPECT_EQ(Log, nullptr);
-            EXPECT_TRUE(w->link().FRequestQueue.isEmpty());
+            EXPECT_TRUE(w->link().QueueEmpty());
             EXPECT_FALSE(w->link().ExchangeRunning());
-            EXPECT_EQ(w->FServiceLines, nullptr);
+            EXPECT_TRUE(w->link().ServiceReadLines().isEmpty());
             EXPECT_EQ(USBPortMonitor, nullptr);
             EXPECT_FALSE(w->treeView()->isVisibleTo(w)) << "hidden while its nodes go";
-            EXPECT_NE(w->FOpenFiles, nullptr);
+            EXPECT_EQ(w->openFiles().count(), before);
             EXPECT_EQ(w->Msg("INFORMATION"), "Informacja");
         };
+        ASSERT_NE(w->AddDocumentNode(path, std::move(node)), nullptr);
     };
     probe("A.zqd", "/d/A.zqd");
     probe("B.zqd", "");
@@ -553,10 +561,10 @@ TEST_F(MainWindow, ShutDownReleasesInItsOrder) {
 
 TEST_F(MainWindow, ChartCommandListsTheShownDocumentsRunsOnlyWhenItHasAny) {
     struct RunnerReset {
-        ~RunnerReset() { TFormZQD640Przebiegi::setModalRunner({}); }
+        ~RunnerReset() { testenv::setWindowRunner<TFormZQD640Przebiegi>({}); }
     } runnerReset;
     int shown = 0;
-    TFormZQD640Przebiegi::setModalRunner([&](TFormZQD640Przebiegi& list) {
+    testenv::setWindowRunner<TFormZQD640Przebiegi>([&](TFormZQD640Przebiegi& list) {
         ++shown;
         EXPECT_EQ(FormZQD640Przebiegi, &list);
         EXPECT_TRUE(list.chartMode());
@@ -581,7 +589,7 @@ TEST_F(MainWindow, ChartCommandListsTheShownDocumentsRunsOnlyWhenItHasAny) {
     // The command follows the view: a selection the view does not show is
     // not charted.
     window->treeView()->setCurrentItem(runs);
-    window->FShownNode = nullptr;
+    window->TreeViewDataChange(nullptr);
     window->MenuItemWykresClick();
     EXPECT_EQ(shown, 1);
 }

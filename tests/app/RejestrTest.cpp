@@ -2,6 +2,7 @@
 
 #include "LoadDllsGuard.h"
 #include "support/SettingsFiles.h"
+#include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -67,8 +68,8 @@ const TGraphSettings kDefaultGraph = graph(3.0, 1.0, 0x000000, 0x00FFFF, 0xFFFF0
 
 class RejestrTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetExeDirectory(kExeDir); }
-    void TearDown() override { SetExeDirectory(QString()); }
+    void SetUp() override { testenv::setProgramDirectory(kExeDir); }
+    void TearDown() override { testenv::setProgramDirectory(QString()); }
 
     // No device notification unless a test says otherwise.
     TLoadDLLs m_noUdev{kMissingUdevLibrary};
@@ -408,12 +409,12 @@ TEST_F(RejestrTest, UnwritableStoreLeavesEverythingAtItsDefaultSilently) {
 }
 
 TEST_F(RejestrTest, ProgramDirectoryFollowsTheExecutableUnlessReplaced) {
-    SetExeDirectory(QString());
+    testenv::setProgramDirectory(QString());
     EXPECT_EQ(GetExeDirectory(), QCoreApplication::applicationDirPath());
     EXPECT_FALSE(GetExeDirectory().endsWith('/'));
-    SetExeDirectory("/usr/local/zqd");
+    testenv::setProgramDirectory("/usr/local/zqd");
     WriteDirectorySetting("TXTsDirectory", "/usr/local/zqd/txt");
     EXPECT_EQ(stored("TXTsDirectory").toString(), QString("$(ZQD640)/txt"));
-    SetExeDirectory("/media/usb/zqd");
+    testenv::setProgramDirectory("/media/usb/zqd");
     EXPECT_EQ(ReadDirectorySetting("TXTsDirectory"), QString("/media/usb/zqd/txt"));
 }

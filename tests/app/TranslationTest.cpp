@@ -11,7 +11,10 @@
 #include "link/Tformlaczenie.h"
 #include "link/Tformzqd640queries.h"
 #include "link/Tformzqd640serwis.h"
+#include "support/FileDialogProbe.h"
 #include "support/RealWidgets.h"
+#include "support/ScannerConnection.h"
+#include "support/TestEnvironment.h"
 
 #include <QAction>
 #include <QDialog>
@@ -193,9 +196,33 @@ protected:
         ProgramDirTest::TearDown();
     }
     void start() {
-        TFormZQD640::environment().arguments = {"zqd640"};
-        window = std::make_unique<TFormZQD640>();
+        window.reset();
+        if (scanner.SlavePath().isEmpty())
+            ASSERT_TRUE(scanner.Start()) << scanner.Error().toStdString();
+        window = std::make_unique<TFormZQD640>(scannerArguments(scanner));
     }
+    // The captions of "Połącz" in the menu and on its button, while the
+    // scanner is connected.
+    QStringList connectedCaptions() {
+        const ScannerConnection connection(*window, scanner);
+        return {real::part<QAction>(*window, "MenuItemPolacz")->text(),
+                real::part<QToolButton>(*window, "ToolButtonPolacz")->text()};
+    }
+    // The filters the open and the save dialog start with.
+    QString openFilter() {
+        return nextFileDialog([this] { window->MenuItemOtworzClick(); }).filter;
+    }
+    QString saveFilter() {
+        auto doc = std::make_unique<MeasurementDocument>();
+        doc->add("[DATA]");
+        window->AddDocumentNode(QString(), "NOWY.zqd", std::move(doc));
+        return nextFileDialog([this] {
+                   window->MenuItemZapiszJakoClick(
+                       real::part<QAction>(*window, "MenuItemZapiszJako"));
+               })
+            .filter;
+    }
+    sim::Simulator scanner;
     std::unique_ptr<TFormZQD640> window;
 };
 
@@ -213,41 +240,41 @@ TEST_F(MainWindowLanguage, StartsInTheStoredLanguage) {
     start();
     EXPECT_EQ(window->windowTitle(), "ZQD 640 (EN)");
     EXPECT_EQ(window->baseCaption(), "ZQD 640 (EN)");
-    EXPECT_EQ(window->MenuItemPlik->title(), "&File");
-    EXPECT_EQ(window->MenuItemPolacz->text(), "Co&nnect");
-    EXPECT_EQ(window->FConnectCaption, "Co&nnect");
-    EXPECT_EQ(window->FDisconnectCaption, "Dis&connect");
-    EXPECT_EQ(window->FConnectButtonCaption, "Connect");
-    EXPECT_EQ(window->FDisconnectButtonCaption, QString::fromUtf8("Rozłącz"));
-    EXPECT_EQ(window->ToolButtonWykres->text(), "Chart");
-    EXPECT_EQ(window->MenuItemCOM->title(), "Port");
-    EXPECT_EQ(window->MenuItemPomoc->title(), "&Help");
+    EXPECT_EQ(real::part<QMenu>(*window, "MenuItemPlik")->title(), "&File");
+    EXPECT_EQ(real::part<QAction>(*window, "MenuItemPolacz")->text(), "Co&nnect");
+    EXPECT_EQ(real::part<QToolButton>(*window, "ToolButtonPolacz")->text(), "Connect");
+    EXPECT_EQ(connectedCaptions(), QStringList({"Dis&connect", QString::fromUtf8("Rozłącz")}));
+    EXPECT_EQ(real::part<QAction>(*window, "MenuItemPolacz")->text(), "Co&nnect")
+        << "and back when the connection has ended";
+    EXPECT_EQ(real::part<QToolButton>(*window, "ToolButtonPolacz")->text(), "Connect");
+    EXPECT_EQ(real::part<QToolButton>(*window, "ToolButtonWykres")->text(), "Chart");
+    EXPECT_EQ(real::part<QMenu>(*window, "MenuItemCOM")->title(), "Port");
+    EXPECT_EQ(real::part<QMenu>(*window, "MenuItemPomoc")->title(), "&Help");
     // The save button's menu copies the translated commands; the modify
     // button's menu is translated by its own names.
-    EXPECT_EQ(window->MenuItemPopupZapisz->text(), "&Save");
-    EXPECT_EQ(window->MenuItemPopupZapiszJako->text(), "Save &as");
-    EXPECT_EQ(window->MenuItemPopupZapiszJakoTXT->text(), "Save as &TXT");
-    EXPECT_EQ(window->MenuItemPopupZapiszJakoRTF->text(), "Save report");
-    EXPECT_EQ(window->MenuItemPopupModyfikuj->text(), "Properties");
-    EXPECT_EQ(window->MenuItemModyfikuj->text(), "&Modyfikuj");
+    EXPECT_EQ(real::part<QAction>(*window, "MenuItemPopupZapisz")->text(), "&Save");
+    EXPECT_EQ(real::part<QAction>(*window, "MenuItemPopupZapiszJako")->text(), "Save &as");
+    EXPECT_EQ(real::part<QAction>(*window, "MenuItemPopupZapiszJakoTXT")->text(), "Save as &TXT");
+    EXPECT_EQ(real::part<QAction>(*window, "MenuItemPopupZapiszJakoRTF")->text(), "Save report");
+    EXPECT_EQ(real::part<QAction>(*window, "MenuItemPopupModyfikuj")->text(), "Properties");
+    EXPECT_EQ(real::part<QAction>(*window, "MenuItemModyfikuj")->text(), "&Modyfikuj");
     // Messages keep their line breaks escaped, and are shown with them.
     EXPECT_EQ(window->Msg("ERROR"), "Error");
     EXPECT_EQ(window->Msg("CLOSE_INFO1"), "Save it\\nfirst");
     EXPECT_EQ(window->MsgShown("CLOSE_INFO1"), "Save it\r\nfirst");
     EXPECT_EQ(window->Msg("QUESTION"), "Pytanie");
-    EXPECT_EQ(window->OpenDialog.filter, "Scanner measurements (*.zqd)|*.zqd");
-    EXPECT_EQ(window->SaveDialog.filter, "Scanner measurements (*.zqd)|*.zqd");
+    EXPECT_EQ(openFilter(), "Scanner measurements (*.zqd)|*.zqd");
+    EXPECT_EQ(saveFilter(), "Scanner measurements (*.zqd)|*.zqd");
 }
 
 TEST_F(MainWindowLanguage, WithoutALanguageTheDesignTextsStay) {
     start();
     EXPECT_EQ(window->windowTitle(), "ZQD 640");
-    EXPECT_EQ(window->MenuItemPlik->title(), "&Plik");
-    EXPECT_EQ(window->FDisconnectCaption, QString::fromUtf8("Rozłą&cz"));
-    EXPECT_EQ(window->FDisconnectButtonCaption, QString::fromUtf8("Rozłącz"));
+    EXPECT_EQ(real::part<QMenu>(*window, "MenuItemPlik")->title(), "&Plik");
+    EXPECT_EQ(connectedCaptions(),
+              QStringList({QString::fromUtf8("Rozłą&cz"), QString::fromUtf8("Rozłącz")}));
     EXPECT_EQ(window->Msg("ERROR"), QString::fromUtf8("Błąd"));
-    EXPECT_EQ(window->OpenDialog.filter,
-              QString::fromUtf8("Pomiary dokonane przyrządem ZQD640 (*.zqd)|*.zqd"));
+    EXPECT_EQ(openFilter(), QString::fromUtf8("Pomiary dokonane przyrządem ZQD640 (*.zqd)|*.zqd"));
 }
 
 TEST_F(MainWindowLanguage, AChangeOfLanguageKeepsTextsTheNewFileLacks) {
@@ -261,7 +288,7 @@ TEST_F(MainWindowLanguage, AChangeOfLanguageKeepsTextsTheNewFileLacks) {
     window->ApplyLanguage();
     EXPECT_EQ(window->Msg("ERROR"), "Fehler");
     EXPECT_EQ(window->Msg("WARNING"), "Warning");
-    EXPECT_EQ(window->MenuItemPlik->title(), "&File");
+    EXPECT_EQ(real::part<QMenu>(*window, "MenuItemPlik")->title(), "&File");
 }
 
 // The files the program ships: every text of the main window's table and
@@ -351,19 +378,19 @@ TEST(ShippedLanguages, EnglishTranslatesTheMainWindowAndPolishRepeatsTheDesign) 
 // The shipped English file, chosen in settings, reaches the settings and
 // about windows too.
 TEST_F(MainWindowLanguage, ShippedEnglishTranslatesTheSettingsAndAboutWindows) {
-    SetExeDirectory(QFileInfo(QStringLiteral(ZQD_BUILT_DATA)).path());
+    testenv::setProgramDirectory(QFileInfo(QStringLiteral(ZQD_BUILT_DATA)).path());
     WriteLanguageDirectory(QStringLiteral(ZQD_BUILT_DATA "/English"));
     QStringList captions;
-    modal::setDialogHandler([&captions](QDialog& dialog) {
+    testenv::setDialogHandler([&captions](QDialog& dialog) {
         captions << dialog.windowTitle();
         if (auto* about = qobject_cast<TFormO*>(&dialog))
             captions << about->Button->text();
         return int(QDialog::Rejected);
     });
     start();
-    window->MenuItemBazaClick(window->MenuItemBaza);
+    window->MenuItemBazaClick(real::part<QAction>(*window, "MenuItemBaza"));
     window->MenuItemInfoClick();
-    EXPECT_EQ(window->MenuItemPlik->title(), "&File");
+    EXPECT_EQ(real::part<QMenu>(*window, "MenuItemPlik")->title(), "&File");
     EXPECT_EQ(window->Msg("QUESTION"), "Question");
     // The stamp page of the first start, the settings, the about window.
     EXPECT_EQ(captions, QStringList({"Settings", "Settings", "About", "&OK"}));
@@ -371,7 +398,7 @@ TEST_F(MainWindowLanguage, ShippedEnglishTranslatesTheSettingsAndAboutWindows) {
 
 // The scanner connection's own windows come up in the shipped English too.
 TEST_F(MainWindowLanguage, ShippedEnglishTranslatesTheConnectionWindows) {
-    SetExeDirectory(QFileInfo(QStringLiteral(ZQD_BUILT_DATA)).path());
+    testenv::setProgramDirectory(QFileInfo(QStringLiteral(ZQD_BUILT_DATA)).path());
     WriteLanguageDirectory(QStringLiteral(ZQD_BUILT_DATA "/English"));
     start();
     TFormLaczenie connecting(window.get());
@@ -391,7 +418,7 @@ TEST_F(MainWindowLanguage, ShippedEnglishTranslatesTheConnectionWindows) {
 // Qt's own texts in the boxes and file dialogs follow the language chosen:
 // the Polish user is asked "Tak"/"Nie" and opens files with "Anuluj".
 TEST_F(MainWindowLanguage, QtsOwnTextsFollowTheLanguage) {
-    SetExeDirectory(QFileInfo(QStringLiteral(ZQD_BUILT_DATA)).path());
+    testenv::setProgramDirectory(QFileInfo(QStringLiteral(ZQD_BUILT_DATA)).path());
     const struct {
         const char* language;
         const char* yes;
@@ -408,7 +435,7 @@ TEST_F(MainWindowLanguage, QtsOwnTextsFollowTheLanguage) {
         window->show();
         auto doc = std::make_unique<MeasurementDocument>();
         doc->add("[DATA]");
-        window->AddDocumentNode(window->FOpenFiles->add(QString()), "NOWY.zqd", std::move(doc));
+        window->AddDocumentNode(QString(), "NOWY.zqd", std::move(doc));
 
         QStringList buttons;
         real::ModalSteps steps;
@@ -429,8 +456,8 @@ TEST_F(MainWindowLanguage, QtsOwnTextsFollowTheLanguage) {
                     static_cast<QDialog*>(shown)->reject();
                 },
                 "QFileDialog");
-        real::click(window->ToolButtonZamknij);
-        real::click(window->ToolButtonOtworz);
+        real::click(real::part<QToolButton>(*window, "ToolButtonZamknij"));
+        real::click(real::part<QToolButton>(*window, "ToolButtonOtworz"));
         EXPECT_TRUE(steps.finish());
         EXPECT_EQ(buttons.join(" | ").toStdString(),
                   std::string(c.yes) + " | " + c.no + " | " + c.cancel);

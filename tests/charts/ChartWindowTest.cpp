@@ -9,6 +9,7 @@
 #include "support/DocumentOf.h"
 #include "support/EventWait.h"
 #include "support/ScriptedBoxes.h"
+#include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -42,7 +43,7 @@ protected:
     void TearDown() override {
         window.reset();
         Myutils::ResetRegionalSettings();
-        msgbox::setHandler({});
+        testenv::setBoxHandler({});
         ScriptedBoxes::instance().install();
     }
 
@@ -97,7 +98,7 @@ protected:
 
     // What the user does in the find dialog when it comes up.
     void whenFindDialog(const QString& value, bool smaller, bool backward, int series) {
-        modal::setDialogHandler([=](QDialog& d) {
+        testenv::setDialogHandler([=](QDialog& d) {
             auto* find = qobject_cast<TFormZQD640WykresZnajdz*>(&d);
             EXPECT_NE(find, nullptr);
             if (!find)
@@ -306,7 +307,7 @@ TEST_F(ChartWindow, ASearchThatFindsNothingSaysSoInARealBox) {
     open(false);
     whenFindDialog("-1", true, false, 0);
     // The real box comes up; the user answers it.
-    msgbox::setHandler({});
+    testenv::setBoxHandler({});
     QString caption;
     QString text;
     QTimer answer;
@@ -330,7 +331,7 @@ TEST_F(ChartWindow, ASearchThatFindsNothingSaysSoInARealBox) {
     EXPECT_EQ(window->CursorX(), 0) << "neither the window nor the cursor moved";
 
     // A cancelled search starts the next one afresh.
-    modal::setDialogHandler([](QDialog&) { return int(QDialog::Rejected); });
+    testenv::setDialogHandler([](QDialog&) { return int(QDialog::Rejected); });
     pressCtrlF();
     EXPECT_EQ(window->Search().index, -1);
 }
@@ -374,7 +375,7 @@ TEST_F(ChartWindow, ThePopupOfAValueAxisOffersOnlyItsOwnSeries) {
 
 TEST_F(ChartWindow, ColourAndGapTimeChangeOnlyTheirSeries) {
     open(true);
-    modal::setDialogHandler([](QDialog& d) {
+    testenv::setDialogHandler([](QDialog& d) {
         auto* colours = qobject_cast<QColorDialog*>(&d);
         EXPECT_NE(colours, nullptr);
         if (colours)
@@ -386,7 +387,7 @@ TEST_F(ChartWindow, ColourAndGapTimeChangeOnlyTheirSeries) {
     EXPECT_EQ(window->LeftSeries().Color(), QColor(255, 0, 0));
 
     QString title;
-    modal::setDialogHandler([&title](QDialog& d) {
+    testenv::setDialogHandler([&title](QDialog& d) {
         auto* gap = qobject_cast<TFormZQD640WykresOpcje*>(&d);
         EXPECT_NE(gap, nullptr);
         if (!gap)
@@ -412,7 +413,7 @@ TEST_F(ChartWindow, ColourAndGapTimeChangeOnlyTheirSeries) {
     EXPECT_EQ(rightReadout(), "\n");
     EXPECT_EQ(leftReadout(), "20\n200");
 
-    modal::setDialogHandler([](QDialog& d) {
+    testenv::setDialogHandler([](QDialog& d) {
         static_cast<TFormZQD640WykresOpcje&>(d).TrackBarCzasPrzerwy->setValue(30);
         return int(QDialog::Rejected);
     });
@@ -450,7 +451,7 @@ TEST(ChartLanguage, TheShippedEnglishTranslatesTheChartWindows) {
     chart.MenuItemSearchClick(nullptr);
     chart.DataLoaded();
     QString title;
-    modal::setDialogHandler([&title](QDialog& d) {
+    testenv::setDialogHandler([&title](QDialog& d) {
         auto& find = static_cast<TFormZQD640WykresZnajdz&>(d);
         title = find.windowTitle() + "/" + find.RadioGroupSearchKind->Item(0)->text() + "/" +
                 find.RadioGroupSearchDirection->title();
@@ -464,7 +465,7 @@ TEST(ChartLanguage, TheShippedEnglishTranslatesTheChartWindows) {
     EXPECT_EQ(ScriptedBoxes::instance().last().text,
               "The chart holds no sample that meets the search");
 
-    modal::setDialogHandler([&title](QDialog& d) {
+    testenv::setDialogHandler([&title](QDialog& d) {
         auto& gap = static_cast<TFormZQD640WykresOpcje&>(d);
         title = gap.windowTitle() + "/" + gap.ButtonDomyslnie->text() + "/" +
                 gap.LabelCzasPrzerwy->text();

@@ -3,6 +3,7 @@
 #include "charts/SeriesColor.h"
 #include "charts/Tformwykresopcje.h"
 #include "platform/ModalDialogs.h"
+#include "support/TestEnvironment.h"
 
 #include <QColorDialog>
 #include <QImage>
@@ -113,7 +114,7 @@ TEST(ExtendedOptions, DomyslnieRestoresTheDialogsDefaultsNotTheStoredOnes) {
 TEST(ExtendedOptions, TheColourButtonsTakeAColourChosenInTheColourDialog) {
     TFormWykresOpcje dialog(nullptr);
     QColor offered;
-    modal::setDialogHandler([&offered](QDialog& d) {
+    testenv::setDialogHandler([&offered](QDialog& d) {
         auto* colours = qobject_cast<QColorDialog*>(&d);
         EXPECT_NE(colours, nullptr);
         if (!colours)
@@ -134,7 +135,7 @@ TEST(ExtendedOptions, TheColourButtonsTakeAColourChosenInTheColourDialog) {
     EXPECT_EQ(dialog.GetBackgroundColor(), 0xFF00FF);
     EXPECT_EQ(dialog.PanelBackground->palette().color(QPalette::Window), QColor(255, 0, 255));
 
-    modal::setDialogHandler([](QDialog& d) {
+    testenv::setDialogHandler([](QDialog& d) {
         static_cast<QColorDialog&>(d).setCurrentColor(Qt::green);
         return int(QDialog::Rejected);
     });

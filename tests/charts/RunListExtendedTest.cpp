@@ -7,6 +7,7 @@
 #include "documents/MeasurementDocument.h"
 #include "platform/ModalDialogs.h"
 #include "support/EventWait.h"
+#include "support/TestEnvironment.h"
 
 #include <QAction>
 #include <QApplication>
@@ -252,7 +253,7 @@ TEST_F(RunListExtended, OptionsOkStoresThemAndEveryWindowShowsThem) {
     // chose has); the user restores the dialog's defaults and confirms.
     int brightness = 0;
     bool defaultOffered = false;
-    modal::setDialogHandler([&](QDialog& d) {
+    testenv::setDialogHandler([&](QDialog& d) {
         auto* options = qobject_cast<TFormWykresOpcje*>(&d);
         EXPECT_NE(options, nullptr);
         if (!options)
@@ -279,7 +280,7 @@ TEST_F(RunListExtended, OptionsOkStoresThemAndEveryWindowShowsThem) {
     }
 
     // Cancelled: nothing is stored.
-    modal::setDialogHandler([](QDialog& d) {
+    testenv::setDialogHandler([](QDialog& d) {
         static_cast<TFormWykresOpcje&>(d).SetBackgroundColor(0x00FF00);
         return int(QDialog::Rejected);
     });
@@ -345,7 +346,7 @@ TEST_F(RunListExtended, TheModalListDoesNotBlockItsChartWindows) {
     QPointer<TFormWykres> chart;
     quint32 zoomBefore = 0;
     quint32 zoomAfter = 0;
-    modal::setDialogHandler([&](QDialog& d) {
+    testenv::setDialogHandler([&](QDialog& d) {
         QTimer::singleShot(0, &d, [&] {
             QTest::mouseClick(list->RadioButtonFormWykres, Qt::LeftButton);
             QTest::mouseClick(list->ToolButtonAnuluj, Qt::LeftButton);

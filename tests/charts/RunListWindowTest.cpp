@@ -6,6 +6,8 @@
 #include "platform/FileDialogs.h"
 #include "platform/ModalDialogs.h"
 #include "support/DocumentOf.h"
+#include "support/RealWidgets.h"
+#include "support/TestEnvironment.h"
 
 #include <QAction>
 #include <QFile>
@@ -102,12 +104,12 @@ TEST(RunListWindow, ThePickerEndsWithOneOnOkAndTwoOnItsSecondButton) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto list = listOf(kFourRuns, false);
-        TFormZQD640Przebiegi::setModalRunner([&c](TFormZQD640Przebiegi& shown) {
+        testenv::setWindowRunner<TFormZQD640Przebiegi>([&c](TFormZQD640Przebiegi& shown) {
             (shown.*c.button)->click();
             return shown.result();
         });
         EXPECT_EQ(list->ShowModal(), c.result);
-        TFormZQD640Przebiegi::setModalRunner({});
+        testenv::setWindowRunner<TFormZQD640Przebiegi>({});
     }
 }
 
@@ -152,7 +154,7 @@ struct ShownChart {
 // Answers the chart with "Powrót" once it has looked at it; the run list, if
 // it comes up through the modal loop, gets `onList`.
 void whenChartShown(ShownChart& seen, std::function<int(TFormZQD640Przebiegi&)> onList = nullptr) {
-    modal::setDialogHandler([&seen, onList](QDialog& d) {
+    testenv::setDialogHandler([&seen, onList](QDialog& d) {
         if (auto* list = qobject_cast<TFormZQD640Przebiegi*>(&d))
             return onList ? onList(*list) : int(QDialog::Rejected);
         auto* chart = qobject_cast<TFormZQD640Wykres*>(&d);
@@ -271,14 +273,13 @@ TEST(RunListWindow, TheChartCommandOfTheMainWindowChartsASavedDocumentsRuns) {
     QTemporaryDir dir;
     ASSERT_TRUE(QFile::copy(QStringLiteral(ZQD_TEST_DATA_DIR "/runs/four-runs.zqd"),
                             dir.filePath("PRZEJAZD.zqd")));
-    TFormZQD640::environment().arguments = {"zqd640"};
-    auto window = std::make_unique<TFormZQD640>();
-    filedialog::setHandler([&dir](const filedialog::Request&) {
+    auto window = std::make_unique<TFormZQD640>(QStringList{"zqd640"});
+    testenv::setFileDialogHandler([&dir](const filedialog::Request&) {
         return filedialog::Result{true, dir.filePath("PRZEJAZD.zqd"), 1};
     });
     window->MenuItemOtworzClick();
-    filedialog::setHandler({});
-    ASSERT_TRUE(window->ToolButtonWykres->isEnabled());
+    testenv::setFileDialogHandler({});
+    ASSERT_TRUE(real::part<QToolButton>(*window, "ToolButtonWykres")->isEnabled());
 
     ShownChart seen;
     int listed = 0;
@@ -290,7 +291,7 @@ TEST(RunListWindow, TheChartCommandOfTheMainWindowChartsASavedDocumentsRuns) {
         QTest::mouseClick(list.ToolButtonAnuluj, Qt::LeftButton);
         return int(QDialog::Rejected);
     });
-    QTest::mouseClick(window->ToolButtonWykres, Qt::LeftButton);
+    QTest::mouseClick(real::part<QToolButton>(*window, "ToolButtonWykres"), Qt::LeftButton);
     EXPECT_EQ(listed, 3) << "the VIN run is no chartable run";
     ASSERT_EQ(seen.shown, 1);
     EXPECT_EQ(seen.leftName, QString::fromUtf8("ECT - Temperatura płynu chłodzącego [°C]"));

@@ -6,9 +6,12 @@
 #include "app/Tformzqd640.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/MeasurementFile.h"
+#include "documents/SectionWriters.h"
 #include "documents/TreeNode.h"
 #include "platform/FileDialogs.h"
+#include "support/RealWidgets.h"
 #include "support/ScriptedBoxes.h"
+#include "support/TestEnvironment.h"
 
 #include <QAction>
 #include <QDir>
@@ -81,15 +84,15 @@ class DocumentCommands : public ::testing::Test {
 protected:
     void SetUp() override {
         Myutils::OverrideRegionalSettings(QLocale(QLocale::Polish, QLocale::Poland));
-        TFormZQD640::environment().arguments = {"zqd640"};
-        filedialog::setHandler([this](const filedialog::Request& r) { return dialogs.run(r); });
-        window = std::make_unique<TFormZQD640>();
+        testenv::setFileDialogHandler(
+            [this](const filedialog::Request& r) { return dialogs.run(r); });
+        window = std::make_unique<TFormZQD640>(QStringList{"zqd640"});
         ASSERT_TRUE(dir.isValid());
     }
     void TearDown() override {
         EXPECT_TRUE(dialogs.answers.isEmpty()) << "unused dialog answers";
         window.reset();
-        filedialog::setHandler({});
+        testenv::setFileDialogHandler({});
         Myutils::ResetRegionalSettings();
     }
 
@@ -100,6 +103,22 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(fixture(fixtureName));
         return path(name);
+    }
+
+    // The filter the save dialog starts with now, as the next "Zapisz jako"
+    // of a new inspection shows it.
+    QString saveDialogFilter() {
+        auto doc = std::make_unique<MeasurementDocument>();
+        doc->add("[DATA]");
+        doc->add("TYPE=3");
+        TreeNode* probe = window->AddDocumentNode(QString(), "PROBA.zqd", std::move(doc));
+        const qsizetype before = dialogs.asked.size();
+        dialogs.cancel();
+        window->MenuItemZapiszJakoClick(real::part<QAction>(*window, "MenuItemZapiszJako"));
+        const QString filter =
+            dialogs.asked.size() > before ? dialogs.asked.last().filter : QString();
+        window->DeleteNodeRecursive(probe);
+        return filter;
     }
 
     TreeNode* open(const QString& file) {
@@ -113,13 +132,12 @@ protected:
         auto doc = std::make_unique<MeasurementDocument>();
         for (const char* line : lines)
             doc->add(u(line));
-        const int line = window->FOpenFiles->add(QString());
-        return window->AddDocumentNode(line, "PLIK.zqd", std::move(doc));
+        return window->AddDocumentNode(QString(), "PLIK.zqd", std::move(doc));
     }
 
     QString pathOf(TreeNode* node) const {
-        const int line = window->openFiles().indexOfObject(node);
-        return line < 0 ? QStringLiteral("<none>") : window->openFiles().at(line);
+        const int line = window->openFiles().indexOf(node);
+        return line < 0 ? QStringLiteral("<none>") : window->openFiles().path(line);
     }
 
     int errorBoxes() const {
@@ -353,16 +371,17 @@ TEST_F(DocumentCommands, SaveWritesTheScrambledFormAndMarksTheDocumentSaved) {
     node->setImageIndex(4);
     window->TreeViewChange(node);
     window->UpdateCaption();
-    ASSERT_TRUE(window->MenuItemZapisz->isEnabled());
-    ASSERT_FALSE(window->MenuItemZapiszJakoTXT->isEnabled()) << "a modified run exports nothing";
+    ASSERT_TRUE(real::part<QAction>(*window, "MenuItemZapisz")->isEnabled());
+    ASSERT_FALSE(real::part<QAction>(*window, "MenuItemZapiszJakoTXT")->isEnabled())
+        << "a modified run exports nothing";
     EXPECT_EQ(window->windowTitle(), u("PRZEBIEG.zqd - ZQD 640 *"));
 
-    window->MenuItemZapiszClick(window->MenuItemZapisz);
+    window->MenuItemZapiszClick(real::part<QAction>(*window, "MenuItemZapisz"));
     EXPECT_TRUE(dialogs.asked.isEmpty()) << "a document with a path is saved without a dialog";
     EXPECT_EQ(node->imageIndex(), 3);
     EXPECT_EQ(window->windowTitle(), u("PRZEBIEG.zqd - ZQD 640"));
-    EXPECT_FALSE(window->MenuItemZapisz->isEnabled());
-    EXPECT_TRUE(window->MenuItemZapiszJakoTXT->isEnabled());
+    EXPECT_FALSE(real::part<QAction>(*window, "MenuItemZapisz")->isEnabled());
+    EXPECT_TRUE(real::part<QAction>(*window, "MenuItemZapiszJakoTXT")->isEnabled());
 
     const QByteArray written = readAll(file);
     EXPECT_EQ(written, MeasurementFile::encode(*node->document()));
@@ -379,7 +398,7 @@ TEST_F(DocumentCommands, SaveWritesTheScrambledFormAndMarksTheDocumentSaved) {
 TEST_F(DocumentCommands, SavingAnImportAsksForANameInTheZqdDirectory) {
     window->SetDirectories(path("teksty"), path("pomiary"), path("raporty"));
     TreeNode* node = addImported({"[DATA]", "TYPE=6", "06COUNT=0"});
-    ASSERT_FALSE(window->MenuItemZapiszJakoTXT->isEnabled());
+    ASSERT_FALSE(real::part<QAction>(*window, "MenuItemZapiszJakoTXT")->isEnabled());
     dialogs.choose(path("Nowy"));
     window->ToolButtonZapiszClick();
     ASSERT_EQ(dialogs.asked.size(), 1);
@@ -394,11 +413,11 @@ TEST_F(DocumentCommands, SavingAnImportAsksForANameInTheZqdDirectory) {
     EXPECT_EQ(node->text(), "Nowy.zqd");
     EXPECT_EQ(node->imageIndex(), 3);
     EXPECT_EQ(window->windowTitle(), u("Nowy.zqd - ZQD 640"));
-    EXPECT_TRUE(window->MenuItemZapiszJakoTXT->isEnabled()) << "saved, the run can be exported";
+    EXPECT_TRUE(real::part<QAction>(*window, "MenuItemZapiszJakoTXT")->isEnabled())
+        << "saved, the run can be exported";
     EXPECT_EQ(MeasurementFile::read(readAll(path("Nowy.zqd"))).document.toStringList(),
               QStringList({"[DATA]", "TYPE=6", "06COUNT=0"}));
-    EXPECT_EQ(window->SaveDialog.filter, u(kZqdFilter));
-    EXPECT_EQ(window->FSelectedRuns, nullptr);
+    EXPECT_EQ(saveDialogFilter(), u(kZqdFilter));
 }
 
 TEST_F(DocumentCommands, SaveAsOffersASecondChoiceOnlyToSavedRunsAndReports) {
@@ -434,16 +453,16 @@ TEST_F(DocumentCommands, SaveAsOffersASecondChoiceOnlyToSavedRunsAndReports) {
         auto doc = std::make_unique<MeasurementDocument>();
         doc->add("[DATA]");
         doc->add(u(c.type));
-        const int line = window->FOpenFiles->add(c.saved ? path("X.zqd") : QString());
-        TreeNode* node = window->AddDocumentNode(line, "X.zqd", std::move(doc));
+        TreeNode* node =
+            window->AddDocumentNode(c.saved ? path("X.zqd") : QString(), "X.zqd", std::move(doc));
         dialogs.asked.clear();
         dialogs.cancel();
-        window->MenuItemZapiszJakoClick(window->MenuItemZapiszJako);
+        window->MenuItemZapiszJakoClick(real::part<QAction>(*window, "MenuItemZapiszJako"));
         ASSERT_EQ(dialogs.asked.size(), 1);
         EXPECT_EQ(dialogs.asked.first().filter, c.filter);
         EXPECT_EQ(dialogs.asked.first().fileName, u(c.name));
         EXPECT_EQ(dialogs.asked.first().initialDir, u(c.initialDir));
-        EXPECT_EQ(window->SaveDialog.filter, u(kZqdFilter)) << "the filter comes back";
+        EXPECT_EQ(saveDialogFilter(), u(kZqdFilter)) << "the filter comes back";
         EXPECT_EQ(node->imageIndex(), c.saved ? 3 : 4) << "a cancelled dialog changes nothing";
         EXPECT_EQ(pathOf(node), c.saved ? path("X.zqd") : QString());
         window->DeleteNodeRecursive(node);
@@ -464,7 +483,7 @@ TEST_F(DocumentCommands, SaveAsAppendsTheExtensionOnlyToANameWithoutOne) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chosen);
         dialogs.choose(path(u(c.chosen)));
-        window->MenuItemZapiszJakoClick(window->MenuItemPopupZapiszJako);
+        window->MenuItemZapiszJakoClick(real::part<QAction>(*window, "MenuItemPopupZapiszJako"));
         EXPECT_EQ(pathOf(node), path(u(c.written)));
         EXPECT_EQ(node->text(), QFileInfo(path(u(c.written))).fileName());
         const MeasurementFile::ReadResult r = MeasurementFile::read(readAll(path(u(c.written))));
@@ -478,7 +497,7 @@ TEST_F(DocumentCommands, TheReportIsExportedAsItsBytesWithoutChangingTheDocument
     const QString file = copyFixture("type9.plain.zqd", "RAPORT.zqd");
     TreeNode* node = open(file);
     dialogs.asked.clear();
-    ASSERT_TRUE(window->MenuItemRaportZapisz->isEnabled());
+    ASSERT_TRUE(real::part<QAction>(*window, "MenuItemRaportZapisz")->isEnabled());
     const QByteArray report = QByteArray::fromHex(node->document()->value("RTF_USER").toLatin1());
 
     dialogs.choose(path("raport"));
@@ -494,7 +513,7 @@ TEST_F(DocumentCommands, TheReportIsExportedAsItsBytesWithoutChangingTheDocument
 
     // The same through the second choice of the .zqd target.
     dialogs.choose(path("drugi.rtf"), 2);
-    window->MenuItemZapiszJakoClick(window->MenuItemZapiszJako);
+    window->MenuItemZapiszJakoClick(real::part<QAction>(*window, "MenuItemZapiszJako"));
     EXPECT_EQ(dialogs.asked.last().filter, u(kZqdFilter) + '|' + u(kRtfFilter));
     EXPECT_EQ(readAll(path("drugi.rtf")), report);
 
@@ -522,8 +541,7 @@ TEST_F(DocumentCommands, ReportExportCutsAtAZeroByteAndWritesNothingForNoReport)
         doc->add("TYPE=9");
         if (c.value)
             doc->add(QStringLiteral("RTF_USER=") + c.value);
-        const int line = window->FOpenFiles->add(path("R.zqd"));
-        window->AddDocumentNode(line, "R.zqd", std::move(doc));
+        window->AddDocumentNode(path("R.zqd"), "R.zqd", std::move(doc));
         const QString name = path(QStringLiteral("r%1.rtf").arg(++n));
         dialogs.choose(name);
         window->MenuItemRaportZapiszClick();
@@ -544,7 +562,7 @@ TEST_F(DocumentCommands, AFailedSaveKeepsTheOldFileTheStateAndSaysWhy) {
     rlimit limited = old;
     limited.rlim_cur = 512;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    window->MenuItemZapiszClick(window->MenuItemZapisz);
+    window->MenuItemZapiszClick(real::part<QAction>(*window, "MenuItemZapisz"));
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previousHandler);
 
@@ -559,7 +577,7 @@ TEST_F(DocumentCommands, AFailedSaveKeepsTheOldFileTheStateAndSaysWhy) {
 
     // A name in a directory that does not exist: the path and name stay.
     dialogs.choose(path("brak/NOWY.zqd"));
-    window->MenuItemZapiszJakoClick(window->MenuItemZapiszJako);
+    window->MenuItemZapiszJakoClick(real::part<QAction>(*window, "MenuItemZapiszJako"));
     EXPECT_EQ(errorBoxes(), 2);
     EXPECT_EQ(pathOf(node), file);
     EXPECT_EQ(node->text(), "BADANIE.zqd");
@@ -576,10 +594,10 @@ TEST_F(DocumentCommands, NoOtherDocumentCommandRunsWhileAFileIsWritten) {
         // replace the node being saved.
         window->MenuItemZamknijClick();
         window->MenuItemOtworzClick();
-        window->MenuItemZapiszClick(window->MenuItemZapisz);
-        window->MenuItemZapiszJakoClick(window->MenuItemZapiszJako);
+        window->MenuItemZapiszClick(real::part<QAction>(*window, "MenuItemZapisz"));
+        window->MenuItemZapiszJakoClick(real::part<QAction>(*window, "MenuItemZapiszJako"));
     });
-    window->MenuItemZapiszClick(window->MenuItemZapisz);
+    window->MenuItemZapiszClick(real::part<QAction>(*window, "MenuItemZapisz"));
     EXPECT_TRUE(busyInside);
     EXPECT_EQ(dialogs.asked.size(), 1) << "no second dialog";
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0) << "no close question";
@@ -629,7 +647,7 @@ TEST_F(DocumentCommands, WhatWaitsInTheEventQueueRunsOnlyAfterTheFileIsWritten) 
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier));
 
     const int lines = node->document()->count();
-    window->MenuItemZapiszClick(window->MenuItemZapisz);
+    window->MenuItemZapiszClick(real::part<QAction>(*window, "MenuItemZapisz"));
     EXPECT_FALSE(ran) << "a queued command ran in the middle of the save";
     EXPECT_FALSE(keyArrived) << "user input reached the tree in the middle of the save";
     EXPECT_EQ(node->imageIndex(), 3);
@@ -698,9 +716,10 @@ TEST_F(DocumentCommands, MilVerdictTextFollowsTheMessageTable) {
     doc.add("MANUAL2=OK");
     doc.add("MANUAL3=OK");
     doc.add("MILSTATUS=1");
-    EXPECT_EQ(window->MilVerdictText(doc), "NEGATYWNY");
-    window->FLangTexts->setValue("MANUALSTATUSNOK", "NOK!");
-    EXPECT_EQ(window->MilVerdictText(doc), "NOK!");
+    EXPECT_EQ(MilVerdictText(doc, window->LangTexts()), "NEGATYWNY");
+    TStringList table = window->LangTexts();
+    table.setValue("MANUALSTATUSNOK", "NOK!");
+    EXPECT_EQ(MilVerdictText(doc, table), "NOK!");
 }
 
 } // namespace
@@ -714,9 +733,8 @@ TEST_F(DocumentCommands, AHugeRunCountIsNoEndlessSelection) {
     for (const char* line : {"[DATA]", "TYPE=6", "06COUNT=2000000000", "06TYPE3=1",
                              "06DATACOUNT3=0", "06type7=1", "06DATACOUNT7=4"})
         doc->add(QString::fromLatin1(line));
-    const int line = window->FOpenFiles->add(path("RUN.zqd"));
-    ASSERT_NE(window->AddDocumentNode(line, "RUN.zqd", std::move(doc)), nullptr);
-    EXPECT_TRUE(window->MenuItemWykres->isEnabled()) << "run 7 has samples";
+    ASSERT_NE(window->AddDocumentNode(path("RUN.zqd"), "RUN.zqd", std::move(doc)), nullptr);
+    EXPECT_TRUE(real::part<QAction>(*window, "MenuItemWykres")->isEnabled()) << "run 7 has samples";
     // Type row, count row, and no more runs than the section has lines.
     EXPECT_EQ(window->treeViewData()->topLevelItem(0)->childCount(), 2 + 6);
 }

@@ -27,8 +27,7 @@ namespace {
 class DocumentUserPaths : public ShownMainWindowTest {
 protected:
     TreeNode* open(MeasurementDocument doc, const QString& path = QString()) {
-        const int line = window->FOpenFiles->add(path);
-        return window->AddDocumentNode(line, "POMIAR.zqd",
+        return window->AddDocumentNode(path, "POMIAR.zqd",
                                        std::make_unique<MeasurementDocument>(std::move(doc)));
     }
 };
@@ -67,7 +66,7 @@ TEST_F(DocumentUserPaths, ThePropertyEditorShowsEveryRowOfItsLongestPageWhole) {
             real::click(editor->ToolButtonAnuluj);
         },
         "TFormZQD640Modify");
-    real::click(window->ToolButtonModyfikuj);
+    real::click(real::part<QToolButton>(*window, "ToolButtonModyfikuj"));
     EXPECT_TRUE(steps.finish());
     EXPECT_EQ(pages, 2);
 }
@@ -110,9 +109,9 @@ TEST_F(DocumentUserPaths, TheFullSaveBarStaysUpItsQuarterOfASecond) {
         SCOPED_TRACE(save);
         node->setImageIndex(4);
         window->TreeViewChange(node);
-        ASSERT_TRUE(real::toolButtonUsable(window->ToolButtonZapisz));
+        ASSERT_TRUE(real::toolButtonUsable(real::part<QToolButton>(*window, "ToolButtonZapisz")));
         BarWatch watch(window->progressBar());
-        real::click(window->ToolButtonZapisz);
+        real::click(real::part<QToolButton>(*window, "ToolButtonZapisz"));
         ASSERT_TRUE(settle([&] { return watch.hidden >= 0; }));
         EXPECT_GE(watch.hidden - watch.full, 250);
     }

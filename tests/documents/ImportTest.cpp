@@ -1,9 +1,9 @@
 // The import of a scanner file on the main window: the command starts the
 // chain of chunk requests, and the file-chunk handler stores each reply in
 // the scanner entry's document and queues the next request, until the empty
-// chunk turns the stored chunks into a new open document. The request path
-// is played by the test: it takes the head of the queue, as the link does
-// once the handler has returned, and answers it.
+// chunk turns the stored chunks into a new open document. The scanner is
+// played by the test: it answers the request at the head of the queue, and
+// the link handles the reply as it does one that came from the line.
 
 #include "support/QtPrinters.h"
 
@@ -19,6 +19,7 @@
 #include "link/Zqd640protocol.h"
 #include "support/PaintCount.h"
 #include "support/RecordBuilders.h"
+#include "support/TestEnvironment.h"
 
 #include <QComboBox>
 #include <QLocale>
@@ -61,8 +62,7 @@ class Import : public ::testing::Test {
 protected:
     void SetUp() override {
         Myutils::OverrideRegionalSettings(QLocale(QLocale::Polish, QLocale::Poland));
-        TFormZQD640::environment().arguments = {"zqd640"};
-        window = std::make_unique<TFormZQD640>();
+        window = std::make_unique<TFormZQD640>(QStringList{"zqd640"});
         for (const QString& line : kRootLines)
             window->deviceRoot()->document()->add(line);
     }
@@ -88,27 +88,28 @@ protected:
         return node;
     }
 
-    QStringList queue() const { return window->link().FRequestQueue.toStringList(); }
+    QStringList queue() const { return window->link().QueuedRequests(); }
 
-    // The link's part: sends the head of the queue, which the reply removes.
-    QString takeRequest() {
-        const QString head = window->link().FRequestQueue.at(0);
-        window->link().FRequestQueue.removeAt(0);
-        return head;
+    // The scanner's reply to the request at the head of the queue.
+    void answer(const QString& reply) {
+        const QStringList queued = queue();
+        ASSERT_FALSE(queued.isEmpty());
+        window->link().HandleReply(queued.first(), reply);
     }
+    void select(TreeNode* entry) { window->treeView()->setCurrentItem(entry); }
 
     // Imports the file of the entry in chunks of `chunkSize` bytes; returns
     // the chunk numbers asked for.
     QList<int> import(TreeNode* entry, const QByteArray& file, int chunkSize) {
-        window->FSelectedNode = entry;
+        select(entry);
         window->MenuItemImportujClick();
         const QString ident = entry->document()->value("IDENT");
         QList<int> asked;
-        while (!window->link().FRequestQueue.isEmpty()) {
-            const int chunk = requestedChunk(takeRequest());
+        while (!window->link().QueueEmpty()) {
+            const int chunk = requestedChunk(queue().first());
             asked << chunk;
             const QByteArray data = file.mid(qsizetype(chunk) * chunkSize, chunkSize);
-            window->ReceiveFileChunk(chunkReply(ident, 255, data));
+            answer(chunkReply(ident, 255, data));
             if (asked.size() > file.size() + 2) {
                 ADD_FAILURE() << "the chain does not end";
                 break;
@@ -130,6 +131,9 @@ protected:
     TreeNode* lastTopLevel() const {
         return asNode(window->treeView()->topLevelItem(topLevelCount() - 1));
     }
+
+    // The window as the scanner connection sees it.
+    LinkUi& linkUi() { return *window; }
 
     std::unique_ptr<TFormZQD640> window;
 };
@@ -181,7 +185,7 @@ TEST_F(Import, ACompleteFileOpensAsANewUnsavedDocument) {
             for (int i = 0; i <= chunks; ++i)
                 expectedAsked << i;
             EXPECT_EQ(asked, expectedAsked);
-            EXPECT_EQ(window->link().FFileBytes, c.file.size());
+            EXPECT_EQ(window->link().FileBytes(), c.file.size());
             // The chunk lines are gone again; the entry is as it was.
             EXPECT_EQ(entry->document()->toStringList(), entryBefore.toStringList());
 
@@ -192,8 +196,8 @@ TEST_F(Import, ACompleteFileOpensAsANewUnsavedDocument) {
             EXPECT_EQ(node->imageIndex(), 4);
             EXPECT_EQ(window->selectedNode(), node);
             ASSERT_EQ(window->openFiles().count(), opened);
-            EXPECT_EQ(window->openFiles().at(opened - 1), "");
-            EXPECT_EQ(window->openFiles().objectAs<TreeNode>(opened - 1), node);
+            EXPECT_EQ(window->openFiles().path(opened - 1), "");
+            EXPECT_EQ(window->openFiles().node(opened - 1), node);
             EXPECT_EQ(node->document()->toStringList(),
                       expectedDocument(entryBefore, c.file).toStringList());
             EXPECT_EQ(window->progressBar()->value(), 0);
@@ -227,7 +231,7 @@ TEST_F(Import, MissingManualChecksAreAskedInTheEditorBeforeTheDocumentOpens) {
         record.manual3 = 2;
         record.testStatus = 0;
         int shown = 0;
-        TFormZQD640Modify::setModalRunner([&](TFormZQD640Modify& editor) {
+        testenv::setWindowRunner<TFormZQD640Modify>([&](TFormZQD640Modify& editor) {
             ++shown;
             EXPECT_EQ(topLevelCount(), 1) << "the document's node does not exist yet";
             auto choose = [&editor](const QString& label, const QString& item) {
@@ -253,7 +257,7 @@ TEST_F(Import, MissingManualChecksAreAskedInTheEditorBeforeTheDocumentOpens) {
         });
         TreeNode* entry = addEntry("00000018", "8", "STACJA");
         import(entry, records::BuildInspectionRecord(record), 245);
-        TFormZQD640Modify::setModalRunner({});
+        testenv::setWindowRunner<TFormZQD640Modify>({});
 
         EXPECT_EQ(shown, 1);
         TreeNode* node = lastTopLevel();
@@ -302,26 +306,27 @@ TEST_F(Import, TheCommandStartsAfreshWithChunkZero) {
     const QStringList clean = doc.toStringList();
     for (int i = 0; i <= 5; ++i)
         doc.add(QStringLiteral("%1=AB%1").arg(i));
-    window->link().FFileBytes = 6;
-    window->link().FAbort = true;
-    window->FSelectedNode = entry;
+    // An earlier import of the entry got 6 bytes, and the user aborted it.
+    window->link().ImportChunkReceived("0000002A", -1, "7B5C7B5C7B5C");
+    window->link().QueriesCancelled();
+    ASSERT_EQ(window->link().FileBytes(), 6);
+    ASSERT_TRUE(window->link().Aborted());
+    select(entry);
     window->MenuItemImportujClick();
     EXPECT_EQ(doc.toStringList(), clean);
     EXPECT_EQ(queue(), QStringList({BuildFileChunkRequest("0000002A", 0)}));
-    EXPECT_EQ(window->link().FFileBytes, 0);
-    EXPECT_FALSE(window->link().FAbort);
+    EXPECT_EQ(window->link().FileBytes(), 0);
+    EXPECT_FALSE(window->link().Aborted());
 
-    takeRequest();
-    window->ReceiveFileChunk(chunkReply("0000002A", 10, "\x7B\x5C"));
+    answer(chunkReply("0000002A", 10, "\x7B\x5C"));
     EXPECT_EQ(doc.toStringList(), clean + QStringList({"0=7B5C"}));
     EXPECT_EQ(queue(), QStringList({BuildFileChunkRequest("0000002A", 1)}));
-    EXPECT_EQ(window->link().FFileBytes, 2);
+    EXPECT_EQ(window->link().FileBytes(), 2);
 
-    takeRequest();
-    window->ReceiveFileChunk(chunkReply("0000002A", 20, "\x72\x74\x66"));
+    answer(chunkReply("0000002A", 20, "\x72\x74\x66"));
     EXPECT_EQ(doc.toStringList(), clean + QStringList({"0=7B5C", "1=727466"}));
     EXPECT_EQ(queue(), QStringList({BuildFileChunkRequest("0000002A", 2)}));
-    EXPECT_EQ(window->link().FFileBytes, 5);
+    EXPECT_EQ(window->link().FileBytes(), 5);
 }
 
 TEST_F(Import, TheCommandNeedsAnEntryWithAnIdentAndChunks) {
@@ -341,7 +346,7 @@ TEST_F(Import, TheCommandNeedsAnEntryWithAnIdentAndChunks) {
         c.change(*entry->document());
         entry->document()->add("0=AA");
         const QStringList before = entry->document()->toStringList();
-        window->FSelectedNode = entry;
+        select(entry);
         window->MenuItemImportujClick();
         EXPECT_TRUE(queue().isEmpty());
         EXPECT_EQ(entry->document()->toStringList(), before);
@@ -355,7 +360,7 @@ TEST_F(Import, ProgressShowsTheScannersByte) {
     addEntry("0000002C", "9", "RAPORT");
     for (const auto& [progress, percent] : cases) {
         SCOPED_TRACE(progress);
-        window->ReceiveFileChunk(chunkReply("0000002C", progress, "\x01"));
+        linkUi().ReceiveFileChunk(chunkReply("0000002C", progress, "\x01"));
         QTRY_COMPARE(window->progressBar()->value(), percent);
         EXPECT_EQ(window->progressBar()->isHidden(), percent == 0);
     }
@@ -366,13 +371,13 @@ TEST_F(Import, ProgressShowsTheScannersByte) {
     {
         const PaintCount count(window->progressBar());
         for (int progress = 0; progress < 200; ++progress)
-            window->ReceiveFileChunk(chunkReply("0000002C", progress, "\x01"));
+            linkUi().ReceiveFileChunk(chunkReply("0000002C", progress, "\x01"));
         EXPECT_LE(count.paints(), 1);
         QTRY_COMPARE(window->progressBar()->value(), 199 * 100 / 255);
     }
 
     // The connection's end hides the bar; a value still waiting stays away.
-    window->ReceiveFileChunk(chunkReply("0000002C", 250, "\x01"));
+    linkUi().ReceiveFileChunk(chunkReply("0000002C", 250, "\x01"));
     window->SetProgress(0);
     QTest::qWait(300);
     EXPECT_TRUE(window->progressBar()->isHidden());
@@ -384,28 +389,25 @@ TEST_F(Import, RepliesThatBelongToNoImportAreIgnored) {
     struct Case {
         const char* name;
         QString reply;
-        bool serviceMode;
     };
     const QList<Case> cases = {
-        {"status 01", chunkReply("0000002D", 255, "\x01", "01"), false},
-        {"error status", chunkReply("0000002D", 255, "\x01", "80"), false},
-        {"status 01 on the empty chunk", chunkReply("0000002D", 255, {}, "01"), false},
-        {"unknown IDENT", chunkReply("0000002E", 255, "\x01"), false},
-        {"unknown IDENT on the empty chunk", chunkReply("0000002E", 255, {}), false},
-        {"no IDENT", BuildFrame("430000"), false},
-        {"service connection", chunkReply("0000002D", 255, "\x01"), true},
-        {"service connection, empty chunk", chunkReply("0000002D", 255, {}), true},
+        {"status 01", chunkReply("0000002D", 255, "\x01", "01")},
+        {"error status", chunkReply("0000002D", 255, "\x01", "80")},
+        {"status 01 on the empty chunk", chunkReply("0000002D", 255, {}, "01")},
+        {"unknown IDENT", chunkReply("0000002E", 255, "\x01")},
+        {"unknown IDENT on the empty chunk", chunkReply("0000002E", 255, {})},
+        {"no IDENT", BuildFrame("430000")},
     };
+    // The entry's chunk 0 has come, and chunk 1 is asked for.
+    window->link().ImportChunkReceived("0000002D", -1, "AA");
+    const QStringList queued = queue();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QStringList before = entry->document()->toStringList();
-        window->link().FServiceMode = c.serviceMode;
-        window->link().FFileBytes = 1;
-        window->ReceiveFileChunk(c.reply);
-        window->link().FServiceMode = false;
+        linkUi().ReceiveFileChunk(c.reply);
         EXPECT_EQ(entry->document()->toStringList(), before);
-        EXPECT_TRUE(queue().isEmpty());
-        EXPECT_EQ(window->link().FFileBytes, 1);
+        EXPECT_EQ(queue(), queued);
+        EXPECT_EQ(window->link().FileBytes(), 1);
         EXPECT_EQ(topLevelCount(), 1);
     }
 }
@@ -414,19 +416,16 @@ TEST_F(Import, AReplyGoesToTheEntryOfItsIdent) {
     TreeNode* dir = addEntry("00000030", "0", "KATALOG");
     TreeNode* first = addEntry("00000031", "9", "PIERWSZY", dir);
     TreeNode* second = addEntry("00000032", "9", "DRUGI", dir);
-    window->FSelectedNode = first;
+    select(first);
     window->MenuItemImportujClick();
-    takeRequest();
-    window->ReceiveFileChunk(chunkReply("00000031", 1, "\x11"));
-    takeRequest();
-    window->ReceiveFileChunk(chunkReply("00000032", 1, "\x22\x22"));
+    answer(chunkReply("00000031", 1, "\x11"));
+    answer(chunkReply("00000032", 1, "\x22\x22"));
     EXPECT_EQ(first->document()->value("0"), "11");
     EXPECT_FALSE(first->document()->hasKey("1"));
     EXPECT_EQ(second->document()->value("0"), "2222");
     EXPECT_EQ(queue(), QStringList({BuildFileChunkRequest("00000032", 1)}));
 
-    takeRequest();
-    window->ReceiveFileChunk(chunkReply("00000032", 255, {}));
+    answer(chunkReply("00000032", 255, {}));
     ASSERT_EQ(topLevelCount(), 2);
     EXPECT_EQ(lastTopLevel()->text(), "DRUGI.zqd");
     EXPECT_EQ(lastTopLevel()->document()->value("RTF_USER"), "2222");
@@ -435,15 +434,12 @@ TEST_F(Import, AReplyGoesToTheEntryOfItsIdent) {
 
 TEST_F(Import, AnEndMadeUpByTheLinkOpensTheChunksReceivedSoFar) {
     TreeNode* entry = addEntry("00000040", "9", "RAPORT");
-    window->FSelectedNode = entry;
+    select(entry);
     window->MenuItemImportujClick();
-    takeRequest();
-    window->ReceiveFileChunk(chunkReply("00000040", 80, "\x7B\x5C"));
-    takeRequest();
-    window->ReceiveFileChunk(chunkReply("00000040", 160, "\x72"));
-    takeRequest();
+    answer(chunkReply("00000040", 80, "\x7B\x5C"));
+    answer(chunkReply("00000040", 160, "\x72"));
     // No reply came; the user kept the data: status 00, progress 0, no data.
-    window->ReceiveFileChunk(chunkReply("00000040", 0, {}));
+    answer(chunkReply("00000040", 0, {}));
     ASSERT_EQ(topLevelCount(), 2);
     EXPECT_EQ(lastTopLevel()->document()->value("RTF_ORYGINAL"), "7B5C72");
     EXPECT_TRUE(queue().isEmpty());
@@ -477,7 +473,7 @@ TEST_F(Import, TwoImportsOfOneEntryOpenTwoDocuments) {
 TEST_F(Import, ChunkRequestsWrapAt16Bits) {
     TreeNode* entry = addEntry("00000070", "9", "RAPORT");
     entry->document()->add("65534=AA");
-    window->ReceiveFileChunk(chunkReply("00000070", 1, "\xBB"));
+    linkUi().ReceiveFileChunk(chunkReply("00000070", 1, "\xBB"));
     EXPECT_EQ(entry->document()->value("65535"), "BB");
     EXPECT_EQ(queue(), QStringList({BuildFileChunkRequest("00000070", 0)}));
 }

@@ -7,6 +7,7 @@
 #include "link/Zqd640protocol.h"
 #include "support/EventWait.h"
 #include "support/ProbeNode.h"
+#include "support/RealWidgets.h"
 #include "support/ScannerConnection.h"
 #include "support/ScriptedBoxes.h"
 #include "support/Simulator.h"
@@ -26,18 +27,14 @@ namespace {
 
 class OpenDocuments : public ::testing::Test {
 protected:
-    void SetUp() override {
-        TFormZQD640::environment().arguments = {"zqd640"};
-        window = std::make_unique<TFormZQD640>();
-    }
+    void SetUp() override { window = std::make_unique<TFormZQD640>(QStringList{"zqd640"}); }
 
     TreeNode* open(const QString& path, const QString& caption,
                    std::initializer_list<const char*> lines = {"[DATA]", "TYPE=3"}) {
         auto doc = std::make_unique<MeasurementDocument>();
         for (const char* l : lines)
             doc->add(QString::fromUtf8(l));
-        const int line = window->FOpenFiles->add(path);
-        return window->AddDocumentNode(line, caption, std::move(doc));
+        return window->AddDocumentNode(path, caption, std::move(doc));
     }
 
     TreeNode* addEntry(TreeNode* parent, const QString& text, const char* type) {
@@ -76,8 +73,8 @@ TEST_F(OpenDocuments, AnOpenedFileIsSavedAnImportIsNot) {
 
     window->treeView()->setCurrentItem(window->deviceRoot());
     EXPECT_EQ(window->windowTitle(), "ZQD 640");
-    EXPECT_EQ(window->openFiles().indexOfObject(saved), 0);
-    EXPECT_EQ(window->openFiles().indexOfObject(imported), 1);
+    EXPECT_EQ(window->openFiles().indexOf(saved), 0);
+    EXPECT_EQ(window->openFiles().indexOf(imported), 1);
 }
 
 TEST_F(OpenDocuments, TheSameFileTwiceIsTwoIndependentDocuments) {
@@ -89,8 +86,8 @@ TEST_F(OpenDocuments, TheSameFileTwiceIsTwoIndependentDocuments) {
     window->MenuItemZamknijClick();
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0) << "a saved document closes without a question";
     ASSERT_EQ(window->openFiles().count(), 1);
-    EXPECT_EQ(window->openFiles().at(0), "/d/A.zqd");
-    EXPECT_EQ(window->openFiles().indexOfObject(second), 0);
+    EXPECT_EQ(window->openFiles().path(0), "/d/A.zqd");
+    EXPECT_EQ(window->openFiles().indexOf(second), 0);
     EXPECT_EQ(second->document()->value("TYPE"), "3");
 }
 
@@ -146,6 +143,34 @@ TEST_F(OpenDocuments, SavedStateCoversTheWholeSubtree) {
     EXPECT_FALSE(window->HasUnsavedDocuments());
     saved->setImageIndex(4);
     EXPECT_TRUE(window->HasUnsavedDocuments());
+}
+
+// The left tree's delegate finds a row's node from the row's model index.
+TEST_F(OpenDocuments, ARowsIndexLeadsToItsNode) {
+    QTreeWidget* tree = window->treeView();
+    QAbstractItemModel* model = tree->model();
+    TreeNode* root = window->deviceRoot();
+    TreeNode* first = addEntry(root, "A", "0");
+    TreeNode* second = addEntry(root, "B", "0");
+    TreeNode* inner = addEntry(second, "B1", "8");
+    TreeNode* doc = open("/d/A.zqd", "A.zqd");
+    auto* plain = new QTreeWidgetItem(QStringList{"inny"});
+    second->addChild(plain);
+
+    const QModelIndex rootIndex = model->index(0, 0);
+    const QModelIndex secondIndex = model->index(1, 0, rootIndex);
+    EXPECT_EQ(TreeNode::fromIndex(tree, rootIndex), root);
+    EXPECT_EQ(TreeNode::fromIndex(tree, model->index(0, 0, rootIndex)), first);
+    EXPECT_EQ(TreeNode::fromIndex(tree, secondIndex), second);
+    EXPECT_EQ(TreeNode::fromIndex(tree, model->index(0, 0, secondIndex)), inner);
+    EXPECT_EQ(TreeNode::fromIndex(tree, model->index(1, 0)), doc);
+    EXPECT_EQ(TreeNode::fromIndex(tree, model->index(1, 0, secondIndex)), nullptr)
+        << "an item that is no node";
+    EXPECT_EQ(TreeNode::fromIndex(tree, QModelIndex()), nullptr);
+    QTreeWidget other;
+    other.addTopLevelItem(new TreeNode("obcy"));
+    EXPECT_EQ(TreeNode::fromIndex(tree, other.model()->index(0, 0)), nullptr)
+        << "a row of another tree";
 }
 
 TEST_F(OpenDocuments, SelectedNodesLookSelectedOnlyWhereACommandCanAct) {
@@ -212,26 +237,26 @@ TEST_F(OpenDocuments, CommandsFollowTheSelectedDocument) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TreeNode* node = open(c.saved ? "/d/X.zqd" : "", "X.zqd", c.lines);
-        EXPECT_TRUE(window->MenuItemZamknij->isEnabled());
-        EXPECT_TRUE(window->MenuItemZapiszJako->isEnabled());
-        EXPECT_TRUE(window->ToolButtonZapisz->isEnabled());
-        EXPECT_EQ(window->MenuItemZapisz->isEnabled(), c.save);
-        EXPECT_EQ(window->MenuItemDrukuj->isEnabled(), c.print);
-        EXPECT_EQ(window->ToolButtonPodglad->isEnabled(), c.print);
-        EXPECT_EQ(window->MenuItemRaport->isEnabled(), c.report);
-        EXPECT_EQ(window->MenuItemRaportZapisz->isEnabled(), c.reportSave);
-        EXPECT_EQ(window->MenuItemZapiszJakoTXT->isEnabled(), c.txt);
-        EXPECT_EQ(window->MenuItemWykres->isEnabled(), c.chart);
-        EXPECT_EQ(window->ToolButtonWykres->isEnabled(), c.chart);
-        EXPECT_FALSE(window->MenuItem0x01->isEnabled());
-        EXPECT_FALSE(window->MenuItemImportuj->isEnabled());
+        EXPECT_TRUE(real::part<QAction>(*window, "MenuItemZamknij")->isEnabled());
+        EXPECT_TRUE(real::part<QAction>(*window, "MenuItemZapiszJako")->isEnabled());
+        EXPECT_TRUE(real::part<QToolButton>(*window, "ToolButtonZapisz")->isEnabled());
+        EXPECT_EQ(real::part<QAction>(*window, "MenuItemZapisz")->isEnabled(), c.save);
+        EXPECT_EQ(real::part<QAction>(*window, "MenuItemDrukuj")->isEnabled(), c.print);
+        EXPECT_EQ(real::part<QToolButton>(*window, "ToolButtonPodglad")->isEnabled(), c.print);
+        EXPECT_EQ(real::part<QAction>(*window, "MenuItemRaport")->isEnabled(), c.report);
+        EXPECT_EQ(real::part<QAction>(*window, "MenuItemRaportZapisz")->isEnabled(), c.reportSave);
+        EXPECT_EQ(real::part<QAction>(*window, "MenuItemZapiszJakoTXT")->isEnabled(), c.txt);
+        EXPECT_EQ(real::part<QAction>(*window, "MenuItemWykres")->isEnabled(), c.chart);
+        EXPECT_EQ(real::part<QToolButton>(*window, "ToolButtonWykres")->isEnabled(), c.chart);
+        EXPECT_FALSE(real::part<QAction>(*window, "MenuItem0x01")->isEnabled());
+        EXPECT_FALSE(real::part<QAction>(*window, "MenuItemImportuj")->isEnabled());
         window->DeleteNodeRecursive(node);
     }
     window->treeView()->setCurrentItem(window->deviceRoot());
     window->TreeViewChange(nullptr);
-    EXPECT_FALSE(window->MenuItemZamknij->isEnabled());
-    EXPECT_FALSE(window->ToolButtonZapisz->isEnabled());
-    EXPECT_FALSE(window->MenuItemDrukuj->isEnabled());
+    EXPECT_FALSE(real::part<QAction>(*window, "MenuItemZamknij")->isEnabled());
+    EXPECT_FALSE(real::part<QToolButton>(*window, "ToolButtonZapisz")->isEnabled());
+    EXPECT_FALSE(real::part<QAction>(*window, "MenuItemDrukuj")->isEnabled());
 }
 
 TEST_F(OpenDocuments, ScannerEntriesEnableDeleteRenameAndImportByType) {
@@ -241,39 +266,42 @@ TEST_F(OpenDocuments, ScannerEntriesEnableDeleteRenameAndImportByType) {
     TreeNode* other = addEntry(dir, "INNY", "5");
 
     window->treeView()->setCurrentItem(dir);
-    EXPECT_TRUE(window->MenuItem0x01->isEnabled());
-    EXPECT_TRUE(window->MenuItem0x04->isEnabled());
-    EXPECT_FALSE(window->MenuItem0x06->isEnabled()) << "hidden items stay disabled";
-    EXPECT_FALSE(window->MenuItemImportuj->isEnabled());
-    EXPECT_FALSE(window->MenuItemZamknij->isEnabled());
+    EXPECT_TRUE(real::part<QAction>(*window, "MenuItem0x01")->isEnabled());
+    EXPECT_TRUE(real::part<QAction>(*window, "MenuItem0x04")->isEnabled());
+    EXPECT_FALSE(real::part<QAction>(*window, "MenuItem0x06")->isEnabled())
+        << "hidden items stay disabled";
+    EXPECT_FALSE(real::part<QAction>(*window, "MenuItemImportuj")->isEnabled());
+    EXPECT_FALSE(real::part<QAction>(*window, "MenuItemZamknij")->isEnabled());
 
     window->treeView()->setCurrentItem(run);
-    EXPECT_TRUE(window->MenuItemImportuj->isEnabled());
-    EXPECT_TRUE(window->ToolButtonImportuj->isEnabled());
-    EXPECT_FALSE(window->ToolButtonZQD640->isEnabled()) << "no port";
+    EXPECT_TRUE(real::part<QAction>(*window, "MenuItemImportuj")->isEnabled());
+    EXPECT_TRUE(real::part<QToolButton>(*window, "ToolButtonImportuj")->isEnabled());
+    EXPECT_FALSE(real::part<QToolButton>(*window, "ToolButtonZQD640")->isEnabled()) << "no port";
 
     window->treeView()->setCurrentItem(other);
-    EXPECT_FALSE(window->MenuItemImportuj->isEnabled());
+    EXPECT_FALSE(real::part<QAction>(*window, "MenuItemImportuj")->isEnabled());
 }
 
 TEST_F(OpenDocuments, DeletingANodeFreesEveryDocumentChildrenFirstLastChildFirst) {
     QStringList deleted;
-    const auto probe = [&](QTreeWidgetItem* parent, const char* name) {
-        auto* node = new ProbeNode(QString::fromLatin1(name), window->imageList());
+    const auto made = [&](const char* name) {
+        auto node = std::make_unique<ProbeNode>(QString::fromLatin1(name), window->imageList());
         node->setDocument(std::make_unique<MeasurementDocument>());
         node->onDelete = [&](ProbeNode& n) {
             deleted << n.text();
             EXPECT_EQ(n.document(), nullptr) << n.text().toStdString();
         };
-        if (parent)
-            parent->addChild(node);
-        else
-            window->treeView()->addTopLevelItem(node);
         return node;
     };
+    const auto probe = [&](QTreeWidgetItem* parent, const char* name) {
+        auto node = made(name);
+        parent->addChild(node.get());
+        return node.release();
+    };
     TreeNode* other = open("/d/B.zqd", "B.zqd");
-    ProbeNode* top = probe(nullptr, "A.zqd");
-    window->FOpenFiles->addObject("/d/A.zqd", top);
+    auto opened = made("A.zqd");
+    ProbeNode* top = opened.get();
+    ASSERT_EQ(window->AddDocumentNode("/d/A.zqd", std::move(opened)), top);
     ProbeNode* first = probe(top, "1");
     ProbeNode* firstFirst = probe(first, "1.1");
     probe(firstFirst, "1.1.1");
@@ -286,14 +314,18 @@ TEST_F(OpenDocuments, DeletingANodeFreesEveryDocumentChildrenFirstLastChildFirst
     window->DeleteNodeRecursive(top);
     EXPECT_EQ(deleted, QStringList({"2", "1.2", "1.1.2", "1.1.1", "1.1", "1", "A.zqd"}));
     ASSERT_EQ(window->openFiles().count(), 1) << "only the deleted node's line goes";
-    EXPECT_EQ(window->openFiles().at(0), "/d/B.zqd");
-    EXPECT_EQ(window->openFiles().indexOfObject(other), 0);
+    EXPECT_EQ(window->openFiles().path(0), "/d/B.zqd");
+    EXPECT_EQ(window->openFiles().indexOf(other), 0);
     EXPECT_EQ(window->selectedNode(), nullptr);
 }
 
 // With a port, the scanner's nodes look selected where a command can act on
 // them, and its memory menu waits for a device that is really open.
 TEST_F(OpenDocuments, ThePortDecidesTheScannerMenuAndTheHighlight) {
+    sim::Simulator scanner;
+    ASSERT_TRUE(scanner.Start()) << scanner.Error().toStdString();
+    window.reset();
+    window = std::make_unique<TFormZQD640>(scannerArguments(scanner));
     TreeNode* root = window->deviceRoot();
     TreeNode* dir = addEntry(root, "KATALOG", "0");
     TreeNode* record = addEntry(dir, "BADANIE", "8");
@@ -304,28 +336,31 @@ TEST_F(OpenDocuments, ThePortDecidesTheScannerMenuAndTheHighlight) {
     TreeNode* doc = open("/d/A.zqd", "A.zqd");
 
     window->treeView()->setCurrentItem(root);
-    EXPECT_FALSE(window->MenuItemZQD640->menuAction()->isEnabled()) << "no port yet";
-    EXPECT_FALSE(window->ToolButtonZQD640->isEnabled());
+    EXPECT_FALSE(real::part<QMenu>(*window, "MenuItemZQD640")->menuAction()->isEnabled())
+        << "no port yet";
+    EXPECT_FALSE(real::part<QToolButton>(*window, "ToolButtonZQD640")->isEnabled());
 
-    ScannerConnection connection(*window);
+    const ScannerConnection connection(*window, scanner);
     ASSERT_TRUE(window->link().PortConnected());
     window->TreeViewChange(nullptr);
-    EXPECT_TRUE(window->MenuItemZQD640->menuAction()->isEnabled());
-    EXPECT_TRUE(window->ToolButtonZQD640->isEnabled());
-    EXPECT_FALSE(window->MenuItem0x01->isEnabled()) << "the root is neither deleted nor renamed";
-    EXPECT_FALSE(window->MenuItem0x04->isEnabled());
+    EXPECT_TRUE(real::part<QMenu>(*window, "MenuItemZQD640")->menuAction()->isEnabled());
+    EXPECT_TRUE(real::part<QToolButton>(*window, "ToolButtonZQD640")->isEnabled());
+    EXPECT_FALSE(real::part<QAction>(*window, "MenuItem0x01")->isEnabled())
+        << "the root is neither deleted nor renamed";
+    EXPECT_FALSE(real::part<QAction>(*window, "MenuItem0x04")->isEnabled());
 
     window->treeView()->setCurrentItem(dir);
-    EXPECT_TRUE(window->MenuItemZQD640->menuAction()->isEnabled());
-    EXPECT_TRUE(window->MenuItem0x01->isEnabled());
-    EXPECT_FALSE(window->MenuItemImportuj->isEnabled());
+    EXPECT_TRUE(real::part<QMenu>(*window, "MenuItemZQD640")->menuAction()->isEnabled());
+    EXPECT_TRUE(real::part<QAction>(*window, "MenuItem0x01")->isEnabled());
+    EXPECT_FALSE(real::part<QAction>(*window, "MenuItemImportuj")->isEnabled());
 
     window->treeView()->setCurrentItem(record);
-    EXPECT_TRUE(window->MenuItemImportuj->isEnabled());
+    EXPECT_TRUE(real::part<QAction>(*window, "MenuItemImportuj")->isEnabled());
 
     window->treeView()->setCurrentItem(doc);
-    EXPECT_FALSE(window->MenuItemZQD640->menuAction()->isEnabled()) << "an open document";
-    EXPECT_FALSE(window->ToolButtonZQD640->isEnabled());
+    EXPECT_FALSE(real::part<QMenu>(*window, "MenuItemZQD640")->menuAction()->isEnabled())
+        << "an open document";
+    EXPECT_FALSE(real::part<QToolButton>(*window, "ToolButtonZQD640")->isEnabled());
 
     const struct {
         QTreeWidgetItem* node;
@@ -340,11 +375,12 @@ TEST_F(OpenDocuments, ThePortDecidesTheScannerMenuAndTheHighlight) {
     // connection is ended, but the memory commands go at once. (An exchange
     // on the dead line would end the connection at once, so the port is told
     // directly, as it learns it.)
-    connection.scanner().HangUp();
+    scanner.HangUp();
     window->link().Port()->MarkClosed();
     ASSERT_TRUE(window->portOpen());
     ASSERT_FALSE(window->link().PortConnected());
     window->treeView()->setCurrentItem(doc);
     window->treeView()->setCurrentItem(root);
-    EXPECT_FALSE(window->MenuItemZQD640->menuAction()->isEnabled()) << "the device has gone";
+    EXPECT_FALSE(real::part<QMenu>(*window, "MenuItemZQD640")->menuAction()->isEnabled())
+        << "the device has gone";
 }

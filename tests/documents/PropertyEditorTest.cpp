@@ -6,7 +6,9 @@
 #include "documents/Tformzqd640modify.h"
 #include "documents/TreeNode.h"
 #include "support/DocumentOf.h"
+#include "support/RealWidgets.h"
 #include "support/ScriptedBoxes.h"
+#include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -132,9 +134,8 @@ TEST(PropertyEditorWindow, ALongPickListDropsDownSevenAndTheHeightIsFixed) {
 class ManualChecks : public ::testing::Test {
 protected:
     void SetUp() override {
-        TFormZQD640::environment().arguments = {"zqd640"};
-        window = std::make_unique<TFormZQD640>();
-        TFormZQD640Modify::setModalRunner([this](TFormZQD640Modify& w) {
+        window = std::make_unique<TFormZQD640>(QStringList{"zqd640"});
+        testenv::setWindowRunner<TFormZQD640Modify>([this](TFormZQD640Modify& w) {
             ++shown;
             EXPECT_EQ(FormZQD640Modify, &w);
             caption = w.windowTitle();
@@ -146,7 +147,7 @@ protected:
         });
     }
     void TearDown() override {
-        TFormZQD640Modify::setModalRunner({});
+        testenv::setWindowRunner<TFormZQD640Modify>({});
         EXPECT_EQ(FormZQD640Modify, nullptr) << "the editor is gone";
         window.reset();
     }
@@ -291,9 +292,8 @@ class PropertiesCommand : public ::testing::Test {
 protected:
     void SetUp() override {
         Myutils::OverrideRegionalSettings(QLocale(QLocale::Polish, QLocale::Poland));
-        TFormZQD640::environment().arguments = {"zqd640"};
-        window = std::make_unique<TFormZQD640>();
-        TFormZQD640Modify::setModalRunner([this](TFormZQD640Modify& w) {
+        window = std::make_unique<TFormZQD640>(QStringList{"zqd640"});
+        testenv::setWindowRunner<TFormZQD640Modify>([this](TFormZQD640Modify& w) {
             ++shown;
             caption = w.windowTitle();
             tabs = tabsOf(w);
@@ -301,16 +301,15 @@ protected:
         });
     }
     void TearDown() override {
-        TFormZQD640Modify::setModalRunner({});
+        testenv::setWindowRunner<TFormZQD640Modify>({});
         EXPECT_EQ(FormZQD640Modify, nullptr);
         window.reset();
         Myutils::ResetRegionalSettings();
     }
 
     TreeNode* add(const QStringList& lines, bool saved) {
-        const int line =
-            window->FOpenFiles->add(saved ? QStringLiteral("/tmp/DOK.zqd") : QString());
-        return window->AddDocumentNode(line, "DOK.zqd",
+        return window->AddDocumentNode(saved ? QStringLiteral("/tmp/DOK.zqd") : QString(),
+                                       "DOK.zqd",
                                        std::make_unique<MeasurementDocument>(documentOf(lines)));
     }
     QStringList viewTexts() const {
@@ -387,7 +386,7 @@ TEST_F(PropertiesCommand, NothingToEditOrNotTheShownNodeShowsNothing) {
     EXPECT_EQ(shown, 0) << "no editable row";
 
     TreeNode* node = add(kInspection, true);
-    window->FShownNode = nullptr;
+    window->TreeViewDataChange(nullptr);
     window->MenuItemModyfikujClick();
     EXPECT_EQ(shown, 0) << "the view shows another node";
     EXPECT_EQ(node->imageIndex(), 3);
@@ -412,7 +411,8 @@ TEST_F(PropertiesCommand, AChangedValueIsWrittenInPlaceAndMarksTheDocumentModifi
     EXPECT_EQ(window->shownNode(), node);
     EXPECT_TRUE(viewTexts().contains(u("Nr rejestracyjny pojazdu: PO 12345")))
         << viewTexts().join('|').toStdString();
-    EXPECT_TRUE(window->MenuItemZapisz->isEnabled()) << "the document can be saved";
+    EXPECT_TRUE(real::part<QAction>(*window, "MenuItemZapisz")->isEnabled())
+        << "the document can be saved";
 
     // Modified already: the view shows the next change too.
     user = [](TFormZQD640Modify& w) {

@@ -6,7 +6,9 @@
 #include "documents/TreeNode.h"
 #include "platform/FileDialogs.h"
 #include "support/DocumentOf.h"
+#include "support/RealWidgets.h"
 #include "support/ScriptedBoxes.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -204,8 +206,7 @@ class RunTextExportCommand : public ::testing::Test {
 protected:
     void SetUp() override {
         Myutils::OverrideRegionalSettings(QLocale(QLocale::Polish, QLocale::Poland));
-        TFormZQD640::environment().arguments = {"zqd640"};
-        filedialog::setHandler([this](const filedialog::Request& r) {
+        testenv::setFileDialogHandler([this](const filedialog::Request& r) {
             asked.append(r);
             if (answers.isEmpty()) {
                 ADD_FAILURE() << "a file dialog nobody expected";
@@ -213,7 +214,7 @@ protected:
             }
             return answers.dequeue();
         });
-        TFormZQD640Przebiegi::setModalRunner([this](TFormZQD640Przebiegi& list) {
+        testenv::setWindowRunner<TFormZQD640Przebiegi>([this](TFormZQD640Przebiegi& list) {
             ++picked;
             EXPECT_EQ(FormZQD640Przebiegi, &list);
             EXPECT_FALSE(list.chartMode());
@@ -222,22 +223,21 @@ protected:
                 shownRuns.push_back(list.CheckedRunId(i));
             return pick ? pick(list) : int(TFormZQD640Przebiegi::ResultOk);
         });
-        window = std::make_unique<TFormZQD640>();
+        window = std::make_unique<TFormZQD640>(QStringList{"zqd640"});
         ASSERT_TRUE(dir.isValid());
     }
     void TearDown() override {
         EXPECT_TRUE(answers.isEmpty()) << "unused dialog answers";
         EXPECT_EQ(FormZQD640Przebiegi, nullptr) << "the run list is gone";
         window.reset();
-        TFormZQD640Przebiegi::setModalRunner({});
-        filedialog::setHandler({});
+        testenv::setWindowRunner<TFormZQD640Przebiegi>({});
+        testenv::setFileDialogHandler({});
         Myutils::ResetRegionalSettings();
     }
 
     // An open document that is saved in the file of that name.
     TreeNode* addSaved(MeasurementDocument doc, const QString& fileName) {
-        const int line = window->FOpenFiles->add(dir.filePath(fileName));
-        return window->AddDocumentNode(line, fileName,
+        return window->AddDocumentNode(dir.filePath(fileName), fileName,
                                        std::make_unique<MeasurementDocument>(std::move(doc)));
     }
     void choose(const QString& path) { answers.enqueue({true, path, 1}); }
@@ -259,7 +259,7 @@ TEST_F(RunTextExportCommand, TheChosenRunsOfTheFixtureGiveTheGoldenFile) {
     window->MenuItemOtworzClick();
     TreeNode* node = asNode(window->treeView()->currentItem());
     ASSERT_NE(node, nullptr);
-    ASSERT_TRUE(window->MenuItemZapiszJakoTXT->isEnabled());
+    ASSERT_TRUE(real::part<QAction>(*window, "MenuItemZapiszJakoTXT")->isEnabled());
     asked.clear();
 
     pick = [](TFormZQD640Przebiegi& list) {
@@ -268,7 +268,7 @@ TEST_F(RunTextExportCommand, TheChosenRunsOfTheFixtureGiveTheGoldenFile) {
         return list.result();
     };
     choose(path("przejazd.txt"));
-    window->MenuItemZapiszJakoTXTClick(window->MenuItemZapiszJakoTXT);
+    window->MenuItemZapiszJakoTXTClick(real::part<QAction>(*window, "MenuItemZapiszJakoTXT"));
 
     EXPECT_EQ(picked, 1);
     EXPECT_EQ(shownRuns, (std::vector<int>{1, 2, 3, 4})) << "every run offered, all ticked";
@@ -277,7 +277,6 @@ TEST_F(RunTextExportCommand, TheChosenRunsOfTheFixtureGiveTheGoldenFile) {
     EXPECT_EQ(asked.first().fileName, "BezNazwy");
     EXPECT_EQ(readAll(path("przejazd.txt")), readAll(runsFixture("four-runs.runs-1-2-4.txt")));
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
-    EXPECT_EQ(window->FSelectedRuns, nullptr) << "the chosen runs last one command";
     EXPECT_EQ(node->imageIndex(), 3) << "the export changes nothing of the document";
 }
 
@@ -308,7 +307,7 @@ TEST_F(RunTextExportCommand, NoDialogAndNoFileWhenNoRunIsChosen) {
         SCOPED_TRACE(c.what);
         picked = 0;
         pick = c.pick;
-        window->MenuItemZapiszJakoTXTClick(window->MenuItemZapiszJakoTXT);
+        window->MenuItemZapiszJakoTXTClick(real::part<QAction>(*window, "MenuItemZapiszJakoTXT"));
         EXPECT_EQ(picked, c.picked);
         EXPECT_TRUE(asked.isEmpty());
         EXPECT_TRUE(QDir(dir.path()).entryList({"*.txt"}).isEmpty());
@@ -317,7 +316,7 @@ TEST_F(RunTextExportCommand, NoDialogAndNoFileWhenNoRunIsChosen) {
     // Without runs the list is not even shown.
     addSaved(documentOf({"[DATA]", "TYPE=6", "06COUNT=0"}), "EMPTY.zqd");
     picked = 0;
-    window->MenuItemZapiszJakoTXTClick(window->MenuItemZapiszJakoTXT);
+    window->MenuItemZapiszJakoTXTClick(real::part<QAction>(*window, "MenuItemZapiszJakoTXT"));
     EXPECT_EQ(picked, 0);
     EXPECT_TRUE(asked.isEmpty());
 }
@@ -337,9 +336,7 @@ TEST_F(RunTextExportCommand, OnlyRecordedRunsAreExportedAndOnlyWithRuns) {
         SCOPED_TRACE(c.what);
         ScriptedBoxes::instance().reset();
         TreeNode* node = addSaved(documentOf(c.lines), "X.zqd");
-        window->FSelectedRuns = std::make_unique<TStringList>();
-        window->FSelectedRuns->add(QString(), 1);
-        window->ExportRunsToTxt(path("out.txt"));
+        window->ExportRunsToTxt(path("out.txt"), {1});
         EXPECT_FALSE(QFile::exists(path("out.txt")));
         ASSERT_EQ(ScriptedBoxes::instance().count(), c.boxes);
         if (c.boxes) {
@@ -350,7 +347,6 @@ TEST_F(RunTextExportCommand, OnlyRecordedRunsAreExportedAndOnlyWithRuns) {
             EXPECT_EQ(box.icon, msgbox::Icon::Information);
             EXPECT_EQ(box.buttons, msgbox::Buttons::Ok);
         }
-        window->FSelectedRuns.reset();
         window->DeleteNodeRecursive(node);
     }
 }
@@ -358,10 +354,7 @@ TEST_F(RunTextExportCommand, OnlyRecordedRunsAreExportedAndOnlyWithRuns) {
 TEST_F(RunTextExportCommand, AFileThatCannotBeWrittenIsReportedAnExistingOneIsReplaced) {
     addSaved(documentOf({"[DATA]", "TYPE=6", "06COUNT=1", "06TYPE1=4", "06DATA1=000101"}),
              "RUNS.zqd");
-    window->FSelectedRuns = std::make_unique<TStringList>();
-    window->FSelectedRuns->add(QString(), 1);
-
-    window->ExportRunsToTxt(path("no/such/dir/out.txt"));
+    window->ExportRunsToTxt(path("no/such/dir/out.txt"), {1});
     ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
     EXPECT_EQ(ScriptedBoxes::instance().last().icon, msgbox::Icon::Error);
     EXPECT_TRUE(ScriptedBoxes::instance().last().text.contains(path("no/such/dir/out.txt")));
@@ -370,12 +363,11 @@ TEST_F(RunTextExportCommand, AFileThatCannotBeWrittenIsReportedAnExistingOneIsRe
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("a longer file that was there before the export");
     old.close();
-    window->ExportRunsToTxt(path("out.txt"));
+    window->ExportRunsToTxt(path("out.txt"), {1});
     EXPECT_EQ(readAll(path("out.txt")), QByteArray("\r\n\r\n\t\t\t\r\n\t\t\t\r\n"
                                                    "Czas [s]\tWarto\x9c\xe6\t\t\r\n"
                                                    "0,1\t1\t\t\r\n"));
     EXPECT_EQ(ScriptedBoxes::instance().count(), 1);
-    window->FSelectedRuns.reset();
 }
 
 } // namespace

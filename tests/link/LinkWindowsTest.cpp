@@ -17,9 +17,11 @@
 #include "platform/ModalDialogs.h"
 #include "support/EventWait.h"
 #include "support/PaintCount.h"
+#include "support/RealWidgets.h"
 #include "support/RecordBuilders.h"
 #include "support/ScriptedBoxes.h"
 #include "support/Simulator.h"
+#include "support/TestEnvironment.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -234,12 +236,12 @@ TEST(UsbChooser, OkOnlyWhileARowIsSelected) {
     chooser.FUSBList->clearSelection();
     EXPECT_FALSE(chooser.FUSBOkButton->isEnabled());
 
-    modal::setDialogHandler([&](QDialog&) {
+    testenv::setDialogHandler([&](QDialog&) {
         chooser.FUSBList->topLevelItem(1)->setSelected(true);
         return int(QDialog::Accepted);
     });
     EXPECT_EQ(chooser.Run(), "ZQD640-2");
-    modal::setDialogHandler([](QDialog&) { return int(QDialog::Rejected); });
+    testenv::setDialogHandler([](QDialog&) { return int(QDialog::Rejected); });
     EXPECT_EQ(chooser.Run(), "");
 }
 
@@ -262,7 +264,7 @@ protected:
         delete USBPortMonitor;
         USBPortMonitor =
             new TUSBPortMonitor(QStringLiteral("ZQD640"), std::make_unique<FakeBridges>(bridges));
-        window->FComName = QStringLiteral("USB");
+        window->MenuItemCOMClick(real::part<QAction>(*window, "MenuItemUSB"));
     }
 };
 
@@ -277,7 +279,7 @@ TEST_F(MainWindowLink, ConnectListImportAndDisconnect) {
     run.samples.append({1, 10, records::Single(900)});
     scanner.AddFile(dir, QByteArray("Przebieg"), 6, records::BuildRecordedRun(run));
 
-    window->MenuItemPolaczClick(window->MenuItemPolacz);
+    window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
     ASSERT_NE(window->connectingWindow(), nullptr);
     EXPECT_TRUE(window->connectingWindow()->isVisible());
     EXPECT_FALSE(window->menuBar()->isEnabled()) << "the main window is held while connecting";
@@ -286,8 +288,9 @@ TEST_F(MainWindowLink, ConnectListImportAndDisconnect) {
     ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
     EXPECT_TRUE(window->menuBar()->isEnabled());
     EXPECT_EQ(window->deviceRoot()->imageIndex(), 8);
-    EXPECT_EQ(window->MenuItemPolacz->text(), window->FDisconnectCaption);
-    EXPECT_FALSE(window->MenuItemKoniec->isEnabled());
+    EXPECT_EQ(real::part<QAction>(*window, "MenuItemPolacz")->text(),
+              QString::fromUtf8("Rozłą&cz"));
+    EXPECT_FALSE(real::part<QAction>(*window, "MenuItemKoniec")->isEnabled());
     EXPECT_EQ(window->busyWindow(), nullptr);
     ASSERT_EQ(window->deviceRoot()->childCount(), 1);
     TreeNode* folder = window->deviceRoot()->childNode(0);
@@ -301,7 +304,7 @@ TEST_F(MainWindowLink, ConnectListImportAndDisconnect) {
     EXPECT_FALSE(close.isAccepted()) << "the program is not left while connected";
 
     window->treeView()->setCurrentItem(entry);
-    ASSERT_TRUE(window->MenuItemImportuj->isEnabled());
+    ASSERT_TRUE(real::part<QAction>(*window, "MenuItemImportuj")->isEnabled());
     const int topLevel = window->treeView()->topLevelItemCount();
     window->MenuItemImportujClick();
     ASSERT_NE(window->busyWindow(), nullptr);
@@ -315,20 +318,20 @@ TEST_F(MainWindowLink, ConnectListImportAndDisconnect) {
     EXPECT_EQ(window->busyWindow(), nullptr) << "the busy window goes when the queue is empty";
 
     scanner.ClearReceived();
-    window->MenuItemPolaczClick(window->MenuItemPolacz);
+    window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
     EXPECT_EQ(window->deviceRoot()->childCount(), 0) << "the scanner's branch is emptied at once";
     ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
     EXPECT_EQ(scanner.Received(), QList<QByteArray>{QByteArray::fromHex("040500F7")});
     EXPECT_EQ(window->deviceRoot()->imageIndex(), 7);
-    EXPECT_EQ(window->MenuItemPolacz->text(), window->FConnectCaption);
-    EXPECT_TRUE(window->MenuItemKoniec->isEnabled());
+    EXPECT_EQ(real::part<QAction>(*window, "MenuItemPolacz")->text(), QString::fromUtf8("Połą&cz"));
+    EXPECT_TRUE(real::part<QAction>(*window, "MenuItemKoniec")->isEnabled());
     EXPECT_EQ(window->treeView()->topLevelItemCount(), topLevel + 1) << "the document stays open";
 }
 
 TEST_F(MainWindowLink, PrzerwijOnTheConnectingWindowEndsTheAttempt) {
     scanner.AddFault({sim::FaultKind::NoReply, 0x01, -1});
-    window->link().FReadTimeout = 30000;
-    window->MenuItemPolaczClick(window->MenuItemPolacz);
+    window->link().SetReadTimeout(30000);
+    window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
     ASSERT_TRUE(settle([this] { return window->link().ExchangeRunning(); }));
     ASSERT_FALSE(window->menuBar()->isEnabled());
     TFormLaczenie* connecting = window->connectingWindow();
@@ -337,7 +340,7 @@ TEST_F(MainWindowLink, PrzerwijOnTheConnectingWindowEndsTheAttempt) {
     ASSERT_TRUE(settle([this] { return !window->portOpen(); }, 3000));
     EXPECT_EQ(window->connectingWindow(), nullptr);
     EXPECT_TRUE(window->menuBar()->isEnabled());
-    EXPECT_TRUE(window->MenuItemPolacz->isEnabled());
+    EXPECT_TRUE(real::part<QAction>(*window, "MenuItemPolacz")->isEnabled());
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
 }
 
@@ -345,13 +348,13 @@ TEST_F(MainWindowLink, PrzerwijOnTheBusyWindowStopsAnImport) {
     const QByteArray id =
         scanner.AddFile(sim::Ident(0), "RAPORT", 9, records::BuildReport(QByteArray(2000, 'r')));
     scanner.SetChunkSize(50);
-    window->MenuItemPolaczClick(window->MenuItemPolacz);
+    window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
     ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
     scanner.SetLineRate(115200);
     window->treeView()->setCurrentItem(window->deviceRoot()->childNode(0));
     const int topLevel = window->treeView()->topLevelItemCount();
     window->MenuItemImportujClick();
-    ASSERT_TRUE(settle([this] { return window->link().FFileBytes > 0; }));
+    ASSERT_TRUE(settle([this] { return window->link().FileBytes() > 0; }));
     ASSERT_NE(window->busyWindow(), nullptr);
     QTest::mouseClick(window->busyWindow()->Button, Qt::LeftButton);
     ASSERT_TRUE(settle([this] { return quiet(); }));
@@ -362,7 +365,7 @@ TEST_F(MainWindowLink, PrzerwijOnTheBusyWindowStopsAnImport) {
 
 TEST_F(MainWindowLink, UnpluggingTheOpenBridgeDisconnectsAndGivesTheWindowBack) {
     scanner.AddDirectory(sim::Ident(0), "A");
-    window->MenuItemPolaczClick(window->MenuItemPolacz);
+    window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
     ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
     ASSERT_EQ(window->deviceRoot()->childCount(), 1);
 
@@ -370,8 +373,8 @@ TEST_F(MainWindowLink, UnpluggingTheOpenBridgeDisconnectsAndGivesTheWindowBack) 
     EXPECT_TRUE(window->portOpen()) << "another bridge changes nothing";
 
     scanner.AddFault({sim::FaultKind::DelayReply, 0x10, 1, 0, 0, 2000});
-    window->link().FRequestQueue.add(BuildStatRequest("00"));
-    window->WMSendNext();
+    window->link().QueueRequest(BuildStatRequest("00"));
+    window->link().WMSendNext();
     ASSERT_NE(window->busyWindow(), nullptr);
     ASSERT_FALSE(window->menuBar()->isEnabled());
     // The port of a pseudo-terminal is named by its path, as a bridge's is
@@ -382,24 +385,24 @@ TEST_F(MainWindowLink, UnpluggingTheOpenBridgeDisconnectsAndGivesTheWindowBack) 
     EXPECT_TRUE(window->menuBar()->isEnabled());
     EXPECT_EQ(window->deviceRoot()->childCount(), 0);
     EXPECT_EQ(window->deviceRoot()->imageIndex(), 7);
-    EXPECT_EQ(window->MenuItemPolacz->text(), window->FConnectCaption);
-    EXPECT_TRUE(window->MenuItemKoniec->isEnabled());
+    EXPECT_EQ(real::part<QAction>(*window, "MenuItemPolacz")->text(), QString::fromUtf8("Połą&cz"));
+    EXPECT_TRUE(real::part<QAction>(*window, "MenuItemKoniec")->isEnabled());
     EXPECT_EQ(window->statusPanel()->text(), "");
 }
 
 TEST_F(MainWindowLink, UsbPortChoice) {
     useBridges({});
-    EXPECT_EQ(window->SelectPort(), "");
+    EXPECT_EQ(linkUi().SelectPort(), "");
     ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
     EXPECT_EQ(ScriptedBoxes::instance().last().text, window->MsgShown("NOUSBINFO"));
     EXPECT_EQ(ScriptedBoxes::instance().last().caption, window->Msg("WARNING"));
 
     useBridges({{"/usb/1", "ZQD640 A", "ZQD640-1", ""}});
-    EXPECT_EQ(window->SelectPort(), "ZQD640-1") << "one bridge is taken without asking";
+    EXPECT_EQ(linkUi().SelectPort(), "ZQD640-1") << "one bridge is taken without asking";
 
     useBridges({{"/usb/1", "ZQD640 A", "ZQD640-1", ""}, {"/usb/2", "ZQD640 B", "ZQD640-2", ""}});
     int shown = 0;
-    modal::setDialogHandler([&](QDialog& dialog) {
+    testenv::setDialogHandler([&](QDialog& dialog) {
         ++shown;
         auto* chooser = qobject_cast<UsbPortChooser*>(&dialog);
         EXPECT_NE(chooser, nullptr);
@@ -409,7 +412,7 @@ TEST_F(MainWindowLink, UsbPortChoice) {
         chooser->FUSBList->topLevelItem(1)->setSelected(true);
         return int(QDialog::Accepted);
     });
-    EXPECT_EQ(window->SelectPort(), "ZQD640-2");
+    EXPECT_EQ(linkUi().SelectPort(), "ZQD640-2");
     EXPECT_EQ(shown, 1);
 }
 
@@ -419,19 +422,18 @@ TEST_F(MainWindowLink, DebugModeLogsEveryConnectionInAFileOfItsOwn) {
     const QByteArray oldTemp = qgetenv("TEMP");
     qputenv("TEMP", logs.path().toLocal8Bit());
     window.reset();
-    TFormZQD640::environment().arguments = {"zqd640", "DEBUG", "COMPORT=" + scanner.SlavePath()};
-    window = std::make_unique<TFormZQD640>();
+    window = std::make_unique<TFormZQD640>(
+        QStringList{"zqd640", "DEBUG", "COMPORT=" + scanner.SlavePath()});
     qputenv("TEMP", oldTemp);
-    window->SetLinkWindowActiveCheck([] { return false; });
     window->link().Timer()->setInterval(24 * 3600 * 1000);
-    for (QAction* a : window->MenuItemCOM->actions())
+    for (QAction* a : real::part<QMenu>(*window, "MenuItemCOM")->actions())
         if (a->text().contains(scanner.SlavePath()))
             a->trigger();
     ASSERT_NE(Log, nullptr);
 
-    window->MenuItemPolaczClick(window->MenuItemPolacz);
+    window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
     ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
-    window->MenuItemPolaczClick(window->MenuItemPolacz);
+    window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
     ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
 
     const QStringList files = QDir(logs.path()).entryList({"*.txt"}, QDir::Files);

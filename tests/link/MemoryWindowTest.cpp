@@ -8,6 +8,7 @@
 #include "app/Tformzqd640.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
+#include "link/DeviceTree.h"
 #include "link/MemoryCommands.h"
 #include "link/ScannerLink.h"
 #include "link/Tformfilename.h"
@@ -17,8 +18,10 @@
 #include "platform/MessageBoxes.h"
 #include "platform/ModalDialogs.h"
 #include "support/EventWait.h"
+#include "support/RealWidgets.h"
 #include "support/ScriptedBoxes.h"
 #include "support/Simulator.h"
+#include "support/TestEnvironment.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -83,7 +86,7 @@ protected:
     int nameDialogs = 0;
     void answerName(const QString& caption, const QString& label, const QString& shown,
                     const QString& refused, const QString& name) {
-        modal::setDialogHandler([=, this](QDialog& d) {
+        testenv::setDialogHandler([=, this](QDialog& d) {
             ++nameDialogs;
             auto* dialog = qobject_cast<TFormFileName*>(&d);
             EXPECT_NE(dialog, nullptr);
@@ -120,11 +123,11 @@ TEST_F(MemoryWindow, TheConnectionShowsTheMemoryUse) {
 TEST_F(MemoryWindow, DeleteConfirmedGoesOutAndTheTreeIsReadAgain) {
     connectScanner();
     select("RAPORTY");
-    ASSERT_TRUE(window->MenuItem0x01->isEnabled());
+    ASSERT_TRUE(real::part<QAction>(*window, "MenuItem0x01")->isEnabled());
     scanner.SetFreePercent(50);
     scanner.SetTidyRecommended(false);
     ScriptedBoxes::instance().answerYes();
-    window->MenuItem0x01->trigger();
+    real::part<QAction>(*window, "MenuItem0x01")->trigger();
 
     ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
     const msgbox::Request& box = ScriptedBoxes::instance().last();
@@ -162,7 +165,7 @@ TEST_F(MemoryWindow, EraseEmptiesTheBranchAndReadsItAgain) {
     select("POMIARY/SKP1");
     scanner.SetFreePercent(100);
     ScriptedBoxes::instance().answerYes();
-    window->MenuItem0x02->trigger();
+    real::part<QAction>(*window, "MenuItem0x02")->trigger();
     EXPECT_EQ(ScriptedBoxes::instance().last().text,
               QString::fromUtf8("Kasowanie pamięci jest operacją nieodwracalną !\r\n\r\n"
                                 "Czy kontynuować proces ?"));
@@ -201,7 +204,7 @@ TEST_F(MemoryWindow, RenameSendsTheNewNameAndTheScannerKeepsIt) {
         answerName(entry->text(), window->Msg(c.label), entry->text(), c.refused,
                    QString::fromUtf8(c.name));
         scanner.ClearReceived();
-        window->MenuItem0x04->trigger();
+        real::part<QAction>(*window, "MenuItem0x04")->trigger();
         ASSERT_TRUE(settle([this] { return quiet(); }));
         EXPECT_EQ(FormFileName, nullptr) << "the dialog has gone";
         ASSERT_FALSE(scanner.Received().isEmpty());
@@ -234,7 +237,7 @@ TEST_F(MemoryWindow, MakeDirectoryGoesWhereTheSelectionSays) {
         select(c.selected);
         answerName(window->Msg("REQFUN05A"), window->Msg("REQFUN05B"), "", c.refused, c.name);
         scanner.ClearReceived();
-        window->MenuItem0x05->trigger();
+        real::part<QAction>(*window, "MenuItem0x05")->trigger();
         ASSERT_TRUE(settle([this] { return quiet(); }));
         ASSERT_FALSE(scanner.Received().isEmpty());
         EXPECT_EQ(scanner.Received().at(0), frameBytes(BuildFunMakeDir(c.target, c.name)));
@@ -251,11 +254,11 @@ TEST_F(MemoryWindow, MakeDirectoryGoesWhereTheSelectionSays) {
 TEST_F(MemoryWindow, ARefusedFunctionIsReportedAndChangesNothing) {
     connectScanner();
     // An entry the scanner no longer has: it refuses to delete it.
-    window->AddDeviceNode(window->deviceRoot(), "05000000", 8, "DUCH", 1);
+    window->deviceTree().AddDeviceNode(window->deviceRoot(), "05000000", 8, "DUCH", 1);
     const QStringList before = childNames("");
     select("DUCH");
     ScriptedBoxes::instance().answerYes();
-    window->MenuItem0x01->trigger();
+    real::part<QAction>(*window, "MenuItem0x01")->trigger();
     ASSERT_TRUE(settle([this] { return quiet(); }));
 
     EXPECT_EQ(scanner.Received(), QList<QByteArray>{frameBytes(BuildFunDelete("05000000"))})
@@ -290,13 +293,13 @@ TEST_F(MemoryWindow, NoOrCancelQueuesNothing) {
         {"erase, answered No", "",
          [this] {
              ScriptedBoxes::instance().answerNo();
-             window->MenuItem0x02->trigger();
+             real::part<QAction>(*window, "MenuItem0x02")->trigger();
          },
          1},
         {"rename, cancelled", "LUZNY",
          [this] {
              answerName("LUZNY", window->Msg("REQFUN04C"), "LUZNY", "luzny", "");
-             window->MenuItem0x04->trigger();
+             real::part<QAction>(*window, "MenuItem0x04")->trigger();
          },
          0},
         {"the Insert key, cancelled", "POMIARY",
@@ -313,7 +316,7 @@ TEST_F(MemoryWindow, NoOrCancelQueuesNothing) {
         ScriptedBoxes::instance().reset();
         c.run();
         EXPECT_EQ(ScriptedBoxes::instance().count(), c.boxes);
-        EXPECT_TRUE(window->link().FRequestQueue.isEmpty());
+        EXPECT_TRUE(window->link().QueueEmpty());
         EXPECT_FALSE(window->link().ExchangeRunning());
     }
     EXPECT_EQ(nameDialogs, 2);
@@ -323,9 +326,9 @@ TEST_F(MemoryWindow, NoOrCancelQueuesNothing) {
 
     // What was already waiting goes out all the same.
     select("RAPORTY");
-    window->link().FRequestQueue.add(BuildStatRequest("00"));
+    window->link().QueueRequest(BuildStatRequest("00"));
     ScriptedBoxes::instance().answerNo();
-    window->MenuItem0x01->trigger();
+    real::part<QAction>(*window, "MenuItem0x01")->trigger();
     ASSERT_TRUE(settle([this] { return quiet(); }));
     EXPECT_EQ(scanner.Received(), QList<QByteArray>{frameBytes(BuildStatRequest("00"))});
 }
@@ -333,11 +336,12 @@ TEST_F(MemoryWindow, NoOrCancelQueuesNothing) {
 TEST_F(MemoryWindow, WithoutAConnectionTheCommandsRefuse) {
     // The tree's keys reach the commands in any state; an entry left in the
     // tree must not give a request that waits for the next scanner.
-    window->AddDeviceNode(window->deviceRoot(), "02000000", 0, "RAPORTY", 0);
-    for (QAction* hidden : {window->MenuItem0x03, window->MenuItem0x06})
+    window->deviceTree().AddDeviceNode(window->deviceRoot(), "02000000", 0, "RAPORTY", 0);
+    for (QAction* hidden : {real::part<QAction>(*window, "MenuItem0x03"),
+                            real::part<QAction>(*window, "MenuItem0x06")})
         hidden->setVisible(true);
     int dialogs = 0;
-    modal::setDialogHandler([&](QDialog&) {
+    testenv::setDialogHandler([&](QDialog&) {
         ++dialogs;
         return int(QDialog::Accepted);
     });
@@ -360,7 +364,7 @@ TEST_F(MemoryWindow, WithoutAConnectionTheCommandsRefuse) {
     EXPECT_FALSE(window->MemoryCommandsAvailable());
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
     EXPECT_EQ(dialogs, 0);
-    EXPECT_TRUE(window->link().FRequestQueue.isEmpty());
+    EXPECT_TRUE(window->link().QueueEmpty());
 }
 
 TEST_F(MemoryWindow, TheConnectionEndingWhileTheUserIsAskedQueuesNothing) {
@@ -371,13 +375,13 @@ TEST_F(MemoryWindow, TheConnectionEndingWhileTheUserIsAskedQueuesNothing) {
     };
 
     select("RAPORTY");
-    msgbox::setHandler([&](const msgbox::Request&) {
+    testenv::setBoxHandler([&](const msgbox::Request&) {
         unplug();
         return msgbox::Result::Yes;
     });
-    window->MenuItem0x01->trigger();
+    real::part<QAction>(*window, "MenuItem0x01")->trigger();
     ScriptedBoxes::instance().install();
-    EXPECT_TRUE(window->link().FRequestQueue.isEmpty());
+    EXPECT_TRUE(window->link().QueueEmpty());
     QCoreApplication::processEvents();
     EXPECT_TRUE(scanner.Received().isEmpty());
     EXPECT_TRUE(scanner.HasEntry(sim::Ident(2)));
@@ -385,13 +389,13 @@ TEST_F(MemoryWindow, TheConnectionEndingWhileTheUserIsAskedQueuesNothing) {
     // The entry under the rename dialog goes with the branch.
     connectScanner();
     select("POMIARY/SKP1");
-    modal::setDialogHandler([&](QDialog& d) {
+    testenv::setDialogHandler([&](QDialog& d) {
         unplug();
         static_cast<TFormFileName&>(d).EditFileName->setText("NOWY");
         return int(QDialog::Accepted);
     });
-    window->MenuItem0x04->trigger();
-    EXPECT_TRUE(window->link().FRequestQueue.isEmpty());
+    real::part<QAction>(*window, "MenuItem0x04")->trigger();
+    EXPECT_TRUE(window->link().QueueEmpty());
     EXPECT_EQ(window->deviceRoot()->childCount(), 0);
 
     QCoreApplication::processEvents();
@@ -403,7 +407,7 @@ TEST_F(MemoryWindow, TheHiddenCommandsActOnlyWhenShown) {
     connectScanner();
     select("POMIARY/SKP1");
     int dialogs = 0;
-    modal::setDialogHandler([&](QDialog&) {
+    testenv::setDialogHandler([&](QDialog&) {
         ++dialogs;
         return int(QDialog::Rejected);
     });
@@ -412,7 +416,7 @@ TEST_F(MemoryWindow, TheHiddenCommandsActOnlyWhenShown) {
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
     EXPECT_EQ(dialogs, 0);
 
-    window->MenuItem0x03->setVisible(true);
+    real::part<QAction>(*window, "MenuItem0x03")->setVisible(true);
     ScriptedBoxes::instance().answerYes();
     window->MenuItem0x03Click();
     EXPECT_EQ(ScriptedBoxes::instance().last().text,
@@ -427,11 +431,11 @@ TEST_F(MemoryWindow, TheHiddenCommandsActOnlyWhenShown) {
 
 TEST_F(MemoryWindow, MoveOffersTheDirectoriesOnlyAndSendsTheChosenOne) {
     connectScanner();
-    window->MenuItem0x06->setVisible(true);
+    real::part<QAction>(*window, "MenuItem0x06")->setVisible(true);
     select("POMIARY/SKP1");
-    ASSERT_TRUE(window->MenuItem0x06->isEnabled());
+    ASSERT_TRUE(real::part<QAction>(*window, "MenuItem0x06")->isEnabled());
     int dialogs = 0;
-    modal::setDialogHandler([&](QDialog& d) {
+    testenv::setDialogHandler([&](QDialog& d) {
         ++dialogs;
         auto* picker = qobject_cast<TFormFolders*>(&d);
         EXPECT_NE(picker, nullptr);
@@ -472,7 +476,7 @@ TEST_F(MemoryWindow, MoveOffersTheDirectoriesOnlyAndSendsTheChosenOne) {
         EXPECT_TRUE(picker->ButtonOK->isEnabled());
         return int(QDialog::Accepted);
     });
-    window->MenuItem0x06->trigger();
+    real::part<QAction>(*window, "MenuItem0x06")->trigger();
     ASSERT_TRUE(settle([this] { return quiet(); }));
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(FormFolders, nullptr);

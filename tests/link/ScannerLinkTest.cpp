@@ -85,7 +85,7 @@ public:
     }
     msgbox::Result LinkAsk(BoxOwner owner, const QString& caption, const QString& text,
                            msgbox::Icon, msgbox::Buttons buttons) override {
-        questions.append({owner, caption, text, buttons, link->FRequestQueue.count()});
+        questions.append({owner, caption, text, buttons, link->QueuedRequests().size()});
         if (duringQuestion)
             duringQuestion();
         if (answers.isEmpty()) {
@@ -148,10 +148,12 @@ public:
     bool LinkWindowActive() const override { return active; }
     void RefreshDeviceRoot() override {}
     void HandleTreeReply(const QString& reply) override {
-        tree.HandleTreeReply(reply, link->FRequestQueue);
+        TStringList requests;
+        tree.HandleTreeReply(reply, requests);
+        link->QueueRequests(requests.toStringList());
     }
     void HandleIdnReply(const QString& reply) override {
-        if (!link->FServiceMode)
+        if (!link->ServiceMode())
             tree.HandleIdnReply(reply);
     }
     void ReceiveFileChunk(const QString& reply) override { fileReplies << reply; }
@@ -187,8 +189,7 @@ protected:
     }
 
     bool quiet() const {
-        return !link->ExchangeRunning() && link->FRequestQueue.isEmpty() &&
-               link->FCurrentRequest.isEmpty();
+        return !link->ExchangeRunning() && link->QueueEmpty() && link->CurrentRequest().isEmpty();
     }
     bool connectAndSettle() {
         link->MenuItemPolaczClick(ScannerLink::Sender::Command);
@@ -309,7 +310,7 @@ TEST_F(ScannerLinkTest, StartReplyWithoutResultMeansTheVersionsAgree) {
 }
 
 TEST_F(ScannerLinkTest, StartIsRepeatedWhileTheConnectingWindowIsUp) {
-    link->FReadTimeout = 100;
+    link->SetReadTimeout(100);
     scanner.AddFault({FaultKind::NoReply, 0x01, 2});
     ASSERT_TRUE(connectAndSettle());
     const QList<QByteArray> frames = wire();
@@ -321,7 +322,7 @@ TEST_F(ScannerLinkTest, StartIsRepeatedWhileTheConnectingWindowIsUp) {
 }
 
 TEST_F(ScannerLinkTest, AStartThatFailsWithTheConnectingWindowGoneClosesWithoutAQuestion) {
-    link->FReadTimeout = 100;
+    link->SetReadTimeout(100);
     scanner.AddFault({FaultKind::NoReply, 0x01, -1});
     link->MenuItemPolaczClick(ScannerLink::Sender::Command);
     ASSERT_TRUE(settle([this] { return !wire().isEmpty(); }));
@@ -333,7 +334,7 @@ TEST_F(ScannerLinkTest, AStartThatFailsWithTheConnectingWindowGoneClosesWithoutA
 }
 
 TEST_F(ScannerLinkTest, CancellingTheConnectingWindowEndsTheWaitAtOnce) {
-    link->FReadTimeout = 30000;
+    link->SetReadTimeout(30000);
     scanner.AddFault({FaultKind::NoReply, 0x01, -1});
     link->MenuItemPolaczClick(ScannerLink::Sender::Command);
     ASSERT_TRUE(settle([this] { return !wire().isEmpty(); }));
@@ -347,7 +348,7 @@ TEST_F(ScannerLinkTest, CancellingTheConnectingWindowEndsTheWaitAtOnce) {
 }
 
 TEST_F(ScannerLinkTest, CancellingBetweenTwoStartsEndsTheAttempt) {
-    link->FReadTimeout = 100;
+    link->SetReadTimeout(100);
     link->MenuItemPolaczClick(ScannerLink::Sender::Command);
     // START is queued and posted, but not sent yet.
     ASSERT_FALSE(link->ExchangeRunning());
@@ -454,23 +455,23 @@ TEST_F(ScannerLinkTest, TheScannersOwnEndHeardWhileIdleEndsWithoutAQuestion) {
 
 TEST_F(ScannerLinkTest, IdleListeningStartsOnlyFromTheFourthTickOfAnActiveWindow) {
     ASSERT_TRUE(connectAndSettle());
-    ui.active = false;
-    for (int tick = 0; tick < 6; ++tick)
-        link->TimerTimer();
-    EXPECT_FALSE(link->ExchangeRunning()) << "an inactive window is not listened for";
-    EXPECT_EQ(link->FIdleTicks, 6u);
-
-    link->FIdleTicks = 0;
+    ASSERT_EQ(link->IdleTicks(), 0u);
     ui.active = true;
     for (int tick = 0; tick < 3; ++tick)
         link->TimerTimer();
     EXPECT_FALSE(link->ExchangeRunning());
     link->TimerTimer();
     EXPECT_TRUE(link->ExchangeRunning());
-    EXPECT_TRUE(link->FIdlePoll);
+    EXPECT_TRUE(link->IdleListening());
     link->TimerTimer();
-    EXPECT_EQ(link->FIdleTicks, 0u) << "a running exchange resets the count";
+    EXPECT_EQ(link->IdleTicks(), 0u) << "a running exchange resets the count";
     ASSERT_TRUE(settle([this] { return quiet(); }));
+
+    ui.active = false;
+    for (int tick = 0; tick < 6; ++tick)
+        link->TimerTimer();
+    EXPECT_FALSE(link->ExchangeRunning()) << "an inactive window is not listened for";
+    EXPECT_EQ(link->IdleTicks(), 6u);
 }
 
 TEST_F(ScannerLinkTest, ARequestSentDuringIdleListeningGetsItsOwnReply) {
@@ -478,12 +479,12 @@ TEST_F(ScannerLinkTest, ARequestSentDuringIdleListeningGetsItsOwnReply) {
     ui.active = true;
     for (int tick = 0; tick < 4; ++tick)
         link->TimerTimer();
-    ASSERT_TRUE(link->FIdlePoll);
+    ASSERT_TRUE(link->IdleListening());
     scanner.ClearReceived();
     const QString stat = BuildStatRequest("00");
-    link->FRequestQueue.add(stat);
-    link->SendRequest(stat);
-    EXPECT_FALSE(link->FIdlePoll);
+    link->QueueRequest(stat);
+    link->WMSendNext();
+    EXPECT_FALSE(link->IdleListening());
     ASSERT_TRUE(settle([this] { return quiet(); }));
     EXPECT_TRUE(ui.questions.isEmpty()) << "the listening's silence is not this request's";
     EXPECT_EQ(wire(), QList<QByteArray>{bytesOf(stat)});
@@ -496,9 +497,10 @@ TEST_F(ScannerLinkTest, TheScannersEndHeardByListeningThatARequestWaitedForIsNot
     ASSERT_TRUE(scanner.WaitForSent(5000));
     for (int tick = 0; tick < 4; ++tick)
         link->TimerTimer();
-    ASSERT_TRUE(link->FIdlePoll);
+    ASSERT_TRUE(link->IdleListening());
     scanner.ClearReceived();
-    link->SendRequest(BuildStatRequest("00"));
+    link->QueueRequest(BuildStatRequest("00"));
+    link->WMSendNext();
     EXPECT_EQ(link->Port(), nullptr);
     EXPECT_TRUE(wire().isEmpty());
 }
@@ -512,13 +514,13 @@ TEST_F(ScannerLinkTest, ABusyFrameHeardWhileIdleHoldsNothingBack) {
     ASSERT_TRUE(scanner.WaitForSent(5000));
     for (int tick = 0; tick < 4; ++tick)
         link->TimerTimer();
-    ASSERT_TRUE(link->FIdlePoll);
+    ASSERT_TRUE(link->IdleListening());
     ASSERT_TRUE(settle([this] { return quiet(); }));
-    EXPECT_TRUE(link->FRequestQueue.isEmpty());
+    EXPECT_TRUE(link->QueueEmpty());
     scanner.ClearReceived();
     const QString stat = BuildStatRequest("00");
-    link->FRequestQueue.add(stat);
-    link->SendRequest(stat);
+    link->QueueRequest(stat);
+    link->WMSendNext();
     ASSERT_TRUE(settle([this] { return quiet(); }));
     EXPECT_EQ(wire(), QList<QByteArray>{bytesOf(stat)});
     EXPECT_TRUE(ui.questions.isEmpty());
@@ -526,14 +528,14 @@ TEST_F(ScannerLinkTest, ABusyFrameHeardWhileIdleHoldsNothingBack) {
 
 TEST_F(ScannerLinkTest, MissingReplyDuringAnImportCanKeepWhatCame) {
     ASSERT_TRUE(connectAndSettle());
-    link->FReadTimeout = 100;
+    link->SetReadTimeout(100);
     const QString ident = QStringLiteral("01000000");
     scanner.AddFault({FaultKind::NoReply, 0x03, 1});
-    link->FFileBytes = 400;
-    const QString request = BuildFileChunkRequest(ident, 2);
-    link->FRequestQueue.add(request);
+    // 400 bytes of the file have come in chunk 0; chunk 2 is asked for.
+    link->ImportChunkReceived(ident, 0, QString(800, QLatin1Char('A')));
+    ASSERT_EQ(link->QueuedRequests(), QStringList{BuildFileChunkRequest(ident, 2)});
     ui.answers.enqueue(msgbox::Result::Yes);
-    link->SendRequest(request);
+    link->WMSendNext();
     EXPECT_EQ(ui.busyText, ui.LinkText("REQFILE") + "\r\n" + ui.LinkText("BYTESCNT") + ": 400");
     EXPECT_TRUE(ui.busyAbortable);
     ASSERT_TRUE(settle([this] { return quiet() && !ui.fileReplies.isEmpty(); }));
@@ -547,12 +549,12 @@ TEST_F(ScannerLinkTest, MissingReplyDuringAnImportCanKeepWhatCame) {
 
 TEST_F(ScannerLinkTest, MissingReplyAnsweredYesDisconnects) {
     ASSERT_TRUE(connectAndSettle());
-    link->FReadTimeout = 100;
+    link->SetReadTimeout(100);
     scanner.AddFault({FaultKind::NoReply, 0x10, 1});
     scanner.ClearReceived();
     ui.answers.enqueue(msgbox::Result::Yes);
-    link->FRequestQueue.add(BuildStatRequest("00"));
-    link->FRequestQueue.add(BuildTreeCountRequest("00000000"));
+    link->QueueRequest(BuildStatRequest("00"));
+    link->QueueRequest(BuildTreeCountRequest("00000000"));
     link->WMSendNext();
     ASSERT_TRUE(settle([this] { return link->Port() == nullptr; }));
     EXPECT_EQ(wire(), (QList<QByteArray>{bytesOf(BuildStatRequest("00")), hex("04 05 00 F7")}));
@@ -561,14 +563,14 @@ TEST_F(ScannerLinkTest, MissingReplyAnsweredYesDisconnects) {
 TEST_F(ScannerLinkTest, AMissingOrWrongEndReplyStillCloses) {
     for (const FaultKind kind : {FaultKind::NoReply, FaultKind::WrongChecksum}) {
         ASSERT_TRUE(connectAndSettle());
-        link->FReadTimeout = 100;
+        link->SetReadTimeout(100);
         scanner.AddFault({kind, 0x05, 1});
         scanner.ClearReceived();
         link->MenuItemPolaczClick(ScannerLink::Sender::Command);
         ASSERT_TRUE(settle([this] { return link->Port() == nullptr; }));
         EXPECT_EQ(wire(), QList<QByteArray>{hex("04 05 00 F7")});
         EXPECT_TRUE(ui.questions.isEmpty());
-        link->FReadTimeout = 1000;
+        link->SetReadTimeout(1000);
     }
 }
 
@@ -577,9 +579,9 @@ TEST_F(ScannerLinkTest, UserDisconnectEmptiesAtOnceAndClosesAfterEnd) {
     ASSERT_TRUE(connectAndSettle());
     scanner.ClearReceived();
     const int closes = ui.closes;
-    link->FRequestQueue.add(BuildStatRequest("00"));
+    link->QueueRequest(BuildStatRequest("00"));
     link->MenuItemPolaczClick(ScannerLink::Sender::Command);
-    EXPECT_TRUE(link->FRequestQueue.isEmpty());
+    EXPECT_TRUE(link->QueueEmpty());
     EXPECT_EQ(ui.root->childCount(), 0);
     EXPECT_NE(link->Port(), nullptr) << "the port closes when END has been answered";
     ASSERT_TRUE(settle([this] { return link->Port() == nullptr; }));
@@ -597,7 +599,7 @@ TEST_F(ScannerLinkTest, DisconnectWithoutSenderClosesAndSendsNothing) {
 }
 
 TEST_F(ScannerLinkTest, RequestsLeftFromBeforeDoNotGoAheadOfStart) {
-    link->FRequestQueue.add(BuildStatRequest("00"));
+    link->QueueRequest(BuildStatRequest("00"));
     ASSERT_TRUE(connectAndSettle());
     const QList<QByteArray> frames = wire();
     ASSERT_FALSE(frames.isEmpty());
@@ -608,12 +610,12 @@ TEST_F(ScannerLinkTest, RequestsLeftFromBeforeDoNotGoAheadOfStart) {
 TEST_F(ScannerLinkTest, AbortDropsTheQueueAndSendsNothing) {
     ASSERT_TRUE(connectAndSettle());
     scanner.ClearReceived();
-    link->FRequestQueue.add(BuildStatRequest("00"));
+    link->QueueRequest(BuildStatRequest("00"));
     link->QueriesCancelled();
-    EXPECT_TRUE(link->FRequestQueue.isEmpty());
-    link->FRequestQueue.add(BuildStatRequest("00"));
-    link->SendRequest(BuildStatRequest("00"));
-    EXPECT_TRUE(link->FRequestQueue.isEmpty());
+    EXPECT_TRUE(link->QueueEmpty());
+    link->QueueRequest(BuildStatRequest("00"));
+    link->WMSendNext();
+    EXPECT_TRUE(link->QueueEmpty());
     EXPECT_FALSE(link->ExchangeRunning());
     QCoreApplication::processEvents();
     EXPECT_TRUE(wire().isEmpty());
@@ -625,15 +627,15 @@ TEST_F(ScannerLinkTest, AnErrorConfirmedAfterAnAbortStillEnds) {
     scanner.AddFault({FaultKind::DelayReply, 0x03, 1, 0, 0, 200});
     ui.answers.enqueue(msgbox::Result::Yes);
     const QString request = BuildFileChunkRequest("01000000", 0);
-    link->FRequestQueue.add(request);
-    link->SendRequest(request);
+    link->QueueRequest(request);
+    link->WMSendNext();
     link->QueriesCancelled(); // "Przerwij" while the chunk is on its way
     ASSERT_TRUE(settle([this] { return link->Port() == nullptr; }));
     EXPECT_EQ(wire().last(), hex("04 05 00 F7"));
 }
 
 TEST_F(ScannerLinkTest, AnAnswerGivenAfterTheConnectionWentAwayDoesNothing) {
-    link->FReadTimeout = 100;
+    link->SetReadTimeout(100);
     ASSERT_TRUE(connectAndSettle());
     scanner.AddFault({FaultKind::NoReply, 0x10, 1});
     // The connection goes while the question is on screen (as when the
@@ -641,7 +643,7 @@ TEST_F(ScannerLinkTest, AnAnswerGivenAfterTheConnectionWentAwayDoesNothing) {
     ui.duringQuestion = [this] { link->MenuItemPolaczClick(ScannerLink::Sender::None); };
     ui.answers.enqueue(msgbox::Result::Yes);
     const int choices = ui.portChoices;
-    link->FRequestQueue.add(BuildStatRequest("00"));
+    link->QueueRequest(BuildStatRequest("00"));
     link->WMSendNext();
     ASSERT_TRUE(settle([this] { return !ui.questions.isEmpty(); }));
     QCoreApplication::processEvents();
@@ -658,8 +660,8 @@ TEST_F(ScannerLinkTest, OlderProgramStatusAsksToSendAgainOrDecline) {
         scanner.AddFault({FaultKind::ErrorStatus, 0x0F, 1, 0xC2});
         ui.questions.clear();
         ui.answers.enqueue(answer);
-        link->FRequestQueue.add(block);
-        link->SendRequest(block);
+        link->QueueRequest(block);
+        link->WMSendNext();
         ASSERT_TRUE(settle([this] { return quiet() && !ui.questions.isEmpty(); }));
         EXPECT_TRUE(ui.questions.at(0).text.startsWith(
             QString::fromUtf8("Próba aktualizacji tej samej lub starszej wersji programu.")));
@@ -694,10 +696,10 @@ TEST_F(ScannerLinkTest, NoPortChosenOpensNothing) {
 TEST_F(ScannerLinkTest, ALineThatHangsUpMidExchangeEndsTheConnectionAtOnce) {
     scanner.AddDirectory(sim::Ident(0), "A");
     ASSERT_TRUE(connectAndSettle());
-    link->FReadTimeout = 30000;
+    link->SetReadTimeout(30000);
     scanner.AddFault({FaultKind::HangUpMidReply, 0x10, 1, 0, 2});
-    link->FRequestQueue.add(BuildStatRequest("00"));
-    link->FRequestQueue.add(BuildTreeCountRequest("00000000"));
+    link->QueueRequest(BuildStatRequest("00"));
+    link->QueueRequest(BuildTreeCountRequest("00000000"));
     link->WMSendNext();
     EXPECT_TRUE(ui.busyShown);
     ASSERT_TRUE(settle([this] { return link->Port() == nullptr; }, 3000))
@@ -707,7 +709,7 @@ TEST_F(ScannerLinkTest, ALineThatHangsUpMidExchangeEndsTheConnectionAtOnce) {
     EXPECT_FALSE(ui.opened);
     EXPECT_TRUE(ui.questions.isEmpty());
     EXPECT_EQ(ui.root->childCount(), 0);
-    EXPECT_TRUE(link->FRequestQueue.isEmpty());
+    EXPECT_TRUE(link->QueueEmpty());
     EXPECT_FALSE(link->Timer()->isActive());
 }
 
@@ -767,36 +769,36 @@ TEST(ScannerLinkRules, PortSpeed) {
 
 TEST(ScannerLinkRules, StatusTexts) {
     ScriptedUi ui;
-    ScannerLink link(ui);
-    ui.link = &link;
-    link.FFileBytes = 1234;
+    const auto texts = [&ui](const QString& key) { return ui.LinkText(key); };
+    int remaining = -1;
+    const auto status = [&](const QString& frame, std::int32_t serviceStep = 0) {
+        return ScannerLink::StatusText(frame, texts, 1234, serviceStep, [&] { return remaining; });
+    };
     const auto t = [&](const char* key) { return ui.LinkText(key); };
-    EXPECT_EQ(link.StatusText(BuildStartRequest("00", false)), t("REQSTART"));
-    EXPECT_EQ(link.StatusText(BuildTreeCountRequest("00000000")), t("REQTREE"));
-    EXPECT_EQ(link.StatusText(BuildFileChunkRequest("01000000", 0)),
+    EXPECT_EQ(status(BuildStartRequest("00", false)), t("REQSTART"));
+    EXPECT_EQ(status(BuildTreeCountRequest("00000000")), t("REQTREE"));
+    EXPECT_EQ(status(BuildFileChunkRequest("01000000", 0)),
               t("REQFILE") + "\r\n" + t("BYTESCNT") + ": 1234");
-    EXPECT_EQ(link.StatusText(BuildIdnRequest("00", "00000000")), t("REQIDN"));
-    EXPECT_EQ(link.StatusText(BuildEndRequest()), t("REQEND"));
-    EXPECT_EQ(link.StatusText(BuildStatRequest("00")), t("REQSTAT"));
-    EXPECT_EQ(link.StatusText(BuildFunEraseMemory()), t("REQFUN"));
-    EXPECT_EQ(link.StatusText(BuildFrame("2000")), t("REQ_ELSE"));
-    EXPECT_EQ(link.StatusText(BuildActRequest("01", 0, "")), t("REQACT") + "\r\n" + t("REQACT0"));
-    link.FServiceStep = 1;
-    EXPECT_EQ(link.StatusText(BuildActRequest("00", 0, "")), t("REQACT") + "\r\n" + t("REQACT1"));
-    link.FServiceStep = 2;
-    EXPECT_EQ(link.StatusText(BuildActRequest("00", 0, "")), t("REQACT") + "\r\n" + t("REQACT2"));
-    link.FServiceStep = 3;
-    EXPECT_EQ(link.StatusText(BuildActRequest("00", 0, "")), t("REQACT") + "\r\n" + t("REQACT3"));
-    ui.remainingMs = 3661500;
-    EXPECT_EQ(link.StatusText(BuildActRequest("00", 0, "")),
+    EXPECT_EQ(status(BuildIdnRequest("00", "00000000")), t("REQIDN"));
+    EXPECT_EQ(status(BuildEndRequest()), t("REQEND"));
+    EXPECT_EQ(status(BuildStatRequest("00")), t("REQSTAT"));
+    EXPECT_EQ(status(BuildFunEraseMemory()), t("REQFUN"));
+    EXPECT_EQ(status(BuildFrame("2000")), t("REQ_ELSE"));
+    EXPECT_EQ(status(BuildActRequest("01", 0, "")), t("REQACT") + "\r\n" + t("REQACT0"));
+    EXPECT_EQ(status(BuildActRequest("00", 0, ""), 1), t("REQACT") + "\r\n" + t("REQACT1"));
+    EXPECT_EQ(status(BuildActRequest("00", 0, ""), 2), t("REQACT") + "\r\n" + t("REQACT2"));
+    EXPECT_EQ(status(BuildActRequest("00", 0, ""), 3), t("REQACT") + "\r\n" + t("REQACT3"));
+    remaining = 3661500;
+    EXPECT_EQ(status(BuildActRequest("00", 0, ""), 3),
               t("REQACT") + "\r\n" + t("REQACT4") + ": 01:01:02");
 }
 
 TEST_F(ScannerLinkTest, AOneCharacterFrameStartsNothing) {
     ASSERT_TRUE(connectAndSettle());
     scanner.ClearReceived();
-    link->SendRequest(QStringLiteral("0"));
-    EXPECT_TRUE(link->FCurrentRequest.isEmpty());
+    link->QueueRequest(QStringLiteral("0"));
+    link->WMSendNext();
+    EXPECT_TRUE(link->CurrentRequest().isEmpty());
     EXPECT_FALSE(link->ExchangeRunning());
     QCoreApplication::processEvents();
     EXPECT_TRUE(wire().isEmpty());

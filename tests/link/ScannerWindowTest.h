@@ -3,6 +3,7 @@
 #include "app/Tformzqd640.h"
 #include "link/ScannerLink.h"
 #include "support/EventWait.h"
+#include "support/RealWidgets.h"
 #include "support/ScriptedBoxes.h"
 #include "support/Simulator.h"
 
@@ -26,12 +27,11 @@ class ScannerWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(scanner.Start()) << scanner.Error().toStdString();
-        TFormZQD640::environment().arguments = {"zqd640", "COMPORT=" + scanner.SlavePath()};
-        window = std::make_unique<TFormZQD640>();
+        window =
+            std::make_unique<TFormZQD640>(QStringList{"zqd640", "COMPORT=" + scanner.SlavePath()});
         window->show();
-        window->SetLinkWindowActiveCheck([] { return false; });
         window->link().Timer()->setInterval(24 * 3600 * 1000);
-        for (QAction* a : window->MenuItemCOM->actions())
+        for (QAction* a : real::part<QMenu>(*window, "MenuItemCOM")->actions())
             if (a->text().contains(scanner.SlavePath()))
                 a->trigger();
     }
@@ -40,21 +40,22 @@ protected:
         if (window && window->portOpen())
             window->link().MenuItemPolaczClick(ScannerLink::Sender::None);
         window.reset();
-        TFormZQD640::environment().arguments = {"zqd640"};
     }
 
     // No exchange runs and none waits.
     bool quiet() const {
         const ScannerLink& link = window->link();
-        return !link.ExchangeRunning() && link.FRequestQueue.isEmpty() &&
-               link.FCurrentRequest.isEmpty();
+        return !link.ExchangeRunning() && link.QueueEmpty() && link.CurrentRequest().isEmpty();
     }
     // "Połącz", until the scanner's tree has been read.
     void connectScanner() {
-        window->MenuItemPolaczClick(window->MenuItemPolacz);
+        window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
         ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
         ASSERT_TRUE(window->link().PortConnected());
     }
+
+    // The window as the scanner connection sees it.
+    LinkUi& linkUi() { return *window; }
 
     sim::Simulator scanner;
     std::unique_ptr<TFormZQD640> window;

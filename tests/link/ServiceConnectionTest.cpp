@@ -7,6 +7,9 @@
 #include "support/QtPrinters.h"
 
 #include "app/Tformzqd640.h"
+#include "documents/MeasurementDocument.h"
+#include "documents/TreeNode.h"
+#include "link/DeviceTree.h"
 #include "link/ScannerLink.h"
 #include "link/Tformzqd640queries.h"
 #include "link/Tformzqd640serwis.h"
@@ -17,6 +20,7 @@
 #include "support/RealWidgets.h"
 #include "support/ScriptedBoxes.h"
 #include "support/Simulator.h"
+#include "support/TestEnvironment.h"
 
 #include <QAction>
 #include <QFile>
@@ -29,6 +33,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -60,7 +65,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         ScannerWindowTest::SetUp();
-        filedialog::setHandler([this](const filedialog::Request& r) {
+        testenv::setFileDialogHandler([this](const filedialog::Request& r) {
             dialogs.append(r);
             filedialog::Result result;
             result.accepted = !chosenFile.isEmpty();
@@ -70,7 +75,7 @@ protected:
     }
     void TearDown() override {
         ScannerWindowTest::TearDown();
-        filedialog::setHandler({});
+        testenv::setFileDialogHandler({});
     }
 
     // The three images' identification has come back.
@@ -82,7 +87,7 @@ protected:
     int serve(const std::function<void(TFormZQD640Serwis&)>& script, bool waitForImages = true) {
         bool ran = false;
         int result = -1;
-        modal::setDialogHandler([&](QDialog& dialog) {
+        testenv::setDialogHandler([&](QDialog& dialog) {
             auto* w = qobject_cast<TFormZQD640Serwis*>(&dialog);
             if (!w) {
                 ADD_FAILURE() << "another window: " << dialog.objectName().toStdString();
@@ -139,7 +144,7 @@ TEST_F(ServiceConnection, TheWindowShowsTheImagesAndLeavingEndsTheConnection) {
         EXPECT_TRUE(w.RadioButtonZQD620->isEnabled());
         EXPECT_FALSE(w.LabelZQDLoaderWersja->isEnabled()) << "the scanner has no loader";
         EXPECT_EQ(w.RadioButtonZQD620->Tag, 1024);
-        EXPECT_EQ(window->SystemImageBytes(), 1024) << "the programming time-out's size";
+        EXPECT_EQ(linkUi().SystemImageBytes(), 1024) << "the programming time-out's size";
         EXPECT_TRUE(w.RadioButtonZQD640->isChecked());
         EXPECT_TRUE(w.ToolButtonOdczytaj->isEnabled());
         EXPECT_TRUE(w.Idle);
@@ -160,9 +165,30 @@ TEST_F(ServiceConnection, TheWindowShowsTheImagesAndLeavingEndsTheConnection) {
     ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
     EXPECT_EQ(scanner.Received(), QList<QByteArray>{frameBytes("040500F7")});
     EXPECT_TRUE(window->menuBar()->isEnabled());
-    EXPECT_TRUE(window->MenuItemPolacz->isEnabled());
-    EXPECT_TRUE(window->MenuItemKoniec->isEnabled());
+    EXPECT_TRUE(real::part<QAction>(*window, "MenuItemPolacz")->isEnabled());
+    EXPECT_TRUE(real::part<QAction>(*window, "MenuItemKoniec")->isEnabled());
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
+}
+
+// A file chunk that comes on a service connection belongs to no import:
+// the scanner's entry keeps what it holds and nothing is asked for.
+TEST_F(ServiceConnection, AFileChunkBelongsToNoImport) {
+    TreeNode* entry =
+        window->deviceTree().AddDeviceNode(window->deviceRoot(), "0000002D", 9, "RAPORT", 1);
+    entry->document()->add("0=AA");
+    serve([&](TFormZQD640Serwis& w) {
+        const QStringList before = entry->document()->toStringList();
+        for (const QString data : {QStringLiteral("01"), QString()}) {
+            SCOPED_TRACE(data.toStdString());
+            linkUi().ReceiveFileChunk(BuildFrame("43000000002DFF00" + data));
+            EXPECT_EQ(entry->document()->toStringList(), before);
+            EXPECT_TRUE(window->link().QueueEmpty());
+            EXPECT_EQ(window->link().FileBytes(), 0);
+            EXPECT_EQ(window->treeView()->topLevelItemCount(), 1);
+        }
+        QTest::mouseClick(w.ToolButtonPowrot, Qt::LeftButton);
+    });
+    ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
 }
 
 TEST_F(ServiceConnection, AnImageIsWrittenBlockByBlockThenProgrammed) {
@@ -177,18 +203,18 @@ TEST_F(ServiceConnection, AnImageIsWrittenBlockByBlockThenProgrammed) {
         QTest::mouseClick(w.ToolButtonWyslij, Qt::LeftButton);
         EXPECT_FALSE(w.Idle);
         const ScannerLink& link = window->link();
-        ASSERT_TRUE(settle([&] { return link.FServiceStep == 1 && link.ExchangeRunning(); }));
+        ASSERT_TRUE(settle([&] { return link.ServiceStep() == 1 && link.ExchangeRunning(); }));
         texts << busyText();
         ASSERT_NE(window->busyWindow(), nullptr);
         EXPECT_EQ(window->busyWindow()->parentWidget(), &w) << "it holds the service window";
         EXPECT_FALSE(w.ToolButtonPowrot->isEnabled());
-        ASSERT_TRUE(settle([&] { return link.FServiceStep == 2 && link.ExchangeRunning(); }));
+        ASSERT_TRUE(settle([&] { return link.ServiceStep() == 2 && link.ExchangeRunning(); }));
         texts << busyText();
         EXPECT_EQ(w.SentBytes, blocks.at(0).size()) << "the picture follows the blocks";
         ASSERT_TRUE(settle([&] { return scanner.Programmed() && quiet() && w.Idle; }, 20000));
         EXPECT_EQ(w.SentBytes, 0);
         EXPECT_EQ(window->busyWindow(), nullptr);
-        EXPECT_EQ(link.FServiceStep, 0);
+        EXPECT_EQ(link.ServiceStep(), 0);
     });
     EXPECT_EQ(scanner.WrittenImage(), blocks);
     const QString head = window->Msg("REQACT") + "\r\n";
@@ -262,16 +288,16 @@ TEST_F(ServiceConnection, PullingTheBridgeOutUnderTheLoaderNoticeLeavesTheNotice
             },
             "QMessageBox")
         .answer(QMessageBox::Ok);
-    QMenu* file = real::openMenuBarMenu(*window, window->MenuItemPlik);
+    QMenu* file = real::openMenuBarMenu(*window, real::part<QMenu>(*window, "MenuItemPlik"));
     ASSERT_NE(file, nullptr);
-    EXPECT_TRUE(real::clickMenuItem(file, window->MenuItemSerwis));
+    EXPECT_TRUE(real::clickMenuItem(file, real::part<QAction>(*window, "MenuItemSerwis")));
     EXPECT_TRUE(steps.finish());
     ASSERT_EQ(steps.boxes().size(), 1);
     EXPECT_EQ(steps.boxes().at(0).text, window->MsgShown("LOADERISLOADED"));
     EXPECT_TRUE(settle([&] { return service.isNull() && busy.isNull(); }));
     EXPECT_FALSE(window->portOpen());
     EXPECT_TRUE(window->menuBar()->isEnabled());
-    EXPECT_TRUE(real::menuItemUsable(window->MenuItemSerwis));
+    EXPECT_TRUE(real::menuItemUsable(real::part<QAction>(*window, "MenuItemSerwis")));
 }
 
 TEST_F(ServiceConnection, AnImageIsReadIntoAFile) {
@@ -299,7 +325,7 @@ TEST_F(ServiceConnection, AnImageIsReadIntoAFile) {
         EXPECT_EQ(w.ProgressBar->maximum(), 1024);
         ASSERT_TRUE(settle([&] { return quiet() && w.Idle; }));
         EXPECT_EQ(w.ProgressBar->value(), 0);
-        EXPECT_TRUE(window->FServiceLines->isEmpty());
+        EXPECT_TRUE(window->link().ServiceReadLines().isEmpty());
     });
     ASSERT_EQ(dialogs.size(), 1);
     EXPECT_EQ(dialogs.at(0).fileName, "BezNazwy.PRG");
@@ -374,7 +400,7 @@ TEST_F(ServiceConnection, AScannerErrorDuringAWriteEndsTheConnectionUnderTheWind
         QTest::mouseClick(w.ToolButtonOtworz, Qt::LeftButton);
         scanner.SetLineRate(1200); // the transfer takes long enough to fail in it
         QTest::mouseClick(w.ToolButtonWyslij, Qt::LeftButton);
-        ASSERT_TRUE(settle([&] { return window->link().FServiceStep >= 3; }));
+        ASSERT_TRUE(settle([&] { return window->link().ServiceStep() >= 3; }));
         scanner.AddFault({sim::FaultKind::ErrorStatus, 0x0F, 1, 0x81});
         ASSERT_TRUE(settle([&] { return !window->portOpen(); }, 20000));
         EXPECT_FALSE(scanner.Programmed());
@@ -401,7 +427,7 @@ TEST_F(ServiceConnection, AScannerErrorDuringAWriteEndsTheConnectionUnderTheWind
 }
 
 TEST_F(ServiceConnection, AScannerThatStopsAnsweringDuringAReadCanBeLeft) {
-    window->link().FReadTimeout = 100;
+    window->link().SetReadTimeout(100);
     ScriptedBoxes::instance().answerYes();
     serve([&](TFormZQD640Serwis& w) {
         scanner.AddFault({sim::FaultKind::NoReply, 0x0F, 1});
@@ -411,7 +437,7 @@ TEST_F(ServiceConnection, AScannerThatStopsAnsweringDuringAReadCanBeLeft) {
         EXPECT_TRUE(w.Idle);
         EXPECT_FALSE(w.ToolButtonOdczytaj->isEnabled());
         EXPECT_FALSE(w.HasOnRequest());
-        EXPECT_TRUE(window->FServiceLines->isEmpty()) << "nothing came";
+        EXPECT_TRUE(window->link().ServiceReadLines().isEmpty()) << "nothing came";
         EXPECT_TRUE(w.close()) << "and the window can be left";
     });
     ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
@@ -442,7 +468,7 @@ TEST_F(ServiceConnection, UnpluggingDuringAWriteClosesTheWindowAndGivesTheProgra
         QTest::mouseClick(w.ToolButtonOtworz, Qt::LeftButton);
         scanner.SetLineRate(1200);
         QTest::mouseClick(w.ToolButtonWyslij, Qt::LeftButton);
-        ASSERT_TRUE(settle([&] { return window->link().FServiceStep >= 3; }));
+        ASSERT_TRUE(settle([&] { return window->link().ServiceStep() >= 3; }));
         ASSERT_NE(window->busyWindow(), nullptr);
         scanner.ClearReceived();
         window->USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath());
@@ -452,7 +478,7 @@ TEST_F(ServiceConnection, UnpluggingDuringAWriteClosesTheWindowAndGivesTheProgra
         EXPECT_FALSE(window->portOpen());
     });
     EXPECT_TRUE(window->menuBar()->isEnabled());
-    EXPECT_TRUE(window->MenuItemPolacz->isEnabled());
+    EXPECT_TRUE(real::part<QAction>(*window, "MenuItemPolacz")->isEnabled());
     QCoreApplication::processEvents();
     EXPECT_FALSE(scanner.Received().contains(frameBytes("040500F7"))) << "no END on a gone port";
     EXPECT_FALSE(scanner.Programmed());
@@ -469,9 +495,9 @@ TEST_F(ServiceConnection, AnImageRowThatDidNotChangeKeepsTheUsersChoice) {
                 QString::fromLatin1(QByteArray(version).leftJustified(24, '\0').toHex().toUpper()) +
                 "0001");
         };
-        window->HandleIdnReply(programBlock("3.9.20"));
+        linkUi().HandleIdnReply(programBlock("3.9.20"));
         EXPECT_TRUE(w.RadioButtonZQD620->isChecked()) << "the same values: nothing to redo";
-        window->HandleIdnReply(programBlock("3.9.21"));
+        linkUi().HandleIdnReply(programBlock("3.9.21"));
         EXPECT_EQ(w.LabelZQD640WersjaWartosc->text(), "3.9.21");
         EXPECT_TRUE(w.RadioButtonZQD640->isChecked()) << "a changed row chooses anew";
         QTest::mouseClick(w.ToolButtonPowrot, Qt::LeftButton);

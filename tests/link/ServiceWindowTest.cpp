@@ -11,6 +11,7 @@
 #include "platform/FileDialogs.h"
 #include "support/EventWait.h"
 #include "support/ScriptedBoxes.h"
+#include "support/TestEnvironment.h"
 
 #include <QFile>
 #include <QImage>
@@ -45,7 +46,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         window = std::make_unique<TFormZQD640Serwis>(&owner);
-        filedialog::setHandler([this](const filedialog::Request& r) {
+        testenv::setFileDialogHandler([this](const filedialog::Request& r) {
             requests.append(r);
             filedialog::Result result;
             result.accepted = !chosenFile.isEmpty();
@@ -54,7 +55,7 @@ protected:
         });
     }
     void TearDown() override {
-        filedialog::setHandler({});
+        testenv::setFileDialogHandler({});
         window.reset();
     }
 

@@ -58,7 +58,7 @@ protected:
 
 TEST_F(UserPaths, EveryWayIntoTheMemoryMenuReachesItsCommands) {
     connectAndSelect("RAPORTY");
-    QMenu* memory = window->MenuItemZQD640;
+    QMenu* memory = real::part<QMenu>(*window, "MenuItemZQD640");
     const QString question = window->MsgShown("REQFUN01");
 
     // A tool button's own menu runs its own loop: the item is chosen while
@@ -70,40 +70,42 @@ TEST_F(UserPaths, EveryWayIntoTheMemoryMenuReachesItsCommands) {
     } ways[] = {
         {"the tool button", false,
          [&] {
-             real::click(window->ToolButtonZQD640);
+             real::click(real::part<QToolButton>(*window, "ToolButtonZQD640"));
              ASSERT_TRUE(settle([&] { return memory->isVisible(); }, 2000));
-             EXPECT_TRUE(real::clickMenuItem(memory, window->MenuItem0x01));
+             EXPECT_TRUE(real::clickMenuItem(memory, real::part<QAction>(*window, "MenuItem0x01")));
          }},
         {"the tool button's arrow", true,
-         [&] { real::clickToolButtonArrow(window->ToolButtonZQD640); }},
+         [&] { real::clickToolButtonArrow(real::part<QToolButton>(*window, "ToolButtonZQD640")); }},
         {"Plik, ZQD 640", false,
          [&] {
-             QMenu* file = real::openMenuBarMenu(*window, window->MenuItemPlik);
+             QMenu* file =
+                 real::openMenuBarMenu(*window, real::part<QMenu>(*window, "MenuItemPlik"));
              ASSERT_NE(file, nullptr);
              ASSERT_NE(real::openSubmenu(file, memory), nullptr);
-             EXPECT_TRUE(real::clickMenuItem(memory, window->MenuItem0x01));
+             EXPECT_TRUE(real::clickMenuItem(memory, real::part<QAction>(*window, "MenuItem0x01")));
          }},
         {"the right button on the entry", false,
          [&] {
              real::click(window->treeView()->viewport(), Qt::RightButton,
                          rowOf(window->treeView()->currentItem()));
              ASSERT_TRUE(settle([&] { return memory->isVisible(); }, 2000));
-             EXPECT_TRUE(real::clickMenuItem(memory, window->MenuItem0x01));
+             EXPECT_TRUE(real::clickMenuItem(memory, real::part<QAction>(*window, "MenuItem0x01")));
          }},
         {"the keys in the menu", false,
          [&] {
-             real::click(window->ToolButtonZQD640);
+             real::click(real::part<QToolButton>(*window, "ToolButtonZQD640"));
              ASSERT_TRUE(settle([&] { return memory->isVisible(); }, 2000));
-             EXPECT_TRUE(real::chooseMenuItemByKeys(memory, window->MenuItem0x01));
+             EXPECT_TRUE(
+                 real::chooseMenuItemByKeys(memory, real::part<QAction>(*window, "MenuItem0x01")));
          }},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.way);
-        EXPECT_TRUE(real::menuItemUsable(window->MenuItem0x01));
-        EXPECT_TRUE(real::toolButtonUsable(window->ToolButtonZQD640));
+        EXPECT_TRUE(real::menuItemUsable(real::part<QAction>(*window, "MenuItem0x01")));
+        EXPECT_TRUE(real::toolButtonUsable(real::part<QToolButton>(*window, "ToolButtonZQD640")));
         real::ModalSteps steps;
         if (way.ownLoop)
-            steps.choose(window->MenuItem0x01);
+            steps.choose(real::part<QAction>(*window, "MenuItem0x01"));
         steps.answer(QMessageBox::No);
         way.open();
         EXPECT_TRUE(steps.finish());
@@ -126,10 +128,11 @@ TEST_F(UserPaths, RenameAndEraseFromTheMenusGoOutToTheScanner) {
             QTest::keyClicks(dialog->EditFileName, "NOWA");
             real::click(dialog->ButtonOK);
         });
-        QMenu* file = real::openMenuBarMenu(*window, window->MenuItemPlik);
+        QMenu* file = real::openMenuBarMenu(*window, real::part<QMenu>(*window, "MenuItemPlik"));
         ASSERT_NE(file, nullptr);
-        ASSERT_NE(real::openSubmenu(file, window->MenuItemZQD640), nullptr);
-        EXPECT_TRUE(real::clickMenuItem(window->MenuItemZQD640, window->MenuItem0x04));
+        ASSERT_NE(real::openSubmenu(file, real::part<QMenu>(*window, "MenuItemZQD640")), nullptr);
+        EXPECT_TRUE(real::clickMenuItem(real::part<QMenu>(*window, "MenuItemZQD640"),
+                                        real::part<QAction>(*window, "MenuItem0x04")));
         EXPECT_TRUE(steps.finish());
     }
     ASSERT_TRUE(settle([this] { return quiet(); }));
@@ -141,8 +144,8 @@ TEST_F(UserPaths, RenameAndEraseFromTheMenusGoOutToTheScanner) {
     window->treeView()->setCurrentItem(window->deviceRoot());
     {
         real::ModalSteps steps;
-        steps.choose(window->MenuItem0x02).answer(QMessageBox::Yes);
-        real::clickToolButtonArrow(window->ToolButtonZQD640);
+        steps.choose(real::part<QAction>(*window, "MenuItem0x02")).answer(QMessageBox::Yes);
+        real::clickToolButtonArrow(real::part<QToolButton>(*window, "ToolButtonZQD640"));
         EXPECT_TRUE(steps.finish());
     }
     ASSERT_TRUE(settle([this] { return quiet(); }));
@@ -161,16 +164,21 @@ void expectCommandsAgree(const TFormZQD640& w, const char* when) {
         const QAction* item;
         const QToolButton* button;
     } commands[] = {
-        {w.MenuItemKoniec, w.ToolButtonKoniec},
-        {w.MenuItemPolacz, w.ToolButtonPolacz},
-        {w.MenuItemZQD640->menuAction(), w.ToolButtonZQD640},
-        {w.MenuItemImportuj, w.ToolButtonImportuj},
-        {w.MenuItemOtworz, w.ToolButtonOtworz},
-        {w.MenuItemZamknij, w.ToolButtonZamknij},
-        {w.MenuItemModyfikuj, w.ToolButtonModyfikuj},
-        {w.MenuItemDrukuj, w.ToolButtonDrukuj},
-        {w.MenuItemPodglad, w.ToolButtonPodglad},
-        {w.MenuItemWykres, w.ToolButtonWykres},
+        {real::part<QAction>(w, "MenuItemKoniec"), real::part<QToolButton>(w, "ToolButtonKoniec")},
+        {real::part<QAction>(w, "MenuItemPolacz"), real::part<QToolButton>(w, "ToolButtonPolacz")},
+        {real::part<QMenu>(w, "MenuItemZQD640")->menuAction(),
+         real::part<QToolButton>(w, "ToolButtonZQD640")},
+        {real::part<QAction>(w, "MenuItemImportuj"),
+         real::part<QToolButton>(w, "ToolButtonImportuj")},
+        {real::part<QAction>(w, "MenuItemOtworz"), real::part<QToolButton>(w, "ToolButtonOtworz")},
+        {real::part<QAction>(w, "MenuItemZamknij"),
+         real::part<QToolButton>(w, "ToolButtonZamknij")},
+        {real::part<QAction>(w, "MenuItemModyfikuj"),
+         real::part<QToolButton>(w, "ToolButtonModyfikuj")},
+        {real::part<QAction>(w, "MenuItemDrukuj"), real::part<QToolButton>(w, "ToolButtonDrukuj")},
+        {real::part<QAction>(w, "MenuItemPodglad"),
+         real::part<QToolButton>(w, "ToolButtonPodglad")},
+        {real::part<QAction>(w, "MenuItemWykres"), real::part<QToolButton>(w, "ToolButtonWykres")},
     };
     for (const auto& c : commands)
         EXPECT_EQ(real::menuItemUsable(c.item), real::toolButtonUsable(c.button))
@@ -183,23 +191,23 @@ TEST_F(UserPaths, ToolButtonsAgreeWithTheirMenuItemsAfterAnImportAndADisconnect)
     scanner.AddFile(sim::Ident(0), "RAPORT", 9, records::BuildReport(QByteArray(300, 'r')));
     connectAndSelect("RAPORT");
     expectCommandsAgree(*window, "connected");
-    ASSERT_TRUE(real::toolButtonUsable(window->ToolButtonImportuj));
+    ASSERT_TRUE(real::toolButtonUsable(real::part<QToolButton>(*window, "ToolButtonImportuj")));
 
     const int topLevel = window->treeView()->topLevelItemCount();
-    real::click(window->ToolButtonImportuj);
+    real::click(real::part<QToolButton>(*window, "ToolButtonImportuj"));
     ASSERT_TRUE(
         settle([&] { return quiet() && window->treeView()->topLevelItemCount() > topLevel; }));
     ASSERT_TRUE(settle([this] { return !window->busyWindow(); }));
-    EXPECT_FALSE(real::toolButtonUsable(window->ToolButtonImportuj))
+    EXPECT_FALSE(real::toolButtonUsable(real::part<QToolButton>(*window, "ToolButtonImportuj")))
         << "the imported document is selected now";
     expectCommandsAgree(*window, "imported");
 
     window->treeView()->setCurrentItem(entry("RAPORT"));
-    ASSERT_TRUE(real::toolButtonUsable(window->ToolButtonImportuj));
-    real::click(window->ToolButtonPolacz);
+    ASSERT_TRUE(real::toolButtonUsable(real::part<QToolButton>(*window, "ToolButtonImportuj")));
+    real::click(real::part<QToolButton>(*window, "ToolButtonPolacz"));
     ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
     ASSERT_TRUE(settle([this] { return !window->busyWindow(); }));
-    EXPECT_FALSE(real::toolButtonUsable(window->ToolButtonImportuj));
+    EXPECT_FALSE(real::toolButtonUsable(real::part<QToolButton>(*window, "ToolButtonImportuj")));
     expectCommandsAgree(*window, "disconnected");
 }
 
@@ -218,7 +226,7 @@ TEST_F(UserPaths, PullingTheBridgeOutUnderAQuestionEndsTheConnectionAndLeavesThe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         connectAndSelect("RAPORT");
-        window->link().FReadTimeout = 200;
+        window->link().SetReadTimeout(200);
         scanner.AddFault(c.fault);
         QPointer<QWidget> busy;
         real::ModalSteps steps;
@@ -236,19 +244,19 @@ TEST_F(UserPaths, PullingTheBridgeOutUnderAQuestionEndsTheConnectionAndLeavesThe
                 },
                 "QMessageBox")
             .answer(c.answer);
-        real::click(window->ToolButtonImportuj);
+        real::click(real::part<QToolButton>(*window, "ToolButtonImportuj"));
         EXPECT_TRUE(steps.finish());
         EXPECT_TRUE(settle([&] { return busy.isNull(); })) << "freed once its question has gone";
         EXPECT_EQ(window->busyWindow(), nullptr);
         EXPECT_FALSE(window->portOpen());
         EXPECT_TRUE(window->menuBar()->isEnabled());
-        EXPECT_TRUE(real::menuItemUsable(window->MenuItemPolacz));
+        EXPECT_TRUE(real::menuItemUsable(real::part<QAction>(*window, "MenuItemPolacz")));
         EXPECT_EQ(window->deviceRoot()->childCount(), 0);
     }
 }
 
 TEST_F(UserPaths, PrzerwijBeforeStartWentOutEndsTheAttemptAndTheNextOneStartsAfresh) {
-    window->MenuItemPolaczClick(window->MenuItemPolacz);
+    window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
     TFormLaczenie* connecting = window->connectingWindow();
     ASSERT_NE(connecting, nullptr);
     ASSERT_TRUE(connecting->isVisible());
@@ -260,18 +268,18 @@ TEST_F(UserPaths, PrzerwijBeforeStartWentOutEndsTheAttemptAndTheNextOneStartsAfr
     EXPECT_EQ(window->connectingWindow(), nullptr) << "the window went with the attempt";
     EXPECT_TRUE(scanner.Received().isEmpty()) << "START never went out";
     EXPECT_TRUE(window->menuBar()->isEnabled());
-    EXPECT_TRUE(real::toolButtonUsable(window->ToolButtonPolacz));
+    EXPECT_TRUE(real::toolButtonUsable(real::part<QToolButton>(*window, "ToolButtonPolacz")));
     expectCommandsAgree(*window, "after the attempt");
 
     // The next attempt shows its own connecting window, holds the main
     // window and sends START again when it goes unanswered.
     scanner.AddFault({sim::FaultKind::NoReply, 0x01, 1});
-    window->link().FReadTimeout = 200;
-    real::click(window->ToolButtonPolacz);
+    window->link().SetReadTimeout(200);
+    real::click(real::part<QToolButton>(*window, "ToolButtonPolacz"));
     ASSERT_NE(window->connectingWindow(), nullptr);
     EXPECT_TRUE(window->connectingWindow()->isVisible());
     EXPECT_FALSE(window->menuBar()->isEnabled());
-    EXPECT_FALSE(real::toolButtonUsable(window->ToolButtonPolacz));
+    EXPECT_FALSE(real::toolButtonUsable(real::part<QToolButton>(*window, "ToolButtonPolacz")));
     ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
     EXPECT_TRUE(window->link().PortConnected());
     const QByteArray start = frameBytes(window->link().StartRequest());
@@ -294,7 +302,7 @@ TEST_F(UserPaths, TheProgressBarGoesWithAnImportThatDidNotFinish) {
         if (!window->portOpen())
             connectAndSelect("RAPORT");
         scanner.SetLineRate(115200);
-        real::click(window->ToolButtonImportuj);
+        real::click(real::part<QToolButton>(*window, "ToolButtonImportuj"));
         ASSERT_TRUE(settle([this] {
             return window->progressBar()->isVisible() && window->progressBar()->value() > 0;
         }));

@@ -126,4 +126,33 @@ TEST_F(RealFileDialog, ChoosingAnotherFilterChangesTheExtension) {
     EXPECT_EQ(result.filterIndex, 2);
 }
 
+// The owner of a real dialog goes while the dialog runs (as a window
+// closed by a device pulled out): the dialog goes with it and ends as if
+// cancelled, and nothing is freed twice.
+TEST_F(RealFileDialog, AnOwnerThatGoesEndsItsDialog) {
+    auto* owner = new QWidget;
+    owner->show();
+    request.owner = owner;
+    bool gone = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (gone || !qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+            return;
+        gone = true;
+        delete owner;
+    });
+    poll.start(10);
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            w->close();
+    });
+    giveUp.start(10000);
+    const filedialog::Result result = filedialog::run(request);
+    EXPECT_TRUE(gone);
+    EXPECT_FALSE(result.accepted);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 } // namespace

@@ -6,7 +6,9 @@
 #include "print/PrinterService.h"
 #include "print/Tformpreview.h"
 #include "print/Tprintpreview.h"
+#include "support/RealWidgets.h"
 #include "support/ScriptedBoxes.h"
+#include "support/TestEnvironment.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,7 +36,7 @@ namespace {
 
 class PrintCommands : public ::testing::Test {
 protected:
-    void SetUp() override { TFormZQD640::environment().arguments = {"zqd640"}; }
+    void SetUp() override {}
     void TearDown() override {
         window.reset();
         SetProgramPrintDevice(nullptr);
@@ -42,12 +44,12 @@ protected:
     // The main window printing on the device (null: the program's printer).
     void makeWindow(PageDevice* device = nullptr) {
         SetProgramPrintDevice(device);
-        window = std::make_unique<TFormZQD640>();
+        window = std::make_unique<TFormZQD640>(QStringList{"zqd640"});
     }
     // Opens the document as if read from a file; it becomes the shown one.
     TreeNode* open(const MeasurementDocument& doc) {
-        const int line = window->FOpenFiles->add(QStringLiteral("/nowhere/protokol.zqd"));
-        return window->AddDocumentNode(line, QStringLiteral("protokol.zqd"),
+        return window->AddDocumentNode(QStringLiteral("/nowhere/protokol.zqd"),
+                                       QStringLiteral("protokol.zqd"),
                                        std::make_unique<MeasurementDocument>(doc));
     }
 
@@ -67,15 +69,15 @@ const QString kNoPrinters =
 TEST_F(PrintCommands, NothingShownDoesNothingAndANodeWithoutADocumentSaysSo) {
     SmallPrinter device;
     makeWindow(&device);
-    window->FShownNode = nullptr;
-    window->MenuItemPrintClick(window->MenuItemDrukuj);
-    window->MenuItemPrintClick(window->MenuItemPodglad);
+    window->TreeViewDataChange(nullptr);
+    window->MenuItemPrintClick(real::part<QAction>(*window, "MenuItemDrukuj"));
+    window->MenuItemPrintClick(real::part<QAction>(*window, "MenuItemPodglad"));
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
 
     auto* bare = new TreeNode(QStringLiteral("bez danych"));
     window->treeView()->addTopLevelItem(bare);
-    window->FShownNode = bare;
-    window->MenuItemPrintClick(window->MenuItemDrukuj);
+    window->TreeViewDataChange(bare);
+    window->MenuItemPrintClick(real::part<QAction>(*window, "MenuItemDrukuj"));
     ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
     EXPECT_EQ(ScriptedBoxes::instance().last().caption, "Informacja");
     EXPECT_EQ(ScriptedBoxes::instance().last().text, "Brak danych do wydrukowania.");
@@ -91,7 +93,7 @@ TEST_F(PrintCommands, WithoutPrinterAndFilePrintingIsRefusedWhileThePreviewWorks
     for (const char* type : {"TYPE=8", "TYPE=9"}) {
         open(DocumentOfLines({"[DATA]", QString::fromLatin1(type)}));
         ScriptedBoxes::instance().reset();
-        window->ToolButtonDrukuj->click();
+        real::part<QToolButton>(*window, "ToolButtonDrukuj")->click();
         ASSERT_EQ(ScriptedBoxes::instance().count(), 1) << type;
         EXPECT_EQ(ScriptedBoxes::instance().last().text, kNoPrinters);
         EXPECT_EQ(ScriptedBoxes::instance().last().caption, "Informacja");
@@ -100,14 +102,14 @@ TEST_F(PrintCommands, WithoutPrinterAndFilePrintingIsRefusedWhileThePreviewWorks
 
     open(LoadFixture("vehicle.zqd"));
     bool shown = false;
-    modal::setDialogHandler([&](QDialog& d) {
+    testenv::setDialogHandler([&](QDialog& d) {
         auto& preview = dynamic_cast<TFormPreview&>(d);
         preview.show();
         shown = preview.Image->isVisible();
         EXPECT_FALSE(preview.ToolButtonPrintPage->isEnabled()) << "nothing to print on";
         return int(QDialog::Rejected);
     });
-    window->ToolButtonPodglad->click();
+    real::part<QToolButton>(*window, "ToolButtonPodglad")->click();
     EXPECT_TRUE(shown);
 }
 
@@ -115,13 +117,13 @@ TEST_F(PrintCommands, ARecordedReportIsNotLaidOutAsAProtocol) {
     SmallPrinter device;
     makeWindow(&device);
     DisplayList list;
-    window->FPrintPreview->setDisplayList(&list);
+    window->printPreview()->setDisplayList(&list);
     open(DocumentOfLines({"[DATA]", "TYPE=9", "RTF_USER=7B5C7274667D"}));
-    window->ToolButtonDrukuj->click();
-    window->ToolButtonPodglad->click();
+    real::part<QToolButton>(*window, "ToolButtonDrukuj")->click();
+    real::part<QToolButton>(*window, "ToolButtonPodglad")->click();
     EXPECT_EQ(device.dialogs, 1) << "the report editor's print dialog";
     EXPECT_EQ(device.begins, 1) << "printed by the report editor's own engine";
-    EXPECT_EQ(window->FPrintPreview->KeptPageCount, 0);
+    EXPECT_EQ(window->printPreview()->KeptPageCount, 0);
     EXPECT_TRUE(list.lines().isEmpty());
 }
 
@@ -135,7 +137,7 @@ TEST_F(PrintCommands, CancellingThePrintDialogPrintsNothing) {
     };
     makeWindow(&device);
     open(LoadFixture("long-stamp.zqd"));
-    window->MenuItemDrukuj->trigger();
+    real::part<QAction>(*window, "MenuItemDrukuj")->trigger();
     EXPECT_EQ(device.dialogs, 1);
     EXPECT_EQ(device.begins, 0);
 }
@@ -150,11 +152,11 @@ TEST_F(PrintCommands, ThePagesAreCountedAgainWhenThePrintDialogChangesThePaper) 
     };
     makeWindow(&device);
     DisplayList list;
-    window->FPrintPreview->setDisplayList(&list);
+    window->printPreview()->setDisplayList(&list);
     open(LoadFixture("long-stamp.zqd"));
-    window->ToolButtonDrukuj->click();
+    real::part<QToolButton>(*window, "ToolButtonDrukuj")->click();
 
-    const int pages = window->FPrintPreview->KeptPageCount;
+    const int pages = window->printPreview()->KeptPageCount;
     ASSERT_GT(pages, 3);
     EXPECT_EQ(static_cast<int>(device.pages.size()), pages) << "no trailing page lost";
     EXPECT_EQ(device.title, window->windowTitle()) << "the job is named after the window";
@@ -177,7 +179,7 @@ TEST_F(PrintCommands, AFailedPrintSaysSoAndTakesTheWaitCursorDown) {
     device.failBegin = true;
     makeWindow(&device);
     open(LoadFixture("vehicle.zqd"));
-    window->ToolButtonDrukuj->click();
+    real::part<QToolButton>(*window, "ToolButtonDrukuj")->click();
     EXPECT_TRUE(waitCursorWhilePrinting);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
@@ -191,10 +193,10 @@ TEST_F(PrintCommands, ThePreviewToolButtonOpensThePreviewWhosePageAndZoomButtons
     makeWindow(&device);
     open(LoadFixture("long-stamp.zqd"));
     DisplayList list;
-    window->FPrintPreview->setDisplayList(&list);
+    window->printPreview()->setDisplayList(&list);
 
     bool ran = false;
-    modal::setDialogHandler([&](QDialog& d) {
+    testenv::setDialogHandler([&](QDialog& d) {
         ran = true;
         auto& w = dynamic_cast<TFormPreview&>(d);
         EXPECT_EQ(FormPreview, &w);
@@ -277,7 +279,7 @@ TEST_F(PrintCommands, ThePreviewToolButtonOpensThePreviewWhosePageAndZoomButtons
         EXPECT_FALSE(w.isVisible());
         return int(QDialog::Rejected);
     });
-    window->ToolButtonPodglad->click();
+    real::part<QToolButton>(*window, "ToolButtonPodglad")->click();
     EXPECT_TRUE(ran);
     EXPECT_EQ(FormPreview, nullptr);
 }
@@ -287,10 +289,10 @@ TEST_F(PrintCommands, ThePreviewOfFourHundredStoredCodesGoesThroughEveryPage) {
     makeWindow(&device);
     open(LoadFixture("codes400.zqd"));
     DisplayList list;
-    window->FPrintPreview->setDisplayList(&list);
+    window->printPreview()->setDisplayList(&list);
     int pages = 0;
     QStringList shown;
-    modal::setDialogHandler([&](QDialog& d) {
+    testenv::setDialogHandler([&](QDialog& d) {
         auto& w = dynamic_cast<TFormPreview&>(d);
         w.show();
         pages = w.PageCount;
@@ -309,7 +311,7 @@ TEST_F(PrintCommands, ThePreviewOfFourHundredStoredCodesGoesThroughEveryPage) {
         w.ToolButtonExit->click();
         return int(QDialog::Rejected);
     });
-    window->ToolButtonPodglad->click();
+    real::part<QToolButton>(*window, "ToolButtonPodglad")->click();
     ASSERT_GT(pages, 5);
     ASSERT_EQ(shown.size(), pages);
     for (int p = 1; p <= pages; ++p)
@@ -329,7 +331,7 @@ TEST_F(PrintCommands, CtrlVPreviewsAndCtrlPPrints) {
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     int previews = 0;
-    modal::setDialogHandler([&](QDialog& d) {
+    testenv::setDialogHandler([&](QDialog& d) {
         previews += dynamic_cast<TFormPreview*>(&d) != nullptr;
         return int(QDialog::Rejected);
     });

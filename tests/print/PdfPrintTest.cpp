@@ -10,8 +10,11 @@
 #include "print/ProtocolPrinter.h"
 #include "print/Tprintpreview.h"
 #include "support/EventWait.h"
+#include "support/RealWidgets.h"
+#include "support/ScannerConnection.h"
 #include "support/ScriptedBoxes.h"
 #include "support/Simulator.h"
+#include "support/TestEnvironment.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -38,19 +41,17 @@ namespace {
 class RealPrinting : public ::testing::Test {
 protected:
     void SetUp() override {
-        TFormZQD640::environment().arguments = {"zqd640"};
         // The program's printer as it starts: the system's printers (the
         // tests' own server's, or none).
         ProgramPrinterService().useSystemPrinters();
-        window = std::make_unique<TFormZQD640>();
+        window = std::make_unique<TFormZQD640>(QStringList{"zqd640"});
     }
     void TearDown() override {
         window.reset();
         ProgramPrinterService().useSystemPrinters();
     }
     void open(const QString& fixture) {
-        const int line = window->FOpenFiles->add(QStringLiteral("/nowhere/") + fixture);
-        window->AddDocumentNode(line, fixture,
+        window->AddDocumentNode(QStringLiteral("/nowhere/") + fixture, fixture,
                                 std::make_unique<MeasurementDocument>(LoadFixture(fixture)));
     }
     // The page texts of a PDF, each page's lines joined.
@@ -91,7 +92,7 @@ TEST_F(RealPrinting, TheProtocolPrintsToAPdfFileChosenInThePrintDialog) {
     open("vehicle.zqd");
 
     bool offered = false;
-    modal::setDialogHandler([&](QDialog& d) {
+    testenv::setDialogHandler([&](QDialog& d) {
         auto* dialog = dynamic_cast<QPrintDialog*>(&d);
         offered = dialog && chooseFile(*dialog, pdf);
         if (!offered)
@@ -99,13 +100,13 @@ TEST_F(RealPrinting, TheProtocolPrintsToAPdfFileChosenInThePrintDialog) {
         dialog->accept();
         return dialog->result();
     });
-    window->ToolButtonDrukuj->click();
+    real::part<QToolButton>(*window, "ToolButtonDrukuj")->click();
     ASSERT_TRUE(offered) << "the print dialog offers a PDF file in a printer's place";
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
     ASSERT_TRUE(QFileInfo::exists(pdf));
-    const int pages = window->FPrintPreview->KeptPageCount;
+    const int pages = window->printPreview()->KeptPageCount;
     EXPECT_EQ(pages, 1);
     ASSERT_EQ(PdfPageCount(pdf), pages);
     // Row by row as the page shows them, every Polish letter intact.
@@ -152,8 +153,8 @@ TEST_F(RealPrinting, APaperChosenInThePrintDialogBreaksThePagesAnewAndEveryOneIs
     const QString pdf = dir.filePath("a5.pdf");
     open("long-stamp.zqd");
     int countedBefore = 0;
-    modal::setDialogHandler([&](QDialog& d) {
-        countedBefore = window->FPrintPreview->KeptPageCount;
+    testenv::setDialogHandler([&](QDialog& d) {
+        countedBefore = window->printPreview()->KeptPageCount;
         auto& dialog = dynamic_cast<QPrintDialog&>(d);
         if (!chooseFile(dialog, pdf))
             return int(QDialog::Rejected);
@@ -162,9 +163,9 @@ TEST_F(RealPrinting, APaperChosenInThePrintDialogBreaksThePagesAnewAndEveryOneIs
         dialog.printer()->setPageSize(QPageSize(QPageSize::A5));
         return dialog.result();
     });
-    window->MenuItemDrukuj->trigger();
+    real::part<QAction>(*window, "MenuItemDrukuj")->trigger();
     ASSERT_TRUE(QFileInfo::exists(pdf));
-    const int pages = window->FPrintPreview->KeptPageCount;
+    const int pages = window->printPreview()->KeptPageCount;
     EXPECT_EQ(countedBefore, 3);
     ASSERT_GT(pages, countedBefore);
     ASSERT_EQ(PdfPageCount(pdf), pages);
@@ -225,12 +226,12 @@ TEST_F(RealPrinting, TheProtocolPrintsOnTheQueuesOfTheTestsOwnPrintServer) {
     ProgramPrinterService().useSystemPrinters();
     ASSERT_GE(ProgramPrinterService().printerCount(), 1);
     EXPECT_EQ(ProgramPrinterService().printer().printerName(), PrivateCups::kQueue);
-    window = std::make_unique<TFormZQD640>();
+    window = std::make_unique<TFormZQD640>(QStringList{"zqd640"});
     open("long-stamp.zqd");
 
     QString offered;
     QString wanted = PrivateCups::kQueue;
-    modal::setDialogHandler([&](QDialog& d) {
+    testenv::setDialogHandler([&](QDialog& d) {
         auto& dialog = dynamic_cast<QPrintDialog&>(d);
         auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
         if (!printers)
@@ -241,13 +242,13 @@ TEST_F(RealPrinting, TheProtocolPrintsOnTheQueuesOfTheTestsOwnPrintServer) {
         return dialog.result();
     });
     QDateTime started = QDateTime::currentDateTime();
-    window->ToolButtonDrukuj->click();
+    real::part<QToolButton>(*window, "ToolButtonDrukuj")->click();
     EXPECT_EQ(offered, PrivateCups::kQueue) << "the print dialog offers the queue, chosen";
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
 
     QString pdf = cups.waitForOutput(PrivateCups::kQueue, started, &why);
     ASSERT_FALSE(pdf.isEmpty()) << why.toStdString();
-    const int pages = window->FPrintPreview->KeptPageCount;
+    const int pages = window->printPreview()->KeptPageCount;
     EXPECT_EQ(pages, 3);
     EXPECT_EQ(PdfPageCount(pdf), pages);
     const QStringList texts = pageTexts(pdf, pages);
@@ -265,10 +266,10 @@ TEST_F(RealPrinting, TheProtocolPrintsOnTheQueuesOfTheTestsOwnPrintServer) {
         // The PDF printer of cups-pdf, chosen in the dialog: as many sheets.
         wanted = PrivateCups::kCupsPdfQueue;
         started = QDateTime::currentDateTime();
-        window->ToolButtonDrukuj->click();
+        real::part<QToolButton>(*window, "ToolButtonDrukuj")->click();
         pdf = cups.waitForOutput(PrivateCups::kCupsPdfQueue, started, &why);
         ASSERT_FALSE(pdf.isEmpty()) << why.toStdString();
-        EXPECT_EQ(PdfPageCount(pdf), window->FPrintPreview->KeptPageCount);
+        EXPECT_EQ(PdfPageCount(pdf), window->printPreview()->KeptPageCount);
         cups.removeOutput(pdf);
         EXPECT_EQ(ProgramPrinterService().printer().printerName(), PrivateCups::kCupsPdfQueue)
             << "the printer chosen stays chosen";
@@ -282,12 +283,12 @@ TEST_F(RealPrinting, TheProtocolOfEveryDocumentImportedFromTheScannerPrints) {
     sim::Simulator scanner;
     ASSERT_TRUE(scanner.Start()) << scanner.Error().toStdString();
     scanner.LoadDemoContent();
-    window->FComName = scanner.SlavePath();
-    window->MenuItemPolaczClick(window->MenuItemPolacz);
+    window.reset();
+    window = std::make_unique<TFormZQD640>(scannerArguments(scanner));
+    const ScannerConnection connection(*window, scanner);
     const ScannerLink& link = window->link();
     const auto quiet = [&] {
-        return !link.ExchangeRunning() && link.FRequestQueue.isEmpty() &&
-               !window->connectingWindow();
+        return !link.ExchangeRunning() && link.QueueEmpty() && !window->connectingWindow();
     };
     ASSERT_TRUE(settle(quiet)) << "the scanner's tree is read";
 
@@ -313,13 +314,13 @@ TEST_F(RealPrinting, TheProtocolOfEveryDocumentImportedFromTheScannerPrints) {
     for (TreeNode* entry : entries) {
         const int before = window->treeView()->topLevelItemCount();
         window->treeView()->setCurrentItem(entry);
-        window->ToolButtonImportuj->click();
+        real::part<QToolButton>(*window, "ToolButtonImportuj")->click();
         ASSERT_TRUE(settle([&] {
             return quiet() && window->treeView()->topLevelItemCount() > before;
         })) << entry->text().toStdString();
         imported << asNode(window->treeView()->topLevelItem(before));
     }
-    window->MenuItemPolaczClick(window->MenuItemPolacz);
+    window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
     ASSERT_TRUE(settle([&] { return !window->portOpen(); }));
     scanner.Stop();
 
@@ -361,23 +362,23 @@ TEST_F(RealPrinting, TheProtocolOfEveryDocumentImportedFromTheScannerPrints) {
         "Certyfikat zgodności ITS: ITS Warszawa", "strona 1/1 koniec wydruku"};
     // A recorded run is charted, not printed.
     window->treeView()->setCurrentItem(imported.takeLast());
-    EXPECT_FALSE(window->ToolButtonDrukuj->isEnabled());
-    EXPECT_FALSE(window->MenuItemDrukuj->isEnabled());
+    EXPECT_FALSE(real::part<QToolButton>(*window, "ToolButtonDrukuj")->isEnabled());
+    EXPECT_FALSE(real::part<QAction>(*window, "MenuItemDrukuj")->isEnabled());
 
     QTemporaryDir dir;
     for (int i = 0; i < imported.size(); ++i) {
         SCOPED_TRACE(imported[i]->text().toStdString());
         window->treeView()->setCurrentItem(imported[i]);
-        ASSERT_EQ(window->FShownNode, imported[i]);
+        ASSERT_EQ(window->shownNode(), imported[i]);
         const QString pdf = dir.filePath(QStringLiteral("import%1.pdf").arg(i));
-        modal::setDialogHandler([&](QDialog& d) {
+        testenv::setDialogHandler([&](QDialog& d) {
             auto* dialog = dynamic_cast<QPrintDialog*>(&d);
             if (!dialog || !chooseFile(*dialog, pdf))
                 return int(QDialog::Rejected);
             dialog->accept();
             return dialog->result();
         });
-        window->ToolButtonDrukuj->click();
+        real::part<QToolButton>(*window, "ToolButtonDrukuj")->click();
         ASSERT_EQ(PdfPageCount(pdf), 1);
         const QString text = PdfPageText(pdf, 1).simplified();
         EXPECT_TRUE(InOrder(text, head + inspection));

@@ -3,6 +3,7 @@
 #include "platform/ModalDialogs.h"
 #include "print/MarginsDialog.h"
 #include "print/Tprintpreview.h"
+#include "support/TestEnvironment.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -369,7 +370,7 @@ TEST(MarginsDialog, SetsTheMarginsAndRefusesAPageAreaUnder1Cm) {
 
     bool okEnabledWhenTooWide = true;
     bool acceptedWhenTooWide = true;
-    modal::setDialogHandler([&](QDialog& d) {
+    testenv::setDialogHandler([&](QDialog& d) {
         auto& dialog = dynamic_cast<MarginsDialog&>(d);
         EXPECT_EQ(dialog.SpinLeft->value(), 25.0) << "2.5 cm shown in millimetres";
         QPushButton* ok = dialog.Buttons->button(QDialogButtonBox::Ok);
@@ -394,7 +395,7 @@ TEST(MarginsDialog, SetsTheMarginsAndRefusesAPageAreaUnder1Cm) {
     EXPECT_DOUBLE_EQ(engine.MarginTop, 1.25);
     EXPECT_DOUBLE_EQ(engine.MarginBottom, 2.5);
 
-    modal::setDialogHandler([](QDialog& d) {
+    testenv::setDialogHandler([](QDialog& d) {
         dynamic_cast<MarginsDialog&>(d).SpinLeft->setValue(5);
         return int(QDialog::Rejected);
     });
@@ -404,7 +405,7 @@ TEST(MarginsDialog, SetsTheMarginsAndRefusesAPageAreaUnder1Cm) {
     // In inches, and never below the unprintable edges.
     device.setSheet(8.5, 11.0, 600, 600, 150, 0, 0, 0);
     TPrintPreview us(device, nullptr, true);
-    modal::setDialogHandler([](QDialog& d) {
+    testenv::setDialogHandler([](QDialog& d) {
         auto& dialog = dynamic_cast<MarginsDialog&>(d);
         EXPECT_TRUE(dialog.SpinLeft->suffix().contains("in"));
         EXPECT_DOUBLE_EQ(dialog.SpinLeft->minimum(), 0.25);

@@ -11,7 +11,9 @@
 #include "print/Tformpreview.h"
 #include "print/Tformraport.h"
 #include "print/richtext/Richeditqorv.h"
+#include "support/RealWidgets.h"
 #include "support/ScriptedBoxes.h"
+#include "support/TestEnvironment.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -35,21 +37,19 @@ const QStringList kReport = {QString::fromUtf8("Raport z badania pojazdu GD 4521
 class ReportBridge : public ::testing::Test {
 protected:
     void SetUp() override {
-        TFormZQD640::environment().arguments = {"zqd640"};
         SetProgramPrintDevice(&printer);
-        window = std::make_unique<TFormZQD640>();
+        window = std::make_unique<TFormZQD640>(QStringList{"zqd640"});
     }
     void TearDown() override {
         window.reset();
         SetProgramPrintDevice(nullptr);
-        filedialog::setHandler({});
+        testenv::setFileDialogHandler({});
     }
     // A recorded report opened from a file (saved: image 3), or just read
     // from the scanner (image 4).
     TreeNode* open(const QString& hex, bool saved = true) {
-        const int line =
-            window->FOpenFiles->add(saved ? QStringLiteral("/nowhere/raport.zqd") : QString());
-        return window->AddDocumentNode(line, QStringLiteral("raport.zqd"),
+        return window->AddDocumentNode(saved ? QStringLiteral("/nowhere/raport.zqd") : QString(),
+                                       QStringLiteral("raport.zqd"),
                                        std::make_unique<MeasurementDocument>(DocumentOfLines(
                                            {"[PROPERTIES]", "P_NAME=RAPORT01", "[DATA]", "TYPE=9",
                                             "RTF_ORYGINAL=" + hex, "RTF_USER=" + hex})));
@@ -57,7 +57,7 @@ protected:
     // The editor as the bridge shows it, worked by the test, then closed by
     // its Exit button.
     void whenEditorShown(const std::function<void(TFormRaport&)>& work) {
-        modal::setDialogHandler([this, work](QDialog& d) {
+        testenv::setDialogHandler([this, work](QDialog& d) {
             auto* editor = dynamic_cast<TFormRaport*>(&d);
             if (!editor) {
                 ADD_FAILURE() << "not the report editor: " << d.objectName().toStdString();
@@ -88,8 +88,8 @@ TEST_F(ReportBridge, AnEditIsStoredAsUpperCaseHexOfSevenBitRtfAndMarksTheDocumen
     const QString hex = ScannerReportHex(kReport);
     TreeNode* node = open(hex);
     ASSERT_EQ(node->imageIndex(), 3);
-    ASSERT_TRUE(window->MenuItemRaport->isEnabled());
-    ASSERT_FALSE(window->MenuItemZapisz->isEnabled());
+    ASSERT_TRUE(real::part<QAction>(*window, "MenuItemRaport")->isEnabled());
+    ASSERT_FALSE(real::part<QAction>(*window, "MenuItemZapisz")->isEnabled());
 
     whenEditorShown([](TFormRaport& editor) {
         // The report's own file commands are not offered here.
@@ -113,7 +113,7 @@ TEST_F(ReportBridge, AnEditIsStoredAsUpperCaseHexOfSevenBitRtfAndMarksTheDocumen
         editor.ToolButtonBold->click();
         EXPECT_EQ(editor.StatusPanel1->text(), "Modified");
     });
-    window->MenuItemRaport->trigger();
+    real::part<QAction>(*window, "MenuItemRaport")->trigger();
     EXPECT_EQ(editorsShown, 1);
     EXPECT_EQ(FormRaport, nullptr) << "the editor lives for the command only";
 
@@ -146,7 +146,7 @@ TEST_F(ReportBridge, AnEditIsStoredAsUpperCaseHexOfSevenBitRtfAndMarksTheDocumen
     EXPECT_EQ(c.charFormat().fontWeight(), QFont::Normal);
 
     EXPECT_EQ(node->imageIndex(), 4);
-    EXPECT_TRUE(window->MenuItemZapisz->isEnabled());
+    EXPECT_TRUE(real::part<QAction>(*window, "MenuItemZapisz")->isEnabled());
     EXPECT_EQ(window->shownNode(), node) << "the data view shows the document again";
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
 }
@@ -161,24 +161,25 @@ TEST_F(ReportBridge, OpenedAndClosedUnchangedNothingIsWrittenBack) {
         QTest::keyClick(editor.RichEditQorv, Qt::Key_End, Qt::ShiftModifier);
     });
     // The popup's item edits as the menu's does.
-    window->MenuItemPopupRaport->trigger();
+    real::part<QAction>(*window, "MenuItemPopupRaport")->trigger();
     EXPECT_EQ(editorsShown, 1);
     EXPECT_EQ(stored(node), hex);
     EXPECT_EQ(node->imageIndex(), 3);
-    EXPECT_FALSE(window->MenuItemZapisz->isEnabled());
-    EXPECT_FALSE(window->EditReport(window->MenuItemRaport, *node->document()));
+    EXPECT_FALSE(real::part<QAction>(*window, "MenuItemZapisz")->isEnabled());
+    EXPECT_FALSE(
+        window->EditReport(real::part<QAction>(*window, "MenuItemRaport"), *node->document()));
 }
 
 TEST_F(ReportBridge, AChangeThatSavesToTheSameBytesIsNotAChange) {
     TreeNode* node = open(ScannerReportHex(kReport));
     // Edited once: from now on the report is as this program writes it.
     whenEditorShown([](TFormRaport& editor) { QTest::keyClicks(editor.RichEditQorv, "x"); });
-    window->MenuItemRaport->trigger();
+    real::part<QAction>(*window, "MenuItemRaport")->trigger();
     whenEditorShown([](TFormRaport& editor) {
         QTest::keyClick(editor.RichEditQorv, Qt::Key_Home, Qt::ControlModifier);
         QTest::keyClick(editor.RichEditQorv, Qt::Key_Delete);
     });
-    window->MenuItemRaport->trigger();
+    real::part<QAction>(*window, "MenuItemRaport")->trigger();
     const QString ours = stored(node);
     node->setImageIndex(3);
 
@@ -187,7 +188,8 @@ TEST_F(ReportBridge, AChangeThatSavesToTheSameBytesIsNotAChange) {
         QTest::keyClick(editor.RichEditQorv, Qt::Key_Backspace);
         EXPECT_TRUE(editor.RichEditQorv->Modified());
     });
-    EXPECT_FALSE(window->EditReport(window->MenuItemRaport, *node->document()));
+    EXPECT_FALSE(
+        window->EditReport(real::part<QAction>(*window, "MenuItemRaport"), *node->document()));
     EXPECT_EQ(stored(node), ours);
     EXPECT_EQ(node->imageIndex(), 3);
 }
@@ -198,7 +200,7 @@ TEST_F(ReportBridge, ADocumentAlreadyModifiedOnlyHasItsViewBuiltAgain) {
     // A row of the view's own that a rebuilt view no longer holds.
     window->treeViewData()->addTopLevelItem(new QTreeWidgetItem(QStringList{"znacznik"}));
     whenEditorShown([](TFormRaport& editor) { QTest::keyClicks(editor.RichEditQorv, "nowe "); });
-    window->MenuItemRaport->trigger();
+    real::part<QAction>(*window, "MenuItemRaport")->trigger();
     EXPECT_TRUE(TextOfRtf(report::RtfOfHex(stored(node))).startsWith("nowe "));
     EXPECT_EQ(node->imageIndex(), 4);
     EXPECT_EQ(window->shownNode(), node);
@@ -210,7 +212,7 @@ TEST_F(ReportBridge, PrintAndPreviewNeverShowTheEditor) {
     const QString hex = stored(node);
     QStringList shown;
     QWidget* previewOwner = nullptr;
-    modal::setDialogHandler([&](QDialog& d) {
+    testenv::setDialogHandler([&](QDialog& d) {
         shown << d.objectName();
         if (auto* preview = dynamic_cast<TFormPreview*>(&d)) {
             previewOwner = preview->parentWidget();
@@ -220,7 +222,7 @@ TEST_F(ReportBridge, PrintAndPreviewNeverShowTheEditor) {
         }
         return int(QDialog::Rejected);
     });
-    window->ToolButtonPodglad->click();
+    real::part<QToolButton>(*window, "ToolButtonPodglad")->click();
     EXPECT_EQ(shown, QStringList{"FormPreview"});
     EXPECT_EQ(previewOwner, window.get());
 
@@ -230,7 +232,7 @@ TEST_F(ReportBridge, PrintAndPreviewNeverShowTheEditor) {
         EXPECT_FALSE(FormRaport->isVisible());
         return false;
     };
-    window->ToolButtonDrukuj->click();
+    real::part<QToolButton>(*window, "ToolButtonDrukuj")->click();
     EXPECT_EQ(printer.rangeDialogs, 1);
     EXPECT_EQ(printer.begins, 0);
 
@@ -239,7 +241,7 @@ TEST_F(ReportBridge, PrintAndPreviewNeverShowTheEditor) {
         choice = PrintRangeChoice{PrintRangeChoice::Range::PageRange, 2, 3};
         return true;
     };
-    window->MenuItemDrukuj->trigger();
+    real::part<QAction>(*window, "MenuItemDrukuj")->trigger();
     EXPECT_EQ(printer.begins, 1);
     EXPECT_EQ(printer.pages.size(), 2u);
     EXPECT_EQ(printer.title, "Raport BezNazwy");
@@ -254,20 +256,19 @@ TEST_F(ReportBridge, TheReportSavedAsRtfReadsAsTheReport) {
     open(ScannerReportHex(kReport));
     QTemporaryDir dir;
     const QString path = dir.filePath("raport.rtf");
-    filedialog::setHandler([&](const filedialog::Request&) {
+    testenv::setFileDialogHandler([&](const filedialog::Request&) {
         return filedialog::Result{true, path, 1};
     });
-    ASSERT_TRUE(window->MenuItemRaportZapisz->isEnabled());
-    window->MenuItemRaportZapisz->trigger();
+    ASSERT_TRUE(real::part<QAction>(*window, "MenuItemRaportZapisz")->isEnabled());
+    real::part<QAction>(*window, "MenuItemRaportZapisz")->trigger();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(TextOfRtf(file.readAll()).split('\n').mid(0, 2), kReport);
 }
 
 TEST_F(ReportBridge, AReportWithoutStoredTextIsWrittenFromScratch) {
-    const int line = window->FOpenFiles->add(QStringLiteral("/nowhere/pusty.zqd"));
     TreeNode* node = window->AddDocumentNode(
-        line, QStringLiteral("pusty.zqd"),
+        QStringLiteral("/nowhere/pusty.zqd"), QStringLiteral("pusty.zqd"),
         std::make_unique<MeasurementDocument>(DocumentOfLines({"[DATA]", "TYPE=9"})));
     whenEditorShown([](TFormRaport& editor) {
         EXPECT_EQ(editor.RichEditQorv->TextLength(), 0);
@@ -276,7 +277,7 @@ TEST_F(ReportBridge, AReportWithoutStoredTextIsWrittenFromScratch) {
             QTest::sendKeyEvent(QTest::Click, editor.RichEditQorv, Qt::Key_unknown, QString(c),
                                 Qt::NoModifier);
     });
-    window->MenuItemRaport->trigger();
+    real::part<QAction>(*window, "MenuItemRaport")->trigger();
     ASSERT_TRUE(node->document()->hasKey("RTF_USER"));
     EXPECT_EQ(TextOfRtf(report::RtfOfHex(stored(node))).split('\n').first(),
               QString::fromUtf8("Nowy raport: ŁĄKA"));

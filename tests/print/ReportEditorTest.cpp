@@ -15,6 +15,7 @@
 #include "print/richtext/Rulerqorv.h"
 #include "support/EventWait.h"
 #include "support/ScriptedBoxes.h"
+#include "support/TestEnvironment.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,8 +45,8 @@ protected:
     void TearDown() override {
         editor.reset();
         SetProgramPrintDevice(nullptr);
-        filedialog::setHandler({});
-        msgbox::setHandler({});
+        testenv::setFileDialogHandler({});
+        testenv::setBoxHandler({});
         ScriptedBoxes::instance().install();
     }
     // The editor on the report, shown, the caret at the text's start.
@@ -144,7 +145,7 @@ TEST_F(ReportEditor, TheSizeEditKeepsItsBoundsWithAMessageAndNeverComesBackIntoI
 
     // A real box, answered when it shows; a handler that came back into
     // itself would show it again.
-    msgbox::setHandler({});
+    testenv::setBoxHandler({});
     QStringList texts;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
@@ -161,7 +162,7 @@ TEST_F(ReportEditor, TheSizeEditKeepsItsBoundsWithAMessageAndNeverComesBackIntoI
     EXPECT_EQ(formatAt(word).fontPointSize(), 1638) << "the word at the caret";
     EXPECT_TRUE(editor->SpeedButtonDown->isEnabled());
     EXPECT_FALSE(editor->SpeedButtonUp->isEnabled());
-    msgbox::setHandler({});
+    testenv::setBoxHandler({});
     ScriptedBoxes::instance().install();
 
     ScriptedBoxes& boxes = ScriptedBoxes::instance();
@@ -389,7 +390,7 @@ TEST_F(ReportEditor, SavesAndOpensRtfFilesAndTellsWhatWentWrongWithTheFile) {
     QTest::keyClicks(&edit(), "Nowy ");
     filedialog::Request asked;
     QString answer = dir.filePath("raport.rtf");
-    filedialog::setHandler([&](const filedialog::Request& r) {
+    testenv::setFileDialogHandler([&](const filedialog::Request& r) {
         asked = r;
         return filedialog::Result{true, answer, 1};
     });
@@ -542,7 +543,7 @@ TEST_F(ReportEditor, PreviewsItsPagesAndSetsItsMarginsOnTheRuler) {
     const int pages = editor->PrintEngine->Paginate();
     QWidget* owner = nullptr;
     int shownPages = 0;
-    modal::setDialogHandler([&](QDialog& d) {
+    testenv::setDialogHandler([&](QDialog& d) {
         auto& preview = dynamic_cast<TFormPreview&>(d);
         owner = preview.parentWidget();
         shownPages = preview.PageCount;
@@ -561,7 +562,7 @@ TEST_F(ReportEditor, PreviewsItsPagesAndSetsItsMarginsOnTheRuler) {
     editor->MenuItemPreviewClick(&other);
     EXPECT_EQ(owner, &other);
 
-    modal::setDialogHandler([](QDialog& d) {
+    testenv::setDialogHandler([](QDialog& d) {
         auto& margins = dynamic_cast<MarginsDialog&>(d);
         margins.SpinLeft->setValue(90);
         margins.SpinRight->setValue(15);

@@ -8,6 +8,7 @@
 #include "print/Tformraport.h"
 #include "print/Tprintpreview.h"
 #include "print/richtext/Richeditqorv.h"
+#include "support/TestEnvironment.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -39,7 +40,7 @@ QStringList wordsOf(const QString& text) {
 
 // Confirms the print dialog with pages from..to chosen in it (0: all).
 void choosePages(int from, int to) {
-    modal::setDialogHandler([from, to](QDialog& d) {
+    testenv::setDialogHandler([from, to](QDialog& d) {
         auto* dialog = dynamic_cast<QPrintDialog*>(&d);
         if (!dialog) {
             ADD_FAILURE() << "not the print dialog";

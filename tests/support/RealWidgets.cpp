@@ -5,6 +5,7 @@
 
 #include "platform/MessageBoxes.h"
 #include "platform/ModalDialogs.h"
+#include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -46,6 +47,32 @@ QMenuBar* menuBarHolding(const QAction* item) {
 }
 
 } // namespace
+
+QObject* findPart(const QObject& window, const QString& name, const QMetaObject& type) {
+    // Breadth first, so that a part of the window comes before a namesake
+    // deeper down; the windows it owns (but its menus) are not entered.
+    QList<const QObject*> level{&window};
+    while (!level.isEmpty()) {
+        QList<const QObject*> next;
+        for (const QObject* parent : level) {
+            for (QObject* child : parent->children()) {
+                const auto* widget = qobject_cast<const QWidget*>(child);
+                if (widget && widget->isWindow() && !qobject_cast<const QMenu*>(widget))
+                    continue;
+                if (child->objectName() == name && type.cast(child))
+                    return child;
+                next.append(child);
+            }
+        }
+        level = next;
+    }
+    return nullptr;
+}
+
+void partMissing(const QObject& window, const char* name) {
+    ADD_FAILURE() << window.objectName().toStdString() << " has no part " << name
+                  << " of that class";
+}
 
 bool menuItemUsable(const QAction* item) {
     if (!item || !item->isVisible() || !item->isEnabled())
@@ -116,8 +143,8 @@ bool chooseMenuItemByKeys(QMenu* menu, QAction* item) {
 }
 
 ModalSteps::ModalSteps() {
-    msgbox::setHandler({});
-    modal::setDialogHandler({});
+    testenv::setBoxHandler({});
+    testenv::setDialogHandler({});
     m_timer.setInterval(kTickMs);
     connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
     m_timer.start();

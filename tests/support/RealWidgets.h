@@ -26,6 +26,19 @@ class QWidget;
 
 namespace real {
 
+// A part of a window by its objectName: a menu, a menu item, a tool button
+// or another widget of the window's own, never one of a dialog or another
+// window it owns. Null, and a failure of the test, when there is none of
+// that name and class.
+QObject* findPart(const QObject& window, const QString& name, const QMetaObject& type);
+void partMissing(const QObject& window, const char* name);
+template <typename T> T* part(const QObject& window, const char* name) {
+    T* found = static_cast<T*>(findPart(window, QString::fromLatin1(name), T::staticMetaObject));
+    if (!found)
+        partMissing(window, name);
+    return found;
+}
+
 // An item as the user finds it in its menu: shown and enabled, and every
 // menu on the way to it enabled too, as a widget and as the parent menu's
 // item that opens it. An item of no menu counts as not usable.

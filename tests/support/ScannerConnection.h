@@ -3,26 +3,42 @@
 #include "app/Tformzqd640.h"
 #include "link/ScannerLink.h"
 #include "support/EventWait.h"
+#include "support/RealWidgets.h"
 #include "support/Simulator.h"
+
+#include <QAction>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
+// The command line that offers the simulated scanner's port in the main
+// window's port menu.
+inline QStringList scannerArguments(const sim::Simulator& scanner) {
+    return {QStringLiteral("zqd640"), QStringLiteral("COMPORT=") + scanner.SlavePath()};
+}
+
 // The main window connected to a simulated scanner, as while the user works
-// with the scanner; the connection is closed at once when this goes. Only
-// for test executables that link the main window.
+// with the scanner: its port chosen in the port menu (the window was started
+// with scannerArguments()) and "Połącz" clicked. The connection is closed at
+// once when this goes. Only for test executables that link the main window.
 class ScannerConnection {
 public:
-    explicit ScannerConnection(TFormZQD640& window) : m_window(window) {
-        if (!m_scanner.Start()) {
-            ADD_FAILURE() << m_scanner.Error().toStdString();
-            return;
+    ScannerConnection(TFormZQD640& window, const sim::Simulator& scanner) : m_window(window) {
+        bool chosen = false;
+        if (auto* ports = real::part<QMenu>(window, "MenuItemCOM")) {
+            for (QAction* item : ports->actions()) {
+                if (item->text().contains(scanner.SlavePath())) {
+                    item->trigger();
+                    chosen = true;
+                }
+            }
         }
-        m_window.FComName = m_scanner.SlavePath();
-        m_window.MenuItemPolaczClick(m_window.MenuItemPolacz);
+        EXPECT_TRUE(chosen) << "the scanner's port is not in the menu";
+        if (QAction* connect = real::part<QAction>(window, "MenuItemPolacz"))
+            connect->trigger();
         const ScannerLink& link = m_window.link();
         EXPECT_TRUE(settle([&] {
-            return !link.ExchangeRunning() && link.FRequestQueue.isEmpty() &&
-                   !m_window.connectingWindow();
+            return !link.ExchangeRunning() && link.QueueEmpty() && !m_window.connectingWindow();
         })) << "the connection did not settle";
         EXPECT_TRUE(m_window.portOpen());
     }
@@ -34,9 +50,6 @@ public:
     ScannerConnection(const ScannerConnection&) = delete;
     ScannerConnection& operator=(const ScannerConnection&) = delete;
 
-    sim::Simulator& scanner() { return m_scanner; }
-
 private:
     TFormZQD640& m_window;
-    sim::Simulator m_scanner;
 };

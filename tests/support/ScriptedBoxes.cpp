@@ -1,5 +1,7 @@
 #include "support/ScriptedBoxes.h"
 
+#include "support/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 ScriptedBoxes& ScriptedBoxes::instance() {
@@ -8,7 +10,7 @@ ScriptedBoxes& ScriptedBoxes::instance() {
 }
 
 void ScriptedBoxes::install() {
-    msgbox::setHandler([this](const msgbox::Request& r) { return handle(r); });
+    testenv::setBoxHandler([this](const msgbox::Request& r) { return handle(r); });
 }
 
 void ScriptedBoxes::reset() {

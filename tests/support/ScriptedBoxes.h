@@ -29,6 +29,6 @@ private:
     QQueue<msgbox::Result> m_answers;
 };
 
-// Installs the test default for the program's modal windows and folder
-// browser: a dialog closes without a choice, the browser is cancelled.
+// Puts the test default for the program's modal windows and folder
+// browser back: a dialog closes without a choice, the browser is cancelled.
 void RefuseUnscriptedWindows();

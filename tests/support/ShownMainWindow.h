@@ -10,9 +10,11 @@
 // it as the user does. Only for test executables that link the main window.
 class ShownMainWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        TFormZQD640::environment().arguments = {"zqd640"};
-        window = std::make_unique<TFormZQD640>();
+    void SetUp() override { restart({"zqd640"}); }
+    // The window started anew with that command line.
+    void restart(const QStringList& arguments) {
+        window.reset();
+        window = std::make_unique<TFormZQD640>(arguments);
         window->show();
     }
     void TearDown() override { window.reset(); }

@@ -2,6 +2,7 @@
 // offscreen platform, Qt's test-mode paths, settings in a fresh temporary
 // directory for every test, and message boxes answered by the test.
 #include "support/ScriptedBoxes.h"
+#include "support/TestEnvironment.h"
 
 #include "app/Myutils.h"
 #include "app/Rejestr.h"
@@ -28,14 +29,13 @@ class FreshSettings : public ::testing::EmptyTestEventListener {
         QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope,
                            m_dir->filePath("system"));
         ScriptedBoxes::instance().reset();
-        RefuseUnscriptedWindows();
+        testenv::reset();
     }
     void OnTestEnd(const ::testing::TestInfo&) override {
         ScriptedBoxes::instance().verifyAllAnswersUsed();
         // Nothing a test overrides may leak into the next one.
         Myutils::ResetRegionalSettings();
-        SetExeDirectory(QString());
-        RefuseUnscriptedWindows();
+        testenv::reset();
         m_dir.reset();
     }
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -46,8 +46,9 @@ class FreshSettings : public ::testing::EmptyTestEventListener {
 // A window no test scripted is never shown: no test may wait on a window
 // that nobody will close.
 void RefuseUnscriptedWindows() {
-    modal::setDialogHandler([](QDialog&) { return int(QDialog::Rejected); });
-    modal::setDirectoryHandler([](QWidget*, const QString&, const QString&) { return QString(); });
+    testenv::setDialogHandler([](QDialog&) { return int(QDialog::Rejected); });
+    testenv::setDirectoryHandler(
+        [](QWidget*, const QString&, const QString&) { return QString(); });
 }
 
 int main(int argc, char** argv) {
@@ -55,11 +56,11 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
-    Application app(argc, argv);
+    Application app(argc, argv, testenv::current());
     Application::setOrganizationName(QStringLiteral("TARNELL"));
     Application::setApplicationName(QStringLiteral("ZQD640"));
     QSettings::setDefaultFormat(QSettings::IniFormat);
-    ScriptedBoxes::instance().install();
+    testenv::reset();
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings);
     return RUN_ALL_TESTS();
 }
