@@ -197,8 +197,9 @@ protected:
     }
     void start() {
         window.reset();
-        if (scanner.SlavePath().isEmpty())
+        if (scanner.SlavePath().isEmpty()) {
             ASSERT_TRUE(scanner.Start()) << scanner.Error().toStdString();
+        }
         window = std::make_unique<TFormZQD640>(scannerArguments(scanner));
     }
     // The captions of "Połącz" in the menu and on its button, while the

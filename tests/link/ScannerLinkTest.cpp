@@ -85,7 +85,7 @@ public:
     }
     msgbox::Result LinkAsk(BoxOwner owner, const QString& caption, const QString& text,
                            msgbox::Icon, msgbox::Buttons buttons) override {
-        questions.append({owner, caption, text, buttons, link->QueuedRequests().size()});
+        questions.append({owner, caption, text, buttons, int(link->QueuedRequests().size())});
         if (duringQuestion)
             duringQuestion();
         if (answers.isEmpty()) {

@@ -178,7 +178,7 @@ TEST_F(ServiceConnection, AFileChunkBelongsToNoImport) {
     entry->document()->add("0=AA");
     serve([&](TFormZQD640Serwis& w) {
         const QStringList before = entry->document()->toStringList();
-        for (const QString data : {QStringLiteral("01"), QString()}) {
+        for (const QString& data : {QStringLiteral("01"), QString()}) {
             SCOPED_TRACE(data.toStdString());
             linkUi().ReceiveFileChunk(BuildFrame("43000000002DFF00" + data));
             EXPECT_EQ(entry->document()->toStringList(), before);
