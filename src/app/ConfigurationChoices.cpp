@@ -114,6 +114,13 @@ void ConfigurationChoices::ReadSettings() {
     RTFsDirectory = ReadDirectorySetting(QLatin1String(kRTFsDirectory));
 }
 
+void ConfigurationChoices::Load() {
+    QDir::setCurrent(m_exeDirectory);
+    ReadSettings();
+    for (QString* directory : {&ZQDsDirectory, &TXTsDirectory, &RTFsDirectory})
+        DisplayPath(*directory);
+}
+
 void ConfigurationChoices::Write(const QString& stamp) const {
     WriteLanguageDirectory(LanguageDirectory);
     WriteDirectorySetting(QLatin1String(kZQDsDirectory), ZQDsDirectory);

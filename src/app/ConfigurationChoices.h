@@ -43,6 +43,11 @@ public:
     // Reads what the dialog shows: the language directory, the list of
     // languages (with the check rule run once) and the three directories.
     void ReadSettings();
+    // What the program works with, read as the dialog reads it to show it:
+    // relative paths mean the program directory from here on, the settings
+    // are read, and each working directory takes the clean form it is shown
+    // in. The program starts with this, without building the dialog.
+    void Load();
     // Writes all five values, whichever pages were shown.
     void Write(const QString& stamp) const;
 

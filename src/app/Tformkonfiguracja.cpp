@@ -5,7 +5,6 @@
 #include "app/WindowTranslation.h"
 #include "platform/ModalDialogs.h"
 
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -172,10 +171,7 @@ void TFormKonfiguracja::FormCreate() {
     PanelMiasto->setVisible(false);
     PageControl->setTabVisible(PageControl->indexOf(TabSheetEnglishUnits), false);
 
-    // Relative paths everywhere in the program mean the program directory.
-    QDir::setCurrent(FChoices.ExeDirectory());
-
-    FChoices.ReadSettings();
+    FChoices.Load();
     PanelBaza->setText(FChoices.DisplayPath(FChoices.LanguageDirectory));
     fillLanguageList();
 

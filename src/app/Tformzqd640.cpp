@@ -504,7 +504,6 @@ void TFormZQD640::FormCreate() {
         ShowFirstStartStampPage();
 
     IncrementStartCounter();
-    CreatePrintPreview();
 }
 
 void TFormZQD640::readCommandLine() {

@@ -32,6 +32,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 
+class ConfigurationChoices;
 class DeviceTree;
 struct Environment;
 class MeasurementDocument;
@@ -122,6 +123,8 @@ public:
 
     // --- configuration, languages, about ------------------------------------
     void MenuItemBazaClick(QObject* sender = nullptr);
+    // The working directories chosen, and the language when it is new.
+    void UseConfiguration(const ConfigurationChoices& choices, bool newLanguage);
     void ApplyLanguage();
     void MenuItemInfoClick();
     void MenuItemDistributorsClick();
@@ -179,8 +182,10 @@ public:
     const QString& comName() const { return FComName; }
     bool underlineDescriptions() const;
     QString zqdDirectory() const { return FZQDsDirectory; }
-    // The print engine of the protocol, from start-up to shut-down.
-    TPrintPreview* printPreview() const { return FPrintPreview; }
+    // The print engine of the protocol, made on first use and kept until
+    // shut-down (null after it): making it loads the system's printing
+    // support and asks for its printers, which a start need not wait for.
+    TPrintPreview* printPreview();
     bool portOpen() const;
     // The command-line device path given with "COMPORT=", empty when none.
     const QString& extraComPort() const { return FExtraComPort; }
@@ -278,7 +283,6 @@ private:
     void ReleaseComPorts();
     void ReleaseUsbMonitor();
     void ReleasePrintPreview();
-    void CreatePrintPreview();
     // The memory commands' confirmation ("Yes" only), the queueing of their
     // request, and the start of sending.
     bool ConfirmMemoryFunction(const QString& key);

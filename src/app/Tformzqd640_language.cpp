@@ -1,5 +1,6 @@
 #include "app/Tformzqd640.h"
 
+#include "app/ConfigurationChoices.h"
 #include "app/Distributors.h"
 #include "app/LineBreaks.h"
 #include "app/Locales.h"
@@ -76,18 +77,28 @@ bool TFormZQD640::HasDistributors() const {
 void TFormZQD640::MenuItemBazaClick(QObject* sender) {
     // Without a sender this is the start-up, inside FormCreate.
     const BusyLanguage busy(sender == nullptr);
+    if (!sender) {
+        // Nothing shows the dialog at the start: what it would read is read
+        // without building it.
+        ConfigurationChoices choices(GetExeDirectory());
+        choices.Load();
+        UseConfiguration(choices, true);
+        return;
+    }
     const OneUseWindow<TFormKonfiguracja> dialog(&FormKonfiguracja, this, false, QString(),
                                                  QString());
     const QString previousLanguage = ReadLanguageDirectory();
-    if (sender && modal::run(*dialog) != QDialog::Accepted)
+    if (modal::run(*dialog) != QDialog::Accepted || !dialog)
         return;
-    if (!dialog)
-        return;
-    FZQDsDirectory = dialog->FZQDsDirectory();
-    FTXTsDirectory = dialog->FTXTsDirectory();
-    FRTFsDirectory = dialog->FRTFsDirectory();
+    UseConfiguration(dialog->choices(), dialog->FLanguageDirectory() != previousLanguage);
+}
+
+void TFormZQD640::UseConfiguration(const ConfigurationChoices& choices, bool newLanguage) {
+    FZQDsDirectory = choices.ZQDsDirectory;
+    FTXTsDirectory = choices.TXTsDirectory;
+    FRTFsDirectory = choices.RTFsDirectory;
     SetDirectories(FTXTsDirectory, FZQDsDirectory, FRTFsDirectory);
-    if (dialog->FLanguageDirectory() != previousLanguage || !sender) {
+    if (newLanguage) {
         const WaitCursor wait;
         ApplyLanguage();
         FSelectedNode = nullptr;

@@ -6,12 +6,15 @@
 #include "platform/TextLines.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
 namespace {
 
 TLanguage theLanguage;
+
+constexpr qint64 kBusyEventsMs = 10;
 
 int parseLocaleId(const QByteArray& header) {
     const qsizetype tab = header.indexOf('\t');
@@ -87,6 +90,9 @@ void TLanguage::LoadFromBytes(const QByteArray& bytes) {
         return;
     int codePage = codepage::kProgram;
     int current = -1;
+    // While busy the event loop runs now and then, not on every line: a
+    // turn of it costs more than reading many lines.
+    QElapsedTimer sinceEvents;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QByteArray decoded = TCrypt::Decode(lines[i]);
         if (i == 0) {
@@ -108,8 +114,11 @@ void TLanguage::LoadFromBytes(const QByteArray& bytes) {
                 }
             }
         }
-        if (m_busy && QCoreApplication::instance())
+        if (m_busy && QCoreApplication::instance() &&
+            (!sinceEvents.isValid() || sinceEvents.elapsed() >= kBusyEventsMs)) {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sinceEvents.start();
+        }
     }
     m_current = -1;
 }

@@ -23,10 +23,13 @@
 // The protocol printout and its preview, and the recorded reports, which
 // the report editor edits, prints and previews.
 
-void TFormZQD640::CreatePrintPreview() {
-    FPrintPreview = new TPrintPreview(ProgramPrintDevice());
-    FProtocolPrinter = new ProtocolPrinter(*FLangTexts);
-    FProtocolPrinter->attachTo(*FPrintPreview);
+TPrintPreview* TFormZQD640::printPreview() {
+    if (!FPrintPreview && !FDestroyed) {
+        FPrintPreview = new TPrintPreview(ProgramPrintDevice());
+        FProtocolPrinter = new ProtocolPrinter(*FLangTexts);
+        FProtocolPrinter->attachTo(*FPrintPreview);
+    }
+    return FPrintPreview;
 }
 
 void TFormZQD640::ReleasePrintPreview() {
@@ -37,7 +40,7 @@ void TFormZQD640::ReleasePrintPreview() {
 }
 
 void TFormZQD640::MenuItemPrintClick(QObject* sender) {
-    if (!FShownNode || !FPrintPreview)
+    if (!FShownNode || !printPreview())
         return;
     const TreeNode* node = asNode(FShownNode);
     const MeasurementDocument* doc = node ? node->document() : nullptr;
