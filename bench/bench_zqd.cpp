@@ -118,6 +118,26 @@ void BM_WriteScrambled(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteScrambled)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The same write without what the save adds for safety (the flush to the
+// disk and the rename over the old file), to tell the program's share of
+// BM_WriteScrambled from the disk's: the fsync's time depends on the disk
+// and on what else it has to write.
+void BM_WriteScrambledWithoutSync(benchmark::State& state) {
+    recordedRun();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("PRZEBIEG.zqd");
+    for (auto _ : state) {
+        const QByteArray bytes = MeasurementFile::encode(recordedRun());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+            file.write(bytes) != bytes.size())
+            state.SkipWithError("the file could not be written");
+    }
+    state.SetBytesProcessed(state.iterations() * documentBytes());
+    goalCounter(state, state.iterations() * documentBytes());
+}
+BENCHMARK(BM_WriteScrambledWithoutSync)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 void BM_ReadScrambled(benchmark::State& state) {
     const QByteArray file = MeasurementFile::encode(recordedRun());
     for (auto _ : state)
