@@ -34,6 +34,17 @@ int u8(const QByteArray& b, int i) {
     return i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
 }
 
+// Waits until `until` and not longer: a sleep ends tens of microseconds
+// late when the system is slow to wake the thread, which at the scanner's
+// speed is several bytes' time a wait; the last stretch is spun instead.
+void waitUntil(Clock::time_point until) {
+    constexpr auto kSpin = std::chrono::microseconds(150);
+    if (until - Clock::now() > kSpin)
+        std::this_thread::sleep_until(until - kSpin);
+    while (Clock::now() < until)
+        std::this_thread::yield();
+}
+
 } // namespace
 
 QByteArray Frame(const QByteArray& payload) {
@@ -625,7 +636,7 @@ void Simulator::ChargeRequest(qsizetype bytes) {
         return;
     const auto start = std::max(m_inputSince, m_receivedUntil);
     m_receivedUntil = start + std::chrono::microseconds(bytes * 10 * 1000000 / rate);
-    std::this_thread::sleep_until(m_receivedUntil);
+    waitUntil(m_receivedUntil);
 }
 
 void Simulator::WritePaced(const QByteArray& bytes) {
@@ -645,8 +656,7 @@ void Simulator::WritePaced(const QByteArray& bytes) {
     while (done < bytes.size()) {
         const qsizetype n = std::min<qsizetype>(piece, bytes.size() - done);
         if (rate > 0)
-            std::this_thread::sleep_until(
-                start + std::chrono::microseconds((done + n) * 10 * 1000000 / rate));
+            waitUntil(start + std::chrono::microseconds((done + n) * 10 * 1000000 / rate));
         qsizetype sent = 0;
         while (sent < n) {
             const ssize_t w = ::write(master, bytes.constData() + done + sent, size_t(n - sent));
