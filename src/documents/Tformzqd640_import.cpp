@@ -21,23 +21,25 @@ constexpr qint64 kImportProgressMs = 150;
 // The progress bar paints itself at once when its value changes; for every
 // chunk that would cost the import more than the chunk's own handling. It
 // moves a few times a second, to the latest value; -1 ends the showing.
+// Even then it is painted once this reply's handling has returned, that is
+// while the next chunk's request is on the line rather than before it goes.
 void TFormZQD640::ShowImportProgress(int percent) {
     if (percent < 0) {
         FImportProgressPending = -1;
-        return;
-    }
-    if (!FImportProgressShown.isValid() || FImportProgressShown.elapsed() >= kImportProgressMs) {
-        FImportProgressPending = -1;
-        SetProgress(percent);
-        FImportProgressShownValue = percent;
-        FImportProgressShown.start();
         return;
     }
     const bool scheduled = FImportProgressPending >= 0;
     FImportProgressPending = percent;
     if (scheduled)
         return;
-    QTimer::singleShot(kImportProgressMs - FImportProgressShown.elapsed(), this, [this] {
+    const qint64 wait = FImportProgressShown.isValid()
+                            ? qMax<qint64>(0, kImportProgressMs - FImportProgressShown.elapsed())
+                            : 0;
+    // A value due now shows over whatever the bar holds; one held back
+    // shows only over the value shown last.
+    if (wait == 0)
+        FImportProgressShownValue = ProgressBar->value();
+    QTimer::singleShot(wait, this, [this] {
         // Nothing to show once the import has ended, or when the bar was
         // set otherwise since (the end of the connection hides it).
         const int pending = FImportProgressPending;

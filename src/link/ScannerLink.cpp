@@ -378,21 +378,25 @@ void ScannerLink::SendRequest(const QString& frame) {
 
     FCurrentRequest = frame.left(frame.size() / 2 * 2);
     const QString code = FrameCode(FCurrentRequest);
-    const QString status = StatusText(FCurrentRequest);
     // An import can be aborted, and so can the wait for a scanner that keeps
     // saying it is busy.
     const bool abortable =
         code == ZqdCode::REQ_FILE || (!m_busyRequest.isEmpty() && m_busyRequest == FCurrentRequest);
+    // The request goes first and the window follows while it is on the
+    // line: making the busy window's text and showing it would otherwise
+    // add their time to every exchange. The completion is handled only once
+    // this returns.
+    if (FCurrentRequest.size() >= 2) {
+        const qint64 timeout =
+            RequestTimeout(FCurrentRequest, FReadTimeout, FServiceMode, m_ui.SystemImageBytes());
+        m_waiter.Start(m_port.get(), static_cast<int>(qMin<qint64>(timeout, INT_MAX)),
+                       FCurrentRequest);
+    }
+    const QString status = StatusText(FCurrentRequest);
     if (!m_ui.ConnectingWindowExists() && !(FServiceMode && code == ZqdCode::REQ_END))
         m_ui.ShowBusy(status, abortable);
     else
         m_ui.UpdateBusy(status, abortable);
-
-    if (FCurrentRequest.size() < 2)
-        return;
-    const qint64 timeout =
-        RequestTimeout(FCurrentRequest, FReadTimeout, FServiceMode, m_ui.SystemImageBytes());
-    m_waiter.Start(m_port.get(), static_cast<int>(qMin<qint64>(timeout, INT_MAX)), FCurrentRequest);
 }
 
 void ScannerLink::TakeIdleResult(const TExchangeResult& result) {
@@ -494,7 +498,9 @@ void ScannerLink::HandleReply() {
         return;
     }
 
-    if (request == StartRequest()) {
+    // The start request is made from a text of the language: built only
+    // for a request that can be one, not for every chunk of an import.
+    if (FrameCode(request) == ZqdCode::REQ_START && request == StartRequest()) {
         if (HandleStartReply(reply) && FRequestQueue.isEmpty()) {
             m_ui.CloseBusy();
             if (FServiceMode && m_ui.ServiceWindowShown())
