@@ -12,75 +12,127 @@
 #include "link/Hexascii.h"
 
 #include <QByteArrayView>
-#include <QHash>
 #include <QString>
+#include <QStringView>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
 
-// The document's keys looked up in one pass, without copying a line, so
-// that checking hundreds of numbered keys costs less than the decoding.
-// The decoders write their keys in one letter case, which the checks use.
-class Keys {
-public:
-    explicit Keys(const MeasurementDocument& doc) {
-        m_keys.reserve(doc.count());
-        for (int i = 0; i < doc.count(); ++i) {
-            const QStringView line(doc.at(i));
-            const qsizetype eq = line.indexOf(QLatin1Char('='));
-            if (line.startsWith(QLatin1Char('[')) || eq < 0)
-                continue;
-            Key& k = m_keys[line.first(eq)];
-            if (k.count++ == 0)
-                k.value = line.sliced(eq + 1);
-        }
-    }
-    int count(const QString& key) const { return m_keys.value(key).count; }
-    bool has(const QString& key) const { return m_keys.contains(key); }
-    QString value(const QString& key) const { return m_keys.value(key).value.toString(); }
+// The checks read the document's lines in one pass, without a copy or a
+// table of every key: the run decoder writes hundreds of numbered keys, and
+// anything allocated per key costs more under the sanitizers than the
+// decoding itself. The decoders write their keys in one letter case, which
+// the checks use.
 
-private:
-    struct Key {
-        int count = 0;
-        QStringView value;
-    };
-    QHash<QStringView, Key> m_keys;
-};
+// The number after `prefix` in a key, written as QString::number writes it
+// (no sign, no leading zero); -1 for any other key.
+int numberAfter(QStringView key, QLatin1StringView prefix) {
+    if (!key.startsWith(prefix) || key.size() == prefix.size() || key.size() - prefix.size() > 4 ||
+        (key[prefix.size()] == u'0' && key.size() > prefix.size() + 1))
+        return -1;
+    int n = 0;
+    for (QChar c : key.sliced(prefix.size())) {
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return n;
+}
+
+// Calls `each` with the key and the value of every key line.
+template <typename Each> void forEachKey(const MeasurementDocument& doc, Each each) {
+    for (int i = 0; i < doc.count(); ++i) {
+        const QStringView line(doc.at(i));
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (line.startsWith(QLatin1Char('[')) || eq < 0)
+            continue;
+        each(line.first(eq), line.sliced(eq + 1));
+    }
+}
 
 void checkInspection(const MeasurementDocument& doc) {
     check(doc.count() > 0 && doc.at(0) == QLatin1String("[DIAGNOSTICIAN]"));
     check(doc.indexOfSection(QStringLiteral("DATA")) > 0);
-    const Keys keys(doc);
+    std::array<int, 10> locations{};
+    int testStatus = 0;
+    forEachKey(doc, [&](QStringView key, QStringView) {
+        const int n = numberAfter(key, QLatin1StringView("O2SLOCATION"));
+        if (n >= 1 && n <= 8)
+            ++locations[std::size_t(n)];
+        else if (key == QLatin1String("TESTSTATUS"))
+            ++testStatus;
+    });
     for (int n = 1; n <= 8; ++n)
-        check(keys.count(QStringLiteral("O2SLOCATION%1").arg(n)) == 1);
-    check(keys.count(QStringLiteral("TESTSTATUS")) == 1);
+        check(locations[std::size_t(n)] == 1);
+    check(testStatus == 1);
     check(doc.at(doc.count() - 1) == QLatin1String("USERDESCRIPTION="));
 }
 
 void checkRun(const MeasurementDocument& doc, bool hexFile) {
-    const Keys keys(doc);
+    // What each parameter's keys hold, by parameter number; 0 is unused and
+    // the last one only counts keys beyond the range.
+    struct Parameter {
+        int ids = 0;
+        int dataCounts = 0;
+        QStringView dataCount;
+        QStringView data;
+        bool hasData = false;
+        bool hasMin = false;
+        bool hasMax = false;
+    };
+    static std::array<Parameter, 258> parameters;
+    parameters.fill(Parameter{});
+    int counts = 0;
+    QStringView countValue;
+    forEachKey(doc, [&](QStringView key, QStringView value) {
+        if (!key.startsWith(QLatin1String("06")))
+            return;
+        if (key == QLatin1String("06COUNT")) {
+            if (counts++ == 0)
+                countValue = value;
+            return;
+        }
+        const auto numbered = [&](const char* prefix) {
+            const int n = numberAfter(key, QLatin1StringView(prefix));
+            return n >= 0 && n < int(parameters.size()) - 1 ? &parameters[std::size_t(n)] : nullptr;
+        };
+        if (Parameter* p = numbered("06ID")) {
+            ++p->ids;
+        } else if (Parameter* p = numbered("06DATACOUNT")) {
+            if (p->dataCounts++ == 0)
+                p->dataCount = value;
+        } else if (Parameter* p = numbered("06DATAMIN")) {
+            p->hasMin = true;
+        } else if (Parameter* p = numbered("06DATAMAX")) {
+            p->hasMax = true;
+        } else if (Parameter* p = numbered("06DATA")) {
+            if (!p->hasData)
+                p->data = value;
+            p->hasData = true;
+        }
+    });
     bool ok = false;
-    const int count = keys.value(QStringLiteral("06COUNT")).toInt(&ok);
-    check(ok && count >= 0 && count <= 255);
-    check(keys.count(QStringLiteral("06ID%1").arg(count)) == (count > 0 ? 1 : 0));
-    check(keys.count(QStringLiteral("06ID%1").arg(count + 1)) == 0);
+    const int count = countValue.toInt(&ok);
+    check(counts > 0 && ok && count >= 0 && count <= 255);
+    check(parameters[std::size_t(count)].ids == (count > 0 ? 1 : 0));
+    check(parameters[std::size_t(count) + 1].ids == 0);
     if (!hexFile)
         return;
     // Samples are hex digits, so backslash-n only ever ends one.
     for (int i = 1; i <= count; ++i) {
-        const int samples = keys.value(QStringLiteral("06DATACOUNT%1").arg(i)).toInt(&ok);
-        check(ok && samples >= 0);
-        const QString data = keys.value(QStringLiteral("06DATA%1").arg(i));
+        const Parameter& p = parameters[std::size_t(i)];
+        const int samples = p.dataCount.toInt(&ok);
+        check(p.dataCounts > 0 && ok && samples >= 0);
         if (samples == 0)
-            check(data == QLatin1String("\\n"));
+            check(p.data == QLatin1String("\\n"));
         else
-            check(data.count(QLatin1String("\\n")) == samples &&
-                  data.endsWith(QLatin1String("\\n")));
-        check(keys.has(QStringLiteral("06DATAMIN%1").arg(i)) ==
-              keys.has(QStringLiteral("06DATAMAX%1").arg(i)));
+            check(p.data.count(QLatin1String("\\n")) == samples &&
+                  p.data.endsWith(QLatin1String("\\n")));
+        check(p.hasMin == p.hasMax);
     }
 }
 
