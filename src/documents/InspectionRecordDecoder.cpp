@@ -109,8 +109,16 @@ void InspectionRecordDecoder::Decode(const QString& file, MeasurementDocument& d
         for (int i = 0; i < codeCount; ++i) {
             const QStringView code =
                 Digits(rest, qsizetype(i) * kTroubleCodeBytes, kTroubleCodeBytes);
-            codes << Hex(code, 5, 1) + QStringLiteral("h\t") + Text(code, 0, 5) +
-                         QLatin1Char('\t') + Text(code, 6, 96);
+            const QString name = Text(code, 0, 5);
+            const QString description = Text(code, 6, 96);
+            QString line;
+            line.reserve(4 + name.size() + 1 + description.size());
+            line += Digits(code, 5, 1);
+            line += QLatin1String("h\t");
+            line += name;
+            line += QLatin1Char('\t');
+            line += description;
+            codes << line;
         }
     }
     WriteStoredDtcs(&doc, codes);

@@ -4,9 +4,19 @@
 
 #include <QString>
 
+#include <charconv>
+
 // The key of a numbered item: "ECM" and 2 give "ECM2".
 inline QString NumberedKey(const char* key, int n) {
-    return QString::fromLatin1(key) + QString::number(n);
+    // In one allocation: a record's numbered keys are made by the hundred.
+    char digits[12];
+    const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    QString out;
+    const QLatin1StringView name(key);
+    out.reserve(name.size() + (end - digits));
+    out += name;
+    out += QLatin1StringView(digits, end - digits);
+    return out;
 }
 
 // A measurement document: an ordered list of section lines "[NAME]" and

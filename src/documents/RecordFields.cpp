@@ -3,11 +3,10 @@
 #include "platform/CodePage.h"
 #include "platform/HexDigits.h"
 
-#include <QByteArray>
+#include <QByteArrayView>
+#include <QVarLengthArray>
 
 namespace recordfields {
-
-namespace {} // namespace
 
 QStringView Digits(QStringView hex, qsizetype offset, qsizetype size) {
     if (offset < 0 || size <= 0)
@@ -48,15 +47,16 @@ int Number(QStringView hex, qsizetype offset, qsizetype size, int absent) {
 
 QString Text(QStringView hex, qsizetype offset, qsizetype size) {
     const QStringView digits = Digits(hex, offset, size);
-    QByteArray bytes;
-    bytes.reserve(digits.size() / 2 + 1);
+    // Fields are short: their bytes stay on the stack on their way to text,
+    // and a field beyond the record's end costs no allocation at all.
+    QVarLengthArray<char, 128> bytes;
     for (qsizetype i = 0; i < digits.size(); i += 2) {
         const int v = PairValue(digits.mid(i, 2));
         if (v <= 0 || v == 0xFF)
             break;
         bytes.append(static_cast<char>(v));
     }
-    return codepage::decode(bytes);
+    return codepage::decode(QByteArrayView(bytes.constData(), bytes.size()));
 }
 
 } // namespace recordfields

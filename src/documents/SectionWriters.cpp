@@ -17,7 +17,13 @@ QString key(const char* name) {
 }
 
 void append(MeasurementDocument* doc, const QString& k, const QString& value) {
-    doc->add(k + QLatin1Char('=') + value);
+    // Made in one allocation: a record writes hundreds of these lines.
+    QString line;
+    line.reserve(k.size() + 1 + value.size());
+    line += k;
+    line += QLatin1Char('=');
+    line += value;
+    doc->add(line);
 }
 
 void append(MeasurementDocument* doc, const QString& k, int value) {
