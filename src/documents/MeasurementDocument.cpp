@@ -19,6 +19,15 @@ QString ValueOfLine(const QString& line) {
     return eq < 0 ? QString() : line.mid(eq + 1);
 }
 
+QString KeyLine(QStringView key, QStringView value) {
+    QString line;
+    line.reserve(key.size() + 1 + value.size());
+    line += key;
+    line += QLatin1Char('=');
+    line += value;
+    return line;
+}
+
 int MeasurementDocument::indexOfKey(const QString& key) const {
     for (int i = 0; i < count(); ++i) {
         const QString& line = at(i);
@@ -37,9 +46,9 @@ void MeasurementDocument::setValue(const QString& key, const QString& value) {
     const int i = indexOfKey(key);
     if (!value.isEmpty()) {
         if (i < 0)
-            add(key + QLatin1Char('=') + value);
+            add(KeyLine(key, value));
         else
-            set(i, key + QLatin1Char('=') + value);
+            set(i, KeyLine(key, value));
     } else if (i >= 0) {
         removeAt(i);
     }

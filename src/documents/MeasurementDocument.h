@@ -58,3 +58,5 @@ public:
 // The key and value of a key line, split at its first "=".
 QString KeyOfLine(const QString& line);
 QString ValueOfLine(const QString& line);
+// The line "key=value", made in one allocation: records write hundreds.
+QString KeyLine(QStringView key, QStringView value);

@@ -11,7 +11,7 @@ namespace {
 using namespace recordfields;
 
 void append(MeasurementDocument& doc, const QString& key, const QString& value) {
-    doc.add(key + QLatin1Char('=') + value);
+    doc.add(KeyLine(key, value));
 }
 
 // Whether a sample of that value type and with that many value bytes is

@@ -17,13 +17,7 @@ QString key(const char* name) {
 }
 
 void append(MeasurementDocument* doc, const QString& k, const QString& value) {
-    // Made in one allocation: a record writes hundreds of these lines.
-    QString line;
-    line.reserve(k.size() + 1 + value.size());
-    line += k;
-    line += QLatin1Char('=');
-    line += value;
-    doc->add(line);
+    doc->add(KeyLine(k, value));
 }
 
 void append(MeasurementDocument* doc, const QString& k, int value) {
