@@ -99,10 +99,13 @@ void TFormZQD640::ReceiveFileChunk(const QString& reply) {
 
     SetProgress(0);
     // The bar paints itself with every value; a small file would spend more
-    // time painting its join and decoding than doing them.
+    // time painting its join and decoding than doing them. So the bar shows
+    // only once they have lasted long enough for anyone to see it, and then
+    // a few times a second; it goes when the document is there.
     QElapsedTimer painted;
+    painted.start();
     const auto showProgress = [this, &painted](int p) {
-        if (painted.isValid() && painted.elapsed() < kImportProgressMs && p != 100)
+        if (painted.elapsed() < kImportProgressMs)
             return;
         SetProgress(p);
         painted.start();
