@@ -67,36 +67,53 @@ ConfigurationChoices::ScanLanguageFiles(const QString& dataDirectory) {
 }
 
 ConfigurationChoices::ConfigurationChoices(const QString& exeDirectory)
-    : m_exeDirectory(cleanAbsolute(exeDirectory)) {
-    m_languageFiles = ScanLanguageFiles(m_exeDirectory + QStringLiteral("/Data"));
-    const QString stored = ReadLanguageDirectory();
-    if (stored.isEmpty()) {
-        const auto findLocale = [this](int id) {
-            for (int i = 0; i < m_languageFiles.size(); ++i) {
-                if (m_languageFiles[i].localeId == id)
-                    return i;
-            }
-            return -1;
-        };
-        const int language = locales::startLanguageId();
-        int found = language != 0 ? findLocale(language) : -1;
-        if (found < 0)
-            found = findLocale(0x0809);
-        if (found >= 0) {
-            m_languageIndex = found;
-            const QString dir = QFileInfo(m_languageFiles[found].path).path();
-            WriteLanguageDirectory(dir);
-            L->SetLanguage(dir);
-        }
-    } else {
-        const QString file = QDir::cleanPath(stored + QLatin1Char('/') + languageFileName());
+    : m_exeDirectory(cleanAbsolute(exeDirectory)), m_storedLanguage(ReadLanguageDirectory()) {
+    if (!m_storedLanguage.isEmpty())
+        return;
+    Scan();
+    const auto findLocale = [this](int id) {
         for (int i = 0; i < m_languageFiles.size(); ++i) {
-            if (m_languageFiles[i].path == file) {
-                m_languageIndex = i;
-                break;
-            }
+            if (m_languageFiles[i].localeId == id)
+                return i;
+        }
+        return -1;
+    };
+    const int language = locales::startLanguageId();
+    int found = language != 0 ? findLocale(language) : -1;
+    if (found < 0)
+        found = findLocale(0x0809);
+    if (found >= 0) {
+        m_languageIndex = found;
+        const QString dir = QFileInfo(m_languageFiles[found].path).path();
+        WriteLanguageDirectory(dir);
+        L->SetLanguage(dir);
+    }
+}
+
+void ConfigurationChoices::Scan() const {
+    if (m_scanned)
+        return;
+    m_scanned = true;
+    m_languageFiles = ScanLanguageFiles(m_exeDirectory + QStringLiteral("/Data"));
+    if (m_storedLanguage.isEmpty())
+        return;
+    const QString file = QDir::cleanPath(m_storedLanguage + QLatin1Char('/') + languageFileName());
+    for (int i = 0; i < m_languageFiles.size(); ++i) {
+        if (m_languageFiles[i].path == file) {
+            m_languageIndex = i;
+            break;
         }
     }
+}
+
+const QVector<ConfigurationChoices::LanguageFile>& ConfigurationChoices::LanguageFiles() const {
+    Scan();
+    return m_languageFiles;
+}
+
+int ConfigurationChoices::LanguageIndex() const {
+    Scan();
+    return m_languageIndex;
 }
 
 QString ConfigurationChoices::DisplayPath(QString& path) const {
@@ -130,6 +147,7 @@ void ConfigurationChoices::Write(const QString& stamp) const {
 }
 
 QVector<ConfigurationChoices::LanguageItem> ConfigurationChoices::LanguageItems() const {
+    Scan();
     QVector<LanguageItem> items;
     for (int i = 0; i < m_languageFiles.size(); ++i) {
         const QString name = locales::languageName(m_languageFiles[i].localeId);
@@ -143,6 +161,7 @@ QVector<ConfigurationChoices::LanguageItem> ConfigurationChoices::LanguageItems(
 }
 
 void ConfigurationChoices::ApplyCheckRule(QVector<LanguageItem>& items) {
+    Scan();
     const auto checked = std::count_if(items.cbegin(), items.cend(),
                                        [](const LanguageItem& item) { return item.checked; });
     if (checked != 1) {

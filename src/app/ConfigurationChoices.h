@@ -35,8 +35,8 @@ public:
     // empty or missing, -1 when it holds no number.
     static int ReadLocaleId(const QString& path);
 
-    // Scans the program directory's "Data" and, when no language is stored
-    // yet, chooses one (the start locale's language, else British English),
+    // When no language is stored yet, scans the program directory's "Data"
+    // and chooses one (the start locale's language, else British English),
     // stores it and loads it, so that the dialog opens in that language.
     explicit ConfigurationChoices(const QString& exeDirectory);
 
@@ -68,8 +68,8 @@ public:
     void ChooseDirectory(QString& directory, const QString& chosen) const;
 
     const QString& ExeDirectory() const { return m_exeDirectory; }
-    const QVector<LanguageFile>& LanguageFiles() const { return m_languageFiles; }
-    int LanguageIndex() const { return m_languageIndex; }
+    const QVector<LanguageFile>& LanguageFiles() const;
+    int LanguageIndex() const;
 
     QString LanguageDirectory;
     QString ZQDsDirectory;
@@ -78,6 +78,12 @@ public:
 
 private:
     QString m_exeDirectory;
-    QVector<LanguageFile> m_languageFiles;
-    int m_languageIndex = -1;
+    // The language files are looked for only when something needs them:
+    // the start of a program whose language is chosen does not.
+    void Scan() const;
+
+    QString m_storedLanguage; // as stored when this was made
+    mutable bool m_scanned = false;
+    mutable QVector<LanguageFile> m_languageFiles;
+    mutable int m_languageIndex = -1;
 };
