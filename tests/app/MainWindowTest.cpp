@@ -360,12 +360,16 @@ TEST_F(MainWindow, DebugModeCreatesOneLogAndAnnouncesItsDirectory) {
     EXPECT_EQ(Log, nullptr);
 }
 
+// The count waits until the window is up, and a window closed before that
+// still counts; neither way counts twice.
 TEST_F(MainWindow, EveryStartCountsOnce) {
-    const int afterFirst = ReadStartCounter();
-    EXPECT_EQ(afterFirst, 1);
+    EXPECT_TRUE(QTest::qWaitFor([] { return ReadStartCounter() == 1; }, 5000));
     window.reset();
+    EXPECT_EQ(ReadStartCounter(), 1) << "a start counted while the window was up counts once";
+
     window = std::make_unique<TFormZQD640>(QStringList{"zqd640"});
-    EXPECT_EQ(ReadStartCounter(), 2);
+    window.reset();
+    EXPECT_EQ(ReadStartCounter(), 2) << "a window closed at once counts as it goes";
 }
 
 TEST_F(MainWindow, ADeviceGivenOnTheCommandLineIsAPortChoiceThatIsRemembered) {
