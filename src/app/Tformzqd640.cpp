@@ -52,8 +52,6 @@ constexpr int kButtonWidth = 52;
 constexpr int kDropDownButtonWidth = 65;
 constexpr int kButtonHeight = 36;
 constexpr int kSeparatorWidth = 8;
-// When a start is counted: once the window has come up and the user has it.
-constexpr int kCountStartAfterMs = 1000;
 
 } // namespace
 
@@ -505,15 +503,6 @@ void TFormZQD640::FormCreate() {
     if (ReadStartCounter() == 0)
         ShowFirstStartStampPage();
 
-    // The count is written with the whole settings file and waits for the
-    // disk: the window comes up first. A window closed sooner counts then.
-    QTimer::singleShot(kCountStartAfterMs, this, [this] { CountStart(); });
-}
-
-void TFormZQD640::CountStart() {
-    if (FStartCounted)
-        return;
-    FStartCounted = true;
     IncrementStartCounter();
 }
 
@@ -553,7 +542,6 @@ void TFormZQD640::FormDestroy() {
     if (FDestroyed)
         return;
     FDestroyed = true;
-    CountStart();
     ReleaseComPorts();
     ReleasePrintPreview();
     // The connection (and the exchange it may still run) ends before the

@@ -65,8 +65,6 @@ public:
     // --- frame --------------------------------------------------------------
     void FormShow();
     void FormDestroy();
-    // Counts this start in the settings, once.
-    void CountStart();
     void SetDirectories(const QString& txtDirectory, const QString& zqdDirectory,
                         const QString& rtfDirectory);
     void SetProgress(int percent);
@@ -411,7 +409,6 @@ private:
     bool FFormShown = false;
     bool FExitConfirmed = false;
     bool FDestroyed = false;
-    bool FStartCounted = false;
     // Set while a document command reads or writes a file, so that no other
     // document command runs inside it (from a dialog's or a box's loop).
     bool FDocumentIoBusy = false;

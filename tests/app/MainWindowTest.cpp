@@ -360,16 +360,12 @@ TEST_F(MainWindow, DebugModeCreatesOneLogAndAnnouncesItsDirectory) {
     EXPECT_EQ(Log, nullptr);
 }
 
-// The count waits until the window is up, and a window closed before that
-// still counts; neither way counts twice.
 TEST_F(MainWindow, EveryStartCountsOnce) {
-    EXPECT_TRUE(QTest::qWaitFor([] { return ReadStartCounter() == 1; }, 5000));
+    const int afterFirst = ReadStartCounter();
+    EXPECT_EQ(afterFirst, 1);
     window.reset();
-    EXPECT_EQ(ReadStartCounter(), 1) << "a start counted while the window was up counts once";
-
     window = std::make_unique<TFormZQD640>(QStringList{"zqd640"});
-    window.reset();
-    EXPECT_EQ(ReadStartCounter(), 2) << "a window closed at once counts as it goes";
+    EXPECT_EQ(ReadStartCounter(), 2);
 }
 
 TEST_F(MainWindow, ADeviceGivenOnTheCommandLineIsAPortChoiceThatIsRemembered) {
