@@ -439,8 +439,6 @@ void TFormZQD640::connectCommands() {
             [this](QTreeWidgetItem* current) { TreeViewChange(current); });
     // A click selects the pressed row after it has become current.
     connect(TreeView, &QTreeWidget::itemSelectionChanged, this, [this] { SyncTreeHighlight(); });
-    connect(TreeViewData, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem*) { /* the data view's own selection changes nothing */ });
 }
 
 void TFormZQD640::FormCreate() {
