@@ -70,7 +70,11 @@ void PrefixCode::add(QByteArrayView word, unsigned char character) {
 }
 
 void PrefixCode::buildSteps() const {
-    m_stepBits = std::min(kStepBits, m_longest);
+    // The full width even when every code word is shorter: a look-up then
+    // yields several characters at once, which is what makes it pay. Cut
+    // to the longest word, a table of 4- to 6-bit words gave one character
+    // a look-up, no better than the walk.
+    m_stepBits = kStepBits;
     const int bits = m_stepBits;
     m_steps.assign(std::size_t(1) << bits, 0);
     for (std::size_t v = 0; v < m_steps.size(); ++v) {
