@@ -186,6 +186,20 @@ TEST(MeasurementFileRead, CompressedEdgeCasesThatAreNoDamage) {
     ASSERT_TRUE(MeasurementFile::decompress(compressedFile("31=01\r\n30=0\r\n32=1", 3, "\x60"),
                                             text, error));
     EXPECT_EQ(text, QByteArray("022"));
+    // The same over a stream long enough to be decoded by look-ups of
+    // several words at once, not bit by bit: every 0 bit is "0", every 1 "2".
+    QByteArray stream;
+    QByteArray expected;
+    for (int i = 0; i < 64; ++i) {
+        const auto byte = static_cast<unsigned char>(i * 37 + 11);
+        stream += static_cast<char>(byte);
+        for (int bit = 7; bit >= 0; --bit)
+            expected += (byte >> bit) & 1 ? '2' : '0';
+    }
+    ASSERT_TRUE(MeasurementFile::decompress(
+        compressedFile("31=01\r\n30=0\r\n32=1", static_cast<quint32>(expected.size()), stream),
+        text, error));
+    EXPECT_EQ(text, expected);
     // A word of other digits than 0 and 1 never matches and is no damage.
     ASSERT_TRUE(MeasurementFile::decompress(compressedFile("30=0\r\n31=1\r\n39=2", 2, "\x40"), text,
                                             error));
