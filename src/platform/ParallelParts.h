@@ -6,9 +6,20 @@
 #include <thread>
 #include <vector>
 
-// The threads a large piece of work may be split over: the machine's cores,
-// at most eight.
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+// The threads a large piece of work may be split over: the cores this
+// process may run on (a program pinned to two cores gains nothing from
+// eight threads), at most eight.
 inline int ParallelPartsAvailable() {
+#if defined(__linux__)
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        return std::clamp(CPU_COUNT(&allowed), 1, 8);
+#endif
     return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 }
 
