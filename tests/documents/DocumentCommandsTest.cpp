@@ -23,6 +23,7 @@
 #include <QQueue>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -516,6 +517,23 @@ TEST_F(DocumentCommands, TheReportIsExportedAsItsBytesWithoutChangingTheDocument
     window->MenuItemZapiszJakoClick(real::part<QAction>(*window, "MenuItemZapiszJako"));
     EXPECT_EQ(dialogs.asked.last().filter, u(kZqdFilter) + '|' + u(kRtfFilter));
     EXPECT_EQ(readAll(path("drugi.rtf")), report);
+
+    // And as a user clicks it in the drop-down of the Save tool button.
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->treeView()->setCurrentItem(node);
+    auto* button = real::part<QToolButton>(*window, "ToolButtonZapisz");
+    auto* item = real::part<QAction>(*window, "MenuItemPopupZapiszJakoRTF");
+    ASSERT_TRUE(real::toolButtonUsable(button));
+    dialogs.choose(path("trzeci"));
+    {
+        real::ModalSteps steps;
+        steps.choose(item);
+        real::clickToolButtonArrow(button);
+        EXPECT_TRUE(steps.finish());
+    }
+    EXPECT_EQ(dialogs.asked.last().filter, u(kRtfFilter));
+    EXPECT_EQ(readAll(path("trzeci.rtf")), report);
 
     EXPECT_EQ(pathOf(node), file);
     EXPECT_EQ(node->text(), "RAPORT.zqd");

@@ -13,6 +13,23 @@
 
 namespace {
 
+// Nothing may ever wait on a dialog nobody answers: whatever modal window is
+// still up after ten seconds is closed.
+class GiveUp {
+public:
+    GiveUp() {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [] {
+            if (QWidget* w = QApplication::activeModalWidget())
+                w->close();
+        });
+        m_timer.start(10000);
+    }
+
+private:
+    QTimer m_timer;
+};
+
 TEST(FileDialogs, FiltersTakeQtsFormAndNameTheirExtension) {
     EXPECT_EQ(filedialog::qtFilters("Pomiary (*.zqd)|*.zqd|Teksty|*.txt;*.csv"),
               QStringList({"Pomiary (*.zqd)", "Teksty (*.txt *.csv)"}));
@@ -73,14 +90,7 @@ protected:
             static_cast<QDialog*>(dialog)->accept(); // as its own button does
         });
         poll.start(10);
-        // Nothing may ever wait on a dialog nobody answers.
-        QTimer giveUp;
-        giveUp.setSingleShot(true);
-        QObject::connect(&giveUp, &QTimer::timeout, [] {
-            if (QWidget* w = QApplication::activeModalWidget())
-                w->close();
-        });
-        giveUp.start(10000);
+        const GiveUp giveUp;
         const filedialog::Result result = filedialog::run(request);
         EXPECT_TRUE(acted);
         return result;
@@ -142,13 +152,7 @@ TEST_F(RealFileDialog, AnOwnerThatGoesEndsItsDialog) {
         delete owner;
     });
     poll.start(10);
-    QTimer giveUp;
-    giveUp.setSingleShot(true);
-    QObject::connect(&giveUp, &QTimer::timeout, [] {
-        if (QWidget* w = QApplication::activeModalWidget())
-            w->close();
-    });
-    giveUp.start(10000);
+    const GiveUp giveUp;
     const filedialog::Result result = filedialog::run(request);
     EXPECT_TRUE(gone);
     EXPECT_FALSE(result.accepted);
