@@ -164,6 +164,12 @@ void TFormZQD640::buildWindow() {
     ProgressBar->setRange(0, 100);
     ProgressBar->setTextVisible(false);
     ProgressBar->setVisible(false);
+    // The status bar keeps the bar's height while it is hidden: otherwise
+    // every import, save and decoding would shift the whole window by a few
+    // pixels as the bar comes and goes, and lay it out and paint it again.
+    QSizePolicy keepRoom = ProgressBar->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    ProgressBar->setSizePolicy(keepRoom);
     progressLayout->addWidget(ProgressBar);
     StatusPanel2 = new QWidget(bar);
     StatusPanel2->setObjectName(QStringLiteral("StatusPanel2"));

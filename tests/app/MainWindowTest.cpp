@@ -30,6 +30,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -163,6 +164,25 @@ TEST_F(MainWindow, ProgressBarShowsMovesAndHides) {
     EXPECT_EQ(changes.count(), 1);
     window->SetProgress(0);
     EXPECT_TRUE(bar->isHidden());
+}
+
+// The bar comes and goes with every import, save and decoding; the window
+// around it must not shift as it does.
+TEST_F(MainWindow, ProgressBarLeavesTheWindowsLayoutAlone) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QWidget* central = window->centralWidget();
+    const QRect shown = central->geometry();
+    const int barHeight = window->statusBar()->height();
+    window->SetProgress(40);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(central->geometry(), shown);
+    EXPECT_EQ(window->statusBar()->height(), barHeight);
+    EXPECT_TRUE(window->progressBar()->isVisible());
+    window->SetProgress(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(central->geometry(), shown);
+    EXPECT_EQ(window->statusBar()->height(), barHeight);
 }
 
 TEST_F(MainWindow, StatusTextWarnsFromTheRootDocumentsMemoryUse) {
