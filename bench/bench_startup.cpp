@@ -5,7 +5,9 @@
 // start of the process until its window is up and the event loop has
 // nothing left to do. Both are the same executable, so loading it costs
 // them the same. Counter to_minimal_window: the program's time over the
-// minimal window's; the goal is 1.2 or less.
+// minimal window's, each program start paired with a minimal one started
+// beside it, so that both are timed under the same load of the machine;
+// the goal is 1.2 or less.
 #include "app/Rejestr.h"
 #include "app/Tformzqd640.h"
 #include "link/Comportlist.h"
@@ -89,31 +91,41 @@ double runOnce(const char* kind) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
-double g_minimalSeconds = 0;
-
-double runAll(benchmark::State& state, const char* kind) {
-    double total = 0;
+void BM_StartMinimalWindow(benchmark::State& state) {
     for (auto _ : state) {
-        const double seconds = runOnce(kind);
+        const double seconds = runOnce("minimal");
         if (seconds < 0) {
             state.SkipWithError("the child did not start");
-            return 0;
+            return;
         }
         state.SetIterationTime(seconds);
-        total += seconds;
     }
-    return total / double(state.iterations());
-}
-
-void BM_StartMinimalWindow(benchmark::State& state) {
-    g_minimalSeconds = runAll(state, "minimal");
 }
 BENCHMARK(BM_StartMinimalWindow)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
+// Against a minimal window timed in another repetition, minutes apart, the
+// ratio followed the machine's load more than the program: the same build
+// read anywhere from 1.2 to 1.6. Each program start is paired with a
+// minimal one, the two taking turns at going first.
 void BM_StartProgram(benchmark::State& state) {
-    const double seconds = runAll(state, "program");
-    if (g_minimalSeconds > 0 && seconds > 0)
-        state.counters["to_minimal_window"] = seconds / g_minimalSeconds;
+    double program = 0;
+    double minimal = 0;
+    bool minimalFirst = true;
+    for (auto _ : state) {
+        const double before = minimalFirst ? runOnce("minimal") : 0;
+        const double seconds = runOnce("program");
+        const double after = minimalFirst ? 0 : runOnce("minimal");
+        minimalFirst = !minimalFirst;
+        if (seconds < 0 || before < 0 || after < 0) {
+            state.SkipWithError("the child did not start");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        program += seconds;
+        minimal += before + after;
+    }
+    if (minimal > 0)
+        state.counters["to_minimal_window"] = program / minimal;
 }
 BENCHMARK(BM_StartProgram)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 

@@ -27,8 +27,11 @@ int parseLocaleId(const QByteArray& header) {
 // "\r" and then "\n" written as two characters become line breaks; one "|"
 // at the very end protects the blanks before it from the trimming.
 QString convertValue(QString value) {
-    value.replace(QLatin1String("\\r"), QLatin1String("\r"));
-    value.replace(QLatin1String("\\n"), QLatin1String("\n"));
+    // Most texts hold no backslash; they need no search for the pairs.
+    if (value.contains(QLatin1Char('\\'))) {
+        value.replace(QLatin1String("\\r"), QLatin1String("\r"));
+        value.replace(QLatin1String("\\n"), QLatin1String("\n"));
+    }
     if (value.endsWith(QLatin1Char('|')))
         value.chop(1);
     return value;

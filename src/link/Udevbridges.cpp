@@ -73,7 +73,10 @@ QList<UsbBridgeInfo> UdevUsbBridges::Bridges() {
         byPath.insert(info.path, out.size());
         out.append(info);
     });
-    // A bridge that a kernel driver serves has a tty below it.
+    // A bridge that a kernel driver serves has a tty below it. Without any
+    // USB device no tty can belong to one, and the ttys are not looked at.
+    if (out.isEmpty())
+        return out;
     ForEachTtyWithDevice(m_context, [&](udev_device* device) {
         udev_device* usb = LdUdevDeviceGetParentWithSubsystemDevtype(device, "usb", "usb_device");
         if (!usb)
