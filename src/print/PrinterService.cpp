@@ -110,8 +110,8 @@ bool PrinterService::isPrinting() const {
 }
 
 void PrinterService::setTitle(const QString& title) {
-    if (printerCount() > 0)
-        m_printer->setDocName(title);
+    // Also without a printer: the print dialog names a PDF file after it.
+    m_printer->setDocName(title);
 }
 
 QPainter* PrinterService::beginDoc() {

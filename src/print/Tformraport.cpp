@@ -5,8 +5,8 @@
 #include "platform/MessageBoxes.h"
 #include "platform/ModalDialogs.h"
 #include "platform/WaitCursor.h"
-#include "print/MarginsDialog.h"
 #include "platform/WindowRelease.h"
+#include "print/MarginsDialog.h"
 #include "print/PrintIcons.h"
 #include "print/PrinterService.h"
 #include "print/Tformpreview.h"
@@ -710,12 +710,12 @@ void TFormRaport::MenuItemPrintClick() {
     int pageCount = Paginate();
     const bool selection = RichEditQorv->textCursor().hasSelection();
     PrintRangeChoice choice;
+    PrintEngine->SetTitle(BaseCaption + QStringLiteral(" ") + FileName);
     if (!PrintEngine->PrintPagesDialog(DialogOwner(), 1, pageCount, selection, choice))
         return;
     bool printed = false;
     {
         const WaitCursor wait;
-        PrintEngine->SetTitle(BaseCaption + QStringLiteral(" ") + FileName);
         if (choice.range == PrintRangeChoice::Range::Selection && selection) {
             PrintSelection();
             printed = true;

@@ -90,6 +90,7 @@ void TFormZQD640::MenuItemPrintClick(QObject* sender) {
 
     int from = 1;
     int to = pageCount;
+    FPrintPreview->SetTitle(windowTitle());
     if (!FPrintPreview->PrintRangeDialog(this, from, to))
         return;
     // Another printer or paper chosen in the dialog breaks the pages anew:
@@ -97,7 +98,6 @@ void TFormZQD640::MenuItemPrintClick(QObject* sender) {
     to = FPrintPreview->CountPages();
     {
         const WaitCursor wait;
-        FPrintPreview->SetTitle(windowTitle());
         FPrintPreview->Print(false, from, to - from + 1);
     }
     FPrintPreview->device().jobFinished();

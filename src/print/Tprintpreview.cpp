@@ -197,8 +197,10 @@ bool TPrintPreview::PrintPagesDialog(QWidget* owner, int from, int to, bool sele
 }
 
 void TPrintPreview::SetTitle(const QString& title) {
-    if (hasPrinter())
-        m_device.setTitle(title);
+    // Named before the print dialog too, with or without a printer: the
+    // dialog offers a PDF file named after the job, and a title left from
+    // the last job would name one vehicle's file after another.
+    m_device.setTitle(title);
 }
 
 int TPrintPreview::HasPrinters() const {

@@ -142,6 +142,26 @@ TEST_F(PrintCommands, CancellingThePrintDialogPrintsNothing) {
     EXPECT_EQ(device.begins, 0);
 }
 
+// Without a printer the dialog offers a PDF file named after the job: the
+// job must carry this document's name by then, not the one printed before.
+TEST_F(PrintCommands, TheJobIsNamedBeforeThePrintDialogEvenWithoutAPrinter) {
+    SmallPrinter device;
+    device.printers = 0;
+    device.toFile = true;
+    QString titleInDialog;
+    device.dialog = [&device, &titleInDialog](QWidget*, int, int) {
+        titleInDialog = device.title;
+        return false;
+    };
+    makeWindow(&device);
+    open(LoadFixture("long-stamp.zqd"));
+    device.title = QStringLiteral("inny pojazd.zqd");
+    real::part<QToolButton>(*window, "ToolButtonDrukuj")->click();
+    EXPECT_EQ(device.dialogs, 1);
+    EXPECT_EQ(titleInDialog, window->windowTitle());
+    EXPECT_EQ(device.begins, 0) << "cancelled in the dialog";
+}
+
 TEST_F(PrintCommands, ThePagesAreCountedAgainWhenThePrintDialogChangesThePaper) {
     SmallPrinter device;
     // The user picks a paper half as high: the protocol needs more sheets.

@@ -453,8 +453,10 @@ TEST_F(ReportEditor, PrintsTheChosenPagesOfThePagesCountedAfterTheDialog) {
     ASSERT_GE(pages, 4);
 
     // Pages 2 and 3.
-    printer.rangeDialog = [](QWidget* owner, int, int, bool, PrintRangeChoice& choice) {
+    printer.rangeDialog = [this](QWidget* owner, int, int, bool, PrintRangeChoice& choice) {
         EXPECT_NE(owner, nullptr);
+        // The dialog names a PDF file after the job: named already.
+        EXPECT_EQ(printer.title, "Raport BezNazwy");
         choice = PrintRangeChoice{PrintRangeChoice::Range::PageRange, 2, 3};
         return true;
     };
