@@ -409,4 +409,21 @@ TEST(ExtendedChartLanguage, TheShippedEnglishTranslatesTheWindowAndItsOptions) {
     EXPECT_EQ(options.LabelBrightness->text(), "Charts (brightness)");
 }
 
+// Polish is the design language, but a few design captions are not Polish;
+// the shipped Polish file names them.
+TEST(ExtendedChartLanguage, TheShippedPolishLeavesNoEnglishCaption) {
+    struct Unload {
+        ~Unload() { L->Unload(); }
+    } unload;
+    L->LoadFromFile(QStringLiteral(ZQD_BUILT_DATA "/Polski/zqd640.lng"));
+    ASSERT_GT(L->TextCount(), 0);
+
+    TFormWykres chart(nullptr, "", "", "", "", nullptr, 0, "Obroty silnika", "RPM", "", 0, 1,
+                      "0.000");
+    EXPECT_EQ(chart.MenuItemLock->title(), "&Zablokuj");
+    EXPECT_EQ(chart.MenuItemUnlock->text(), "Odblokuj");
+    TFormWykresOpcje options(nullptr);
+    EXPECT_EQ(options.LabelCzasPrzerwy->text(), "Czas przerwy [s]");
+}
+
 } // namespace

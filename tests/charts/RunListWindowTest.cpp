@@ -1,5 +1,6 @@
 #include "app/Myutils.h"
 #include "app/Tformzqd640.h"
+#include "app/Tlanguage.h"
 #include "charts/Tformzqd640przebiegi.h"
 #include "charts/Tformzqd640wykres.h"
 #include "documents/MeasurementDocument.h"
@@ -68,6 +69,21 @@ TEST(RunListWindow, ThePickerListsEveryRunTicked) {
     EXPECT_TRUE(list->ToolButtonOK->isEnabled());
     EXPECT_FALSE(list->ToolButtonWszystko->isEnabled());
     EXPECT_EQ(list->windowTitle(), "Zarejestrowane dane");
+}
+
+// The picker's second button cancels; its design caption is that of the
+// chart list ("Wykres"), so the shipped Polish names it.
+TEST(RunListWindow, TheShippedPolishNamesThePickersButtons) {
+    struct Unload {
+        ~Unload() { L->Unload(); }
+    } unload;
+    L->LoadFromFile(QStringLiteral(ZQD_BUILT_DATA "/Polski/zqd640.lng"));
+    ASSERT_GT(L->TextCount(), 0);
+    auto list = listOf(kFourRuns, false);
+    EXPECT_EQ(list->ToolButtonOK->text(), "&OK");
+    EXPECT_EQ(list->ToolButtonAnuluj->text(), "&Anuluj");
+    EXPECT_EQ(list->ToolButtonZamien->text(), u("&Zamień"));
+    EXPECT_EQ(list->ToolButtonWszystko->text(), "&Wszystko");
 }
 
 TEST(RunListWindow, ThePickersButtonsFollowTheUsersTicks) {

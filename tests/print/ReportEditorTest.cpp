@@ -138,6 +138,15 @@ TEST_F(ReportEditor, SpeaksTheShippedEnglish) {
     L->Unload();
 }
 
+TEST_F(ReportEditor, SpeaksTheShippedPolish) {
+    L->LoadFromFile(QStringLiteral(ZQD_BUILT_DATA "/Polski/zqd640.lng"));
+    open(ScannerReport(kThreeLines), false);
+    EXPECT_EQ(editor->BaseCaption, "Raport");
+    EXPECT_EQ(editor->ModifiedText, "Zmodyfikowany");
+    EXPECT_EQ(editor->MenuItemPrint->text(), "&Drukuj");
+    L->Unload();
+}
+
 TEST_F(ReportEditor, TheSizeEditKeepsItsBoundsWithAMessageAndNeverComesBackIntoItself) {
     open(ScannerReport(kThreeLines));
     caretAt("wiersz", 2);
