@@ -262,6 +262,7 @@ const DefaultText kDefaults[] = {
     {"OPEN_LINESDROPPED",
      u"Części wierszy pliku nie można odczytać i nie zostały otwarte. Zapisanie dokumentu usunie "
      u"je także z pliku.\\nLiczba pominiętych wierszy"},
+    {"CONNECT_LOST", u"Połączenie z przyrządem zostało przerwane."},
 };
 
 constexpr const char* kErrorLinesAfter = "ZQD_SAVEDATA";

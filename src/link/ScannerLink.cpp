@@ -432,17 +432,11 @@ void ScannerLink::ThreadWaitForReplyTerminate(const TExchangeResult& result) {
 void ScannerLink::PortGone() {
     if (!m_port)
         return;
-    m_ui.CloseLinkWindow();
-    m_ui.EmptyDeviceBranch();
-    m_ui.SetLinkStatusText(QString());
-    std::unique_ptr<TComPort> port = std::move(m_port);
-    FRequestQueue.clear();
-    FCurrentRequest.clear();
-    FCurrentReply.clear();
-    PortClosed();
-    m_ui.EnableMainWindow();
     // The gone device's handle is not closed and no close event fires; an
-    // exchange still running on the port ends before the port goes.
+    // exchange still running on the port ends before the port goes. Taken
+    // out first: a second report of the loss while the user is told of it
+    // finds no port.
+    std::unique_ptr<TComPort> port = std::move(m_port);
     port->SetOnError({});
     port->SetOnAfterClose({});
     port->SetOnAfterOpen({});
@@ -451,6 +445,35 @@ void ScannerLink::PortGone() {
         m_waiter.StopCurrent();
         m_waiter.WaitAndDiscard();
     }
+    const QString request = FCurrentRequest;
+    const bool importing =
+        !FServiceMode && request.startsWith(QLatin1String("0A0300")) && FFileBytes != 0;
+    FRequestQueue.clear();
+    FCurrentRequest.clear();
+    FCurrentReply.clear();
+    m_ui.CloseLinkWindow();
+
+    // The user is told, and the part of a file already received is not lost
+    // with the scanner's branch unless the user says so.
+    const QString lost = m_ui.LinkText(QStringLiteral("CONNECT_LOST"));
+    if (importing) {
+        const msgbox::Result keep =
+            m_ui.LinkAsk(LinkUi::BoxOwner::Main, m_ui.LinkText(QStringLiteral("QUESTION")),
+                         lost + kCr + m_ui.LinkText(QStringLiteral("ZQD_SAVEDATA")),
+                         msgbox::Icon::Warning, msgbox::Buttons::YesNo);
+        if (keep == msgbox::Result::Yes && !m_port)
+            m_ui.ReceiveFileChunk(BuildFrame(ZqdCode::REPLY_FILE + ZqdCode::FILE_SUB +
+                                             request.mid(6, 8) + QStringLiteral("0000")));
+    } else {
+        m_ui.LinkAsk(LinkUi::BoxOwner::Main, m_ui.LinkText(QStringLiteral("WARNING")), lost,
+                     msgbox::Icon::Warning, msgbox::Buttons::Ok);
+    }
+    if (m_port)
+        return; // a new connection began while the user was told
+    m_ui.EmptyDeviceBranch();
+    m_ui.SetLinkStatusText(QString());
+    PortClosed();
+    m_ui.EnableMainWindow();
 }
 
 void ScannerLink::TimerTimer() {

@@ -702,12 +702,17 @@ TEST_F(ScannerLinkTest, ALineThatHangsUpMidExchangeEndsTheConnectionAtOnce) {
     link->QueueRequest(BuildTreeCountRequest("00000000"));
     link->WMSendNext();
     EXPECT_TRUE(ui.busyShown);
+    ui.answers.enqueue(msgbox::Result::Ok);
     ASSERT_TRUE(settle([this] { return link->Port() == nullptr; }, 3000))
         << "no 30 s wait and no busy window left holding the user";
     EXPECT_FALSE(ui.busyShown);
     EXPECT_FALSE(ui.mainLocked);
     EXPECT_FALSE(ui.opened);
-    EXPECT_TRUE(ui.questions.isEmpty());
+    // The user is told, once the busy window has gone; nothing is asked.
+    ASSERT_EQ(ui.questions.size(), 1);
+    EXPECT_EQ(ui.questions.at(0).text,
+              QString::fromUtf8("Połączenie z przyrządem zostało przerwane."));
+    EXPECT_EQ(ui.questions.at(0).buttons, msgbox::Buttons::Ok);
     EXPECT_EQ(ui.root->childCount(), 0);
     EXPECT_TRUE(link->QueueEmpty());
     EXPECT_FALSE(link->Timer()->isActive());
@@ -718,14 +723,21 @@ TEST_F(ScannerLinkTest, ThePortsDeviceGoingAwayWhileIdleEndsWithoutEnd) {
     ASSERT_TRUE(connectAndSettle());
     scanner.ClearReceived();
     const int closes = ui.closes;
+    ui.answers.enqueue(msgbox::Result::Ok);
+    // A second report of the loss while the user is told of it finds the
+    // connection ended already.
+    ui.duringQuestion = [this] { link->PortGone(); };
     link->PortGone();
     EXPECT_EQ(link->Port(), nullptr);
     EXPECT_EQ(ui.closes, closes + 1);
     EXPECT_EQ(ui.root->childCount(), 0);
+    EXPECT_EQ(ui.questions.size(), 1) << "told once";
+    ui.duringQuestion = nullptr;
     QCoreApplication::processEvents();
     EXPECT_TRUE(wire().isEmpty());
-    link->PortGone(); // a second report changes nothing
+    link->PortGone(); // a later report changes nothing
     EXPECT_EQ(ui.closes, closes + 1);
+    EXPECT_EQ(ui.questions.size(), 1);
 }
 
 TEST(ScannerLinkRules, RequestTimeouts) {

@@ -287,13 +287,16 @@ TEST_F(ServiceConnection, PullingTheBridgeOutUnderTheLoaderNoticeLeavesTheNotice
                 EXPECT_TRUE(service && !service->isVisible());
             },
             "QMessageBox")
+        // The user is told the connection is gone, over the notice.
+        .answer(QMessageBox::Ok)
         .answer(QMessageBox::Ok);
     QMenu* file = real::openMenuBarMenu(*window, real::part<QMenu>(*window, "MenuItemPlik"));
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(real::clickMenuItem(file, real::part<QAction>(*window, "MenuItemSerwis")));
     EXPECT_TRUE(steps.finish());
-    ASSERT_EQ(steps.boxes().size(), 1);
+    ASSERT_EQ(steps.boxes().size(), 2);
     EXPECT_EQ(steps.boxes().at(0).text, window->MsgShown("LOADERISLOADED"));
+    EXPECT_EQ(steps.boxes().at(1).text, window->MsgShown("CONNECT_LOST"));
     EXPECT_TRUE(settle([&] { return service.isNull() && busy.isNull(); }));
     EXPECT_FALSE(window->portOpen());
     EXPECT_TRUE(window->menuBar()->isEnabled());

@@ -243,9 +243,14 @@ TEST_F(UserPaths, PullingTheBridgeOutUnderAQuestionEndsTheConnectionAndLeavesThe
                     EXPECT_TRUE(busy && !busy->isVisible()) << "its owner is closed, not freed";
                 },
                 "QMessageBox")
+            // The user is told the connection is gone, over the question.
+            .answer(QMessageBox::Ok)
             .answer(c.answer);
         real::click(real::part<QToolButton>(*window, "ToolButtonImportuj"));
         EXPECT_TRUE(steps.finish());
+        ASSERT_EQ(steps.boxes().size(), 2);
+        EXPECT_EQ(steps.boxes().at(1).text,
+                  QString::fromUtf8("Połączenie z przyrządem zostało przerwane."));
         EXPECT_TRUE(settle([&] { return busy.isNull(); })) << "freed once its question has gone";
         EXPECT_EQ(window->busyWindow(), nullptr);
         EXPECT_FALSE(window->portOpen());
@@ -286,6 +291,29 @@ TEST_F(UserPaths, PrzerwijBeforeStartWentOutEndsTheAttemptAndTheNextOneStartsAfr
     EXPECT_EQ(scanner.Received().count(start), 2) << "the unanswered START was sent again";
 }
 
+// The bridge pulled out in the middle of an import: the user is told and
+// asked, and what had come is not lost with the scanner's branch.
+TEST_F(UserPaths, PullingTheBridgeOutMidImportKeepsWhatCameWhenTheUserSaysSo) {
+    scanner.AddFile(sim::Ident(0), "RAPORT", 9, records::BuildReport(QByteArray(6000, 'r')));
+    scanner.SetChunkSize(50);
+    connectAndSelect("RAPORT");
+    scanner.SetLineRate(115200);
+    const int documents = window->treeView()->topLevelItemCount();
+    real::click(real::part<QToolButton>(*window, "ToolButtonImportuj"));
+    ASSERT_TRUE(settle([this] { return window->link().FileBytes() >= 500; }));
+    real::ModalSteps steps;
+    steps.answer(QMessageBox::Yes);
+    window->USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath());
+    EXPECT_TRUE(steps.finish());
+    ASSERT_EQ(steps.boxes().size(), 1);
+    EXPECT_FALSE(window->portOpen());
+    EXPECT_EQ(window->busyWindow(), nullptr);
+    EXPECT_EQ(window->deviceRoot()->childCount(), 0);
+    ASSERT_EQ(window->treeView()->topLevelItemCount(), documents + 1)
+        << "a document of what had come";
+    scanner.SetLineRate(0);
+}
+
 TEST_F(UserPaths, TheProgressBarGoesWithAnImportThatDidNotFinish) {
     scanner.AddFile(sim::Ident(0), "RAPORT", 9, records::BuildReport(QByteArray(6000, 'r')));
     scanner.SetChunkSize(50);
@@ -295,7 +323,18 @@ TEST_F(UserPaths, TheProgressBarGoesWithAnImportThatDidNotFinish) {
     } ends[] = {
         {"Przerwij", [this] { real::click(window->busyWindow()->Button); }},
         {"the bridge pulled out",
-         [this] { window->USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath()); }},
+         [this] {
+             // Asked whether to keep what came; not kept here.
+             real::ModalSteps steps;
+             steps.answer(QMessageBox::No);
+             window->USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath());
+             EXPECT_TRUE(steps.finish());
+             ASSERT_EQ(steps.boxes().size(), 1);
+             EXPECT_TRUE(steps.boxes().at(0).text.startsWith(
+                 QString::fromUtf8("Połączenie z przyrządem zostało przerwane.")));
+             EXPECT_TRUE(steps.boxes().at(0).text.endsWith(
+                 QString::fromUtf8("Czy zapamiętać już odebrane dane ?")));
+         }},
     };
     for (const auto& e : ends) {
         SCOPED_TRACE(e.how);
