@@ -222,6 +222,8 @@ private:
     void HandleIdnReply(const QString& reply) override;
     void ReceiveFileChunk(const QString& reply) override;
     void HandleStatReply(const QString& reply) override;
+    // The memory figure on the status bar, in the language now chosen.
+    void RetranslateMemoryUse();
     void HandleFunReply(const QString& reply) override;
     void HandleActReply(const QString& reply, const QString& request) override;
     void OpenServiceWindow() override;

@@ -9,6 +9,7 @@
 #include "app/Tformkonfiguracja.h"
 #include "app/Tformo.h"
 #include "app/Tlanguage.h"
+#include "link/ScannerLink.h"
 #include "platform/ModalDialogs.h"
 #include "platform/WaitCursor.h"
 #include "platform/WindowRelease.h"
@@ -166,6 +167,13 @@ void TFormZQD640::ApplyLanguage() {
     translate(MenuItemCOM);
     for (QAction* a : {MenuItemUSB, MenuItemBaza, MenuItemPodkreslajOpisy})
         translate(a);
+
+    // Chosen while connected: the command still disconnects, and says so.
+    if (FLink && FLink->Port() && !FLink->ServiceMode()) {
+        MenuItemPolacz->setText(FDisconnectCaption);
+        ToolButtonPolacz->setText(FDisconnectButtonCaption);
+    }
+    RetranslateMemoryUse();
 
     const QString zqdFilter = Msg(QStringLiteral("FILEFILTER")) + QStringLiteral(" (*.zqd)|*.zqd");
     OpenDialog.filter = zqdFilter;

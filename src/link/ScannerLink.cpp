@@ -788,6 +788,8 @@ void ScannerLink::HandleEndReply(const QString&) {
     // later connection must not find them and hang its listing under them.
     if (!FServiceMode)
         m_ui.EmptyDeviceBranch();
+    // So does its memory figure, whoever ended it.
+    m_ui.SetLinkStatusText(QString());
     if (m_waiter.Running()) {
         m_waiter.StopCurrent();
         m_waiter.WaitAndDiscard();

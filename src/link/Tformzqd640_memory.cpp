@@ -161,6 +161,16 @@ void TFormZQD640::HandleFunReply(const QString& reply) {
         {BuildStatRequest(ZqdCode::STAT_SUB), BuildTreeCountRequest(ZqdCode::ROOT_IDENT)});
 }
 
+void TFormZQD640::RetranslateMemoryUse() {
+    if (StatusText().isEmpty() || !FDeviceRoot || !FDeviceRoot->document())
+        return;
+    bool ok = false;
+    memory::MemoryUse use;
+    use.usedPercent = FDeviceRoot->document()->value(QStringLiteral("USEDMEM")).toInt(&ok);
+    if (ok)
+        SetStatusText(memory::MemoryUseText(Msg(QStringLiteral("USEDMEM")), use));
+}
+
 void TFormZQD640::HandleStatReply(const QString& reply) {
     memory::MemoryUse use;
     if (!memory::ReadMemoryUse(reply, use))

@@ -61,6 +61,7 @@ public:
     DeviceTree tree;
 
     QString port;
+    QString statusText;
     int portChoices = 0;
     bool opened = false;
     int closes = 0;
@@ -120,7 +121,7 @@ public:
         while (root->childCount() > 0)
             delete root->child(root->childCount() - 1);
     }
-    void SetLinkStatusText(const QString&) override {}
+    void SetLinkStatusText(const QString& text) override { statusText = text; }
     bool ConnectingWindowExists() const override { return connecting; }
     bool ConnectingWindowShown() const override { return connectingShown; }
     void FreeConnectingWindow() override {
@@ -400,6 +401,7 @@ TEST_F(ScannerLinkTest, ScannerErrorAsksToDisconnectWithTheComposedText) {
     scanner.AddDirectory(sim::Ident(0), "A");
     scanner.AddFault({FaultKind::ErrorStatus, 0x02, 1, 0x81});
     ui.answers.enqueue(msgbox::Result::Yes);
+    ui.statusText = QString::fromUtf8("Zużycie pamięci: 25%");
     link->MenuItemPolaczClick(ScannerLink::Sender::Command);
     ASSERT_TRUE(settle([this] { return link->Port() == nullptr; }));
     ASSERT_EQ(ui.questions.size(), 1);
@@ -412,6 +414,7 @@ TEST_F(ScannerLinkTest, ScannerErrorAsksToDisconnectWithTheComposedText) {
     EXPECT_EQ(q.owner, LinkUi::BoxOwner::Reply);
     EXPECT_EQ(wire().last(), hex("04 05 00 F7")) << "END goes out, then the port closes";
     EXPECT_EQ(ui.root->childCount(), 0) << "the scanner's entries go with the connection";
+    EXPECT_EQ(ui.statusText, "") << "and so does its memory figure";
 }
 
 TEST_F(ScannerLinkTest, ScannerErrorAnsweredNoKeepsTheConnection) {
@@ -429,12 +432,14 @@ TEST_F(ScannerLinkTest, ScannerErrorAnsweredNoKeepsTheConnection) {
 TEST_F(ScannerLinkTest, ErrorOnTheFirstIdentificationOffersOnlyOkAndEnds) {
     scanner.AddFault({FaultKind::ErrorStatus, 0x04, 1, 0x81});
     ui.answers.enqueue(msgbox::Result::Ok);
+    ui.statusText = QString::fromUtf8("Zużycie pamięci: 25%");
     link->MenuItemPolaczClick(ScannerLink::Sender::Command);
     ASSERT_TRUE(settle([this] { return link->Port() == nullptr; }));
     ASSERT_EQ(ui.questions.size(), 1);
     EXPECT_EQ(ui.questions.at(0).buttons, msgbox::Buttons::Ok);
     EXPECT_FALSE(ui.questions.at(0).text.contains(ui.LinkText("DISCONNECT")));
     EXPECT_EQ(wire().last(), hex("04 05 00 F7"));
+    EXPECT_EQ(ui.statusText, "");
 }
 
 TEST_F(ScannerLinkTest, TheScannersOwnEndHeardWhileIdleEndsWithoutAQuestion) {

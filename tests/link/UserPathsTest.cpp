@@ -5,6 +5,8 @@
 #include "ScannerWindowTest.h"
 #include "support/QtPrinters.h"
 
+#include "app/Rejestr.h"
+#include "app/Tlanguage.h"
 #include "documents/TreeNode.h"
 #include "link/Tformfilename.h"
 #include "link/Tformlaczenie.h"
@@ -312,6 +314,36 @@ TEST_F(UserPaths, PullingTheBridgeOutMidImportKeepsWhatCameWhenTheUserSaysSo) {
     ASSERT_EQ(window->treeView()->topLevelItemCount(), documents + 1)
         << "a document of what had come";
     scanner.SetLineRate(0);
+}
+
+// Another language chosen while connected: the command that disconnects
+// says so in it, and the memory figure speaks it too.
+TEST_F(UserPaths, AnotherLanguageWhileConnectedKeepsTheDisconnectCommandAndTheMemoryFigure) {
+    connectAndSelect("RAPORTY");
+    QToolButton* button = real::part<QToolButton>(*window, "ToolButtonPolacz");
+    QAction* item = real::part<QAction>(*window, "MenuItemPolacz");
+    ASSERT_EQ(button->text(), QString::fromUtf8("Rozłącz"));
+    const QString polishFigure = window->StatusText();
+    ASSERT_TRUE(polishFigure.startsWith(QString::fromUtf8("Zużycie pamięci: "))) << "STAT came";
+    struct Restore {
+        TFormZQD640* window;
+        ~Restore() {
+            WriteLanguageDirectory(QString());
+            L->Unload();
+            window->ApplyLanguage();
+        }
+    } restore{window.get()};
+    WriteLanguageDirectory(QStringLiteral(ZQD_BUILT_DATA "/English"));
+    window->ApplyLanguage();
+    EXPECT_EQ(button->text(), "Disconnect");
+    EXPECT_EQ(item->text(), "Dis&connect");
+    EXPECT_EQ(window->StatusText(), "Memory used: " + polishFigure.section(": ", 1));
+
+    real::click(button);
+    ASSERT_TRUE(settle([this] { return !window->portOpen() && quiet(); }));
+    EXPECT_EQ(button->text(), "Connect");
+    EXPECT_EQ(item->text(), "&Connect");
+    EXPECT_EQ(window->StatusText(), "");
 }
 
 TEST_F(UserPaths, TheProgressBarGoesWithAnImportThatDidNotFinish) {
