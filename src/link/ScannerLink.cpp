@@ -16,6 +16,8 @@ namespace {
 // The END reply that stands in for one that never came or was wrong, so
 // that a disconnect always completes.
 const QString kMadeUpEndReply = QStringLiteral("044500B7");
+// The pause before a request the scanner answered "busy" is sent again.
+constexpr int kBusyRetryMs = 50;
 // The scanner's own END, heard while the line was idle.
 const QString kScannerEnd = QStringLiteral("040500F7");
 const QString kEraseMemory = QStringLiteral("041102E9");
@@ -569,6 +571,16 @@ void ScannerLink::HandleReply() {
     if (!HandleStatus(request, reply, rootIdentification))
         return;
     Dispatch(reply, request);
+    if (!request.isEmpty() && ReplyStatusByte(reply) == QLatin1String("85")) {
+        // Asked again at once, a scanner that stays busy for seconds would
+        // get thousands of requests a second, and the log all of them.
+        const quint64 connection = m_connection;
+        QTimer::singleShot(kBusyRetryMs, this, [this, connection] {
+            if (SameConnection(connection) && m_port && !m_waiter.Running())
+                Finish(true);
+        });
+        return;
+    }
     Finish(true);
 }
 

@@ -386,6 +386,18 @@ TEST_F(ScannerLinkTest, AScannerThatStaysBusyCountsAsNotAnswering) {
     EXPECT_NE(link->Port(), nullptr) << "No keeps the connection";
 }
 
+// Asked again at once, a scanner busy for 0.4 s got hundreds of requests.
+TEST_F(ScannerLinkTest, ABusyScannerIsAskedAgainAfterAPause) {
+    link->SetBusyRetryLimit(400);
+    scanner.AddFault({FaultKind::ErrorStatus, 0x10, -1, 0x85});
+    ui.answers.enqueue(msgbox::Result::No);
+    ASSERT_TRUE(connectAndSettle());
+    ASSERT_EQ(ui.questions.size(), 1) << "then it counts as not answering";
+    const int asked = int(wire().count(bytesOf(BuildStatRequest("00"))));
+    EXPECT_GE(asked, 2);
+    EXPECT_LE(asked, 10) << "a pause of 50 ms between the requests";
+}
+
 TEST_F(ScannerLinkTest, TheBusyWindowOffersAbortWhileTheScannerIsBusy) {
     scanner.AddFault({FaultKind::ErrorStatus, 0x10, 1, 0x85});
     scanner.AddFault({FaultKind::DelayReply, 0x10, 1, 0, 0, 300});
