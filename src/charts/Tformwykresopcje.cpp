@@ -229,11 +229,22 @@ void TFormWykresOpcje::ButtonColorClick(QPushButton* clicked) {
     PaintBox->update();
 }
 
+QFont OptionsPreviewFont(const QFont& base, int height) {
+    QFont font = base;
+    for (int px = QFontInfo(font).pixelSize(); px > 6 && 8 * QFontMetrics(font).height() > height;
+         font.setPixelSize(--px)) {
+    }
+    return font;
+}
+
 void PaintOptionsPreview(QPainter& painter, const QSize& size, TColor background, TColor axis,
                          TColor addLine, double brightness) {
     const int W = size.width();
     const int H = size.height();
     painter.save();
+    // The column of eight series is cut at the bottom in a font taller than
+    // the preview allows.
+    painter.setFont(OptionsPreviewFont(painter.font(), H));
     painter.fillRect(QRect(QPoint(0, 0), size), ColorOfTColor(background));
     const QFontMetrics metrics = painter.fontMetrics();
     const int w = metrics.horizontalAdvance(QStringLiteral("DD"));

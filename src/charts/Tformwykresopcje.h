@@ -3,6 +3,7 @@
 #include "charts/SeriesColor.h"
 
 #include <QDialog>
+#include <QFont>
 
 #include <memory>
 
@@ -85,6 +86,10 @@ private:
 
 // The options dialog while the run list shows it; null otherwise.
 extern TFormWykresOpcje* FormWykresOpcje;
+
+// The preview's font: the base font, made smaller where its eight rows of
+// series numbers would not fit the height.
+QFont OptionsPreviewFont(const QFont& base, int height);
 
 // The preview of the options over `size`: the series colours of one to
 // eight series in columns at the right ("18" is series 1 of 8), axes with

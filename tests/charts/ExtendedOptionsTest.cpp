@@ -165,7 +165,13 @@ TEST(ExtendedOptions, ThePreviewShowsEveryColourChosen) {
     EXPECT_EQ(count(QRect(0, 0, 1, 105), Qt::black), 105) << "the value axis up the left edge";
     EXPECT_GT(count(QRect(128, 0, 128, 20), QColor(255, 0, 0)), 0) << "series 1 of each count";
     EXPECT_GT(count(QRect(128, 0, 128, 105), QColor(0, 255, 255)), 0) << "series 2 of 2, aqua";
-    const QFontMetrics metrics(QGuiApplication::font());
+    const QFontMetrics metrics(OptionsPreviewFont(QGuiApplication::font(), 105));
+    EXPECT_LE(8 * metrics.height(), 105) << "the eight rows of series fit, none cut";
+    QFont large = QGuiApplication::font();
+    large.setPixelSize(20);
+    EXPECT_LE(8 * QFontMetrics(OptionsPreviewFont(large, 105)).height(), 105)
+        << "whatever the system's font";
+    EXPECT_EQ(OptionsPreviewFont(large, 400), large) << "a font that fits is kept";
     const int x0 = 255 - 8 * metrics.horizontalAdvance("DD");
     EXPECT_GT(count(QRect(x0 / 2, 0, 1, 105), QColor(0, 0, 128)), 30) << "the dotted cursor";
 
