@@ -263,6 +263,8 @@ const DefaultText kDefaults[] = {
      u"Części wierszy pliku nie można odczytać i nie zostały otwarte. Zapisanie dokumentu usunie "
      u"je także z pliku.\\nLiczba pominiętych wierszy"},
     {"CONNECT_LOST", u"Połączenie z przyrządem zostało przerwane."},
+    {"OPEN_ERROR", u"Nie można otworzyć pliku"},
+    {"SAVE_ERROR", u"Nie można zapisać pliku"},
 };
 
 constexpr const char* kErrorLinesAfter = "ZQD_SAVEDATA";

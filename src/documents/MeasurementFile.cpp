@@ -348,6 +348,10 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString& error) {
     // disk, a size limit) shows as such: a buffered one is reported whole
     // and the cut file would be committed in place of the old one.
     QSaveFile file(path);
+    // A file the user may write in a folder where no file may be made (a
+    // shared folder, say) is written in place: the new file cannot be made
+    // beside it first.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         error = file.errorString();
         return false;

@@ -403,7 +403,8 @@ void TFormZQD640::MenuItemOtworzClick() {
     const QString path = QFileInfo(chosen.fileName).absoluteFilePath();
     const auto refuse = [this, &path](const QString& why) {
         msgbox::show(this, Msg(QStringLiteral("ERROR")),
-                     QStringLiteral("Nie można otworzyć pliku\r\n%1\r\n%2").arg(path, why),
+                     (MsgShown(QStringLiteral("OPEN_ERROR")) + QStringLiteral("\r\n%1\r\n%2"))
+                         .arg(path, why),
                      msgbox::Icon::Error);
     };
 
@@ -477,7 +478,8 @@ bool TFormZQD640::SaveCoded(const MeasurementDocument& document, const QString& 
     if (!MeasurementFile::writeFile(path, bytes, error)) {
         progress(0);
         msgbox::show(this, Msg(QStringLiteral("ERROR")),
-                     QStringLiteral("Nie można zapisać pliku\r\n%1\r\n%2").arg(path, error),
+                     (MsgShown(QStringLiteral("SAVE_ERROR")) + QStringLiteral("\r\n%1\r\n%2"))
+                         .arg(path, error),
                      msgbox::Icon::Error);
         return false;
     }
@@ -593,7 +595,8 @@ void TFormZQD640::MenuItemZapiszJakoClick(QObject* sender) {
         if (!MeasurementFile::writeFile(name, HexTextBytes(doc.value(QStringLiteral("RTF_USER"))),
                                         error)) {
             msgbox::show(this, Msg(QStringLiteral("ERROR")),
-                         QStringLiteral("Nie można zapisać pliku\r\n%1\r\n%2").arg(name, error),
+                         (MsgShown(QStringLiteral("SAVE_ERROR")) + QStringLiteral("\r\n%1\r\n%2"))
+                             .arg(name, error),
                          msgbox::Icon::Error);
         }
         return;

@@ -58,7 +58,8 @@ void TFormZQD640::ExportRunsToTxt(const QString& fileName, const QList<int>& run
     QString error;
     if (!MeasurementFile::writeFile(fileName, bytes, error)) {
         msgbox::show(this, Msg(QStringLiteral("ERROR")),
-                     QStringLiteral("Nie można zapisać pliku\r\n%1\r\n%2").arg(fileName, error),
+                     (MsgShown(QStringLiteral("SAVE_ERROR")) + QStringLiteral("\r\n%1\r\n%2"))
+                         .arg(fileName, error),
                      msgbox::Icon::Error);
     }
 }

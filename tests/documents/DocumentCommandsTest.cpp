@@ -3,7 +3,9 @@
 #include "ViewDump.h"
 
 #include "app/Myutils.h"
+#include "app/Rejestr.h"
 #include "app/Tformzqd640.h"
+#include "app/Tlanguage.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/MeasurementFile.h"
 #include "documents/SectionWriters.h"
@@ -32,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -565,6 +568,53 @@ TEST_F(DocumentCommands, ReportExportCutsAtAZeroByteAndWritesNothingForNoReport)
         window->MenuItemRaportZapiszClick();
         EXPECT_EQ(readAll(name), c.written) << (c.value ? c.value : "none");
     }
+}
+
+// The file commands' own messages follow the chosen language.
+TEST_F(DocumentCommands, OpenAndSaveFailuresSpeakTheChosenLanguage) {
+    struct Restore {
+        TFormZQD640* window;
+        ~Restore() {
+            WriteLanguageDirectory(QString());
+            L->Unload();
+            window->ApplyLanguage();
+        }
+    } restore{window.get()};
+    WriteLanguageDirectory(QStringLiteral(ZQD_BUILT_DATA "/English"));
+    window->ApplyLanguage();
+
+    dialogs.choose(path("brak.zqd"));
+    window->MenuItemOtworzClick();
+    ASSERT_EQ(errorBoxes(), 1);
+    EXPECT_TRUE(ScriptedBoxes::instance().last().text.startsWith("Cannot open the file\r\n"));
+
+    TreeNode* node = open(copyFixture("type3.plain.zqd", "BADANIE.zqd"));
+    ASSERT_NE(node, nullptr);
+    dialogs.choose(path("brak/NOWY.zqd"));
+    window->MenuItemZapiszJakoClick(real::part<QAction>(*window, "MenuItemZapiszJako"));
+    ASSERT_EQ(errorBoxes(), 2);
+    EXPECT_TRUE(ScriptedBoxes::instance().last().text.startsWith("Cannot save the file\r\n"));
+}
+
+// A file the user may write, in a folder where no file may be made, is
+// saved in place.
+TEST_F(DocumentCommands, AWritableFileInAFolderClosedToNewFilesIsSaved) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "the folder's permissions do not bind root";
+    const QString file = copyFixture("type3.plain.zqd", "BADANIE.zqd");
+    TreeNode* node = open(file);
+    ASSERT_NE(node, nullptr);
+    node->document()->setValue("P_MILEAGE", "777");
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    struct Reopen {
+        QString dir;
+        ~Reopen() {
+            QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+    } reopen{dir.path()};
+    window->MenuItemZapiszClick(real::part<QAction>(*window, "MenuItemZapisz"));
+    EXPECT_EQ(errorBoxes(), 0);
+    EXPECT_NE(readAll(file), fixture("type3.plain.zqd")) << "written in place";
 }
 
 TEST_F(DocumentCommands, AFailedSaveKeepsTheOldFileTheStateAndSaysWhy) {
