@@ -102,6 +102,9 @@ void TFormKonfiguracja::buildWindow() {
     LabelPieczatka->setWordWrap(true);
     RichEdit = named(new QPlainTextEdit(TabSheetPieczatka), "RichEdit");
     RichEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A tab would go into the printed stamp; Tab moves on, as in the rest
+    // of the dialog.
+    RichEdit->setTabChangesFocus(true);
     RichEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     RichEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     PanelMiasto = named(new QWidget(TabSheetPieczatka), "PanelMiasto");
@@ -150,6 +153,12 @@ void TFormKonfiguracja::buildWindow() {
 }
 
 void TFormKonfiguracja::FormCreate() {
+    // A hidden page is also disabled: Ctrl+Tab passes over disabled pages
+    // only, and would open a hidden one.
+    const auto hideTab = [this](int index) {
+        PageControl->setTabVisible(index, false);
+        PageControl->setTabEnabled(index, false);
+    };
     TranslateWindow(this);
     if (L->SelectSection(objectName())) {
         for (auto [label, panel, button] :
@@ -169,7 +178,7 @@ void TFormKonfiguracja::FormCreate() {
     FBrowseTitleRTF = L->Text(QStringLiteral("rtf"), QStringLiteral("Katalog dla raportów"));
 
     PanelMiasto->setVisible(false);
-    PageControl->setTabVisible(PageControl->indexOf(TabSheetEnglishUnits), false);
+    hideTab(PageControl->indexOf(TabSheetEnglishUnits));
 
     FChoices.Load();
     PanelBaza->setText(FChoices.DisplayPath(FChoices.LanguageDirectory));
@@ -183,7 +192,7 @@ void TFormKonfiguracja::FormCreate() {
 
     if (!FHiddenPageName.isEmpty()) {
         if (QWidget* page = tabPage(FHiddenPageName))
-            PageControl->setTabVisible(PageControl->indexOf(page), false);
+            hideTab(PageControl->indexOf(page));
     }
     if (!FPageName.isEmpty()) {
         if (QWidget* page = tabPage(FPageName))
@@ -191,16 +200,20 @@ void TFormKonfiguracja::FormCreate() {
         if (FOnlyPage) {
             for (int i = 0; i < PageControl->count(); ++i) {
                 if (i != PageControl->currentIndex())
-                    PageControl->setTabVisible(i, false);
+                    hideTab(i);
             }
         }
     }
-    PageControl->setTabVisible(PageControl->indexOf(TabSheetInterfejs), false);
+    hideTab(PageControl->indexOf(TabSheetInterfejs));
     for (QWidget* w : {static_cast<QWidget*>(LabelLOG), static_cast<QWidget*>(ButtonLOG),
                        static_cast<QWidget*>(PanelLOG)}) {
         w->setVisible(false);
         w->setEnabled(false);
     }
+    // Opened on the stamp, the user types the stamp at once (at the first
+    // start, Enter would otherwise end the page with the stamp empty).
+    if (PageControl->currentWidget() == TabSheetPieczatka)
+        RichEdit->setFocus();
 }
 
 QWidget* TFormKonfiguracja::tabPage(const QString& name) const {

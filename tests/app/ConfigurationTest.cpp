@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include <memory>
@@ -334,6 +335,32 @@ TEST_F(Configuration, BrowsingChangesOnlyTheRowsDirectory) {
 }
 
 // Without Anuluj every way out is OK, and writes what OK writes.
+// The first start's stamp page as the user meets it: typed into at once,
+// Enter starts a line, Tab moves on, and Ctrl+Tab opens no hidden page.
+TEST_F(Configuration, TheStampPageTakesTheKeysAndHidesItsOtherPages) {
+    WriteStamp(QString());
+    TFormKonfiguracja dialog(nullptr, true, "TabSheetPieczatka", "");
+    dialog.ButtonAnuluj->setVisible(false);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_EQ(dialog.focusWidget(), dialog.RichEdit) << "typed into without a click";
+    QTest::keyClicks(dialog.focusWidget(), "Firma");
+    QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+    QTest::keyClicks(dialog.focusWidget(), "ul. Polna 1");
+    EXPECT_TRUE(dialog.isVisible()) << "Enter in the stamp is a new line";
+    QTest::keyClick(dialog.RichEdit, Qt::Key_Tab);
+    EXPECT_NE(dialog.focusWidget(), dialog.RichEdit) << "Tab moves on";
+    for (const Qt::KeyboardModifiers mods :
+         {Qt::KeyboardModifiers(Qt::ControlModifier),
+          Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)}) {
+        QTest::keyClick(dialog.PageControl, Qt::Key_Tab, mods);
+        EXPECT_EQ(dialog.PageControl->currentWidget(), dialog.TabSheetPieczatka);
+    }
+    dialog.ButtonOK->click();
+    EXPECT_EQ(ReadStamp(), "Firma\r\nul. Polna 1");
+}
+
 TEST_F(Configuration, WithoutCancelTheDialogIsLeftOnlyWithOk) {
     const struct {
         const char* way;
