@@ -21,6 +21,7 @@
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMap>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -373,6 +374,34 @@ TEST(ShippedLanguages, EnglishTranslatesTheMainWindowAndPolishRepeatsTheDesign) 
         EXPECT_EQ(polish.Text(table.name(i), table.valueFromIndex(i)).replace("\r\n", "\\n"),
                   table.valueFromIndex(i))
             << table.name(i).toStdString();
+    }
+}
+
+// Alt and a letter opens one item of a menu: in the shipped languages no
+// two shown items of one menu share their letter.
+TEST_F(MainWindowLanguage, NoTwoItemsOfAMenuShareTheirLetter) {
+    testenv::setProgramDirectory(QFileInfo(QStringLiteral(ZQD_BUILT_DATA)).path());
+    for (const char* language : {"English", "Polski"}) {
+        SCOPED_TRACE(language);
+        WriteLanguageDirectory(QStringLiteral(ZQD_BUILT_DATA "/") + QLatin1String(language));
+        start();
+        for (const QMenu* menu : window->findChildren<QMenu*>()) {
+            QMap<QChar, QString> taken;
+            for (const QAction* item : menu->actions()) {
+                if (item->isSeparator() || !item->isVisible())
+                    continue;
+                const QString text = item->text();
+                const qsizetype at = text.indexOf(QRegularExpression(QStringLiteral("&[^&]")));
+                if (at < 0)
+                    continue;
+                const QChar letter = text.at(at + 1).toLower();
+                EXPECT_FALSE(taken.contains(letter))
+                    << menu->objectName().toStdString() << ": " << text.toStdString() << " and "
+                    << taken.value(letter).toStdString();
+                taken.insert(letter, text);
+            }
+        }
+        L->Unload();
     }
 }
 
