@@ -10,6 +10,7 @@
 // the goal is 1.2 or less.
 #include "app/Rejestr.h"
 #include "app/Tformzqd640.h"
+#include "app/Zasoby.h"
 #include "link/Comportlist.h"
 #include "platform/Application.h"
 #include "platform/Environment.h"
@@ -57,7 +58,7 @@ int runChild(const char* kind, int argc, char** argv) {
     Application app(argc, argv);
     Application::setOrganizationName(QStringLiteral("TARNELL"));
     Application::setApplicationName(QStringLiteral("ZQD640"));
-    Application::setWindowIcon(QIcon(QStringLiteral(":/icons/zqd640.png")));
+    Application::setWindowIcon(ProgramIcon());
     QSettings::setDefaultFormat(QSettings::IniFormat);
     if (std::strcmp(kind, "setup") == 0) {
         // A program started before, with its language chosen.

@@ -26,6 +26,10 @@ QPixmap MaskedByTopLeftPixel(const QImage& image) {
     return maskedByColourAt(image, QPoint(0, 0));
 }
 
+QIcon ProgramIcon() {
+    return QIcon(MaskedByTopLeftPixel(QImage(QStringLiteral(":/icons/zqd640.png"))));
+}
+
 QPixmap TransparentPicture(const QImage& image) {
     return maskedByColourAt(image, QPoint(0, image.height() - 1));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QString>
@@ -21,6 +22,9 @@ QString LoadResourceString(unsigned int id);
 
 // The image with every pixel of its top-left pixel's colour transparent.
 QPixmap MaskedByTopLeftPixel(const QImage& image);
+// The program's icon, its background (the colour of its top-left pixel)
+// transparent.
+QIcon ProgramIcon();
 // A bitmap as a transparent picture shows it: every pixel of its
 // bottom-left pixel's colour is see-through.
 QPixmap TransparentPicture(const QImage& image);

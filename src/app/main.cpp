@@ -1,4 +1,5 @@
 #include "app/Tformzqd640.h"
+#include "app/Zasoby.h"
 #include "platform/Application.h"
 
 #include <QSettings>
@@ -10,7 +11,7 @@ int main(int argc, char** argv) {
     Application app(argc, argv);
     Application::setOrganizationName(QStringLiteral("TARNELL"));
     Application::setApplicationName(QStringLiteral("ZQD640"));
-    Application::setWindowIcon(QIcon(QStringLiteral(":/icons/zqd640.png")));
+    Application::setWindowIcon(ProgramIcon());
     QSettings::setDefaultFormat(QSettings::IniFormat);
     try {
         auto window = std::make_unique<TFormZQD640>(QCoreApplication::arguments());

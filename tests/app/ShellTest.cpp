@@ -65,6 +65,15 @@ TEST(Shell, BitmapsAreMaskedByTheColourOfTheirCornerPixel) {
     }
 }
 
+// The program's icon (its windows, the distributors window) shows without
+// the colour it is drawn on.
+TEST(Shell, TheProgramIconsBackgroundIsTransparent) {
+    const QImage icon = ProgramIcon().pixmap(32, 32).toImage();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(icon.pixel(16, 16)), 255) << "the picture itself stays";
+}
+
 TEST(Shell, ResourcesHoldTheNamedImagesAndTheStringTable) {
     EXPECT_EQ(LoadResourceString(1), "ZQD 640");
     EXPECT_EQ(LoadResourceString(2), "");
