@@ -183,6 +183,9 @@ void TFormZQD640::ComPortAfterOpen() {
         FConnectingWindow->SetOnAbort(
             [this](TFormLaczenie* sender) { ConnectingCancelled(sender); });
         FConnectingWindow->show();
+        // Its Abort answers Enter and Escape: it takes the keyboard, also
+        // where no window manager hands it over.
+        FConnectingWindow->activateWindow();
         FConnectLock.lock(this);
     }
 }
@@ -258,9 +261,14 @@ void TFormZQD640::FreeConnectingWindow() {
 void TFormZQD640::ReleaseConnectingWindow() {
     if (!FConnectingWindow)
         return;
+    const bool hadKeyboard = FConnectingWindow->isActiveWindow();
     FConnectingWindow->FormClose();
     releaseWindow(FConnectingWindow);
     FConnectingWindow = nullptr;
+    // The keyboard comes back here (the connection listens for the scanner
+    // while this window is the active one).
+    if (hadKeyboard)
+        activateWindow();
 }
 
 void TFormZQD640::EnableMainWindow() {

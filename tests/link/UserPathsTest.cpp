@@ -262,6 +262,23 @@ TEST_F(UserPaths, PullingTheBridgeOutUnderAQuestionEndsTheConnectionAndLeavesThe
     }
 }
 
+// The connecting window has the keyboard while it is up (its Abort takes
+// Escape), and the main window has it back once the connection stands.
+TEST_F(UserPaths, TheConnectingWindowTakesTheKeyboardAndGivesItBack) {
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    scanner.AddFault({sim::FaultKind::DelayReply, 0x01, 1, 0, 0, 300});
+    real::click(real::part<QToolButton>(*window, "ToolButtonPolacz"));
+    TFormLaczenie* connecting = window->connectingWindow();
+    ASSERT_NE(connecting, nullptr);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(connecting));
+    ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
+    EXPECT_TRUE(window->link().PortConnected());
+    EXPECT_TRUE(settle([this] { return QApplication::activeWindow() == window.get(); }))
+        << "the scanner is listened for while the main window is active";
+}
+
 TEST_F(UserPaths, PrzerwijBeforeStartWentOutEndsTheAttemptAndTheNextOneStartsAfresh) {
     window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
     TFormLaczenie* connecting = window->connectingWindow();
