@@ -1,6 +1,7 @@
 #include "platform/FileDialogs.h"
 
 #include "platform/Environment.h"
+#include "platform/ModalDialogs.h"
 
 #include <QFileDialog>
 #include <QPointer>
@@ -71,7 +72,9 @@ Result run(const Request& request) {
     if (!request.fileName.isEmpty())
         dialog->selectFile(request.fileName);
     Result result;
+    const QPointer<QWidget> owner = request.owner;
     const int answer = dialog->exec();
+    modal::returnKeyboard(owner);
     if (!dialog)
         return result;
     if (answer == QDialog::Accepted && !dialog->selectedFiles().isEmpty()) {

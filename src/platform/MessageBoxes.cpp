@@ -1,6 +1,7 @@
 #include "platform/MessageBoxes.h"
 
 #include "platform/Environment.h"
+#include "platform/ModalDialogs.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -40,8 +41,10 @@ Result show(const Request& request) {
         request.owner);
     if (request.buttons == Buttons::YesNo)
         box->setDefaultButton(QMessageBox::Yes);
+    const QPointer<QWidget> owner = request.owner;
     const int r = box->exec();
     delete box.data();
+    modal::returnKeyboard(owner);
     if (request.buttons == Buttons::Ok)
         return Result::Ok;
     return r == QMessageBox::Yes ? Result::Yes : Result::No;
