@@ -508,6 +508,16 @@ void TFormZQD640::FormCreate() {
         ShowFirstStartStampPage();
 
     IncrementStartCounter();
+    // The keyboard starts in the tree, not on the first tool button.
+    TreeView->setFocus();
+}
+
+void TFormZQD640::KeepKeyboardInTree() {
+    // A command that held the window leaves the keyboard nowhere, or on a
+    // tool button where Space would act; the tree takes it back.
+    QWidget* focus = focusWidget();
+    if (!focus || !focus->isEnabled() || !focus->isVisible() || qobject_cast<QToolButton*>(focus))
+        TreeView->setFocus();
 }
 
 void TFormZQD640::readCommandLine() {

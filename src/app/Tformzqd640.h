@@ -215,6 +215,8 @@ private:
     void ShowBusy(const QString& text, bool abortable) override;
     void UpdateBusy(const QString& text, bool abortable) override;
     void CloseBusy() override;
+    // The tree has the keyboard again after a command that held the window.
+    void KeepKeyboardInTree();
     void CloseLinkWindow() override;
     bool LinkWindowActive() const override;
     void RefreshDeviceRoot() override;

@@ -16,6 +16,9 @@ int main(int argc, char** argv) {
     try {
         auto window = std::make_unique<TFormZQD640>(QCoreApplication::arguments());
         window->show();
+        // Where no window manager hands it over, the window takes the
+        // keyboard itself.
+        window->activateWindow();
         const int result = Application::exec();
         // The window is released while the application object still exists.
         window.reset();

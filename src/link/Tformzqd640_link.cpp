@@ -269,6 +269,7 @@ void TFormZQD640::ReleaseConnectingWindow() {
     // while this window is the active one).
     if (hadKeyboard)
         activateWindow();
+    KeepKeyboardInTree();
 }
 
 void TFormZQD640::EnableMainWindow() {
@@ -315,6 +316,7 @@ void TFormZQD640::CloseBusy() {
     FBusyWindow->FormClose();
     releaseWindow(FBusyWindow);
     FBusyWindow = nullptr;
+    KeepKeyboardInTree();
 }
 
 void TFormZQD640::CloseLinkWindow() {

@@ -279,6 +279,23 @@ TEST_F(UserPaths, TheConnectingWindowTakesTheKeyboardAndGivesItBack) {
         << "the scanner is listened for while the main window is active";
 }
 
+// The keyboard starts in the tree and stays there through a connection,
+// so that the arrows go on moving in it (not on a tool button, where Space
+// would disconnect).
+TEST_F(UserPaths, TheTreeKeepsTheKeyboardThroughConnecting) {
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    EXPECT_EQ(window->focusWidget(), window->treeView()) << "at the start";
+
+    QToolButton* connect = real::part<QToolButton>(*window, "ToolButtonPolacz");
+    connect->setFocus(); // where a click or Tab may leave it
+    real::click(connect);
+    ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
+    ASSERT_TRUE(window->link().PortConnected());
+    EXPECT_EQ(window->focusWidget(), window->treeView()) << "connected";
+}
+
 TEST_F(UserPaths, PrzerwijBeforeStartWentOutEndsTheAttemptAndTheNextOneStartsAfresh) {
     window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
     TFormLaczenie* connecting = window->connectingWindow();
