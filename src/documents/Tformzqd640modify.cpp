@@ -224,6 +224,9 @@ void TFormZQD640Modify::TabControlChange() {
     FShownPage = page;
     StringGrid->show();
     StringGrid->setCurrentCell(0, 1);
+    // The keyboard is in the values, where typing edits, not on OK, where
+    // Space or Enter would end the window.
+    StringGrid->setFocus();
     PlaceCombo();
     StringGrid->viewport()->update();
 }

@@ -45,6 +45,8 @@ TEST_F(DocumentUserPaths, ThePropertyEditorShowsEveryRowOfItsLongestPageWhole) {
         [&](QWidget* shown) {
             auto* editor = qobject_cast<TFormZQD640Modify*>(shown);
             ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(editor->focusWidget(), editor->StringGrid)
+                << "the keyboard is in the values, not on OK";
             pages = editor->TabBar->count();
             for (int page = 0; page < editor->TabBar->count(); ++page) {
                 SCOPED_TRACE(editor->TabBar->tabText(page).toStdString());
