@@ -215,6 +215,12 @@ private:
     void ShowBusy(const QString& text, bool abortable) override;
     void UpdateBusy(const QString& text, bool abortable) override;
     void CloseBusy() override;
+    // The box of a file that could not be opened or saved (OPEN_ERROR,
+    // SAVE_ERROR): the message, the path and the system's reason.
+    void ShowFileError(const QString& key, const QString& path, const QString& why);
+    // "Połącz" or, while a scanner connection stands, "Rozłącz" on the
+    // command's menu item and tool button.
+    void ShowConnectCaptions(bool connected);
     // The tree has the keyboard again after a command that held the window.
     void KeepKeyboardInTree();
     void CloseLinkWindow() override;

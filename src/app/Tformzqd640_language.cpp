@@ -169,10 +169,7 @@ void TFormZQD640::ApplyLanguage() {
         translate(a);
 
     // Chosen while connected: the command still disconnects, and says so.
-    if (FLink && FLink->Port() && !FLink->ServiceMode()) {
-        MenuItemPolacz->setText(FDisconnectCaption);
-        ToolButtonPolacz->setText(FDisconnectButtonCaption);
-    }
+    ShowConnectCaptions(FLink && FLink->Port() && !FLink->ServiceMode());
     RetranslateMemoryUse();
 
     const QString zqdFilter = Msg(QStringLiteral("FILEFILTER")) + QStringLiteral(" (*.zqd)|*.zqd");

@@ -393,6 +393,12 @@ void TFormZQD640::MenuItemZamknijClick() {
     TreeViewChange(nullptr);
 }
 
+void TFormZQD640::ShowFileError(const QString& key, const QString& path, const QString& why) {
+    msgbox::show(this, Msg(QStringLiteral("ERROR")),
+                 MsgShown(key) + QStringLiteral("\r\n") + path + QStringLiteral("\r\n") + why,
+                 msgbox::Icon::Error);
+}
+
 void TFormZQD640::MenuItemOtworzClick() {
     if (FDocumentIoBusy)
         return;
@@ -402,10 +408,7 @@ void TFormZQD640::MenuItemOtworzClick() {
         return;
     const QString path = QFileInfo(chosen.fileName).absoluteFilePath();
     const auto refuse = [this, &path](const QString& why) {
-        msgbox::show(this, Msg(QStringLiteral("ERROR")),
-                     (MsgShown(QStringLiteral("OPEN_ERROR")) + QStringLiteral("\r\n%1\r\n%2"))
-                         .arg(path, why),
-                     msgbox::Icon::Error);
+        ShowFileError(QStringLiteral("OPEN_ERROR"), path, why);
     };
 
     QFile file(path);
@@ -477,10 +480,7 @@ bool TFormZQD640::SaveCoded(const MeasurementDocument& document, const QString& 
     QString error;
     if (!MeasurementFile::writeFile(path, bytes, error)) {
         progress(0);
-        msgbox::show(this, Msg(QStringLiteral("ERROR")),
-                     (MsgShown(QStringLiteral("SAVE_ERROR")) + QStringLiteral("\r\n%1\r\n%2"))
-                         .arg(path, error),
-                     msgbox::Icon::Error);
+        ShowFileError(QStringLiteral("SAVE_ERROR"), path, error);
         return false;
     }
     progress(100);
@@ -594,10 +594,7 @@ void TFormZQD640::MenuItemZapiszJakoClick(QObject* sender) {
         QString error;
         if (!MeasurementFile::writeFile(name, HexTextBytes(doc.value(QStringLiteral("RTF_USER"))),
                                         error)) {
-            msgbox::show(this, Msg(QStringLiteral("ERROR")),
-                         (MsgShown(QStringLiteral("SAVE_ERROR")) + QStringLiteral("\r\n%1\r\n%2"))
-                             .arg(name, error),
-                         msgbox::Icon::Error);
+            ShowFileError(QStringLiteral("SAVE_ERROR"), name, error);
         }
         return;
     }

@@ -57,9 +57,6 @@ void TFormZQD640::ExportRunsToTxt(const QString& fileName, const QList<int>& run
         *doc, chosen, Msg(QStringLiteral("TIME")), Msg(QStringLiteral("VALUE"))));
     QString error;
     if (!MeasurementFile::writeFile(fileName, bytes, error)) {
-        msgbox::show(this, Msg(QStringLiteral("ERROR")),
-                     (MsgShown(QStringLiteral("SAVE_ERROR")) + QStringLiteral("\r\n%1\r\n%2"))
-                         .arg(fileName, error),
-                     msgbox::Icon::Error);
+        ShowFileError(QStringLiteral("SAVE_ERROR"), fileName, error);
     }
 }

@@ -18,6 +18,12 @@ namespace {
 const QString kMadeUpEndReply = QStringLiteral("044500B7");
 // The pause before a request the scanner answered "busy" is sent again.
 constexpr int kBusyRetryMs = 50;
+// The end-of-file chunk that stands in for the rest of a file whose import
+// stopped: the file is finished with what came.
+QString madeUpEndOfFile(const QString& request) {
+    return BuildFrame(ZqdCode::REPLY_FILE + ZqdCode::FILE_SUB + request.mid(6, 8) +
+                      QStringLiteral("0000"));
+}
 // The scanner's own END, heard while the line was idle.
 const QString kScannerEnd = QStringLiteral("040500F7");
 const QString kEraseMemory = QStringLiteral("041102E9");
@@ -448,8 +454,7 @@ void ScannerLink::PortGone() {
         m_waiter.WaitAndDiscard();
     }
     const QString request = FCurrentRequest;
-    const bool importing =
-        !FServiceMode && request.startsWith(QLatin1String("0A0300")) && FFileBytes != 0;
+    const bool importing = !FServiceMode && ImportHasData(request);
     FRequestQueue.clear();
     FCurrentRequest.clear();
     FCurrentReply.clear();
@@ -464,8 +469,7 @@ void ScannerLink::PortGone() {
                          lost + kCr + m_ui.LinkText(QStringLiteral("ZQD_SAVEDATA")),
                          msgbox::Icon::Warning, msgbox::Buttons::YesNo);
         if (keep == msgbox::Result::Yes && !m_port)
-            m_ui.ReceiveFileChunk(BuildFrame(ZqdCode::REPLY_FILE + ZqdCode::FILE_SUB +
-                                             request.mid(6, 8) + QStringLiteral("0000")));
+            m_ui.ReceiveFileChunk(madeUpEndOfFile(request));
     } else {
         m_ui.LinkAsk(LinkUi::BoxOwner::Main, m_ui.LinkText(QStringLiteral("WARNING")), lost,
                      msgbox::Icon::Warning, msgbox::Buttons::Ok);
@@ -576,7 +580,7 @@ void ScannerLink::HandleReply() {
         // get thousands of requests a second, and the log all of them.
         const quint64 connection = m_connection;
         QTimer::singleShot(kBusyRetryMs, this, [this, connection] {
-            if (SameConnection(connection) && m_port && !m_waiter.Running())
+            if (SameConnection(connection) && !m_waiter.Running())
                 Finish(true);
         });
         return;
@@ -637,12 +641,16 @@ bool ScannerLink::HandleStartReply(const QString& reply) {
     return true;
 }
 
+bool ScannerLink::ImportHasData(const QString& request) const {
+    return request.startsWith(QLatin1String("0A0300")) && FFileBytes != 0;
+}
+
 bool ScannerLink::HandleMissingReply(const QString& request, QString& reply) {
     const quint64 connection = m_connection;
     const QString text = m_ui.LinkText(QStringLiteral("ZQD_NOREPLY"));
     const QString question = m_ui.LinkText(QStringLiteral("QUESTION"));
 
-    if (request.startsWith(QLatin1String("0A0300")) && FFileBytes != 0) {
+    if (ImportHasData(request)) {
         const msgbox::Result keep =
             m_ui.LinkAsk(LinkUi::BoxOwner::Service, question,
                          text + kCr + m_ui.LinkText(QStringLiteral("ZQD_SAVEDATA")),
@@ -650,9 +658,7 @@ bool ScannerLink::HandleMissingReply(const QString& request, QString& reply) {
         if (!SameConnection(connection))
             return false;
         if (keep == msgbox::Result::Yes) {
-            // An end-of-file chunk: the file is finished with what came.
-            reply = BuildFrame(ZqdCode::REPLY_FILE + ZqdCode::FILE_SUB + request.mid(6, 8) +
-                               QStringLiteral("0000"));
+            reply = madeUpEndOfFile(request);
             return true;
         }
     }

@@ -155,6 +155,8 @@ private:
     bool HandleStartReply(const QString& reply);
     // false when the connection went away while the user was asked.
     bool HandleMissingReply(const QString& request, QString& reply);
+    // Whether the request asks for a chunk of a file some of which has come.
+    bool ImportHasData(const QString& request) const;
     // false when the reply must not be dispatched.
     bool HandleStatus(const QString& request, QString& reply, bool rootIdentification);
     void EndAfterError(bool scannerEnded);

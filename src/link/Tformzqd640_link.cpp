@@ -173,8 +173,7 @@ void TFormZQD640::ComPortAfterOpen() {
     setCommandEnabled(MenuItemKoniec, false);
     setCommandEnabled(ToolButtonKoniec, false);
     if (!service) {
-        MenuItemPolacz->setText(FDisconnectCaption);
-        ToolButtonPolacz->setText(FDisconnectButtonCaption);
+        ShowConnectCaptions(true);
         setCommandEnabled(MenuItemPolacz, true);
         setCommandEnabled(ToolButtonPolacz, true);
     }
@@ -183,11 +182,16 @@ void TFormZQD640::ComPortAfterOpen() {
         FConnectingWindow->SetOnAbort(
             [this](TFormLaczenie* sender) { ConnectingCancelled(sender); });
         FConnectingWindow->show();
-        // Its Abort answers Enter and Escape: it takes the keyboard, also
-        // where no window manager hands it over.
+        // Its Abort answers Enter: it takes the keyboard, also where no
+        // window manager hands it over.
         FConnectingWindow->activateWindow();
         FConnectLock.lock(this);
     }
+}
+
+void TFormZQD640::ShowConnectCaptions(bool connected) {
+    MenuItemPolacz->setText(connected ? FDisconnectCaption : FConnectCaption);
+    ToolButtonPolacz->setText(connected ? FDisconnectButtonCaption : FConnectButtonCaption);
 }
 
 void TFormZQD640::ComPortAfterClose() {
@@ -195,8 +199,7 @@ void TFormZQD640::ComPortAfterClose() {
     // An import the connection ended (the bridge pulled out, a line that
     // failed) leaves no progress behind.
     SetProgress(0);
-    MenuItemPolacz->setText(FConnectCaption);
-    ToolButtonPolacz->setText(FConnectButtonCaption);
+    ShowConnectCaptions(false);
     for (QObject* c :
          {static_cast<QObject*>(MenuItemPolacz), static_cast<QObject*>(ToolButtonPolacz),
           static_cast<QObject*>(MenuItemKoniec), static_cast<QObject*>(ToolButtonKoniec),

@@ -9,6 +9,7 @@
 #include "support/DocumentOf.h"
 #include "support/EventWait.h"
 #include "support/ScriptedBoxes.h"
+#include "support/ShippedLanguage.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
@@ -433,10 +434,7 @@ namespace {
 
 // The chart's windows in the English the program ships.
 TEST(ChartLanguage, TheShippedEnglishTranslatesTheChartWindows) {
-    struct Unload {
-        ~Unload() { L->Unload(); }
-    } unload;
-    L->LoadFromFile(QStringLiteral(ZQD_BUILT_DATA "/English/zqd640.lng"));
+    const LoadedLanguage language(QStringLiteral(ZQD_BUILT_DATA "/English/zqd640.lng"));
     ASSERT_GT(L->TextCount(), 0);
 
     TFormZQD640Wykres chart(nullptr);

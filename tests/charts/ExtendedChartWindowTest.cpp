@@ -5,6 +5,7 @@
 #include "charts/Tformwykres.h"
 #include "charts/Tformwykresopcje.h"
 #include "support/EventWait.h"
+#include "support/ShippedLanguage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -387,10 +388,7 @@ namespace {
 
 // The extended chart and its options in the English the program ships.
 TEST(ExtendedChartLanguage, TheShippedEnglishTranslatesTheWindowAndItsOptions) {
-    struct Unload {
-        ~Unload() { L->Unload(); }
-    } unload;
-    L->LoadFromFile(QStringLiteral(ZQD_BUILT_DATA "/English/zqd640.lng"));
+    const LoadedLanguage language(QStringLiteral(ZQD_BUILT_DATA "/English/zqd640.lng"));
     ASSERT_GT(L->TextCount(), 0);
 
     TFormWykres chart(nullptr, "", "", "", "", nullptr, 0, "Engine speed", "RPM", "", 0, 1,
@@ -412,10 +410,7 @@ TEST(ExtendedChartLanguage, TheShippedEnglishTranslatesTheWindowAndItsOptions) {
 // Polish is the design language, but a few design captions are not Polish;
 // the shipped Polish file names them.
 TEST(ExtendedChartLanguage, TheShippedPolishLeavesNoEnglishCaption) {
-    struct Unload {
-        ~Unload() { L->Unload(); }
-    } unload;
-    L->LoadFromFile(QStringLiteral(ZQD_BUILT_DATA "/Polski/zqd640.lng"));
+    const LoadedLanguage language(QStringLiteral(ZQD_BUILT_DATA "/Polski/zqd640.lng"));
     ASSERT_GT(L->TextCount(), 0);
 
     TFormWykres chart(nullptr, "", "", "", "", nullptr, 0, "Obroty silnika", "RPM", "", 0, 1,

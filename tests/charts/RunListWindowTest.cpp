@@ -8,6 +8,7 @@
 #include "platform/ModalDialogs.h"
 #include "support/DocumentOf.h"
 #include "support/RealWidgets.h"
+#include "support/ShippedLanguage.h"
 #include "support/TestEnvironment.h"
 
 #include <QAction>
@@ -74,10 +75,7 @@ TEST(RunListWindow, ThePickerListsEveryRunTicked) {
 // The picker's second button cancels; its design caption is that of the
 // chart list ("Wykres"), so the shipped Polish names it.
 TEST(RunListWindow, TheShippedPolishNamesThePickersButtons) {
-    struct Unload {
-        ~Unload() { L->Unload(); }
-    } unload;
-    L->LoadFromFile(QStringLiteral(ZQD_BUILT_DATA "/Polski/zqd640.lng"));
+    const LoadedLanguage language(QStringLiteral(ZQD_BUILT_DATA "/Polski/zqd640.lng"));
     ASSERT_GT(L->TextCount(), 0);
     auto list = listOf(kFourRuns, false);
     EXPECT_EQ(list->ToolButtonOK->text(), "&OK");

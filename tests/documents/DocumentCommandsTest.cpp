@@ -3,9 +3,7 @@
 #include "ViewDump.h"
 
 #include "app/Myutils.h"
-#include "app/Rejestr.h"
 #include "app/Tformzqd640.h"
-#include "app/Tlanguage.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/MeasurementFile.h"
 #include "documents/SectionWriters.h"
@@ -13,6 +11,7 @@
 #include "platform/FileDialogs.h"
 #include "support/RealWidgets.h"
 #include "support/ScriptedBoxes.h"
+#include "support/ShippedLanguage.h"
 #include "support/TestEnvironment.h"
 
 #include <QAction>
@@ -572,16 +571,7 @@ TEST_F(DocumentCommands, ReportExportCutsAtAZeroByteAndWritesNothingForNoReport)
 
 // The file commands' own messages follow the chosen language.
 TEST_F(DocumentCommands, OpenAndSaveFailuresSpeakTheChosenLanguage) {
-    struct Restore {
-        TFormZQD640* window;
-        ~Restore() {
-            WriteLanguageDirectory(QString());
-            L->Unload();
-            window->ApplyLanguage();
-        }
-    } restore{window.get()};
-    WriteLanguageDirectory(QStringLiteral(ZQD_BUILT_DATA "/English"));
-    window->ApplyLanguage();
+    const ChosenLanguage english(*window, QStringLiteral(ZQD_BUILT_DATA "/English"));
 
     dialogs.choose(path("brak.zqd"));
     window->MenuItemOtworzClick();

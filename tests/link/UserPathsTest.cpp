@@ -5,8 +5,6 @@
 #include "ScannerWindowTest.h"
 #include "support/QtPrinters.h"
 
-#include "app/Rejestr.h"
-#include "app/Tlanguage.h"
 #include "documents/TreeNode.h"
 #include "link/Tformfilename.h"
 #include "link/Tformlaczenie.h"
@@ -14,6 +12,7 @@
 #include "link/Zqd640protocol.h"
 #include "support/RealWidgets.h"
 #include "support/RecordBuilders.h"
+#include "support/ShippedLanguage.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -359,16 +358,7 @@ TEST_F(UserPaths, AnotherLanguageWhileConnectedKeepsTheDisconnectCommandAndTheMe
     ASSERT_EQ(button->text(), QString::fromUtf8("Rozłącz"));
     const QString polishFigure = window->StatusText();
     ASSERT_TRUE(polishFigure.startsWith(QString::fromUtf8("Zużycie pamięci: "))) << "STAT came";
-    struct Restore {
-        TFormZQD640* window;
-        ~Restore() {
-            WriteLanguageDirectory(QString());
-            L->Unload();
-            window->ApplyLanguage();
-        }
-    } restore{window.get()};
-    WriteLanguageDirectory(QStringLiteral(ZQD_BUILT_DATA "/English"));
-    window->ApplyLanguage();
+    const ChosenLanguage english(*window, QStringLiteral(ZQD_BUILT_DATA "/English"));
     EXPECT_EQ(button->text(), "Disconnect");
     EXPECT_EQ(item->text(), "Dis&connect");
     EXPECT_EQ(window->StatusText(), "Memory used: " + polishFigure.section(": ", 1));
