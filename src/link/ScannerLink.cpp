@@ -53,8 +53,7 @@ ScannerLink::~ScannerLink() {
 
 void ScannerLink::Shutdown() {
     m_timer.stop();
-    m_waiter.StopCurrent();
-    m_waiter.WaitAndDiscard();
+    m_waiter.Halt();
     // Nothing of the windows may be called back while the port goes.
     if (m_port) {
         m_port->SetOnAfterOpen({});
@@ -242,10 +241,7 @@ void ScannerLink::Disconnect(Sender sender) {
 }
 
 void ScannerLink::ClosePortNow() {
-    if (m_waiter.Running()) {
-        m_waiter.StopCurrent();
-        m_waiter.WaitAndDiscard();
-    }
+    m_waiter.Halt();
     std::unique_ptr<TComPort> port = std::move(m_port);
     if (port) {
         port->SetOnAfterOpen({});
@@ -397,8 +393,11 @@ void ScannerLink::SendRequest(const QString& frame) {
     if (FCurrentRequest.size() >= 2) {
         const qint64 timeout =
             RequestTimeout(FCurrentRequest, FReadTimeout, FServiceMode, m_ui.SystemImageBytes());
+        // The chunks of an import follow one another: the next request can
+        // go as soon as a chunk has come (the main window asks for it when
+        // it takes the chunk in, and it does so for every chunk with data).
         m_waiter.Start(m_port.get(), static_cast<int>(qMin<qint64>(timeout, INT_MAX)),
-                       FCurrentRequest);
+                       FCurrentRequest, code == ZqdCode::REQ_FILE && !FServiceMode);
     }
     const QString status = StatusText(FCurrentRequest);
     if (!m_ui.ConnectingWindowExists() && !(FServiceMode && code == ZqdCode::REQ_END))
@@ -449,10 +448,7 @@ void ScannerLink::PortGone() {
     port->SetOnAfterClose({});
     port->SetOnAfterOpen({});
     port->MarkClosed();
-    if (m_waiter.Running()) {
-        m_waiter.StopCurrent();
-        m_waiter.WaitAndDiscard();
-    }
+    m_waiter.Halt();
     const QString request = FCurrentRequest;
     const bool importing = !FServiceMode && ImportHasData(request);
     FRequestQueue.clear();
@@ -808,10 +804,7 @@ void ScannerLink::HandleEndReply(const QString&) {
         m_ui.EmptyDeviceBranch();
     // So does its memory figure, whoever ended it.
     m_ui.SetLinkStatusText(QString());
-    if (m_waiter.Running()) {
-        m_waiter.StopCurrent();
-        m_waiter.WaitAndDiscard();
-    }
+    m_waiter.Halt();
     std::unique_ptr<TComPort> port = std::move(m_port);
     port->Close();
     port->SetOnAfterOpen({});

@@ -1,6 +1,7 @@
 #include "link/Tthreadwaitforreply.h"
 
 #include "link/Hexascii.h"
+#include "link/Zqd640protocol.h"
 #include "platform/TickCount.h"
 
 #include <QElapsedTimer>
@@ -29,11 +30,22 @@ TThreadWaitForReply::~TThreadWaitForReply() {
 }
 
 bool TThreadWaitForReply::Begin(TComPort* port, int timeoutMs, const QString& request,
-                                quint64 exchange) {
+                                quint64 exchange, bool followUp) {
     {
         QMutexLocker lock(&m_lock);
         if (m_state != State::Idle)
             return false;
+        m_sentAhead = false;
+        m_unwanted.clear();
+        if (!m_ahead.isEmpty() && port == m_port) {
+            m_sentAhead = request == m_ahead;
+            if (!m_sentAhead) {
+                m_unwanted = m_ahead;
+                m_unwantedTimeout = m_aheadTimeout;
+            }
+        }
+        m_ahead.clear();
+        m_followUp = followUp;
         m_port = port;
         m_timeout = timeoutMs;
         m_request = request;
@@ -72,6 +84,17 @@ void TThreadWaitForReply::Stop() {
     m_stop.set();
 }
 
+void TThreadWaitForReply::ForgetSentAhead() {
+    QMutexLocker lock(&m_lock);
+    if (m_state == State::Idle)
+        m_ahead.clear();
+}
+
+QString TThreadWaitForReply::SentAhead() {
+    QMutexLocker lock(&m_lock);
+    return m_ahead;
+}
+
 void TThreadWaitForReply::Log(const QString& line) const {
     if (m_log)
         m_log(line);
@@ -104,14 +127,24 @@ void TThreadWaitForReply::run() {
             m_state = State::Running;
             exchange = m_exchange;
         }
+        QString ahead;
         try {
             Execute();
+            if (m_followUp && !m_stopped.load() && !m_writeFailed && m_port &&
+                m_port->ErrorCode() == 0) {
+                ahead = NextFileChunkRequest(m_request, m_reply);
+                // Logged when it is taken up, after the reply that let it go.
+                if (!ahead.isEmpty() && !Send(ahead, false))
+                    ahead.clear();
+            }
         } catch (...) {
             Log(QString::fromUtf8(
                 "TThreadWaitForReply::Execute(): catch(...) wystąpił jakiś błąd !!!"));
         }
         {
             QMutexLocker lock(&m_lock);
+            m_ahead = ahead;
+            m_aheadTimeout = m_timeout;
             m_state = State::Ended;
             m_changed.wakeAll();
         }
@@ -125,39 +158,56 @@ void TThreadWaitForReply::Execute() {
     TComTimeouts& timeouts = m_port->Timeouts();
     timeouts.SetWriteTotalMultiplier(kWriteTotalMultiplier);
     timeouts.SetWriteTotalConstant(kWriteTotalConstant);
-    timeouts.SetReadTotalConstant(static_cast<std::uint32_t>(qMax(0, m_timeout)));
     Log(QStringLiteral("    TIMEOUT (write) = ") + QString::number(timeouts.WriteTotalConstant()));
-    Log(QStringLiteral("    TIMEOUT (read) = ") + QString::number(timeouts.ReadTotalConstant()));
+    Log(QStringLiteral("    TIMEOUT (read) = ") + QString::number(qMax(0, m_timeout)));
 
-    if (!m_request.isEmpty()) {
-        const QByteArray bytes = HexToBytes(m_request);
-        const int n = static_cast<int>(bytes.size());
-        const TComPort::TErrorEvent saved = m_port->OnError();
-        m_port->SetOnError(
-            [this](TComPort* sender, const QString& text) { FailedComPort(sender, text); });
-        // Nothing left over from an earlier exchange may pass for this reply.
-        m_port->AbortAllAsync();
-        m_port->ClearBuffer(true, true);
-        Log(QStringLiteral(">>'") + m_request.left(2 * n) + QLatin1Char('\''));
-        const int written = n > 0 ? m_port->Write(bytes.constData(), n) : 0;
-        m_port->SetOnError(saved);
-        if (written < n)
-            m_writeFailed = true;
-        // A USB bridge counts its bytes until they are on the wire; each
-        // wait ends as soon as they are.
-        for (int i = 0; i < kDrainWaits && m_port->ErrorCode() == 0 && m_port->OutputCount() > 0;
-             ++i)
-            m_port->WaitForOutput(kDrainWaitMs);
+    if (!m_unwanted.isEmpty()) {
+        // The scanner answers every request it was sent; left on the line,
+        // that answer would be read as the reply to this exchange's request.
+        const QString dropped = Receive(m_unwantedTimeout);
+        Log(QStringLiteral(">>'") + m_unwanted + QStringLiteral("' (sent ahead)"));
+        Log(QStringLiteral("<<'") + dropped + QStringLiteral("' (no longer wanted)"));
+        m_unwanted.clear();
+        if (m_stopped.load() || m_port->ErrorCode() != 0)
+            return;
     }
-    if (m_writeFailed)
+    if (m_sentAhead) {
+        Log(QStringLiteral(">>'") + m_request + QStringLiteral("' (sent ahead)"));
+    } else if (!m_request.isEmpty() && !Send(m_request)) {
+        m_writeFailed = true;
         return;
+    }
+    m_reply = Receive(m_timeout);
+}
 
+bool TThreadWaitForReply::Send(const QString& request, bool log) {
+    const QByteArray bytes = HexToBytes(request);
+    const int n = static_cast<int>(bytes.size());
+    const TComPort::TErrorEvent saved = m_port->OnError();
+    m_port->SetOnError(
+        [this](TComPort* sender, const QString& text) { FailedComPort(sender, text); });
+    // Nothing left over from an earlier exchange may pass for this reply.
+    m_port->AbortAllAsync();
+    m_port->ClearBuffer(true, true);
+    if (log)
+        Log(QStringLiteral(">>'") + request.left(2 * n) + QLatin1Char('\''));
+    const int written = n > 0 ? m_port->Write(bytes.constData(), n) : 0;
+    m_port->SetOnError(saved);
+    // A USB bridge counts its bytes until they are on the wire; each
+    // wait ends as soon as they are.
+    for (int i = 0; i < kDrainWaits && m_port->ErrorCode() == 0 && m_port->OutputCount() > 0; ++i)
+        m_port->WaitForOutput(kDrainWaitMs);
+    return written >= n;
+}
+
+QString TThreadWaitForReply::Receive(int timeoutMs) {
+    m_port->Timeouts().SetReadTotalConstant(static_cast<std::uint32_t>(qMax(0, timeoutMs)));
     ReplyLine line;
     line.read = [this](char* into, int count) { return m_port->Read(into, count, &m_stop); };
     line.deviceFailed = [this] { return m_port->ErrorCode() != 0; };
     line.stopped = [this] { return m_stopped.load(); };
     line.nowMs = nowMs;
-    m_reply = ReadReply(line, m_timeout);
+    return ReadReply(line, timeoutMs);
 }
 
 QString ReadReply(const ReplyLine& line, int timeoutMs) {
@@ -196,11 +246,11 @@ TReplyWaiter::TReplyWaiter(QObject* parent) : QObject(parent) {
 
 TReplyWaiter::~TReplyWaiter() = default;
 
-quint64 TReplyWaiter::Start(TComPort* port, int timeoutMs, const QString& request) {
+quint64 TReplyWaiter::Start(TComPort* port, int timeoutMs, const QString& request, bool followUp) {
     if (m_current != 0 || !port)
         return 0;
     const quint64 exchange = ++m_lastExchange;
-    if (!m_worker.Begin(port, timeoutMs, request, exchange))
+    if (!m_worker.Begin(port, timeoutMs, request, exchange, followUp))
         return 0;
     m_current = exchange;
     return exchange;
@@ -223,6 +273,12 @@ bool TReplyWaiter::WaitAndTake(TExchangeResult& result) {
 void TReplyWaiter::StopCurrent() {
     if (m_current != 0)
         m_worker.Stop();
+}
+
+void TReplyWaiter::Halt() {
+    StopCurrent();
+    WaitAndDiscard();
+    m_worker.ForgetSentAhead();
 }
 
 void TReplyWaiter::WorkerCompleted(quint64 exchange) {

@@ -64,12 +64,27 @@ public:
     // Hands the worker one exchange (the time-out bounds the wait for the
     // reply's first byte and again for the rest); false while another is
     // in hand, that is until its result has been taken.
-    bool Begin(TComPort* port, int timeoutMs, const QString& request, quint64 exchange = 0);
+    //
+    // With `followUp`, a file chunk that comes with data has the next
+    // chunk's request sent at once, before its own completion is handled:
+    // at the scanner's speed, the line would otherwise stand idle while the
+    // GUI thread takes the chunk in. Begun next with that same request, the
+    // exchange only reads its reply; begun with anything else, the reply
+    // to the request sent ahead is read and dropped first, so that it
+    // cannot pass for the answer to another request.
+    bool Begin(TComPort* port, int timeoutMs, const QString& request, quint64 exchange = 0,
+               bool followUp = false);
     // Waits for the exchange in hand to end and hands over what it brought
     // back; false when no exchange is in hand.
     bool WaitAndTake(TExchangeResult& result);
     // Asks the exchange in hand to end at once; a blocked read returns.
     void Stop();
+    // A request sent ahead is forgotten with its port: the port is going,
+    // and its reply must never be read off another one. Only while no
+    // exchange is in hand.
+    void ForgetSentAhead();
+    // The request sent ahead whose reply nobody has read yet; "" when none.
+    QString SentAhead();
 
     // The port's error handler while the worker writes: a log line only.
     void FailedComPort(TComPort* sender, const QString& text);
@@ -84,6 +99,9 @@ private:
     enum class State { Idle, Handed, Running, Ended };
 
     void Execute();
+    // Writes a request frame; false when not all of it went out.
+    bool Send(const QString& request, bool log = true);
+    QString Receive(int timeoutMs);
     void Log(const QString& line) const;
 
     // The exchange in hand: set by Begin, used by the thread while it runs,
@@ -94,6 +112,17 @@ private:
     QString m_reply;
     bool m_writeFailed = false;
     quint64 m_exchange = 0;
+    bool m_followUp = false;
+    // The exchange's request went out ahead of it.
+    bool m_sentAhead = false;
+    // A request that went out ahead for nothing: its reply is read and
+    // dropped before the exchange's own request goes.
+    QString m_unwanted;
+    int m_unwantedTimeout = 0;
+
+    // Sent ahead by the last exchange, waiting to be taken up by the next.
+    QString m_ahead;
+    int m_aheadTimeout = 0;
 
     LogFunction m_log;
     std::atomic<bool> m_stopped{false};
@@ -124,7 +153,7 @@ public:
 
     // Starts one exchange and returns its number (from 1 up); 0 when an
     // exchange is still running or there is no port.
-    quint64 Start(TComPort* port, int timeoutMs, const QString& request);
+    quint64 Start(TComPort* port, int timeoutMs, const QString& request, bool followUp = false);
     bool Running() const { return m_current != 0; }
     // The number of the running exchange; 0 when none runs.
     quint64 Current() const { return m_current; }
@@ -136,6 +165,11 @@ public:
     // Sets the running exchange's stop flag: it ends at once, and its
     // completion still comes, marked stopped.
     void StopCurrent();
+    // Before the port goes: ends the running exchange and forgets a request
+    // sent ahead on the port.
+    void Halt();
+    // The request sent ahead whose reply nobody has read yet; "" when none.
+    QString SentAhead() { return m_worker.SentAhead(); }
 
 signals:
     // In the thread of this object, for the current exchange only.

@@ -111,6 +111,25 @@ QString BuildFileChunkRequest(const QString& ident, int chunk) {
     return BuildFrame(ZqdCode::REQ_FILE + ZqdCode::FILE_SUB + ident + hex4(chunk));
 }
 
+QString NextFileChunkRequest(const QString& request, const QString& reply) {
+    constexpr int kRequestLength = 20;
+    if (request.size() != kRequestLength || !VerifyFrame(request) ||
+        FrameCode(request) != ZqdCode::REQ_FILE || FrameSubCode(request) != ZqdCode::FILE_SUB)
+        return QString();
+    // The empty chunk ends the file; an error or "busy" status is the
+    // reply path's to handle.
+    if (reply.size() <= 20 || !VerifyFrame(reply) || ReplyCode(reply) != ZqdCode::REPLY_FILE ||
+        FileReplySubCode(reply) != ZqdCode::FILE_SUB)
+        return QString();
+    const QString ident = request.mid(6, 8);
+    if (FileReplyIdent(reply) != ident)
+        return QString();
+    std::uint32_t chunk = 0;
+    if (!ParseHexDigits(request.mid(14, 4), chunk))
+        return QString();
+    return BuildFileChunkRequest(ident, static_cast<int>(chunk + 1));
+}
+
 QString BuildIdnRequest(const QString& subCode, const QString& ident) {
     return BuildFrame(ZqdCode::REQ_IDN + subCode + ident);
 }

@@ -100,6 +100,9 @@ QString BuildStartRequest(const QString& languageCode, bool service);
 QString BuildTreeCountRequest(const QString& ident);
 QString BuildTreeItemRequest(int index, const QString& ident);
 QString BuildFileChunkRequest(const QString& ident, int chunk);
+// The request for the chunk after the one `request` asked for, when `reply`
+// is a sound answer to it that carries data (the file goes on); else "".
+QString NextFileChunkRequest(const QString& request, const QString& reply);
 QString BuildIdnRequest(const QString& subCode, const QString& ident);
 QString BuildEndRequest();
 QString BuildActRequest(const QString& subCode, int block, const QString& data);

@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QQueue>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -157,7 +158,22 @@ public:
         if (!link->ServiceMode())
             tree.HandleIdnReply(reply);
     }
-    void ReceiveFileChunk(const QString& reply) override { fileReplies << reply; }
+    // As the main window does during an import: each chunk with data asks
+    // for the next.
+    void ReceiveFileChunk(const QString& reply) override {
+        fileReplies << reply;
+        if (!importing)
+            return;
+        int progress = 0;
+        int second = 0;
+        QString data;
+        ParseFileChunk(reply, progress, second, data);
+        link->ImportChunkReceived(FileReplyIdent(reply), fileReplies.size() - 2, data);
+        if (afterChunk)
+            afterChunk();
+    }
+    bool importing = false;
+    std::function<void()> afterChunk;
     void HandleStatReply(const QString&) override {}
     void HandleFunReply(const QString&) override {}
     void HandleActReply(const QString&, const QString&) override {}
@@ -562,6 +578,65 @@ TEST_F(ScannerLinkTest, MissingReplyDuringAnImportCanKeepWhatCame) {
     EXPECT_EQ(ui.questions.at(0).owner, LinkUi::BoxOwner::Service);
     EXPECT_EQ(ui.fileReplies, QStringList{BuildFrame("4300" + ident + "0000")});
     EXPECT_NE(link->Port(), nullptr);
+}
+
+TEST_F(ScannerLinkTest, AnImportAsksForEachChunkOnce) {
+    scanner.SetChunkSize(20);
+    const QByteArray id = scanner.AddFile(sim::Ident(0), "PRZEBIEG", 9, QByteArray(100, 'x'));
+    const QString ident = QString::fromLatin1(id.toHex()).toUpper();
+    ASSERT_TRUE(connectAndSettle());
+    scanner.ClearReceived();
+    ui.importing = true;
+    link->BeginImport(ident);
+    link->WMSendNext();
+    ASSERT_TRUE(settle([this] { return quiet() && ui.fileReplies.size() == 6; }));
+    QList<QByteArray> chunks;
+    for (int n = 0; n <= 5; ++n)
+        chunks << bytesOf(BuildFileChunkRequest(ident, n));
+    EXPECT_EQ(wire(), chunks);
+    EXPECT_EQ(link->FileBytes(), 100);
+    EXPECT_TRUE(ui.questions.isEmpty());
+}
+
+// "Przerwij" during an import: the next chunk was already asked for when the
+// chunk before it came. Its reply must not be taken for the answer to what
+// the user does next, nor be left to garble it.
+TEST_F(ScannerLinkTest, TheChunkAskedForBeforeAnAbortIsNotTakenForAnotherReply) {
+    scanner.SetChunkSize(100);
+    const QByteArray id = scanner.AddFile(sim::Ident(0), "PRZEBIEG", 9, QByteArray(1000, 'x'));
+    const QString ident = QString::fromLatin1(id.toHex()).toUpper();
+    ASSERT_TRUE(connectAndSettle());
+    scanner.SetLineRate(115200);
+    scanner.ClearReceived();
+    ui.importing = true;
+    bool asked = false;
+    ui.afterChunk = [&] {
+        if (ui.fileReplies.size() != 2)
+            return;
+        link->QueriesCancelled();
+        // The user's next command, while that chunk is still on its way.
+        QTimer::singleShot(0, link.get(), [&] {
+            link->BeginCommand();
+            link->QueueRequest(BuildStatRequest("00"));
+            link->WMSendNext();
+            asked = true;
+        });
+    };
+    link->BeginImport(ident);
+    link->WMSendNext();
+    ASSERT_TRUE(settle([&] { return asked && quiet(); }));
+    EXPECT_EQ(ui.fileReplies.size(), 2) << "the third chunk was taken for the status reply";
+    EXPECT_EQ(wire(), (QList<QByteArray>{bytesOf(BuildFileChunkRequest(ident, 0)),
+                                         bytesOf(BuildFileChunkRequest(ident, 1)),
+                                         bytesOf(BuildFileChunkRequest(ident, 2)),
+                                         bytesOf(BuildStatRequest("00"))}));
+    EXPECT_TRUE(ui.questions.isEmpty());
+
+    // The connection goes on as before.
+    link->MenuItemPolaczClick(ScannerLink::Sender::Command);
+    ASSERT_TRUE(settle([this] { return link->Port() == nullptr; }));
+    EXPECT_EQ(wire().last(), hex("04 05 00 F7"));
+    EXPECT_TRUE(ui.questions.isEmpty());
 }
 
 TEST_F(ScannerLinkTest, MissingReplyAnsweredYesDisconnects) {

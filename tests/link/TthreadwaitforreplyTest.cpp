@@ -1,4 +1,5 @@
 #include "link/Tthreadwaitforreply.h"
+#include "link/Zqd640protocol.h"
 #include "support/QtPrinters.h"
 #include "support/Simulator.h"
 
@@ -37,9 +38,10 @@ protected:
     }
 
     // Runs one exchange to its completion in this (the GUI) thread.
-    TExchangeResult exchange(const QString& request, int timeoutMs, int waitMs = kPromptly) {
+    TExchangeResult exchange(const QString& request, int timeoutMs, int waitMs = kPromptly,
+                             bool followUp = false) {
         QSignalSpy spy(&waiter, &TReplyWaiter::Completed);
-        const quint64 number = waiter.Start(&port, timeoutMs, request);
+        const quint64 number = waiter.Start(&port, timeoutMs, request, followUp);
         EXPECT_NE(number, 0u);
         EXPECT_TRUE(spy.count() == 1 || spy.wait(waitMs)) << "no completion";
         if (spy.count() != 1)
@@ -256,4 +258,61 @@ TEST_F(WorkerTest, ExchangesFollowOneAnotherAndAStopEndsOnlyItsOwn) {
         last = r.exchange;
     }
     EXPECT_EQ(scanner.Received().size(), 5);
+}
+
+// During an import the next chunk's request goes out as soon as a chunk with
+// data has come; the next exchange takes up its reply instead of asking
+// again, and any other exchange first reads and drops it, so that it cannot
+// be taken for the answer to its own request.
+TEST_F(WorkerTest, AChunkWithDataHasTheNextRequestSentAhead) {
+    scanner.SetChunkSize(20);
+    // At line speed the reply to a request sent ahead is still on its way
+    // when the next request goes: it cannot be flushed before it.
+    scanner.SetLineRate(115200);
+    const QByteArray id = scanner.AddFile(sim::Ident(0), "PRZEBIEG", 9, QByteArray(50, 'x'));
+    const QString ident = QString::fromLatin1(id.toHex()).toUpper();
+    const auto chunk = [&ident](int n) { return BuildFileChunkRequest(ident, n); };
+    const auto onWire = [](const QStringList& frames) {
+        QList<QByteArray> bytes;
+        for (const QString& f : frames)
+            bytes << QByteArray::fromHex(f.toLatin1());
+        return bytes;
+    };
+
+    TExchangeResult r = exchange(chunk(0), 1000, kPromptly, true);
+    EXPECT_EQ(r.reply.size(), 20 + 40);
+    EXPECT_EQ(waiter.SentAhead(), chunk(1));
+    ASSERT_TRUE(scanner.WaitForReceived(2, kPromptly));
+
+    r = exchange(chunk(1), 1000, kPromptly, true);
+    EXPECT_EQ(r.request, chunk(1));
+    EXPECT_EQ(r.reply.size(), 20 + 40);
+    EXPECT_EQ(waiter.SentAhead(), chunk(2));
+    ASSERT_TRUE(scanner.WaitForReceived(3, kPromptly));
+    EXPECT_EQ(scanner.Received(), onWire({chunk(0), chunk(1), chunk(2)})) << "each asked once";
+
+    // The import ends (as after "Przerwij"); the chunk's reply still comes.
+    r = exchange(kStat, 1000);
+    EXPECT_EQ(r.reply, kStatReply);
+    EXPECT_EQ(waiter.SentAhead(), "");
+    EXPECT_EQ(scanner.Received(), onWire({chunk(0), chunk(1), chunk(2), kStat}));
+    EXPECT_TRUE(logLines().contains(">>'" + chunk(2) + "' (sent ahead)"));
+
+    // The last chunk and the empty one send nothing ahead; neither does an
+    // exchange not asked to.
+    r = exchange(chunk(2), 1000, kPromptly, true);
+    EXPECT_EQ(r.reply.size(), 20 + 20);
+    EXPECT_EQ(waiter.SentAhead(), chunk(3));
+    r = exchange(chunk(3), 1000, kPromptly, true);
+    EXPECT_EQ(r.reply.size(), 20);
+    EXPECT_EQ(waiter.SentAhead(), "");
+    r = exchange(chunk(0), 1000);
+    EXPECT_EQ(waiter.SentAhead(), "");
+    EXPECT_EQ(scanner.Received().size(), 7);
+
+    // A port that goes takes the request sent ahead with it.
+    exchange(chunk(0), 1000, kPromptly, true);
+    EXPECT_EQ(waiter.SentAhead(), chunk(1));
+    waiter.Halt();
+    EXPECT_EQ(waiter.SentAhead(), "");
 }

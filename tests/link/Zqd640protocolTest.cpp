@@ -459,6 +459,38 @@ TEST(Zqd640Protocol, FileChunkReply) {
     EXPECT_EQ(data, "");
 }
 
+// The next chunk is asked for ahead of the reply's handling only where the
+// main window would ask for it too: a sound chunk of the same file, with data.
+TEST(Zqd640Protocol, NextFileChunkRequest) {
+    const QString ident = "01000000";
+    const QString chunk = BuildFrame("4300" + ident + "8000AABBCC");
+    const struct {
+        const char* name;
+        QString request;
+        QString reply;
+        QString next;
+    } cases[] = {
+        {"a chunk with data", BuildFileChunkRequest(ident, 7), chunk,
+         BuildFileChunkRequest(ident, 8)},
+        {"the numbers wrap at 16 bits", BuildFileChunkRequest(ident, 0xFFFF), chunk,
+         BuildFileChunkRequest(ident, 0)},
+        {"the empty chunk ends the file", BuildFileChunkRequest(ident, 7),
+         BuildFrame("4300" + ident + "FF00"), ""},
+        {"another file's chunk", BuildFileChunkRequest("02000000", 7), chunk, ""},
+        {"an error status", BuildFileChunkRequest(ident, 7),
+         BuildFrame("4381" + ident + "8000AABBCC"), ""},
+        {"busy", BuildFileChunkRequest(ident, 7), BuildFrame("4385" + ident + "8000AABBCC"), ""},
+        {"a garbled chunk", BuildFileChunkRequest(ident, 7), chunk.left(chunk.size() - 2) + "00",
+         ""},
+        {"another reply", BuildFileChunkRequest(ident, 7), BuildFrame("5000AABBCCDDEEFF"), ""},
+        {"no reply", BuildFileChunkRequest(ident, 7), "", ""},
+        {"not a chunk request", BuildTreeCountRequest(ident), chunk, ""},
+        {"a garbled request", BuildFileChunkRequest(ident, 7).left(18) + "00", chunk, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NextFileChunkRequest(c.request, c.reply), c.next) << c.name;
+}
+
 TEST(Zqd640Protocol, ActStatAndFunReplies) {
     EXPECT_EQ(ActReplySubCode("054F0000AC"), "00");
     EXPECT_EQ(ActReplyData("054F0000AC"), "");
