@@ -427,6 +427,8 @@ private:
     QElapsedTimer FImportProgressShown;
     int FImportProgressShownValue = -1;
     int FImportProgressPending = -1;
+    // The bar shows an import's progress now.
+    bool FImportProgressOnBar = false;
     void ShowImportProgress(int percent);
 };
 

@@ -26,6 +26,7 @@ constexpr qint64 kImportProgressMs = 150;
 void TFormZQD640::ShowImportProgress(int percent) {
     if (percent < 0) {
         FImportProgressPending = -1;
+        FImportProgressOnBar = false;
         return;
     }
     const bool scheduled = FImportProgressPending >= 0;
@@ -47,6 +48,7 @@ void TFormZQD640::ShowImportProgress(int percent) {
         if (pending < 0 || ProgressBar->value() != FImportProgressShownValue)
             return;
         SetProgress(pending);
+        FImportProgressOnBar = true;
         FImportProgressShownValue = pending;
         FImportProgressShown.start();
     });

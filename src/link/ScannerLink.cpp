@@ -535,6 +535,15 @@ void ScannerLink::HandleReply() {
         return;
     }
 
+    // A chunk heard while the line was idle answers a request given up
+    // earlier (the scanner came back after the user chose not to wait for
+    // it): taken in, it would start the abandoned import again by itself.
+    if (request.isEmpty() && VerifyFrame(reply) && ReplyCode(reply) == ZqdCode::REPLY_FILE) {
+        LogLine(QStringLiteral("ScannerLink::HandleReply: a file chunk answers no request"));
+        Finish(false);
+        return;
+    }
+
     // A scanner that answers "busy" for too long counts as not answering.
     if (!reply.isEmpty() && VerifyFrame(reply) && ReplyStatusByte(reply) == QLatin1String("85")) {
         if (m_busyRequest != request) {

@@ -314,6 +314,12 @@ void TFormZQD640::UpdateBusy(const QString& text, bool abortable) {
 }
 
 void TFormZQD640::CloseBusy() {
+    // An import whose chain ended without its last chunk (a reply that never
+    // came, neither kept nor ended on) leaves no progress behind; a bar that
+    // shows something else (a save's) is left alone.
+    if (FImportProgressOnBar)
+        SetProgress(0);
+    ShowImportProgress(-1);
     if (!FBusyWindow)
         return;
     FBusyWindow->FormClose();

@@ -540,6 +540,26 @@ TEST_F(ScannerLinkTest, TheScannersEndHeardByListeningThatARequestWaitedForIsNot
 
 // A "busy" frame heard while the line is idle answers no request: nothing
 // is sent again for it, and the user's next command still goes out.
+// The scanner came back after the user gave up waiting for a chunk and
+// chose to stay connected: its late chunk is heard by the idle listening.
+TEST_F(ScannerLinkTest, AChunkHeardWhileIdleStartsNoImport) {
+    const QByteArray id = scanner.AddFile(sim::Ident(0), "PRZEBIEG", 9, QByteArray(100, 'x'));
+    const QString ident = QString::fromLatin1(id.toHex()).toUpper();
+    ASSERT_TRUE(connectAndSettle());
+    ui.importing = true;
+    ui.active = true;
+    scanner.ClearReceived();
+    scanner.SendRaw(QByteArray::fromHex(BuildFrame("4300" + ident + "40001122").toLatin1()));
+    ASSERT_TRUE(scanner.WaitForSent(5000));
+    for (int tick = 0; tick < 4; ++tick)
+        link->TimerTimer();
+    ASSERT_TRUE(link->IdleListening());
+    ASSERT_TRUE(settle([this] { return quiet(); }));
+    EXPECT_TRUE(ui.fileReplies.isEmpty());
+    EXPECT_TRUE(wire().isEmpty()) << "no chunk asked for";
+    EXPECT_TRUE(ui.questions.isEmpty());
+}
+
 TEST_F(ScannerLinkTest, ABusyFrameHeardWhileIdleHoldsNothingBack) {
     ASSERT_TRUE(connectAndSettle());
     ui.active = true;

@@ -391,6 +391,19 @@ TEST_F(UserPaths, TheProgressBarGoesWithAnImportThatDidNotFinish) {
              EXPECT_TRUE(steps.boxes().at(0).text.endsWith(
                  QString::fromUtf8("Czy zapamiętać już odebrane dane ?")));
          }},
+        {"a reply that never came, the data not kept and the connection kept",
+         [this] {
+             window->link().SetReadTimeout(100);
+             scanner.AddFault({sim::FaultKind::NoReply, 0x03, 1});
+             real::ModalSteps steps;
+             steps.answer(QMessageBox::No);
+             steps.answer(QMessageBox::No);
+             EXPECT_TRUE(steps.finish());
+             ASSERT_EQ(steps.boxes().size(), 2);
+             EXPECT_TRUE(steps.boxes().at(0).text.endsWith(
+                 QString::fromUtf8("Czy zapamiętać już odebrane dane ?")));
+             window->link().SetReadTimeout(1000);
+         }},
     };
     for (const auto& e : ends) {
         SCOPED_TRACE(e.how);
