@@ -13,6 +13,8 @@ constexpr std::uint32_t kWriteTotalConstant = 250;
 constexpr int kDrainWaits = 3;
 constexpr int kDrainWaitMs = 50;
 constexpr qint64 kSpinNs = 300 * 1000;
+// Late answers read past before an exchange gives up on its own.
+constexpr int kStaleFrames = 4;
 
 } // namespace
 
@@ -178,6 +180,16 @@ void TThreadWaitForReply::Execute() {
         return;
     }
     m_reply = Receive(m_timeout);
+    // The answer to a request given up earlier (the scanner came back after
+    // its time-out) may still arrive after this request went out. Taken for
+    // this reply, it would put every later reply one request out of step.
+    for (int stale = 0;
+         stale < kStaleFrames && !m_request.isEmpty() && !m_stopped.load() &&
+         m_port->ErrorCode() == 0 && VerifyFrame(m_reply) && !ReplyMayAnswer(m_request, m_reply);
+         ++stale) {
+        Log(QStringLiteral("<<'") + m_reply + QStringLiteral("' (answers another request)"));
+        m_reply = Receive(m_timeout);
+    }
 }
 
 bool TThreadWaitForReply::Send(const QString& request, bool log) {

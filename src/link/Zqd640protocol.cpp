@@ -130,6 +130,16 @@ QString NextFileChunkRequest(const QString& request, const QString& reply) {
     return BuildFileChunkRequest(ident, static_cast<int>(chunk + 1));
 }
 
+bool ReplyMayAnswer(const QString& request, const QString& reply) {
+    if (reply == BuildFrame(ZqdCode::REQ_END + QStringLiteral("00")))
+        return true;
+    std::uint32_t asked = 0;
+    std::uint32_t answered = 0;
+    if (!ParseHexDigits(FrameCode(request), asked) || !ParseHexDigits(ReplyCode(reply), answered))
+        return false;
+    return answered == (asked | 0x40);
+}
+
 QString BuildIdnRequest(const QString& subCode, const QString& ident) {
     return BuildFrame(ZqdCode::REQ_IDN + subCode + ident);
 }

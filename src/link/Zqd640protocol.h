@@ -117,6 +117,11 @@ QString BuildFunMove(const QString& ident, const QString& targetIdent);
 
 // Replies.
 
+// Whether a whole frame can answer the request: its code is the request's
+// with bit 0x40 set, or it is the scanner's own END, which may come in place
+// of any reply.
+bool ReplyMayAnswer(const QString& request, const QString& reply);
+
 struct IdnDeviceBlock {
     QString name, version, programVersion, dateTime, its, serial;
 };

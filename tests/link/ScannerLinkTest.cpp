@@ -659,6 +659,38 @@ TEST_F(ScannerLinkTest, TheChunkAskedForBeforeAnAbortIsNotTakenForAnotherReply) 
     EXPECT_TRUE(ui.questions.isEmpty());
 }
 
+// The scanner stalled past the time-out, the user chose to stay connected,
+// and the late answer comes while the next request waits for its own.
+TEST_F(ScannerLinkTest, ALateAnswerIsNotTakenForTheNextRequestsReply) {
+    scanner.AddDirectory(sim::Ident(0), "POMIARY");
+    ASSERT_TRUE(connectAndSettle());
+    EXPECT_EQ(childNames(ui.root.get()), "POMIARY");
+    EXPECT_TRUE(link->Timer()->isActive());
+    link->SetReadTimeout(250);
+    scanner.AddFault({FaultKind::DelayReply, 0x10, 1, 0, 0, 400});
+    ui.answers.enqueue(msgbox::Result::No); // stay connected
+    scanner.ClearReceived();
+    link->QueueRequest(BuildStatRequest("00"));
+    link->QueueRequest(BuildTreeCountRequest("00000000"));
+    link->QueueRequest(BuildIdnRequest("00", "00000000"));
+    link->WMSendNext();
+    ASSERT_TRUE(settle([this] { return quiet(); }, 5000));
+    ASSERT_EQ(ui.questions.size(), 1) << "only the stalled request went unanswered";
+    EXPECT_EQ(ui.questions.at(0).text,
+              ui.LinkText("ZQD_NOREPLY") + "\r\n" + ui.LinkText("CONNECT_INFO1"));
+    // The count's own reply listed the root again, its item the folder.
+    const QString folder = QString::fromLatin1(scanner.Entries().at(0).ident.toHex()).toUpper();
+    EXPECT_EQ(wire(), (QList<QByteArray>{bytesOf(BuildStatRequest("00")),
+                                         bytesOf(BuildTreeCountRequest("00000000")),
+                                         bytesOf(BuildIdnRequest("00", "00000000")),
+                                         bytesOf(BuildTreeItemRequest(0, "00000000")),
+                                         bytesOf(BuildIdnRequest("02", folder)),
+                                         bytesOf(BuildTreeCountRequest(folder))}))
+        << "every request in step";
+    EXPECT_EQ(ui.root->document()->value("D_NAME"), "ZQD640");
+    EXPECT_NE(link->Port(), nullptr);
+}
+
 TEST_F(ScannerLinkTest, MissingReplyAnsweredYesDisconnects) {
     ASSERT_TRUE(connectAndSettle());
     link->SetReadTimeout(100);

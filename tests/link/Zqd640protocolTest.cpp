@@ -491,6 +491,27 @@ TEST(Zqd640Protocol, NextFileChunkRequest) {
         EXPECT_EQ(NextFileChunkRequest(c.request, c.reply), c.next) << c.name;
 }
 
+TEST(Zqd640Protocol, ReplyMayAnswer) {
+    const QString stat = BuildStatRequest("00");
+    const QString tree = BuildTreeCountRequest("00000000");
+    const struct {
+        const char* name;
+        QString request;
+        QString reply;
+        bool answers;
+    } cases[] = {
+        {"its own code", stat, BuildFrame("50004B00"), true},
+        {"its own code with an error status", tree, BuildFrame("4281"), true},
+        {"busy", tree, BuildFrame("4285"), true},
+        {"the scanner's END in place of it", tree, "040500F7", true},
+        {"another request's answer", tree, BuildFrame("50004B00"), false},
+        {"a request, not an answer", tree, BuildStatRequest("00"), false},
+        {"END's answer to END", BuildEndRequest(), "044500B7", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReplyMayAnswer(c.request, c.reply), c.answers) << c.name;
+}
+
 TEST(Zqd640Protocol, ActStatAndFunReplies) {
     EXPECT_EQ(ActReplySubCode("054F0000AC"), "00");
     EXPECT_EQ(ActReplyData("054F0000AC"), "");
