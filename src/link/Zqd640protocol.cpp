@@ -137,7 +137,17 @@ bool ReplyMayAnswer(const QString& request, const QString& reply) {
     std::uint32_t answered = 0;
     if (!ParseHexDigits(FrameCode(request), asked) || !ParseHexDigits(ReplyCode(reply), answered))
         return false;
-    return answered == (asked | 0x40);
+    if (answered != (asked | 0x40))
+        return false;
+    // A chunk or an identification names its entry: one of another entry
+    // answers an earlier request. Error and busy answers name none.
+    std::uint32_t status = 0;
+    const QString code = ReplyCode(reply);
+    if ((code == ZqdCode::REPLY_FILE || code == ZqdCode::REPLY_IDN) &&
+        ParseHexDigits(ReplyStatusByte(reply), status) && !(status & 0x80) && reply.size() >= 14 &&
+        request.size() >= 14)
+        return reply.mid(6, 8) == request.mid(6, 8);
+    return true;
 }
 
 QString BuildIdnRequest(const QString& subCode, const QString& ident) {

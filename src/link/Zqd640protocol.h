@@ -118,8 +118,9 @@ QString BuildFunMove(const QString& ident, const QString& targetIdent);
 // Replies.
 
 // Whether a whole frame can answer the request: its code is the request's
-// with bit 0x40 set, or it is the scanner's own END, which may come in place
-// of any reply.
+// with bit 0x40 set (a chunk or an identification also names the request's
+// entry), or it is the scanner's own END, which may come in place of any
+// reply.
 bool ReplyMayAnswer(const QString& request, const QString& reply);
 
 struct IdnDeviceBlock {

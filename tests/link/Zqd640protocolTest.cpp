@@ -507,6 +507,16 @@ TEST(Zqd640Protocol, ReplyMayAnswer) {
         {"another request's answer", tree, BuildFrame("50004B00"), false},
         {"a request, not an answer", tree, BuildStatRequest("00"), false},
         {"END's answer to END", BuildEndRequest(), "044500B7", true},
+        {"a chunk of the file asked for", BuildFileChunkRequest("01000000", 3),
+         BuildFrame("4300010000008000AABB"), true},
+        {"a chunk of another file", BuildFileChunkRequest("01000000", 3),
+         BuildFrame("4300020000008000AABB"), false},
+        {"an error answer to a chunk", BuildFileChunkRequest("01000000", 3), BuildFrame("4381"),
+         true},
+        {"the identification asked for", BuildIdnRequest("02", "01000000"),
+         BuildFrame("442201000000414243"), true},
+        {"another entry's identification", BuildIdnRequest("02", "01000000"),
+         BuildFrame("442202000000414243"), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReplyMayAnswer(c.request, c.reply), c.answers) << c.name;
