@@ -185,7 +185,7 @@ void TThreadWaitForReply::Execute() {
     // this reply, it would put every later reply one request out of step.
     for (int stale = 0;
          stale < kStaleFrames && !m_request.isEmpty() && !m_stopped.load() &&
-         m_port->ErrorCode() == 0 && VerifyFrame(m_reply) && !ReplyMayAnswer(m_request, m_reply);
+         m_port->ErrorCode() == 0 && !ReplyMayAnswer(m_request, m_reply) && VerifyFrame(m_reply);
          ++stale) {
         Log(QStringLiteral("<<'") + m_reply + QStringLiteral("' (answers another request)"));
         m_reply = Receive(m_timeout);
