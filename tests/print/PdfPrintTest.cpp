@@ -65,23 +65,6 @@ protected:
     std::unique_ptr<TFormZQD640> window;
 };
 
-// Chooses the file entry of the print dialog's printer list and types the
-// file's name, as the user does.
-bool chooseFile(QPrintDialog& dialog, const QString& path) {
-    // The dialog completes its printer list when it is shown.
-    dialog.show();
-    auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
-    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
-    if (!printers || !name)
-        return false;
-    const int entry = printers->findText(QStringLiteral("PDF"), Qt::MatchContains);
-    if (entry < 0)
-        return false;
-    printers->setCurrentIndex(entry);
-    name->setText(path);
-    return true;
-}
-
 } // namespace
 
 TEST_F(RealPrinting, TheProtocolPrintsToAPdfFileChosenInThePrintDialog) {
