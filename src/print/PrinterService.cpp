@@ -20,6 +20,36 @@ namespace {
 PageDevice* g_device = nullptr;
 PrinterService* g_service = nullptr;
 
+// The system's print dialog offering only the choices the program honours.
+// On Unix it shows a choice of pages even when none is asked for (for the
+// print server to pick the pages from the job), and beside the range a list
+// of pages that only a print server reads: the program prints the pages
+// itself, and to a file no server picks anything, so with either choice the
+// user would get pages they did not ask for.
+class ProgramPrintDialog final : public QPrintDialog {
+public:
+    using QPrintDialog::QPrintDialog;
+
+    void setVisible(bool visible) override {
+        // The dialog sets its choices up again each time it is shown.
+        QPrintDialog::setVisible(visible);
+        if (visible)
+            offerOnlyWhatIsPrinted();
+    }
+
+private:
+    void offerOnlyWhatIsPrinted() {
+        if (!testOption(PrintPageRange) && !testOption(PrintSelection))
+            hideChild("gbPrintRange");
+        hideChild("pagesRadioButton");
+        hideChild("pagesLineEdit");
+    }
+    void hideChild(const char* name) {
+        if (auto* child = findChild<QWidget*>(QLatin1String(name)))
+            child->hide();
+    }
+};
+
 } // namespace
 
 PrinterService::PrinterService() : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
@@ -141,13 +171,18 @@ bool PrinterService::printDialog(QWidget* owner, int from, int to) {
     m_printerBeforeDialog = m_printer->printerName();
     // On the heap and watched: an owner that goes while it runs takes it
     // along.
-    const QPointer<QPrintDialog> dialog = new QPrintDialog(m_printer.get(), owner);
+    const QPointer<QPrintDialog> dialog = new ProgramPrintDialog(m_printer.get(), owner);
     // Pages are not chosen here (the whole protocol is printed); the
-    // printer, a PDF file in its place, the paper and the copies are.
-    dialog->setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    // printer, a PDF file in its place, the paper and the copies are. The
+    // options come after the bounds, which would offer a range of pages.
     dialog->setMinMax(from, to);
+    dialog->setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    m_printer->setPrintRange(QPrinter::AllPages);
+    m_printer->setFromTo(0, 0);
     const bool accepted = modal::run(*dialog) == QDialog::Accepted;
     delete dialog.data();
+    m_printer->setPrintRange(QPrinter::AllPages);
+    m_printer->setFromTo(0, 0);
     applyMinimumMargins();
     return accepted;
 }
@@ -155,7 +190,7 @@ bool PrinterService::printDialog(QWidget* owner, int from, int to) {
 bool PrinterService::printRangeDialog(QWidget* owner, int from, int to, bool selection,
                                       PrintRangeChoice& choice) {
     m_printerBeforeDialog = m_printer->printerName();
-    const QPointer<QPrintDialog> dialog = new QPrintDialog(m_printer.get(), owner);
+    const QPointer<QPrintDialog> dialog = new ProgramPrintDialog(m_printer.get(), owner);
     QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintToFile |
                                                        QAbstractPrintDialog::PrintPageRange |
                                                        QAbstractPrintDialog::PrintShowPageSize;
@@ -163,9 +198,13 @@ bool PrinterService::printRangeDialog(QWidget* owner, int from, int to, bool sel
         options |= QAbstractPrintDialog::PrintSelection;
     dialog->setOptions(options);
     dialog->setMinMax(from, to);
-    // The selected text is offered first when there is one.
+    // The selected text is offered first when there is one; the range
+    // offered is every page, for the user to narrow.
     m_printer->setPrintRange(selection ? QPrinter::Selection : QPrinter::AllPages);
-    m_printer->setFromTo(0, 0);
+    if (from >= 1 && to >= from)
+        m_printer->setFromTo(from, to);
+    else
+        m_printer->setFromTo(0, 0);
     const bool accepted = modal::run(*dialog) == QDialog::Accepted;
     delete dialog.data();
     choice = PrintRangeChoice{PrintRangeChoice::Range::AllPages, from, to};

@@ -131,6 +131,24 @@ TEST_F(RealPrinting, TheProtocolPrintsToAPdfFileChosenInThePrintDialog) {
     EXPECT_EQ(ProgramPrinterService().printerCount(), 0);
 }
 
+TEST_F(RealPrinting, TheProtocolsPrintDialogOffersNoChoiceOfPages) {
+    // The whole protocol is printed: a page chosen would not be honoured.
+    open("long-stamp.zqd");
+    bool shown = false;
+    QStringList offered;
+    testenv::setDialogHandler([&](QDialog& d) {
+        auto* dialog = dynamic_cast<QPrintDialog*>(&d);
+        shown = dialog != nullptr;
+        if (dialog)
+            offered = OfferedPageChoices(*dialog);
+        return int(QDialog::Rejected);
+    });
+    real::part<QToolButton>(*window, "ToolButtonDrukuj")->click();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(window->printPreview()->KeptPageCount, 3);
+    EXPECT_TRUE(offered.isEmpty()) << offered.join(", ").toStdString();
+}
+
 TEST_F(RealPrinting, APaperChosenInThePrintDialogBreaksThePagesAnewAndEveryOneIsPrinted) {
     QTemporaryDir dir;
     const QString pdf = dir.filePath("a5.pdf");

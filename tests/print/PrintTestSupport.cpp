@@ -9,6 +9,7 @@
 #include <QPaintEngine>
 #include <QPrintDialog>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 
 #include <ostream>
@@ -253,4 +254,23 @@ bool chooseFile(QPrintDialog& dialog, const QString& path) {
     printers->setCurrentIndex(entry);
     name->setText(path);
     return true;
+}
+
+QStringList OfferedPageChoices(QPrintDialog& dialog) {
+    dialog.show();
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (button->text().contains(QStringLiteral(">>")))
+            button->click();
+    }
+    const auto* copies = dialog.findChild<QWidget*>(QStringLiteral("copies"));
+    if (!copies || !copies->isVisible())
+        ADD_FAILURE() << "the dialog's options did not open";
+    QStringList offered;
+    for (const char* name : {"printRange", "from", "to", "pagesRadioButton", "pagesLineEdit",
+                             "printSelection", "printCurrentPage", "pageSetCombo"}) {
+        const auto* choice = dialog.findChild<QWidget*>(QLatin1String(name));
+        if (choice && choice->isVisible() && choice->isEnabled())
+            offered << QLatin1String(name);
+    }
+    return offered;
 }

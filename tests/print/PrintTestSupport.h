@@ -108,6 +108,10 @@ QList<DrawnText> TextsDrawn(const QPicture& picture);
 // file's name, as the user does; false when the dialog offers no file.
 bool chooseFile(QPrintDialog& dialog, const QString& path);
 
+// Opens the options of the print dialog, as the user does, and names the
+// choices of pages they offer: each shown and enabled.
+QStringList OfferedPageChoices(QPrintDialog& dialog);
+
 // The built-in message table.
 const TStringList& DefaultMessages();
 

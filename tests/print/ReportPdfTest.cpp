@@ -112,6 +112,37 @@ TEST(ReportPdf, ARangeOfPagesPrintsThosePagesAndAllPagesHoldEveryLineOnce) {
     SetProgramPrintDevice(nullptr);
 }
 
+TEST(ReportPdf, ThePrintDialogOffersEveryPageForTheUserToNarrow) {
+    ProgramPrinterService().useSystemPrinters();
+    SetProgramPrintDevice(nullptr);
+    TFormRaport editor(nullptr, QString());
+    QByteArray rtf = ScannerReport(NumberedParagraphs(40));
+    QBuffer in(&rtf);
+    in.open(QIODevice::ReadOnly);
+    editor.RichEditQorv->WideLines().LoadFromStream(in);
+    const int pages = editor.PrintEngine->Paginate();
+    ASSERT_GE(pages, 2);
+
+    bool shown = false;
+    testenv::setDialogHandler([&](QDialog& d) {
+        auto* dialog = dynamic_cast<QPrintDialog*>(&d);
+        shown = dialog != nullptr;
+        if (!dialog)
+            return int(QDialog::Rejected);
+        // The range from the first page to the last, all pages chosen; the
+        // page list that only a print server reads is not offered.
+        EXPECT_EQ(OfferedPageChoices(*dialog), QStringList{"printRange"});
+        EXPECT_TRUE(dialog->findChild<QRadioButton*>(QStringLiteral("printAll"))->isChecked());
+        EXPECT_EQ(dialog->findChild<QSpinBox*>(QStringLiteral("from"))->value(), 1);
+        EXPECT_EQ(dialog->findChild<QSpinBox*>(QStringLiteral("to"))->value(), pages);
+        EXPECT_FALSE(dialog->findChild<QWidget*>(QStringLiteral("pagesRadioButton"))->isVisible());
+        return int(QDialog::Rejected);
+    });
+    editor.MenuItemPrint->trigger();
+    testenv::setDialogHandler({});
+    EXPECT_TRUE(shown);
+}
+
 // Printing a page draws the whole layout: what the page shows must be the
 // same whether the lines of the neighbouring pages are sent along (and
 // clipped away) or left out.
