@@ -204,6 +204,10 @@ void TPrintPreview::SetTitle(const QString& title) {
     m_device.setTitle(title);
 }
 
+void TPrintPreview::ProposeFileName(const QString& documentName) {
+    m_device.proposeFileName(documentName);
+}
+
 int TPrintPreview::HasPrinters() const {
     return m_device.printerCount();
 }

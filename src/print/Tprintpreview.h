@@ -95,6 +95,9 @@ public:
     bool PrintPagesDialog(QWidget* owner, int from, int to, bool selection,
                           PrintRangeChoice& choice);
     void SetTitle(const QString& title);
+    // The document printed next (its name as the tree shows it), under whose
+    // name the print dialog offers a PDF file.
+    void ProposeFileName(const QString& documentName);
     // The number of installed printers (a PDF file taking a printer's place
     // counts as one).
     int HasPrinters() const;

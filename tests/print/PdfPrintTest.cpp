@@ -1,5 +1,6 @@
 #include "PrintTestSupport.h"
 #include "PrivateCups.h"
+#include "ReportTestSupport.h"
 
 #include "app/Myutils.h"
 #include "app/Tformzqd640.h"
@@ -147,6 +148,62 @@ TEST_F(RealPrinting, TheProtocolsPrintDialogOffersNoChoiceOfPages) {
     ASSERT_TRUE(shown);
     EXPECT_EQ(window->printPreview()->KeptPageCount, 3);
     EXPECT_TRUE(offered.isEmpty()) << offered.join(", ").toStdString();
+}
+
+TEST(PrintFileName, IsTheDocumentsNameWithoutWhatFileSystemsRefuse) {
+    struct Case {
+        const char* document;
+        const char* file;
+    };
+    for (const Case& c :
+         {Case{"rep_pl.zqd", "rep_pl"}, Case{"GD 4521K.ZQD", "GD 4521K"},
+          Case{"Żuraw 1.4 16V", "Żuraw 1.4 16V"},
+          Case{"WA 12345: przegląd?.zqd", "WA 12345_ przegląd_"},
+          Case{"a/b\\c*d\"e<f>g|h", "a_b_c_d_e_f_g_h"}, Case{"ZQD 640 *", "ZQD 640 _"},
+          Case{"  wydruk. . ", "wydruk"}, Case{"nul.zqd", "nul_"}, Case{"COM1", "COM1_"},
+          Case{"COM10", "COM10"}, Case{".zqd", ""}, Case{"", ""}}) {
+        EXPECT_EQ(PrintFileBaseName(QString::fromUtf8(c.document)), QString::fromUtf8(c.file))
+            << c.document;
+    }
+    EXPECT_EQ(PrintFileBaseName(QStringLiteral("a\tb\nc")), QStringLiteral("a_b_c"));
+}
+
+TEST_F(RealPrinting, APdfFileIsOfferedUnderTheNameOfTheDocumentPrinted) {
+    // Read from the scanner and not saved: the window's caption, the job's
+    // title, names no vehicle and ends in '*'.
+    TreeNode* protocol =
+        window->AddDocumentNode(QString(), QStringLiteral("WA 12345: Żuraw.zqd"),
+                                std::make_unique<MeasurementDocument>(LoadFixture("vehicle.zqd")));
+    ASSERT_TRUE(window->windowTitle().endsWith(QStringLiteral(" *")));
+    // A recorded report opened from its file.
+    TreeNode* report = window->AddDocumentNode(
+        QStringLiteral("/nowhere/rep_pl.zqd"), QStringLiteral("rep_pl.zqd"),
+        std::make_unique<MeasurementDocument>(DocumentOfLines(
+            {"[DATA]", "TYPE=9", "RTF_USER=" + ScannerReportHex(NumberedParagraphs(3))})));
+    ASSERT_TRUE(protocol && report);
+
+    QString offered;
+    QString title;
+    testenv::setDialogHandler([&](QDialog& d) {
+        auto* dialog = dynamic_cast<QPrintDialog*>(&d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->show();
+        offered = dialog->findChild<QLineEdit*>(QStringLiteral("filename"))->text();
+        title = dialog->printer()->docName();
+        return int(QDialog::Rejected);
+    });
+    window->treeView()->setCurrentItem(protocol);
+    real::part<QToolButton>(*window, "ToolButtonDrukuj")->click();
+    EXPECT_EQ(QFileInfo(offered).fileName(), QString::fromUtf8("WA 12345_ Żuraw.pdf"));
+    EXPECT_TRUE(QFileInfo(offered).isAbsolute()) << offered.toStdString();
+    EXPECT_EQ(title, window->windowTitle()) << "the job keeps its title";
+
+    window->treeView()->setCurrentItem(report);
+    real::part<QToolButton>(*window, "ToolButtonDrukuj")->click();
+    EXPECT_EQ(QFileInfo(offered).fileName(), "rep_pl.pdf");
+    EXPECT_EQ(title, "Raport BezNazwy");
+    testenv::setDialogHandler({});
 }
 
 TEST_F(RealPrinting, APaperChosenInThePrintDialogBreaksThePagesAnewAndEveryOneIsPrinted) {
