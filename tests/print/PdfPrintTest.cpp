@@ -429,13 +429,7 @@ TEST_F(RealPrinting, TheProtocolOfEveryDocumentImportedFromTheScannerPrints) {
         window->treeView()->setCurrentItem(imported[i]);
         ASSERT_EQ(window->shownNode(), imported[i]);
         const QString pdf = dir.filePath(QStringLiteral("import%1.pdf").arg(i));
-        testenv::setDialogHandler([&](QDialog& d) {
-            auto* dialog = dynamic_cast<QPrintDialog*>(&d);
-            if (!dialog || !chooseFile(*dialog, pdf))
-                return int(QDialog::Rejected);
-            dialog->accept();
-            return dialog->result();
-        });
+        PrintIntoFileWhenAsked(pdf);
         real::part<QToolButton>(*window, "ToolButtonDrukuj")->click();
         ASSERT_EQ(PdfPageCount(pdf), 1);
         const QString text = PdfPageText(pdf, 1).simplified();

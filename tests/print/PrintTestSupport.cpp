@@ -2,6 +2,7 @@
 
 #include "app/MessageTable.h"
 #include "documents/MeasurementFile.h"
+#include "support/TestEnvironment.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -273,4 +274,16 @@ QStringList OfferedPageChoices(QPrintDialog& dialog) {
             offered << QLatin1String(name);
     }
     return offered;
+}
+
+void PrintIntoFileWhenAsked(const QString& path) {
+    testenv::setDialogHandler([path](QDialog& d) {
+        auto* dialog = dynamic_cast<QPrintDialog*>(&d);
+        if (!dialog || !chooseFile(*dialog, path)) {
+            ADD_FAILURE() << "no print dialog offering a file";
+            return int(QDialog::Rejected);
+        }
+        dialog->accept();
+        return dialog->result();
+    });
 }

@@ -107,6 +107,8 @@ QList<DrawnText> TextsDrawn(const QPicture& picture);
 // Chooses the file entry of the print dialog's printer list and types the
 // file's name, as the user does; false when the dialog offers no file.
 bool chooseFile(QPrintDialog& dialog, const QString& path);
+// Answers the print dialogs from now on by printing into the file.
+void PrintIntoFileWhenAsked(const QString& path);
 
 // Opens the options of the print dialog, as the user does, and names the
 // choices of pages they offer: each shown and enabled.

@@ -271,13 +271,7 @@ TEST(ReportPdf, ThePreviewShowsEachPageWithTheLinesItPrints) {
         editor.MenuItemPreview->trigger();
 
         const QString pdf = dir.filePath(QStringLiteral("raport.pdf"));
-        testenv::setDialogHandler([&](QDialog& d) {
-            auto* dialog = dynamic_cast<QPrintDialog*>(&d);
-            if (!dialog || !chooseFile(*dialog, pdf))
-                return int(QDialog::Rejected);
-            dialog->accept();
-            return dialog->result();
-        });
+        PrintIntoFileWhenAsked(pdf);
         editor.MenuItemPrint->trigger();
         testenv::setDialogHandler({});
 
