@@ -289,19 +289,25 @@ TEST_F(RealPrinting, TheProtocolPrintsOnTheQueuesOfTheTestsOwnPrintServer) {
 
     QString offered;
     QString wanted = PrivateCups::kQueue;
+    QStringList pageChoices;
     testenv::setDialogHandler([&](QDialog& d) {
         auto& dialog = dynamic_cast<QPrintDialog&>(d);
         auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
         if (!printers)
             return int(QDialog::Rejected);
         offered = printers->currentText();
+        // A print server's queue would take a choice of pages itself; the
+        // protocol is printed whole all the same.
+        pageChoices << OfferedPageChoices(dialog);
         printers->setCurrentIndex(printers->findText(wanted));
+        pageChoices << OfferedPageChoices(dialog);
         dialog.accept();
         return dialog.result();
     });
     QDateTime started = QDateTime::currentDateTime();
     real::part<QToolButton>(*window, "ToolButtonDrukuj")->click();
     EXPECT_EQ(offered, PrivateCups::kQueue) << "the print dialog offers the queue, chosen";
+    EXPECT_TRUE(pageChoices.isEmpty()) << pageChoices.join(", ").toStdString();
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
 
     QString pdf = cups.waitForOutput(PrivateCups::kQueue, started, &why);
