@@ -46,6 +46,10 @@ public:
 
     virtual bool isPrinting() const = 0;
     virtual void setTitle(const QString& title) = 0;
+    // The document the next print dialog prints (its name, as the tree shows
+    // it): a PDF file printed in a printer's place is offered under it.
+    // Empty: under the job's title.
+    virtual void proposeFileName(const QString& documentName) { (void)documentName; }
     // Starts a print job; the painter of its first page, or null when the
     // job cannot start. Coordinates are device pixels from the top-left
     // corner of the printable area.

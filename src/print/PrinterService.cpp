@@ -3,13 +3,17 @@
 #include "platform/ModalDialogs.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QScreen>
 
 #include <algorithm>
@@ -19,6 +23,56 @@ namespace {
 
 PageDevice* g_device = nullptr;
 PrinterService* g_service = nullptr;
+
+// The system's print dialog offering only the choices the program honours.
+// On Unix it shows a choice of pages even when none is asked for (for the
+// print server to pick the pages from the job), and beside the range a list
+// of pages that only a print server reads: the program prints the pages
+// itself, and to a file no server picks anything, so with either choice the
+// user would get pages they did not ask for.
+class ProgramPrintDialog final : public QPrintDialog {
+public:
+    // fileBaseName: the name a PDF file printed in a printer's place is
+    // offered under (empty: as the dialog names it).
+    ProgramPrintDialog(QPrinter* printer, QWidget* owner, const QString& fileBaseName)
+        : QPrintDialog(printer, owner), m_fileBaseName(fileBaseName) {}
+
+    void setVisible(bool visible) override {
+        // The dialog sets its choices up again each time it is shown.
+        QPrintDialog::setVisible(visible);
+        if (visible)
+            offerOnlyWhatIsPrinted();
+    }
+
+private:
+    void offerOnlyWhatIsPrinted() {
+        if (!testOption(PrintPageRange) && !testOption(PrintSelection))
+            hideChild("gbPrintRange");
+        hideChild("pagesRadioButton");
+        hideChild("pagesLineEdit");
+        proposeFile();
+    }
+    // The dialog offers a file named after the job's title (where it names
+    // one at all), and a title such as the main window's caption tells one
+    // vehicle from another by nothing and may hold characters that file
+    // systems refuse. A file named already is kept.
+    void proposeFile() {
+        auto* name = findChild<QLineEdit*>(QStringLiteral("filename"));
+        if (!name || m_fileBaseName.isEmpty() || !printer()->outputFileName().isEmpty())
+            return;
+        const QString shown = name->text();
+        const QString folder = shown.isEmpty()        ? QDir::homePath()
+                               : shown.endsWith(u'/') ? shown
+                                                      : QFileInfo(shown).path();
+        name->setText(QDir(folder).filePath(m_fileBaseName + QStringLiteral(".pdf")));
+    }
+    void hideChild(const char* name) {
+        if (auto* child = findChild<QWidget*>(QLatin1String(name)))
+            child->hide();
+    }
+
+    QString m_fileBaseName;
+};
 
 } // namespace
 
@@ -110,8 +164,35 @@ bool PrinterService::isPrinting() const {
 }
 
 void PrinterService::setTitle(const QString& title) {
-    // Also without a printer: the print dialog names a PDF file after it.
+    // Also without a printer: the print dialog names a PDF file after it
+    // when no document is named.
     m_printer->setDocName(title);
+}
+
+void PrinterService::proposeFileName(const QString& documentName) {
+    m_proposedName = documentName;
+}
+
+QString PrintFileBaseName(const QString& documentName) {
+    QString base = documentName;
+    // The document's own extension (".zqd") is not the file's.
+    static const QRegularExpression extension(QStringLiteral("\\.[A-Za-z0-9]{1,4}$"));
+    base.remove(extension);
+    static const QString refused = QStringLiteral("\\/:*?\"<>|");
+    for (QChar& c : base) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || refused.contains(c))
+            c = u'_';
+    }
+    // Nor may a name end in a blank or a dot.
+    base = base.trimmed();
+    while (base.endsWith(u'.') || base.endsWith(u' '))
+        base.chop(1);
+    // Names that stand for devices.
+    static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (device.match(base).hasMatch())
+        base += u'_';
+    return base;
 }
 
 QPainter* PrinterService::beginDoc() {
@@ -141,13 +222,19 @@ bool PrinterService::printDialog(QWidget* owner, int from, int to) {
     m_printerBeforeDialog = m_printer->printerName();
     // On the heap and watched: an owner that goes while it runs takes it
     // along.
-    const QPointer<QPrintDialog> dialog = new QPrintDialog(m_printer.get(), owner);
+    const QPointer<QPrintDialog> dialog =
+        new ProgramPrintDialog(m_printer.get(), owner, takeFileBaseName());
     // Pages are not chosen here (the whole protocol is printed); the
-    // printer, a PDF file in its place, the paper and the copies are.
-    dialog->setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    // printer, a PDF file in its place, the paper and the copies are. The
+    // options come after the bounds, which would offer a range of pages.
     dialog->setMinMax(from, to);
+    dialog->setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    m_printer->setPrintRange(QPrinter::AllPages);
+    m_printer->setFromTo(0, 0);
     const bool accepted = modal::run(*dialog) == QDialog::Accepted;
     delete dialog.data();
+    m_printer->setPrintRange(QPrinter::AllPages);
+    m_printer->setFromTo(0, 0);
     applyMinimumMargins();
     return accepted;
 }
@@ -155,7 +242,8 @@ bool PrinterService::printDialog(QWidget* owner, int from, int to) {
 bool PrinterService::printRangeDialog(QWidget* owner, int from, int to, bool selection,
                                       PrintRangeChoice& choice) {
     m_printerBeforeDialog = m_printer->printerName();
-    const QPointer<QPrintDialog> dialog = new QPrintDialog(m_printer.get(), owner);
+    const QPointer<QPrintDialog> dialog =
+        new ProgramPrintDialog(m_printer.get(), owner, takeFileBaseName());
     QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintToFile |
                                                        QAbstractPrintDialog::PrintPageRange |
                                                        QAbstractPrintDialog::PrintShowPageSize;
@@ -163,9 +251,13 @@ bool PrinterService::printRangeDialog(QWidget* owner, int from, int to, bool sel
         options |= QAbstractPrintDialog::PrintSelection;
     dialog->setOptions(options);
     dialog->setMinMax(from, to);
-    // The selected text is offered first when there is one.
+    // The selected text is offered first when there is one; the range
+    // offered is every page, for the user to narrow.
     m_printer->setPrintRange(selection ? QPrinter::Selection : QPrinter::AllPages);
-    m_printer->setFromTo(0, 0);
+    if (from >= 1 && to >= from)
+        m_printer->setFromTo(from, to);
+    else
+        m_printer->setFromTo(0, 0);
     const bool accepted = modal::run(*dialog) == QDialog::Accepted;
     delete dialog.data();
     choice = PrintRangeChoice{PrintRangeChoice::Range::AllPages, from, to};
@@ -183,6 +275,15 @@ bool PrinterService::printRangeDialog(QWidget* owner, int from, int to, bool sel
     m_printer->setFromTo(0, 0);
     applyMinimumMargins();
     return accepted;
+}
+
+QString PrinterService::takeFileBaseName() {
+    QString base = PrintFileBaseName(m_proposedName);
+    if (base.isEmpty())
+        base = PrintFileBaseName(m_printer->docName());
+    // Offered to one dialog: the next command names its own document.
+    m_proposedName.clear();
+    return base;
 }
 
 void PrinterService::jobFinished() {

@@ -38,6 +38,7 @@ public:
     int screenPixelsPerInch() const override;
     bool isPrinting() const override;
     void setTitle(const QString& title) override;
+    void proposeFileName(const QString& documentName) override;
     QPainter* beginDoc() override;
     bool newPage() override;
     bool endDoc() override;
@@ -48,6 +49,8 @@ public:
 
 private:
     bool fileChosen() const;
+    // The name the next dialog offers a file under; the proposal is used up.
+    QString takeFileBaseName();
     // The painter's origin at the printable area's corner, whatever margins
     // a dialog set: the engine keeps margins of its own.
     void applyMinimumMargins();
@@ -57,7 +60,14 @@ private:
     int m_installed = 0;
     bool m_fixedFile = false;
     QString m_printerBeforeDialog;
+    QString m_proposedName;
 };
+
+// The name, without extension, under which a file printed from a document
+// is offered: the document's name without its own extension, each character
+// that file systems refuse (those of Windows and the shares served to it
+// too) replaced by '_'. Empty when nothing of the name is left.
+QString PrintFileBaseName(const QString& documentName);
 
 // The printer the program prints on: the one PrinterService, unless a test
 // put another device in its place.

@@ -711,6 +711,8 @@ void TFormRaport::MenuItemPrintClick() {
     const bool selection = RichEditQorv->textCursor().hasSelection();
     PrintRangeChoice choice;
     PrintEngine->SetTitle(BaseCaption + QStringLiteral(" ") + FileName);
+    PrintEngine->ProposeFileName(DocumentName.isEmpty() ? QFileInfo(FileName).fileName()
+                                                        : DocumentName);
     if (!PrintEngine->PrintPagesDialog(DialogOwner(), 1, pageCount, selection, choice))
         return;
     bool printed = false;

@@ -85,6 +85,10 @@ public:
     bool InsertMode = false;
     QString FileName;
     QString StartDir;
+    // The document the report belongs to (its name as the tree shows it),
+    // under whose name a PDF printed in a printer's place is offered; empty:
+    // under the report's own file name.
+    QString DocumentName;
 
     QToolBar* ToolBar = nullptr;
     QToolButton* ToolButtonExit = nullptr;

@@ -91,6 +91,7 @@ void TFormZQD640::MenuItemPrintClick(QObject* sender) {
     int from = 1;
     int to = pageCount;
     FPrintPreview->SetTitle(windowTitle());
+    FPrintPreview->ProposeFileName(node->text());
     if (!FPrintPreview->PrintRangeDialog(this, from, to))
         return;
     // Another printer or paper chosen in the dialog breaks the pages anew:
@@ -163,6 +164,7 @@ bool TFormZQD640::EditReport(QObject* sender, MeasurementDocument& document) {
     };
 
     const OneUseWindow<TFormRaport> editor(nullptr, this, QString());
+    editor->DocumentName = name;
     // Reports live in their documents: the editor's own files are not offered.
     editor->HideToolButton(editor->ToolButtonOpen);
     editor->HideToolButton(editor->ToolButtonSave);

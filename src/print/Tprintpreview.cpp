@@ -12,6 +12,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -203,6 +204,10 @@ void TPrintPreview::SetTitle(const QString& title) {
     m_device.setTitle(title);
 }
 
+void TPrintPreview::ProposeFileName(const QString& documentName) {
+    m_device.proposeFileName(documentName);
+}
+
 int TPrintPreview::HasPrinters() const {
     return m_device.printerCount();
 }
@@ -363,13 +368,38 @@ int TPrintPreview::Print(bool offPrinter, int first, int count) {
 
 // --- rich-text mode ----------------------------------------------------------
 
-std::unique_ptr<QTextDocument> TPrintPreview::layoutRichText(const QPaintDevice* reference) const {
-    std::unique_ptr<QTextDocument> doc(RichEditHandle->clone());
-    doc->documentLayout()->setPaintDevice(const_cast<QPaintDevice*>(reference));
-    doc->setDocumentMargin(0);
-    const WinRect page = PageRect();
-    doc->setPageSize(QSizeF(page.width(), page.height()));
-    return doc;
+QSizeF TPrintPreview::RichTextPageSize() const {
+    // The page as the sheet and the margins give it in units, not as a
+    // device's pixels round it: the preview's sheet (the screen's without a
+    // printer) and the printer's or file's break the text alike. The default
+    // sheet is taken at its nominal size; a printer's sheet, which its
+    // resolution rounds by a hundredth of a millimetre or so, is brought back
+    // to the tenth of a millimetre that papers and margins are given in.
+    const double sheetWidth = hasPrinter() ? PhysicalWidthUnits() : (USMeasure ? 8.5 : 21.0);
+    const double sheetHeight = hasPrinter() ? PhysicalHeightUnits() : (USMeasure ? 11.0 : 29.7);
+    const auto layoutPixels = [this](double units) {
+        const double millimetres = units * (USMeasure ? 25.4 : 10.0);
+        const double snapped = std::round(millimetres * 10.0) / 10.0;
+        return snapped / 25.4 * kRichTextDpi;
+    };
+    return QSizeF(layoutPixels(sheetWidth - MarginLeft - MarginRight),
+                  layoutPixels(sheetHeight - MarginTop - MarginBottom));
+}
+
+TPrintPreview::RichTextLayout TPrintPreview::layoutRichText() const {
+    // One resolution for every device: fonts measured at a screen's or a
+    // printer's own resolution round their heights differently, and the
+    // same text would break into pages in different places.
+    const QSizeF size = RichTextPageSize();
+    RichTextLayout layout;
+    layout.reference = std::make_unique<ReferencePicture>(
+        kRichTextDpi, kRichTextDpi, static_cast<int>(std::ceil(std::max(1.0, size.width()))),
+        static_cast<int>(std::ceil(std::max(1.0, size.height()))));
+    layout.text.reset(RichEditHandle->clone());
+    layout.text->documentLayout()->setPaintDevice(layout.reference.get());
+    layout.text->setDocumentMargin(0);
+    layout.text->setPageSize(size);
+    return layout;
 }
 
 int TPrintPreview::Paginate() {
@@ -377,19 +407,18 @@ int TPrintPreview::Paginate() {
         return 0;
     PageStarts.clear();
     PageMetafile = newPagePicture();
-    const WinRect page = PageRect();
+    const QSizeF page = RichTextPageSize();
     if (page.width() < 1 || page.height() < 1) {
         // No text fits on such a page; it is counted once instead of for ever.
         PageStarts << QStringLiteral("0");
         return 1;
     }
-    const std::unique_ptr<ReferencePicture> reference = newPagePicture();
-    const std::unique_ptr<QTextDocument> doc = layoutRichText(reference.get());
-    const int pages = std::clamp(doc->pageCount(), 1, kMaxPages);
-    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    const RichTextLayout layout = layoutRichText();
+    const int pages = std::clamp(layout.text->pageCount(), 1, kMaxPages);
+    QAbstractTextDocumentLayout* textLayout = layout.text->documentLayout();
     for (int i = 0; i < pages; ++i) {
         const int position =
-            i == 0 ? 0 : layout->hitTest(QPointF(0, double(i) * page.height()), Qt::FuzzyHit);
+            i == 0 ? 0 : textLayout->hitTest(QPointF(0, double(i) * page.height()), Qt::FuzzyHit);
         PageStarts << QString::number(std::max(0, position));
     }
     return static_cast<int>(PageStarts.size());
@@ -406,8 +435,10 @@ void TPrintPreview::RenderRichEditPages(bool toMetafile, int first, int count) {
         return;
     RenderToMetafile = toMetafile;
     const WinRect page = PageRect();
-    const std::unique_ptr<ReferencePicture> reference = newPagePicture();
-    const std::unique_ptr<QTextDocument> doc = layoutRichText(reference.get());
+    const RichTextLayout layout = layoutRichText();
+    const QSizeF size = layout.text->pageSize();
+    const double scaleX = double(PixelsPerInchX()) / kRichTextDpi;
+    const double scaleY = double(PixelsPerInchY()) / kRichTextDpi;
 
     QPainter pagePainter;
     QPainter* painter = nullptr;
@@ -422,15 +453,13 @@ void TPrintPreview::RenderRichEditPages(bool toMetafile, int first, int count) {
         painter = m_printerPainter;
     }
     for (int i = first; i <= last; ++i) {
-        if (page.width() > 0 && page.height() > 0) {
-            if (toMetafile) {
-                DrawRichTextPage(*painter, *doc, page, i);
-            } else {
-                // On paper only the page's own lines leave words behind.
-                TextBandDevice band(*painter, page.top, page.top + page.height());
-                QPainter bandPainter(&band);
-                DrawRichTextPage(bandPainter, *doc, page, i);
-            }
+        if (size.width() >= 1 && size.height() >= 1) {
+            // Only the page's own lines leave words behind, on paper and in
+            // the preview alike.
+            TextBandDevice band(*painter, page.top, page.top + size.height() * scaleY);
+            QPainter bandPainter(&band);
+            DrawRichTextPage(bandPainter, *layout.text, QPointF(page.left, page.top), scaleX,
+                             scaleY, i);
         }
         if (!toMetafile && i < last)
             NewPage();
@@ -441,14 +470,17 @@ void TPrintPreview::RenderRichEditPages(bool toMetafile, int first, int count) {
         EndDoc();
 }
 
-void TPrintPreview::DrawRichTextPage(QPainter& painter, QTextDocument& layout, const WinRect& page,
+void TPrintPreview::DrawRichTextPage(QPainter& painter, QTextDocument& layout,
+                                     const QPointF& origin, double scaleX, double scaleY,
                                      int number) {
-    const double h = page.height();
+    const QSizeF size = layout.pageSize();
+    const double h = size.height();
     painter.save();
-    painter.translate(page.left, page.top);
-    painter.setClipRect(QRectF(0, 0, page.width(), h));
+    painter.translate(origin);
+    painter.scale(scaleX, scaleY);
+    painter.setClipRect(QRectF(QPointF(0, 0), size));
     painter.translate(0, -(number - 1) * h);
-    layout.drawContents(&painter, QRectF(0, (number - 1) * h, page.width(), h));
+    layout.drawContents(&painter, QRectF(0, (number - 1) * h, size.width(), h));
     painter.restore();
 }
 

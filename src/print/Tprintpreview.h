@@ -4,6 +4,8 @@
 #include "print/PrintCanvas.h"
 #include "print/ReferencePicture.h"
 
+#include <QPointF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +38,8 @@ public:
 
     // At most this many pages are laid out in one run.
     static constexpr int kMaxPages = 1000;
+    // The resolution a rich text is laid out at, whatever it is drawn on.
+    static constexpr int kRichTextDpi = 1200;
 
     // richText null: callback mode. usMeasure: inches instead of
     // centimetres; by default as the system's locale measures.
@@ -91,6 +95,9 @@ public:
     bool PrintPagesDialog(QWidget* owner, int from, int to, bool selection,
                           PrintRangeChoice& choice);
     void SetTitle(const QString& title);
+    // The document printed next (its name as the tree shows it), under whose
+    // name the print dialog offers a PDF file.
+    void ProposeFileName(const QString& documentName);
     // The number of installed printers (a PDF file taking a printer's place
     // counts as one).
     int HasPrinters() const;
@@ -117,10 +124,12 @@ public:
     int Paginate();
     // toMetafile: into the page picture, else to the printer.
     void RenderRichEditPages(bool toMetafile, int first, int count);
-    // Page number (from 1) of a text laid out in pages of the page
-    // rectangle's size, drawn into that rectangle.
-    static void DrawRichTextPage(QPainter& painter, QTextDocument& layout, const WinRect& page,
-                                 int number);
+    // The page a rich text is broken into, in pixels at kRichTextDpi.
+    QSizeF RichTextPageSize() const;
+    // Page number (from 1) of a text laid out in pages, drawn with its top
+    // left corner at origin, the layout's pixels scaled to the painter's.
+    static void DrawRichTextPage(QPainter& painter, QTextDocument& layout, const QPointF& origin,
+                                 double scaleX, double scaleY, int number);
 
     // --- preview --------------------------------------------------------------
     // The page laid out last as a white sheet at a zoom (per cent), at the
@@ -160,7 +169,13 @@ private:
     std::unique_ptr<ReferencePicture> newPagePicture() const;
     QString pageFontName() const;
     void preparePainter(QPainter& painter) const;
-    std::unique_ptr<QTextDocument> layoutRichText(const QPaintDevice* reference) const;
+    // A copy of the rich text laid out in pages, and the device it was
+    // measured on.
+    struct RichTextLayout {
+        std::unique_ptr<ReferencePicture> reference;
+        std::unique_ptr<QTextDocument> text;
+    };
+    RichTextLayout layoutRichText() const;
 
     PageDevice& m_device;
     QPainter* m_printerPainter = nullptr;

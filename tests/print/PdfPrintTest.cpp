@@ -1,5 +1,6 @@
 #include "PrintTestSupport.h"
 #include "PrivateCups.h"
+#include "ReportTestSupport.h"
 
 #include "app/Myutils.h"
 #include "app/Tformzqd640.h"
@@ -65,23 +66,6 @@ protected:
     std::unique_ptr<TFormZQD640> window;
 };
 
-// Chooses the file entry of the print dialog's printer list and types the
-// file's name, as the user does.
-bool chooseFile(QPrintDialog& dialog, const QString& path) {
-    // The dialog completes its printer list when it is shown.
-    dialog.show();
-    auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
-    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
-    if (!printers || !name)
-        return false;
-    const int entry = printers->findText(QStringLiteral("PDF"), Qt::MatchContains);
-    if (entry < 0)
-        return false;
-    printers->setCurrentIndex(entry);
-    name->setText(path);
-    return true;
-}
-
 } // namespace
 
 TEST_F(RealPrinting, TheProtocolPrintsToAPdfFileChosenInThePrintDialog) {
@@ -146,6 +130,80 @@ TEST_F(RealPrinting, TheProtocolPrintsToAPdfFileChosenInThePrintDialog) {
 
     // The file served that job: the program has no printer again.
     EXPECT_EQ(ProgramPrinterService().printerCount(), 0);
+}
+
+TEST_F(RealPrinting, TheProtocolsPrintDialogOffersNoChoiceOfPages) {
+    // The whole protocol is printed: a page chosen would not be honoured.
+    open("long-stamp.zqd");
+    bool shown = false;
+    QStringList offered;
+    testenv::setDialogHandler([&](QDialog& d) {
+        auto* dialog = dynamic_cast<QPrintDialog*>(&d);
+        shown = dialog != nullptr;
+        if (dialog)
+            offered = OfferedPageChoices(*dialog);
+        return int(QDialog::Rejected);
+    });
+    real::part<QToolButton>(*window, "ToolButtonDrukuj")->click();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(window->printPreview()->KeptPageCount, 3);
+    EXPECT_TRUE(offered.isEmpty()) << offered.join(", ").toStdString();
+}
+
+TEST(PrintFileName, IsTheDocumentsNameWithoutWhatFileSystemsRefuse) {
+    struct Case {
+        const char* document;
+        const char* file;
+    };
+    for (const Case& c :
+         {Case{"rep_pl.zqd", "rep_pl"}, Case{"GD 4521K.ZQD", "GD 4521K"},
+          Case{"Żuraw 1.4 16V", "Żuraw 1.4 16V"},
+          Case{"WA 12345: przegląd?.zqd", "WA 12345_ przegląd_"},
+          Case{"a/b\\c*d\"e<f>g|h", "a_b_c_d_e_f_g_h"}, Case{"ZQD 640 *", "ZQD 640 _"},
+          Case{"  wydruk. . ", "wydruk"}, Case{"nul.zqd", "nul_"}, Case{"COM1", "COM1_"},
+          Case{"COM10", "COM10"}, Case{".zqd", ""}, Case{"", ""}}) {
+        EXPECT_EQ(PrintFileBaseName(QString::fromUtf8(c.document)), QString::fromUtf8(c.file))
+            << c.document;
+    }
+    EXPECT_EQ(PrintFileBaseName(QStringLiteral("a\tb\nc")), QStringLiteral("a_b_c"));
+}
+
+TEST_F(RealPrinting, APdfFileIsOfferedUnderTheNameOfTheDocumentPrinted) {
+    // Read from the scanner and not saved: the window's caption, the job's
+    // title, names no vehicle and ends in '*'.
+    TreeNode* protocol =
+        window->AddDocumentNode(QString(), QStringLiteral("WA 12345: Żuraw.zqd"),
+                                std::make_unique<MeasurementDocument>(LoadFixture("vehicle.zqd")));
+    ASSERT_TRUE(window->windowTitle().endsWith(QStringLiteral(" *")));
+    // A recorded report opened from its file.
+    TreeNode* report = window->AddDocumentNode(
+        QStringLiteral("/nowhere/rep_pl.zqd"), QStringLiteral("rep_pl.zqd"),
+        std::make_unique<MeasurementDocument>(DocumentOfLines(
+            {"[DATA]", "TYPE=9", "RTF_USER=" + ScannerReportHex(NumberedParagraphs(3))})));
+    ASSERT_TRUE(protocol && report);
+
+    QString offered;
+    QString title;
+    testenv::setDialogHandler([&](QDialog& d) {
+        auto* dialog = dynamic_cast<QPrintDialog*>(&d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->show();
+        offered = dialog->findChild<QLineEdit*>(QStringLiteral("filename"))->text();
+        title = dialog->printer()->docName();
+        return int(QDialog::Rejected);
+    });
+    window->treeView()->setCurrentItem(protocol);
+    real::part<QToolButton>(*window, "ToolButtonDrukuj")->click();
+    EXPECT_EQ(QFileInfo(offered).fileName(), QString::fromUtf8("WA 12345_ Żuraw.pdf"));
+    EXPECT_TRUE(QFileInfo(offered).isAbsolute()) << offered.toStdString();
+    EXPECT_EQ(title, window->windowTitle()) << "the job keeps its title";
+
+    window->treeView()->setCurrentItem(report);
+    real::part<QToolButton>(*window, "ToolButtonDrukuj")->click();
+    EXPECT_EQ(QFileInfo(offered).fileName(), "rep_pl.pdf");
+    EXPECT_EQ(title, "Raport BezNazwy");
+    testenv::setDialogHandler({});
 }
 
 TEST_F(RealPrinting, APaperChosenInThePrintDialogBreaksThePagesAnewAndEveryOneIsPrinted) {
@@ -231,19 +289,25 @@ TEST_F(RealPrinting, TheProtocolPrintsOnTheQueuesOfTheTestsOwnPrintServer) {
 
     QString offered;
     QString wanted = PrivateCups::kQueue;
+    QStringList pageChoices;
     testenv::setDialogHandler([&](QDialog& d) {
         auto& dialog = dynamic_cast<QPrintDialog&>(d);
         auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
         if (!printers)
             return int(QDialog::Rejected);
         offered = printers->currentText();
+        // A print server's queue would take a choice of pages itself; the
+        // protocol is printed whole all the same.
+        pageChoices << OfferedPageChoices(dialog);
         printers->setCurrentIndex(printers->findText(wanted));
+        pageChoices << OfferedPageChoices(dialog);
         dialog.accept();
         return dialog.result();
     });
     QDateTime started = QDateTime::currentDateTime();
     real::part<QToolButton>(*window, "ToolButtonDrukuj")->click();
     EXPECT_EQ(offered, PrivateCups::kQueue) << "the print dialog offers the queue, chosen";
+    EXPECT_TRUE(pageChoices.isEmpty()) << pageChoices.join(", ").toStdString();
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
 
     QString pdf = cups.waitForOutput(PrivateCups::kQueue, started, &why);
@@ -371,13 +435,7 @@ TEST_F(RealPrinting, TheProtocolOfEveryDocumentImportedFromTheScannerPrints) {
         window->treeView()->setCurrentItem(imported[i]);
         ASSERT_EQ(window->shownNode(), imported[i]);
         const QString pdf = dir.filePath(QStringLiteral("import%1.pdf").arg(i));
-        testenv::setDialogHandler([&](QDialog& d) {
-            auto* dialog = dynamic_cast<QPrintDialog*>(&d);
-            if (!dialog || !chooseFile(*dialog, pdf))
-                return int(QDialog::Rejected);
-            dialog->accept();
-            return dialog->result();
-        });
+        PrintIntoFileWhenAsked(pdf);
         real::part<QToolButton>(*window, "ToolButtonDrukuj")->click();
         ASSERT_EQ(PdfPageCount(pdf), 1);
         const QString text = PdfPageText(pdf, 1).simplified();

@@ -7,6 +7,7 @@
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -350,6 +351,40 @@ TEST(PrintEngineRichText, PaginatesAndRendersAPlainTextDocument) {
     rich.SetMargin(1, 100);
     rich.SetMargin(3, 100);
     EXPECT_EQ(rich.Paginate(), 1);
+}
+
+TEST(PrintEngineRichText, BreaksATextIntoTheSamePagesAtEveryResolution) {
+    QTextDocument text;
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i)
+        lines << QStringLiteral("Wiersz %1 z łąki, gdzie rośnie żółta koniczyna").arg(i);
+    text.setPlainText(lines.join('\n'));
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(10.5);
+    text.setDefaultFont(font);
+
+    // An A4 sheet: without a printer (the screen's sheet), and on printers
+    // and files of several resolutions, one with unprintable edges.
+    struct Sheet {
+        int printers;
+        int dpiX;
+        int dpiY;
+        int edge;
+    };
+    QStringList first;
+    for (const Sheet& sheet : {Sheet{0, 96, 96, 0}, Sheet{1, 150, 150, 0}, Sheet{1, 300, 300, 50},
+                               Sheet{1, 600, 300, 0}, Sheet{1, 1200, 1200, 0}}) {
+        SCOPED_TRACE(sheet.dpiX);
+        FakePageDevice device;
+        device.printers = sheet.printers;
+        device.setSheet(210 / 25.4, 297 / 25.4, sheet.dpiX, sheet.dpiY, sheet.edge, sheet.edge,
+                        sheet.edge, sheet.edge);
+        TPrintPreview engine(device, &text, false);
+        ASSERT_GE(engine.Paginate(), 3);
+        if (first.isEmpty())
+            first = engine.PageStarts;
+        EXPECT_EQ(engine.PageStarts, first);
+    }
 }
 
 TEST(MarginsDialog, ConvertsLengthsToItsUnitsRoundingHalvesUp) {

@@ -2,9 +2,15 @@
 
 #include "app/MessageTable.h"
 #include "documents/MeasurementFile.h"
+#include "support/TestEnvironment.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QPaintEngine>
+#include <QPrintDialog>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 
 #include <ostream>
@@ -161,4 +167,123 @@ QString PdfPageText(const QString& path, int page) {
         from = at + part.size();
     }
     return ::testing::AssertionSuccess();
+}
+
+namespace {
+
+// Writes down the texts a painter draws on it, and draws nothing.
+class TextRecorder : public QPaintDevice {
+public:
+    class Engine : public QPaintEngine {
+    public:
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        Type type() const override { return QPaintEngine::User; }
+        void updateState(const QPaintEngineState& state) override {
+            if (state.state() & DirtyTransform)
+                m_transform = state.transform();
+        }
+        void drawTextItem(const QPointF& position, const QTextItem& item) override {
+            DrawnText drawn;
+            drawn.text = item.text();
+            drawn.baseline = m_transform.map(position).y();
+            drawn.top = m_transform.map(QPointF(position.x(), position.y() - item.ascent())).y();
+            drawn.bottom =
+                m_transform.map(QPointF(position.x(), position.y() + item.descent())).y();
+            texts << drawn;
+        }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        QList<DrawnText> texts;
+
+    private:
+        QTransform m_transform;
+    };
+
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    QList<DrawnText> texts() const { return m_engine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight:
+            return 100000;
+        case PdmWidthMM:
+        case PdmHeightMM:
+            return 100000 * 254 / 960;
+        case PdmNumColors:
+            return 1 << 24;
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        default:
+            return QPaintDevice::metric(metric);
+        }
+    }
+
+private:
+    mutable Engine m_engine;
+};
+
+} // namespace
+
+QList<DrawnText> TextsDrawn(const QPicture& picture) {
+    TextRecorder recorder;
+    QPainter painter(&recorder);
+    painter.drawPicture(0, 0, picture);
+    painter.end();
+    return recorder.texts();
+}
+
+bool chooseFile(QPrintDialog& dialog, const QString& path) {
+    // The dialog completes its printer list when it is shown.
+    dialog.show();
+    auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (!printers || !name)
+        return false;
+    const int entry = printers->findText(QStringLiteral("PDF"), Qt::MatchContains);
+    if (entry < 0)
+        return false;
+    printers->setCurrentIndex(entry);
+    name->setText(path);
+    return true;
+}
+
+QStringList OfferedPageChoices(QPrintDialog& dialog) {
+    dialog.show();
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (button->text().contains(QStringLiteral(">>")))
+            button->click();
+    }
+    const auto* copies = dialog.findChild<QWidget*>(QStringLiteral("copies"));
+    if (!copies || !copies->isVisible())
+        ADD_FAILURE() << "the dialog's options did not open";
+    QStringList offered;
+    for (const char* name : {"printRange", "from", "to", "pagesRadioButton", "pagesLineEdit",
+                             "printSelection", "printCurrentPage", "pageSetCombo"}) {
+        const auto* choice = dialog.findChild<QWidget*>(QLatin1String(name));
+        if (choice && choice->isVisible() && choice->isEnabled())
+            offered << QLatin1String(name);
+    }
+    return offered;
+}
+
+void PrintIntoFileWhenAsked(const QString& path) {
+    testenv::setDialogHandler([path](QDialog& d) {
+        auto* dialog = dynamic_cast<QPrintDialog*>(&d);
+        if (!dialog || !chooseFile(*dialog, path)) {
+            ADD_FAILURE() << "no print dialog offering a file";
+            return int(QDialog::Rejected);
+        }
+        dialog->accept();
+        return dialog->result();
+    });
 }

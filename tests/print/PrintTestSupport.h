@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QPainter>
+#include <QPicture>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+class QPrintDialog;
 
 // A printer of the tests' own: any sheet and resolutions (also different
 // horizontally and vertically), unprintable edges, and a job whose pages are
@@ -89,6 +92,27 @@ struct Canvas600 {
     PrintCanvas canvas{nullptr, &reference, 600, QStringLiteral("Arial")};
     Canvas600() { canvas.setDisplayList(&list); }
 };
+
+// A text a page picture draws when it is played: its words, and where its
+// baseline, top and bottom lie in the picture's pixels.
+struct DrawnText {
+    QString text;
+    double baseline = 0;
+    double top = 0;
+    double bottom = 0;
+};
+// Every text a picture draws, in the order drawn (as the preview plays it).
+QList<DrawnText> TextsDrawn(const QPicture& picture);
+
+// Chooses the file entry of the print dialog's printer list and types the
+// file's name, as the user does; false when the dialog offers no file.
+bool chooseFile(QPrintDialog& dialog, const QString& path);
+// Answers the print dialogs from now on by printing into the file.
+void PrintIntoFileWhenAsked(const QString& path);
+
+// Opens the options of the print dialog, as the user does, and names the
+// choices of pages they offer: each shown and enabled.
+QStringList OfferedPageChoices(QPrintDialog& dialog);
 
 // The built-in message table.
 const TStringList& DefaultMessages();

@@ -457,7 +457,7 @@ TEST_F(ReportEditor, SavesAndOpensRtfFilesAndTellsWhatWentWrongWithTheFile) {
 }
 
 TEST_F(ReportEditor, PrintsTheChosenPagesOfThePagesCountedAfterTheDialog) {
-    open(ScannerReport(NumberedParagraphs(60)), false);
+    open(ScannerReport(NumberedParagraphs(80)), false);
     const int pages = editor->PrintEngine->Paginate();
     ASSERT_GE(pages, 4);
 

@@ -5,6 +5,7 @@
 #include "platform/ModalDialogs.h"
 #include "print/PrinterService.h"
 #include "print/TextBandDevice.h"
+#include "print/Tformpreview.h"
 #include "print/Tformraport.h"
 #include "print/Tprintpreview.h"
 #include "print/richtext/Richeditqorv.h"
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +112,37 @@ TEST(ReportPdf, ARangeOfPagesPrintsThosePagesAndAllPagesHoldEveryLineOnce) {
     SetProgramPrintDevice(nullptr);
 }
 
+TEST(ReportPdf, ThePrintDialogOffersEveryPageForTheUserToNarrow) {
+    ProgramPrinterService().useSystemPrinters();
+    SetProgramPrintDevice(nullptr);
+    TFormRaport editor(nullptr, QString());
+    QByteArray rtf = ScannerReport(NumberedParagraphs(40));
+    QBuffer in(&rtf);
+    in.open(QIODevice::ReadOnly);
+    editor.RichEditQorv->WideLines().LoadFromStream(in);
+    const int pages = editor.PrintEngine->Paginate();
+    ASSERT_GE(pages, 2);
+
+    bool shown = false;
+    testenv::setDialogHandler([&](QDialog& d) {
+        auto* dialog = dynamic_cast<QPrintDialog*>(&d);
+        shown = dialog != nullptr;
+        if (!dialog)
+            return int(QDialog::Rejected);
+        // The range from the first page to the last, all pages chosen; the
+        // page list that only a print server reads is not offered.
+        EXPECT_EQ(OfferedPageChoices(*dialog), QStringList{"printRange"});
+        EXPECT_TRUE(dialog->findChild<QRadioButton*>(QStringLiteral("printAll"))->isChecked());
+        EXPECT_EQ(dialog->findChild<QSpinBox*>(QStringLiteral("from"))->value(), 1);
+        EXPECT_EQ(dialog->findChild<QSpinBox*>(QStringLiteral("to"))->value(), pages);
+        EXPECT_FALSE(dialog->findChild<QWidget*>(QStringLiteral("pagesRadioButton"))->isVisible());
+        return int(QDialog::Rejected);
+    });
+    editor.MenuItemPrint->trigger();
+    testenv::setDialogHandler({});
+    EXPECT_TRUE(shown);
+}
+
 // Printing a page draws the whole layout: what the page shows must be the
 // same whether the lines of the neighbouring pages are sent along (and
 // clipped away) or left out.
@@ -148,11 +181,13 @@ TEST(ReportPdf, APageDrawnWithoutItsNeighboursLinesLooksTheSame) {
         if (band) {
             TextBandDevice device(target, page.top, page.bottom);
             QPainter painter(&device);
-            TPrintPreview::DrawRichTextPage(painter, *layout, page, number);
+            TPrintPreview::DrawRichTextPage(painter, *layout, QPointF(page.left, page.top), 1, 1,
+                                            number);
             painter.end();
             *dropped = device.droppedTexts();
         } else {
-            TPrintPreview::DrawRichTextPage(target, *layout, page, number);
+            TPrintPreview::DrawRichTextPage(target, *layout, QPointF(page.left, page.top), 1, 1,
+                                            number);
         }
         return image;
     };
@@ -166,4 +201,89 @@ TEST(ReportPdf, APageDrawnWithoutItsNeighboursLinesLooksTheSame) {
         droppedTotal += dropped;
     }
     EXPECT_GT(droppedTotal, 0) << "lines of neighbouring pages were sent and left out";
+}
+
+// Without a printer the preview shows the default sheet at the screen's
+// resolution, while the pages are printed into a PDF at the file's own:
+// what the preview shows on each page is what that page prints.
+TEST(ReportPdf, ThePreviewShowsEachPageWithTheLinesItPrints) {
+    ProgramPrinterService().useSystemPrinters();
+    SetProgramPrintDevice(nullptr);
+    ASSERT_EQ(ProgramPrinterService().printerCount(), 0) << "the tests see no printer";
+    static const QRegularExpression numbered(QStringLiteral("Linia \\d+"));
+    const auto linesOf = [](const QString& text) {
+        QStringList lines;
+        for (const QRegularExpressionMatch& m : numbered.globalMatch(text))
+            lines << m.captured();
+        return lines;
+    };
+    QStringList report;
+    for (int i = 1; i <= 70; ++i)
+        report << QStringLiteral("Linia %1").arg(i);
+
+    // Sizes whose lines the screen's and the file's resolutions break
+    // apart when each lays the text out for itself.
+    for (const QByteArray& size : {QByteArray("\\fs20"), QByteArray("\\fs24")}) {
+        SCOPED_TRACE(size.toStdString());
+        QTemporaryDir dir;
+        TFormRaport editor(nullptr, QString());
+        QByteArray rtf = ScannerReport(report);
+        rtf.replace("\\fs20", size);
+        QBuffer in(&rtf);
+        in.open(QIODevice::ReadOnly);
+        editor.RichEditQorv->WideLines().LoadFromStream(in);
+
+        QList<QStringList> shown;
+        QStringList cut;
+        testenv::setDialogHandler([&](QDialog& d) {
+            auto* preview = dynamic_cast<TFormPreview*>(&d);
+            if (!preview) {
+                ADD_FAILURE() << "not the preview";
+                return int(QDialog::Rejected);
+            }
+            preview->show();
+            const WinRect page = editor.PrintEngine->PageRect();
+            for (int p = 1; p <= preview->PageCount; ++p) {
+                if (p > 1)
+                    preview->ToolButtonNext->click();
+                EXPECT_EQ(preview->CurrentPage, p);
+                // Text beyond the page's edges is hidden by them; a line
+                // across an edge shows cut in half. Two pixels either way
+                // are rounding, not a cut.
+                QStringList lines;
+                for (const DrawnText& t : TextsDrawn(*editor.PrintEngine->PageMetafile)) {
+                    if (t.bottom <= page.top + 2 || t.top >= page.bottom - 2)
+                        continue;
+                    if (t.top < page.top - 2 || t.bottom > page.bottom + 2)
+                        cut << QStringLiteral("%1 [%2, %3] on %4 [%5, %6]")
+                                   .arg(t.text)
+                                   .arg(t.top)
+                                   .arg(t.bottom)
+                                   .arg(p)
+                                   .arg(page.top)
+                                   .arg(page.bottom);
+                    lines << linesOf(t.text);
+                }
+                shown << lines;
+            }
+            return int(QDialog::Rejected);
+        });
+        editor.MenuItemPreview->trigger();
+
+        const QString pdf = dir.filePath(QStringLiteral("raport.pdf"));
+        PrintIntoFileWhenAsked(pdf);
+        editor.MenuItemPrint->trigger();
+        testenv::setDialogHandler({});
+
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
+        ASSERT_GE(shown.size(), 2) << "the report runs over two pages";
+        ASSERT_EQ(PdfPageCount(pdf), shown.size());
+        QStringList printedAll;
+        for (int p = 1; p <= shown.size(); ++p) {
+            const QStringList printed = linesOf(PdfPageText(pdf, p));
+            EXPECT_EQ(shown[p - 1], printed) << "page " << p;
+            printedAll << printed;
+        }
+        EXPECT_EQ(printedAll, report);
+    }
 }
