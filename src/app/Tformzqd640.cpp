@@ -5,6 +5,7 @@
 #include "app/MessageTable.h"
 #include "app/Rejestr.h"
 #include "app/StatusTextPanel.h"
+#include "app/Tformzqd640_start.h"
 #include "app/Tlog.h"
 #include "app/WindowMetrics.h"
 #include "app/Zasoby.h"
@@ -18,6 +19,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
@@ -40,14 +42,6 @@ TFormZQD640* FormZQD640 = nullptr;
 
 namespace {
 
-// The images of the tool bar, menus and trees, in index order.
-const char* const kImageNames[] = {
-    "B16X16X256_EXIT",        "B16X16X256_CONNECT", "B16X16X256_NEW",      "B16X16X256_SAVE",
-    "B16X16X256_EDIT",        "B16X16X256_PRINT",   "B16X16X256_PREVIEW",  "B16X16X256_DEVICEOFF",
-    "B16X16X256_DEVICEON",    "B16X16X256_FOLDER",  "B16X16X256_DOCUMENT", "B16X16X256_FOLDEROPEN",
-    "B16X16X256_FOLDERCLOSE", "B16X16X256_ZQD",     "B16X16X256_GRAPH",    "B16X16X256_EDITRAPORT",
-};
-
 constexpr int kButtonWidth = 52;
 constexpr int kDropDownButtonWidth = 65;
 constexpr int kButtonHeight = 36;
@@ -61,6 +55,9 @@ TFormZQD640::TFormZQD640(const QStringList& arguments,
     FormZQD640 = this;
     if (environment)
         giveEnvironment(this, std::move(environment));
+    const QString languageDirectory = ReadLanguageDirectory();
+    FReadAhead =
+        std::make_unique<StartReadAhead>(languageDirectory, ParseCommandLine(FArguments).comPort);
     buildWindow();
 
     Log = nullptr;
@@ -72,7 +69,7 @@ TFormZQD640::TFormZQD640(const QStringList& arguments,
     FSelectedNode = nullptr;
     FShownNode = nullptr;
 
-    if (ReadLanguageDirectory().isEmpty())
+    if (languageDirectory.isEmpty())
         ShowFirstStartLanguagePage();
     FormCreate();
 }
@@ -449,10 +446,10 @@ void TFormZQD640::connectCommands() {
 
 void TFormZQD640::FormCreate() {
 
-    TStringList names;
-    for (const char* name : kImageNames)
-        names.add(QString::fromLatin1(name));
-    LoadImageListFromResources(ImageList.get(), &names);
+    const StartReadAhead::Images images = FReadAhead->images.get();
+    AddMaskedImages(ImageList.get(), images.list);
+    // The program's icon, for every window it shows.
+    QApplication::setWindowIcon(QIcon(MaskedPixmap(images.programIcon)));
     const auto applyImage = [this](QObject* o) {
         const QVariant index = o->property("imageIndex");
         if (!index.isValid())
@@ -504,10 +501,13 @@ void TFormZQD640::FormCreate() {
     FDeviceRoot = root;
     TreeView->setCurrentItem(root);
 
-    if (ReadStartCounter() == 0)
+    const StartReadAhead::Count count = FReadAhead->counter.get();
+    if (count.before == 0)
         ShowFirstStartStampPage();
 
-    IncrementStartCounter();
+    if (!count.counted)
+        IncrementStartCounter();
+    FReadAhead.reset();
     // The keyboard starts in the tree, not on the first tool button.
     TreeView->setFocus();
 }

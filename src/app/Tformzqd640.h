@@ -244,6 +244,10 @@ private:
     QString ProgramTitle() const override;
 
     void FormCreate();
+    // The start-up work that runs beside the building of the window; null
+    // once the start has taken all of it over.
+    struct StartReadAhead;
+    std::unique_ptr<StartReadAhead> FReadAhead;
     void ToolButtonZQD640Click();
     // Highlights the left tree's current node exactly when it is drawn
     // selected.

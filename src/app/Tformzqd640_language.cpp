@@ -8,6 +8,7 @@
 #include "app/Rejestr.h"
 #include "app/Tformkonfiguracja.h"
 #include "app/Tformo.h"
+#include "app/Tformzqd640_start.h"
 #include "app/Tlanguage.h"
 #include "link/ScannerLink.h"
 #include "platform/ModalDialogs.h"
@@ -109,7 +110,11 @@ void TFormZQD640::UseConfiguration(const ConfigurationChoices& choices, bool new
 }
 
 void TFormZQD640::ApplyLanguage() {
-    L->SetLanguage(ReadLanguageDirectory());
+    // At the start, the language file read while the window was built.
+    std::unique_ptr<TLanguage> readAhead;
+    if (FReadAhead && FReadAhead->language.valid())
+        readAhead = FReadAhead->language.get();
+    L->SetLanguage(ReadLanguageDirectory(), std::move(readAhead));
     // The boxes' and file dialogs' own texts follow the language; without a
     // language file the program speaks Polish.
     QLocale qtLanguage = locales::qtLocale(L->LocaleId());

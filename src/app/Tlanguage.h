@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 // The texts of one language file, by section and key. Every window selects
@@ -38,6 +39,13 @@ public:
     // or was the loaded one already. False for a blank directory or one
     // without a language file: then the table keeps what it held.
     bool SetLanguage(const QString& directory);
+    // The same, taking over the table read ahead when it is of that
+    // directory (else the file is read as above).
+    bool SetLanguage(const QString& directory, std::unique_ptr<TLanguage> readAhead);
+    // The directory's language file read into a table of its own, touching
+    // nothing else, so that it may run on any thread while the program
+    // starts; null for a blank directory or one without a language file.
+    static std::unique_ptr<TLanguage> ReadAhead(const QString& directory);
 
     // Replaces the table with the file's contents; a file that cannot be
     // read leaves the table empty.
