@@ -53,11 +53,13 @@ TFormZQD640::TFormZQD640(const QStringList& arguments,
                          std::shared_ptr<const Environment> environment, QWidget* parent)
     : QMainWindow(parent), FArguments(arguments) {
     FormZQD640 = this;
+    setObjectName(QStringLiteral("FormZQD640"));
     if (environment)
         giveEnvironment(this, std::move(environment));
+    // What needs no window is read (and the start counted) while it is built.
     const QString languageDirectory = ReadLanguageDirectory();
-    FReadAhead =
-        std::make_unique<StartReadAhead>(languageDirectory, ParseCommandLine(FArguments).comPort);
+    FReadAhead = std::make_unique<StartReadAhead>(languageDirectory, objectName(),
+                                                  ParseCommandLine(FArguments).comPort);
     buildWindow();
 
     Log = nullptr;
@@ -83,7 +85,6 @@ TFormZQD640::~TFormZQD640() {
 // The window as designed: tool bar, the two trees side by side, the status
 // bar with its progress bar, the menus and the timer.
 void TFormZQD640::buildWindow() {
-    setObjectName(QStringLiteral("FormZQD640"));
     setWindowTitle(QStringLiteral("ZQD 640"));
     move(192, 107);
     resize(696, 480);
@@ -465,8 +466,7 @@ void TFormZQD640::FormCreate() {
         applyImage(b);
     MenuItemZQD640->menuAction()->setIcon(ImageList->icon(13));
 
-    FLangTexts = std::make_unique<TStringList>();
-    FillDefaultMessages(*FLangTexts);
+    FLangTexts = std::make_unique<TStringList>(FReadAhead->languageRead().defaultMessages);
     FBaseCaption = windowTitle();
 
     MenuItemBazaClick(nullptr);

@@ -4,6 +4,7 @@
 #include "app/Distributors.h"
 #include "app/LineBreaks.h"
 #include "app/Locales.h"
+#include "app/MessageTable.h"
 #include "app/QtTranslations.h"
 #include "app/Rejestr.h"
 #include "app/Tformkonfiguracja.h"
@@ -110,11 +111,12 @@ void TFormZQD640::UseConfiguration(const ConfigurationChoices& choices, bool new
 }
 
 void TFormZQD640::ApplyLanguage() {
-    // At the start, the language file read while the window was built.
-    std::unique_ptr<TLanguage> readAhead;
-    if (FReadAhead && FReadAhead->language.valid())
-        readAhead = FReadAhead->language.get();
-    L->SetLanguage(ReadLanguageDirectory(), std::move(readAhead));
+    // At the start, the language file was read while the window was built.
+    const QString directory = ReadLanguageDirectory();
+    const bool readAhead =
+        FReadAhead && L->TakeReadAhead(directory, std::move(FReadAhead->languageRead().table));
+    if (!readAhead)
+        L->SetLanguage(directory);
     // The boxes' and file dialogs' own texts follow the language; without a
     // language file the program speaks Polish.
     QLocale qtLanguage = locales::qtLocale(L->LocaleId());
@@ -126,11 +128,11 @@ void TFormZQD640::ApplyLanguage() {
     FBaseCaption = windowTitle();
 
     if (FLangTexts) {
-        for (int i = 0; i < FLangTexts->count(); ++i) {
-            const QString key = FLangTexts->name(i);
-            const QString text = L->Text(key, FLangTexts->valueFromIndex(i));
-            FLangTexts->set(i, key + QLatin1Char('=') + EscapeLineBreaks(text));
-        }
+        // The start's built-in table was translated with the file.
+        if (readAhead)
+            *FLangTexts = FReadAhead->languageRead().messages;
+        else
+            TranslateMessages(*FLangTexts, *L);
     }
 
     translate(MenuItemPlik);

@@ -1,6 +1,9 @@
 #include "app/Tformzqd640_start.h"
 
+#include "app/MessageTable.h"
 #include "app/Rejestr.h"
+
+#include <exception>
 
 namespace {
 
@@ -12,37 +15,79 @@ const char* const kImageNames[] = {
     "B16X16X256_FOLDERCLOSE", "B16X16X256_ZQD",     "B16X16X256_GRAPH",    "B16X16X256_EDITRAPORT",
 };
 
+// Fulfils the promise with what the work gives, or with its failure.
+template <typename T, typename F> void fulfil(std::promise<T>& promise, F work) {
+    try {
+        promise.set_value(work());
+    } catch (...) {
+        promise.set_exception(std::current_exception());
+    }
+}
+
 } // namespace
 
 TFormZQD640::StartReadAhead::StartReadAhead(const QString& languageDirectory,
+                                            const QString& windowSection,
                                             const QString& extraComPort) {
-    images = std::async(std::launch::async, [] {
-        Images read;
-        for (const char* name : kImageNames)
-            read.list.append(ReadMaskedResource(QString::fromLatin1(name)));
-        read.programIcon = ReadProgramIcon();
-        return read;
-    });
-    if (!languageDirectory.isEmpty()) {
-        language = std::async(std::launch::async, [languageDirectory] {
-            return TLanguage::ReadAhead(languageDirectory);
+    std::promise<Language> languageRead;
+    std::promise<Images> imagesRead;
+    std::promise<Ports> portsListed;
+    std::promise<Count> counted;
+    m_language = languageRead.get_future();
+    images = imagesRead.get_future();
+    ports = portsListed.get_future();
+    counter = counted.get_future();
+    // In the order the start needs them, except the bitmaps: the first
+    // widgets read images of their own, and the two would wait for each
+    // other on the image readers' set-up.
+    m_worker =
+        std::thread([=, languageRead = std::move(languageRead), imagesRead = std::move(imagesRead),
+                     portsListed = std::move(portsListed), counted = std::move(counted)]() mutable {
+            fulfil(languageRead, [&] {
+                Language read;
+                FillDefaultMessages(read.defaultMessages);
+                read.messages = read.defaultMessages;
+                read.table = TLanguage::ReadAhead(languageDirectory);
+                if (read.table) {
+                    read.table->SelectSection(windowSection);
+                    TranslateMessages(read.messages, *read.table);
+                }
+                return read;
+            });
+            fulfil(imagesRead, [] {
+                Images read;
+                for (const char* name : kImageNames)
+                    read.list.append(ReadMaskedResource(QString::fromLatin1(name)));
+                read.programIcon = ReadProgramIcon();
+                return read;
+            });
+            fulfil(portsListed, [&] {
+                return Ports{ListComPorts(extraComPort), ScanUsbBridgesAhead()};
+            });
+            // The counter is on disk before the window shows, so that a start
+            // ended at once still counts; the write waits for the disk, which the
+            // building of the window need not wait for. A first start counts only
+            // once its stamp page has been answered.
+            const bool counting = !languageDirectory.isEmpty();
+            fulfil(counted, [counting] {
+                Count count;
+                count.before = ReadStartCounter();
+                if (counting && count.before != 0) {
+                    IncrementStartCounter();
+                    count.counted = true;
+                }
+                return count;
+            });
         });
-    }
-    ports = std::async(std::launch::async, [extraComPort] {
-        return Ports{ListComPorts(extraComPort), ScanUsbBridgesAhead()};
-    });
-    // The counter is written to disk before the window shows, so that a
-    // start ended at once still counts; the write waits for the disk, which
-    // the window need not wait for while it is built.
-    const bool counting = !languageDirectory.isEmpty();
-    counter = std::async(std::launch::async, [counting] {
-        Count count;
-        count.before = ReadStartCounter();
-        // A first start counts only once its stamp page has been shown.
-        if (counting && count.before != 0) {
-            IncrementStartCounter();
-            count.counted = true;
-        }
-        return count;
-    });
+}
+
+TFormZQD640::StartReadAhead::Language& TFormZQD640::StartReadAhead::languageRead() {
+    if (!m_languageRead)
+        m_languageRead = m_language.get();
+    return *m_languageRead;
+}
+
+TFormZQD640::StartReadAhead::~StartReadAhead() {
+    if (m_worker.joinable())
+        m_worker.join();
 }

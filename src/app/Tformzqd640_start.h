@@ -5,6 +5,7 @@
 #include "app/Zasoby.h"
 #include "link/Comportlist.h"
 #include "link/Udevbridges.h"
+#include "platform/TStringList.h"
 
 #include <QList>
 #include <QString>
@@ -12,14 +13,24 @@
 #include <cstdint>
 #include <future>
 #include <memory>
+#include <optional>
+#include <thread>
 
 // What the start of the main window reads and writes without needing the
-// user-interface thread: the bitmaps, the language file, the serial ports
-// and USB bridges, and the start counter. Each runs on a thread of its own
-// from the moment the window begins to be built, and the start takes each
-// over (waiting for it if need be) at the step that needs it, in the order
-// it always had; by the time the window shows, all of them have ended.
+// user-interface thread: the language file with the message table in that
+// language, the bitmaps, the serial ports and USB bridges, and the start
+// counter. A thread of its own does them one after the other from the moment
+// the window begins to be built, and the start takes each over (waiting for
+// it if need be) at the step that always used it; by the time the window
+// shows, all of them have ended.
 struct TFormZQD640::StartReadAhead {
+    struct Language {
+        std::unique_ptr<TLanguage> table; // null without a language file
+        // The message table's built-in texts, and the same translated by
+        // the window's section of the language (when there is one).
+        TStringList defaultMessages;
+        TStringList messages;
+    };
     struct Images {
         QList<MaskedImage> list; // in image index order
         MaskedImage programIcon;
@@ -35,12 +46,24 @@ struct TFormZQD640::StartReadAhead {
 
     // The language directory the settings hold (empty at the first start,
     // which asks for it: then no language is read ahead and the start is
-    // counted only after the first-start pages, as always) and the device
-    // path given on the command line.
-    StartReadAhead(const QString& languageDirectory, const QString& extraComPort);
+    // counted only after the first-start pages, as always), the window's
+    // section of the language and the device path given on the command line.
+    StartReadAhead(const QString& languageDirectory, const QString& windowSection,
+                   const QString& extraComPort);
+    // Waits for what is still running.
+    ~StartReadAhead();
+    StartReadAhead(const StartReadAhead&) = delete;
+    StartReadAhead& operator=(const StartReadAhead&) = delete;
+
+    // The language read ahead, waited for at the first call.
+    Language& languageRead();
 
     std::future<Images> images;
-    std::future<std::unique_ptr<TLanguage>> language;
     std::future<Ports> ports;
     std::future<Count> counter;
+
+private:
+    std::future<Language> m_language;
+    std::optional<Language> m_languageRead;
+    std::thread m_worker;
 };

@@ -74,31 +74,31 @@ void TLanguage::Unload() {
 }
 
 bool TLanguage::SetLanguage(const QString& directory) {
-    return SetLanguage(directory, nullptr);
-}
-
-bool TLanguage::SetLanguage(const QString& directory, std::unique_ptr<TLanguage> readAhead) {
     const QString dir = trimAnsi(directory);
     if (dir.isEmpty())
         return false;
     if (dir == m_directory)
         return true;
-    if (readAhead && readAhead->m_directory == dir) {
-        m_texts = std::move(readAhead->m_texts);
-        m_sections = std::move(readAhead->m_sections);
-        m_sectionIndex = std::move(readAhead->m_sectionIndex);
-        m_localeId = readAhead->m_localeId;
-        m_helpFile = readAhead->m_helpFile;
-        m_directory = dir;
-        m_current = -1;
-        return true;
-    }
     m_helpFile = helpFileOf(dir);
     const QString file = languageFileOf(dir);
     if (!QFileInfo(file).isFile())
         return false;
     m_directory = dir;
     LoadFromFile(file);
+    return true;
+}
+
+bool TLanguage::TakeReadAhead(const QString& directory, std::unique_ptr<TLanguage> readAhead) {
+    const QString dir = trimAnsi(directory);
+    if (!readAhead || dir.isEmpty() || readAhead->m_directory != dir || dir == m_directory)
+        return false;
+    m_texts = std::move(readAhead->m_texts);
+    m_sections = std::move(readAhead->m_sections);
+    m_sectionIndex = std::move(readAhead->m_sectionIndex);
+    m_localeId = readAhead->m_localeId;
+    m_helpFile = std::move(readAhead->m_helpFile);
+    m_directory = std::move(readAhead->m_directory);
+    m_current = -1;
     return true;
 }
 

@@ -197,7 +197,7 @@ TEST_F(LanguageDirectory, TheHelpFileIsTheLanguagesOwn) {
     EXPECT_EQ(L->HelpFile(), "");
 }
 
-TEST_F(LanguageDirectory, AFileReadAheadIsTakenOnlyForItsOwnDirectory) {
+TEST_F(LanguageDirectory, AFileReadAheadIsTakenAsSetLanguageWouldLoadIt) {
     const QString polish = addLanguage("Polski", 1045, {"[A]", "k=polski"});
     const QString english = addLanguage("English", 2057, {"[A]", "k=english"});
     WriteFile(polish + "/zqd640.hlp", "help");
@@ -210,15 +210,24 @@ TEST_F(LanguageDirectory, AFileReadAheadIsTakenOnlyForItsOwnDirectory) {
     ASSERT_NE(ahead, nullptr);
     EXPECT_EQ(L->Directory(), "") << "reading ahead leaves the program's language alone";
     addLanguage("Polski", 1045, {"[A]", "k=changed"});
-    ASSERT_TRUE(L->SetLanguage(polish, std::move(ahead)));
+    EXPECT_FALSE(L->TakeReadAhead(polish, nullptr));
+    EXPECT_FALSE(L->TakeReadAhead(english, TLanguage::ReadAhead(polish)))
+        << "read ahead from another directory";
+    EXPECT_EQ(L->Directory(), "");
+    ASSERT_TRUE(L->TakeReadAhead(polish + " ", std::move(ahead)));
     EXPECT_EQ(L->Directory(), polish);
     EXPECT_EQ(L->LocaleId(), 1045);
     EXPECT_EQ(L->HelpFile(), polish + "/zqd640.hlp");
     ASSERT_TRUE(L->SelectSection("A"));
     EXPECT_EQ(L->Text("k", "-"), "polski");
 
-    // Another directory's file read ahead is not taken for this one.
-    ASSERT_TRUE(L->SetLanguage(english, TLanguage::ReadAhead(polish)));
+    // The directory loaded already is not read again, ahead or not.
+    EXPECT_FALSE(L->TakeReadAhead(polish, TLanguage::ReadAhead(polish)));
+    ASSERT_TRUE(L->SelectSection("A"));
+    EXPECT_EQ(L->Text("k", "-"), "polski");
+
+    // Another directory read ahead replaces the table as SetLanguage would.
+    ASSERT_TRUE(L->TakeReadAhead(english, TLanguage::ReadAhead(english)));
     EXPECT_EQ(L->Directory(), english);
     EXPECT_EQ(L->LocaleId(), 2057);
     EXPECT_EQ(L->HelpFile(), "");
