@@ -3,6 +3,8 @@
 #include "app/MessageTable.h"
 #include "app/Rejestr.h"
 
+#include <QFontDatabase>
+
 #include <exception>
 
 namespace {
@@ -29,6 +31,11 @@ template <typename T, typename F> void fulfil(std::promise<T>& promise, F work) 
 TFormZQD640::StartReadAhead::StartReadAhead(const QString& languageDirectory,
                                             const QString& windowSection,
                                             const QString& extraComPort) {
+    // The system's fonts are listed once per process, by whatever first needs
+    // a font; the window needs one only once its menus and tool bar are made,
+    // and a thread of its own lists them meanwhile (Qt's font database is
+    // safe to use from any thread, and waits for itself).
+    m_fonts = std::thread([] { QFontDatabase::families(); });
     std::promise<Language> languageRead;
     std::promise<Images> imagesRead;
     std::promise<Ports> portsListed;
@@ -90,4 +97,6 @@ TFormZQD640::StartReadAhead::Language& TFormZQD640::StartReadAhead::languageRead
 TFormZQD640::StartReadAhead::~StartReadAhead() {
     if (m_worker.joinable())
         m_worker.join();
+    if (m_fonts.joinable())
+        m_fonts.join();
 }

@@ -17,12 +17,12 @@
 #include <thread>
 
 // What the start of the main window reads and writes without needing the
-// user-interface thread: the language file with the message table in that
-// language, the bitmaps, the serial ports and USB bridges, and the start
-// counter. A thread of its own does them one after the other from the moment
-// the window begins to be built, and the start takes each over (waiting for
-// it if need be) at the step that always used it; by the time the window
-// shows, all of them have ended.
+// user-interface thread: the system's fonts; the language file with the
+// message table in that language, the bitmaps, the serial ports and USB
+// bridges, and the start counter. From the moment the window begins to be
+// built, one thread lists the fonts and another does the rest one after the
+// other; the start takes each over (waiting for it if need be) at the step
+// that always used it, and by the time the window shows, all have ended.
 struct TFormZQD640::StartReadAhead {
     struct Language {
         std::unique_ptr<TLanguage> table; // null without a language file
@@ -65,5 +65,6 @@ struct TFormZQD640::StartReadAhead {
 private:
     std::future<Language> m_language;
     std::optional<Language> m_languageRead;
+    std::thread m_fonts;
     std::thread m_worker;
 };
