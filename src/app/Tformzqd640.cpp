@@ -82,8 +82,8 @@ TFormZQD640::~TFormZQD640() {
         FormZQD640 = nullptr;
 }
 
-// The window as designed: tool bar, the two trees side by side, the status
-// bar with its progress bar, the menus and the timer.
+// The window as designed: tool bar, the two trees side by side, the menus
+// and the timer; the status bar follows in FormCreate.
 void TFormZQD640::buildWindow() {
     setWindowTitle(QStringLiteral("ZQD 640"));
     move(192, 107);
@@ -144,6 +144,21 @@ void TFormZQD640::buildWindow() {
     Splitter->setSizes({185, 696 - 185});
     setCentralWidget(Splitter);
 
+    // The idle timer belongs to the scanner connection, which listens with it.
+    FLink = std::make_unique<ScannerLink>(*this);
+    Timer = FLink->Timer();
+
+    TreeView->installEventFilter(this);
+    TreeView->viewport()->installEventFilter(this);
+    installTreeDelegates();
+    connectCommands();
+}
+
+// The status bar with its panels and progress bar. It is the first part of
+// the window to need a font (for its height), and the start makes it once
+// the steps that need none are done: the system's fonts are still being
+// listed meanwhile (see StartReadAhead).
+void TFormZQD640::buildStatusBar() {
     auto* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar"));
     StatusPanel0 = new StatusTextPanel(bar);
@@ -175,15 +190,6 @@ void TFormZQD640::buildWindow() {
     bar->addWidget(StatusPanel0);
     bar->addWidget(StatusPanel1, 1);
     bar->addPermanentWidget(StatusPanel2);
-
-    // The idle timer belongs to the scanner connection, which listens with it.
-    FLink = std::make_unique<ScannerLink>(*this);
-    Timer = FLink->Timer();
-
-    TreeView->installEventFilter(this);
-    TreeView->viewport()->installEventFilter(this);
-    installTreeDelegates();
-    connectCommands();
 }
 
 QAction* TFormZQD640::addMenuAction(QMenu* menu, const char* name, const QString& caption,
@@ -471,6 +477,7 @@ void TFormZQD640::FormCreate() {
 
     MenuItemBazaClick(nullptr);
 
+    buildStatusBar();
     updateMinimumSize();
     TreeViewChange(TreeView->currentItem());
     UpdateCaption();
@@ -630,7 +637,8 @@ void TFormZQD640::SetStatusText(const QString& text) {
 }
 
 QString TFormZQD640::StatusText() const {
-    return StatusPanel0->text();
+    // The start applies the language before it makes the status bar.
+    return StatusPanel0 ? StatusPanel0->text() : QString();
 }
 
 TFormZQD640::TreeCommand TFormZQD640::TreeViewKeyDown(int key) {

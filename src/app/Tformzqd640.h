@@ -281,6 +281,7 @@ private:
     void PreviewPaintPage(QPixmap& picture, int zoom);
 
     void buildWindow();
+    void buildStatusBar();
     void buildMenus();
     void buildToolBar();
     QAction* addMenuAction(QMenu* menu, const char* name, const QString& caption,
