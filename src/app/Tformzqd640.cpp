@@ -71,8 +71,10 @@ TFormZQD640::TFormZQD640(const QStringList& arguments,
     FSelectedNode = nullptr;
     FShownNode = nullptr;
 
-    if (languageDirectory.isEmpty())
+    if (languageDirectory.isEmpty()) {
+        UseProgramIcon();
         ShowFirstStartLanguagePage();
+    }
     FormCreate();
 }
 
@@ -453,10 +455,8 @@ void TFormZQD640::connectCommands() {
 
 void TFormZQD640::FormCreate() {
 
-    const StartReadAhead::Images images = FReadAhead->images.get();
-    AddMaskedImages(ImageList.get(), images.list);
-    // The program's icon, for every window it shows.
-    QApplication::setWindowIcon(QIcon(MaskedPixmap(images.programIcon)));
+    AddMaskedImages(ImageList.get(), FReadAhead->images.get().list);
+    UseProgramIcon();
     const auto applyImage = [this](QObject* o) {
         const QVariant index = o->property("imageIndex");
         if (!index.isValid())
@@ -472,7 +472,7 @@ void TFormZQD640::FormCreate() {
         applyImage(b);
     MenuItemZQD640->menuAction()->setIcon(ImageList->icon(13));
 
-    FLangTexts = std::make_unique<TStringList>(FReadAhead->languageRead().defaultMessages);
+    FLangTexts = std::make_unique<TStringList>(FReadAhead->language.get().defaultMessages);
     FBaseCaption = windowTitle();
 
     MenuItemBazaClick(nullptr);
@@ -517,6 +517,11 @@ void TFormZQD640::FormCreate() {
     FReadAhead.reset();
     // The keyboard starts in the tree, not on the first tool button.
     TreeView->setFocus();
+}
+
+void TFormZQD640::UseProgramIcon() {
+    // For every window the program shows, the first-start pages included.
+    QApplication::setWindowIcon(QIcon(MaskedPixmap(FReadAhead->images.get().programIcon)));
 }
 
 void TFormZQD640::KeepKeyboardInTree() {

@@ -248,6 +248,8 @@ private:
     // once the start has taken all of it over.
     struct StartReadAhead;
     std::unique_ptr<StartReadAhead> FReadAhead;
+    // The program's icon, read ahead, becomes the application's.
+    void UseProgramIcon();
     void ToolButtonZQD640Click();
     // Highlights the left tree's current node exactly when it is drawn
     // selected.

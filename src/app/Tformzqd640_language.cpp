@@ -114,7 +114,7 @@ void TFormZQD640::ApplyLanguage() {
     // At the start, the language file was read while the window was built.
     const QString directory = ReadLanguageDirectory();
     const bool readAhead =
-        FReadAhead && L->TakeReadAhead(directory, std::move(FReadAhead->languageRead().table));
+        FReadAhead && L->TakeReadAhead(directory, std::move(FReadAhead->language.get().table));
     if (!readAhead)
         L->SetLanguage(directory);
     // The boxes' and file dialogs' own texts follow the language; without a
@@ -130,7 +130,7 @@ void TFormZQD640::ApplyLanguage() {
     if (FLangTexts) {
         // The start's built-in table was translated with the file.
         if (readAhead)
-            *FLangTexts = FReadAhead->languageRead().messages;
+            *FLangTexts = FReadAhead->language.get().messages;
         else
             TranslateMessages(*FLangTexts, *L);
     }

@@ -40,10 +40,10 @@ TFormZQD640::StartReadAhead::StartReadAhead(const QString& languageDirectory,
     std::promise<Images> imagesRead;
     std::promise<Ports> portsListed;
     std::promise<Count> counted;
-    m_language = languageRead.get_future();
-    images = imagesRead.get_future();
-    ports = portsListed.get_future();
-    counter = counted.get_future();
+    language = Part<Language>(languageRead.get_future());
+    images = Part<Images>(imagesRead.get_future());
+    ports = Part<Ports>(portsListed.get_future());
+    counter = Part<Count>(counted.get_future());
     // In the order the start needs them, except the bitmaps: the first
     // widgets read images of their own, and the two would wait for each
     // other on the image readers' set-up.
@@ -86,12 +86,6 @@ TFormZQD640::StartReadAhead::StartReadAhead(const QString& languageDirectory,
                 return count;
             });
         });
-}
-
-TFormZQD640::StartReadAhead::Language& TFormZQD640::StartReadAhead::languageRead() {
-    if (!m_languageRead)
-        m_languageRead = m_language.get();
-    return *m_languageRead;
 }
 
 TFormZQD640::StartReadAhead::~StartReadAhead() {

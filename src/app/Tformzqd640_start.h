@@ -24,6 +24,23 @@
 // other; the start takes each over (waiting for it if need be) at the step
 // that always used it, and by the time the window shows, all have ended.
 struct TFormZQD640::StartReadAhead {
+    // One piece of the work: get() waits for it at the first call and gives
+    // the same result (or failure) at every call.
+    template <typename T> class Part {
+    public:
+        Part() = default;
+        explicit Part(std::future<T> future) : m_future(std::move(future)) {}
+        T& get() {
+            if (!m_value)
+                m_value = m_future.get();
+            return *m_value;
+        }
+
+    private:
+        std::future<T> m_future;
+        std::optional<T> m_value;
+    };
+
     struct Language {
         std::unique_ptr<TLanguage> table; // null without a language file
         // The message table's built-in texts, and the same translated by
@@ -55,16 +72,12 @@ struct TFormZQD640::StartReadAhead {
     StartReadAhead(const StartReadAhead&) = delete;
     StartReadAhead& operator=(const StartReadAhead&) = delete;
 
-    // The language read ahead, waited for at the first call.
-    Language& languageRead();
-
-    std::future<Images> images;
-    std::future<Ports> ports;
-    std::future<Count> counter;
+    Part<Language> language;
+    Part<Images> images;
+    Part<Ports> ports;
+    Part<Count> counter;
 
 private:
-    std::future<Language> m_language;
-    std::optional<Language> m_languageRead;
     std::thread m_fonts;
     std::thread m_worker;
 };

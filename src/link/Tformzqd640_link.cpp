@@ -83,7 +83,7 @@ void TFormZQD640::RemoveComPortMenuItems(QMenu* parent) {
 
 void TFormZQD640::SetUpPortChoice() {
     // The bridges and ports were listed while the window was built.
-    StartReadAhead::Ports ports = FReadAhead->ports.get();
+    StartReadAhead::Ports& ports = FReadAhead->ports.get();
     std::optional<QList<UsbBridgeInfo>> firstScan;
     if (ports.usb.source)
         firstScan = std::move(ports.usb.present);

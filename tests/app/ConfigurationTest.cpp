@@ -3,10 +3,12 @@
 #include "app/ConfigurationChoices.h"
 #include "app/Tformkonfiguracja.h"
 #include "app/Tformzqd640.h"
+#include "app/Zasoby.h"
 #include "support/FileDialogProbe.h"
 #include "support/RealWidgets.h"
 #include "support/TestEnvironment.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -508,10 +510,16 @@ TEST_F(ConfigurationCommand, EachStartCountsOnceAndAFirstStartOnlyAfterItsStampP
         for (int i = 0; i < c.startsBefore; ++i)
             IncrementStartCounter();
         QStringList pages;
+        QApplication::setWindowIcon(QIcon());
+        const auto programIcon = [] {
+            return QApplication::windowIcon().pixmap(32, 32).toImage() ==
+                   ProgramIcon().pixmap(32, 32).toImage();
+        };
         testenv::setDialogHandler([&](QDialog& d) {
             auto& dialog = dynamic_cast<TFormKonfiguracja&>(d);
             pages << dialog.PageControl->currentWidget()->objectName();
             EXPECT_EQ(ReadStartCounter(), c.startsBefore) << "not counted while a page is open";
+            EXPECT_TRUE(programIcon()) << "every page shows the program's icon";
             if (dialog.PageControl->currentWidget() == dialog.TabSheetPieczatka)
                 dialog.RichEdit->setPlainText("Stacja");
             dialog.ButtonOKClick();
@@ -522,5 +530,6 @@ TEST_F(ConfigurationCommand, EachStartCountsOnceAndAFirstStartOnlyAfterItsStampP
         EXPECT_EQ(ReadStartCounter(), c.startsBefore + 1);
         EXPECT_EQ(ReadLanguageDirectory(), english);
         EXPECT_EQ(real::part<QMenu>(*window, "MenuItemPlik")->title(), "&File");
+        EXPECT_TRUE(programIcon());
     }
 }
