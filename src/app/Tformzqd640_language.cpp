@@ -2,7 +2,6 @@
 
 #include "app/ConfigurationChoices.h"
 #include "app/Distributors.h"
-#include "app/LineBreaks.h"
 #include "app/Locales.h"
 #include "app/MessageTable.h"
 #include "app/QtTranslations.h"

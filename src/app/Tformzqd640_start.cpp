@@ -26,66 +26,32 @@ template <typename T, typename F> void fulfil(std::promise<T>& promise, F work) 
     }
 }
 
+// Runs the work on a thread of its own; where no thread can be made, here
+// and now.
+template <typename F> std::thread runBeside(F work) {
+    try {
+        return std::thread(work);
+    } catch (...) {
+        work();
+        return std::thread();
+    }
+}
+
 } // namespace
 
 TFormZQD640::StartReadAhead::StartReadAhead(const QString& languageDirectory,
                                             const QString& windowSection,
-                                            const QString& extraComPort) {
+                                            const QString& extraComPort)
+    : language(m_languageRead.get_future()), images(m_imagesRead.get_future()),
+      ports(m_portsListed.get_future()), counter(m_counted.get_future()) {
     // The system's fonts are listed once per process, by whatever first needs
     // a font; the window needs one only once its menus and tool bar are made,
     // and a thread of its own lists them meanwhile (Qt's font database is
     // safe to use from any thread, and waits for itself).
-    m_fonts = std::thread([] { QFontDatabase::families(); });
-    std::promise<Language> languageRead;
-    std::promise<Images> imagesRead;
-    std::promise<Ports> portsListed;
-    std::promise<Count> counted;
-    language = Part<Language>(languageRead.get_future());
-    images = Part<Images>(imagesRead.get_future());
-    ports = Part<Ports>(portsListed.get_future());
-    counter = Part<Count>(counted.get_future());
-    // In the order the start needs them, except the bitmaps: the first
-    // widgets read images of their own, and the two would wait for each
-    // other on the image readers' set-up.
-    m_worker =
-        std::thread([=, languageRead = std::move(languageRead), imagesRead = std::move(imagesRead),
-                     portsListed = std::move(portsListed), counted = std::move(counted)]() mutable {
-            fulfil(languageRead, [&] {
-                Language read;
-                FillDefaultMessages(read.defaultMessages);
-                read.messages = read.defaultMessages;
-                read.table = TLanguage::ReadAhead(languageDirectory);
-                if (read.table) {
-                    read.table->SelectSection(windowSection);
-                    TranslateMessages(read.messages, *read.table);
-                }
-                return read;
-            });
-            fulfil(imagesRead, [] {
-                Images read;
-                for (const char* name : kImageNames)
-                    read.list.append(ReadMaskedResource(QString::fromLatin1(name)));
-                read.programIcon = ReadProgramIcon();
-                return read;
-            });
-            fulfil(portsListed, [&] {
-                return Ports{ListComPorts(extraComPort), ScanUsbBridgesAhead()};
-            });
-            // The counter is on disk before the window shows, so that a start
-            // ended at once still counts; the write waits for the disk, which the
-            // building of the window need not wait for. A first start counts only
-            // once its stamp page has been answered.
-            const bool counting = !languageDirectory.isEmpty();
-            fulfil(counted, [counting] {
-                Count count;
-                count.before = ReadStartCounter();
-                if (counting && count.before != 0) {
-                    IncrementStartCounter();
-                    count.counted = true;
-                }
-                return count;
-            });
-        });
+    m_fonts = runBeside([] { QFontDatabase::families(); });
+    m_worker = runBeside([this, languageDirectory, windowSection, extraComPort] {
+        readAndWrite(languageDirectory, windowSection, extraComPort);
+    });
 }
 
 TFormZQD640::StartReadAhead::~StartReadAhead() {
@@ -93,4 +59,45 @@ TFormZQD640::StartReadAhead::~StartReadAhead() {
         m_worker.join();
     if (m_fonts.joinable())
         m_fonts.join();
+}
+
+// In the order the start needs them, except the bitmaps: the first widgets
+// read images of their own, and the two would wait for each other on the
+// image readers' set-up.
+void TFormZQD640::StartReadAhead::readAndWrite(const QString& languageDirectory,
+                                               const QString& windowSection,
+                                               const QString& extraComPort) {
+    fulfil(m_languageRead, [&] {
+        Language read;
+        FillDefaultMessages(read.defaultMessages);
+        read.messages = read.defaultMessages;
+        read.table = TLanguage::ReadAhead(languageDirectory);
+        if (read.table) {
+            read.table->SelectSection(windowSection);
+            TranslateMessages(read.messages, *read.table);
+        }
+        return read;
+    });
+    fulfil(m_imagesRead, [] {
+        Images read;
+        for (const char* name : kImageNames)
+            read.list.append(ReadMaskedResource(QString::fromLatin1(name)));
+        read.programIcon = ReadProgramIcon();
+        return read;
+    });
+    fulfil(m_portsListed, [&] { return Ports{ListComPorts(extraComPort), ScanUsbBridgesAhead()}; });
+    // The counter is on disk before the window shows, so that a start ended
+    // at once still counts; the write waits for the disk, which the building
+    // of the window need not wait for. A first start counts only once its
+    // stamp page has been answered.
+    const bool counting = !languageDirectory.isEmpty();
+    fulfil(m_counted, [counting] {
+        Count count;
+        count.before = ReadStartCounter();
+        if (counting && count.before != 0) {
+            IncrementStartCounter();
+            count.counted = true;
+        }
+        return count;
+    });
 }

@@ -72,6 +72,17 @@ struct TFormZQD640::StartReadAhead {
     StartReadAhead(const StartReadAhead&) = delete;
     StartReadAhead& operator=(const StartReadAhead&) = delete;
 
+private:
+    void readAndWrite(const QString& languageDirectory, const QString& windowSection,
+                      const QString& extraComPort);
+
+    // Declared before the parts, which are made from them.
+    std::promise<Language> m_languageRead;
+    std::promise<Images> m_imagesRead;
+    std::promise<Ports> m_portsListed;
+    std::promise<Count> m_counted;
+
+public:
     Part<Language> language;
     Part<Images> images;
     Part<Ports> ports;
