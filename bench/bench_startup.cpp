@@ -10,7 +10,6 @@
 // the goal is 1.2 or less.
 #include "app/Rejestr.h"
 #include "app/Tformzqd640.h"
-#include "app/Zasoby.h"
 #include "link/Comportlist.h"
 #include "platform/Application.h"
 #include "platform/Environment.h"
@@ -58,7 +57,6 @@ int runChild(const char* kind, int argc, char** argv) {
     Application app(argc, argv);
     Application::setOrganizationName(QStringLiteral("TARNELL"));
     Application::setApplicationName(QStringLiteral("ZQD640"));
-    Application::setWindowIcon(ProgramIcon());
     QSettings::setDefaultFormat(QSettings::IniFormat);
     if (std::strcmp(kind, "setup") == 0) {
         // A program started before, with its language chosen.

@@ -1,5 +1,7 @@
 #include "app/MessageTable.h"
 
+#include "app/LineBreaks.h"
+#include "app/Tlanguage.h"
 #include "platform/TStringList.h"
 
 namespace {
@@ -284,6 +286,14 @@ void FillDefaultMessages(TStringList& table) {
                 table.add(QStringLiteral("ERR%1=").arg(code, 2, 16, QLatin1Char('0')).toUpper());
             }
         }
+    }
+}
+
+void TranslateMessages(TStringList& table, const TLanguage& language) {
+    for (int i = 0; i < table.count(); ++i) {
+        const QString key = table.name(i);
+        const QString text = language.Text(key, table.valueFromIndex(i));
+        table.set(i, key + QLatin1Char('=') + EscapeLineBreaks(text));
     }
 }
 

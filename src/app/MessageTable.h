@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class TLanguage;
 class TStringList;
 
 // The main window's table of messages: key=text lines in a fixed order,
@@ -9,6 +10,10 @@ class TStringList;
 
 // Appends every key with its built-in text, in table order (365 lines).
 void FillDefaultMessages(TStringList& table);
+
+// Each line's text as the language's current section gives it for its key
+// (kept where the section is silent), with its line breaks escaped.
+void TranslateMessages(TStringList& table, const TLanguage& language);
 
 // The text of the first line whose key equals the key in any letter case;
 // "" for a key without a line.

@@ -5,6 +5,7 @@
 #include "app/MessageTable.h"
 #include "app/Rejestr.h"
 #include "app/StatusTextPanel.h"
+#include "app/Tformzqd640_start.h"
 #include "app/Tlog.h"
 #include "app/WindowMetrics.h"
 #include "app/Zasoby.h"
@@ -18,6 +19,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
@@ -40,14 +42,6 @@ TFormZQD640* FormZQD640 = nullptr;
 
 namespace {
 
-// The images of the tool bar, menus and trees, in index order.
-const char* const kImageNames[] = {
-    "B16X16X256_EXIT",        "B16X16X256_CONNECT", "B16X16X256_NEW",      "B16X16X256_SAVE",
-    "B16X16X256_EDIT",        "B16X16X256_PRINT",   "B16X16X256_PREVIEW",  "B16X16X256_DEVICEOFF",
-    "B16X16X256_DEVICEON",    "B16X16X256_FOLDER",  "B16X16X256_DOCUMENT", "B16X16X256_FOLDEROPEN",
-    "B16X16X256_FOLDERCLOSE", "B16X16X256_ZQD",     "B16X16X256_GRAPH",    "B16X16X256_EDITRAPORT",
-};
-
 constexpr int kButtonWidth = 52;
 constexpr int kDropDownButtonWidth = 65;
 constexpr int kButtonHeight = 36;
@@ -59,8 +53,13 @@ TFormZQD640::TFormZQD640(const QStringList& arguments,
                          std::shared_ptr<const Environment> environment, QWidget* parent)
     : QMainWindow(parent), FArguments(arguments) {
     FormZQD640 = this;
+    setObjectName(QStringLiteral("FormZQD640"));
     if (environment)
         giveEnvironment(this, std::move(environment));
+    // What needs no window is read (and the start counted) while it is built.
+    const QString languageDirectory = ReadLanguageDirectory();
+    FReadAhead = std::make_unique<StartReadAhead>(languageDirectory, objectName(),
+                                                  ParseCommandLine(FArguments).comPort);
     buildWindow();
 
     Log = nullptr;
@@ -72,8 +71,10 @@ TFormZQD640::TFormZQD640(const QStringList& arguments,
     FSelectedNode = nullptr;
     FShownNode = nullptr;
 
-    if (ReadLanguageDirectory().isEmpty())
+    if (languageDirectory.isEmpty()) {
+        UseProgramIcon();
         ShowFirstStartLanguagePage();
+    }
     FormCreate();
 }
 
@@ -83,10 +84,9 @@ TFormZQD640::~TFormZQD640() {
         FormZQD640 = nullptr;
 }
 
-// The window as designed: tool bar, the two trees side by side, the status
-// bar with its progress bar, the menus and the timer.
+// The window as designed: tool bar, the two trees side by side, the menus
+// and the timer; the status bar follows in FormCreate.
 void TFormZQD640::buildWindow() {
-    setObjectName(QStringLiteral("FormZQD640"));
     setWindowTitle(QStringLiteral("ZQD 640"));
     move(192, 107);
     resize(696, 480);
@@ -146,6 +146,21 @@ void TFormZQD640::buildWindow() {
     Splitter->setSizes({185, 696 - 185});
     setCentralWidget(Splitter);
 
+    // The idle timer belongs to the scanner connection, which listens with it.
+    FLink = std::make_unique<ScannerLink>(*this);
+    Timer = FLink->Timer();
+
+    TreeView->installEventFilter(this);
+    TreeView->viewport()->installEventFilter(this);
+    installTreeDelegates();
+    connectCommands();
+}
+
+// The status bar with its panels and progress bar. It is the first part of
+// the window to need a font (for its height), and the start makes it once
+// the steps that need none are done: the system's fonts are still being
+// listed meanwhile (see StartReadAhead).
+void TFormZQD640::buildStatusBar() {
     auto* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar"));
     StatusPanel0 = new StatusTextPanel(bar);
@@ -177,15 +192,6 @@ void TFormZQD640::buildWindow() {
     bar->addWidget(StatusPanel0);
     bar->addWidget(StatusPanel1, 1);
     bar->addPermanentWidget(StatusPanel2);
-
-    // The idle timer belongs to the scanner connection, which listens with it.
-    FLink = std::make_unique<ScannerLink>(*this);
-    Timer = FLink->Timer();
-
-    TreeView->installEventFilter(this);
-    TreeView->viewport()->installEventFilter(this);
-    installTreeDelegates();
-    connectCommands();
 }
 
 QAction* TFormZQD640::addMenuAction(QMenu* menu, const char* name, const QString& caption,
@@ -449,10 +455,8 @@ void TFormZQD640::connectCommands() {
 
 void TFormZQD640::FormCreate() {
 
-    TStringList names;
-    for (const char* name : kImageNames)
-        names.add(QString::fromLatin1(name));
-    LoadImageListFromResources(ImageList.get(), &names);
+    AddMaskedImages(ImageList.get(), FReadAhead->images.get().list);
+    UseProgramIcon();
     const auto applyImage = [this](QObject* o) {
         const QVariant index = o->property("imageIndex");
         if (!index.isValid())
@@ -468,12 +472,12 @@ void TFormZQD640::FormCreate() {
         applyImage(b);
     MenuItemZQD640->menuAction()->setIcon(ImageList->icon(13));
 
-    FLangTexts = std::make_unique<TStringList>();
-    FillDefaultMessages(*FLangTexts);
+    FLangTexts = std::make_unique<TStringList>(FReadAhead->language.get().defaultMessages);
     FBaseCaption = windowTitle();
 
     MenuItemBazaClick(nullptr);
 
+    buildStatusBar();
     updateMinimumSize();
     TreeViewChange(TreeView->currentItem());
     UpdateCaption();
@@ -504,12 +508,20 @@ void TFormZQD640::FormCreate() {
     FDeviceRoot = root;
     TreeView->setCurrentItem(root);
 
-    if (ReadStartCounter() == 0)
+    const StartReadAhead::Count count = FReadAhead->counter.get();
+    if (count.before == 0)
         ShowFirstStartStampPage();
 
-    IncrementStartCounter();
+    if (!count.counted)
+        IncrementStartCounter();
+    FReadAhead.reset();
     // The keyboard starts in the tree, not on the first tool button.
     TreeView->setFocus();
+}
+
+void TFormZQD640::UseProgramIcon() {
+    // For every window the program shows, the first-start pages included.
+    QApplication::setWindowIcon(QIcon(MaskedPixmap(FReadAhead->images.get().programIcon)));
 }
 
 void TFormZQD640::KeepKeyboardInTree() {
@@ -630,7 +642,8 @@ void TFormZQD640::SetStatusText(const QString& text) {
 }
 
 QString TFormZQD640::StatusText() const {
-    return StatusPanel0->text();
+    // The start applies the language before it makes the status bar.
+    return StatusPanel0 ? StatusPanel0->text() : QString();
 }
 
 TFormZQD640::TreeCommand TFormZQD640::TreeViewKeyDown(int key) {

@@ -244,6 +244,12 @@ private:
     QString ProgramTitle() const override;
 
     void FormCreate();
+    // The start-up work that runs beside the building of the window; null
+    // once the start has taken all of it over.
+    struct StartReadAhead;
+    std::unique_ptr<StartReadAhead> FReadAhead;
+    // The program's icon, read ahead, becomes the application's.
+    void UseProgramIcon();
     void ToolButtonZQD640Click();
     // Highlights the left tree's current node exactly when it is drawn
     // selected.
@@ -277,6 +283,7 @@ private:
     void PreviewPaintPage(QPixmap& picture, int zoom);
 
     void buildWindow();
+    void buildStatusBar();
     void buildMenus();
     void buildToolBar();
     QAction* addMenuAction(QMenu* menu, const char* name, const QString& caption,

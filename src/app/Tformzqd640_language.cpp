@@ -2,12 +2,13 @@
 
 #include "app/ConfigurationChoices.h"
 #include "app/Distributors.h"
-#include "app/LineBreaks.h"
 #include "app/Locales.h"
+#include "app/MessageTable.h"
 #include "app/QtTranslations.h"
 #include "app/Rejestr.h"
 #include "app/Tformkonfiguracja.h"
 #include "app/Tformo.h"
+#include "app/Tformzqd640_start.h"
 #include "app/Tlanguage.h"
 #include "link/ScannerLink.h"
 #include "platform/ModalDialogs.h"
@@ -109,7 +110,12 @@ void TFormZQD640::UseConfiguration(const ConfigurationChoices& choices, bool new
 }
 
 void TFormZQD640::ApplyLanguage() {
-    L->SetLanguage(ReadLanguageDirectory());
+    // At the start, the language file was read while the window was built.
+    const QString directory = ReadLanguageDirectory();
+    const bool readAhead =
+        FReadAhead && L->TakeReadAhead(directory, std::move(FReadAhead->language.get().table));
+    if (!readAhead)
+        L->SetLanguage(directory);
     // The boxes' and file dialogs' own texts follow the language; without a
     // language file the program speaks Polish.
     QLocale qtLanguage = locales::qtLocale(L->LocaleId());
@@ -121,11 +127,11 @@ void TFormZQD640::ApplyLanguage() {
     FBaseCaption = windowTitle();
 
     if (FLangTexts) {
-        for (int i = 0; i < FLangTexts->count(); ++i) {
-            const QString key = FLangTexts->name(i);
-            const QString text = L->Text(key, FLangTexts->valueFromIndex(i));
-            FLangTexts->set(i, key + QLatin1Char('=') + EscapeLineBreaks(text));
-        }
+        // The start's built-in table was translated with the file.
+        if (readAhead)
+            *FLangTexts = FReadAhead->language.get().messages;
+        else
+            TranslateMessages(*FLangTexts, *L);
     }
 
     translate(MenuItemPlik);

@@ -37,6 +37,20 @@ QString convertValue(QString value) {
     return value;
 }
 
+QString basePathOf(const QString& dir) {
+    return dir + QLatin1Char('/') + QLatin1String(TLanguage::kBaseName);
+}
+
+QString languageFileOf(const QString& dir) {
+    return basePathOf(dir) + QStringLiteral(".lng");
+}
+
+// The directory's help file; "" when it has none.
+QString helpFileOf(const QString& dir) {
+    const QString help = basePathOf(dir) + QStringLiteral(".hlp");
+    return QFileInfo(help).isFile() ? help : QString();
+}
+
 } // namespace
 
 TLanguage* const L = &theLanguage;
@@ -65,16 +79,41 @@ bool TLanguage::SetLanguage(const QString& directory) {
         return false;
     if (dir == m_directory)
         return true;
-    m_helpFile.clear();
-    const QString base = dir + QLatin1Char('/') + QLatin1String(kBaseName);
-    if (QFileInfo(base + QStringLiteral(".hlp")).isFile())
-        m_helpFile = base + QStringLiteral(".hlp");
-    const QString file = base + QStringLiteral(".lng");
+    m_helpFile = helpFileOf(dir);
+    const QString file = languageFileOf(dir);
     if (!QFileInfo(file).isFile())
         return false;
     m_directory = dir;
     LoadFromFile(file);
     return true;
+}
+
+bool TLanguage::TakeReadAhead(const QString& directory, std::unique_ptr<TLanguage> readAhead) {
+    const QString dir = trimAnsi(directory);
+    if (!readAhead || dir.isEmpty() || readAhead->m_directory != dir || dir == m_directory)
+        return false;
+    m_texts = std::move(readAhead->m_texts);
+    m_sections = std::move(readAhead->m_sections);
+    m_sectionIndex = std::move(readAhead->m_sectionIndex);
+    m_localeId = readAhead->m_localeId;
+    m_helpFile = std::move(readAhead->m_helpFile);
+    m_directory = std::move(readAhead->m_directory);
+    m_current = -1;
+    return true;
+}
+
+std::unique_ptr<TLanguage> TLanguage::ReadAhead(const QString& directory) {
+    const QString dir = trimAnsi(directory);
+    if (dir.isEmpty())
+        return nullptr;
+    const QString file = languageFileOf(dir);
+    if (!QFileInfo(file).isFile())
+        return nullptr;
+    auto language = std::make_unique<TLanguage>();
+    language->m_helpFile = helpFileOf(dir);
+    language->m_directory = dir;
+    language->LoadFromFile(file);
+    return language;
 }
 
 void TLanguage::LoadFromFile(const QString& path) {

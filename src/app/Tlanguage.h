@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 // The texts of one language file, by section and key. Every window selects
@@ -38,6 +39,15 @@ public:
     // or was the loaded one already. False for a blank directory or one
     // without a language file: then the table keeps what it held.
     bool SetLanguage(const QString& directory);
+    // SetLanguage with a language read ahead from that directory (ReadAhead):
+    // it becomes the loaded one without its file being read again. False,
+    // and nothing changes, when none was read ahead from that directory or
+    // that directory is loaded already; SetLanguage then does what is left.
+    bool TakeReadAhead(const QString& directory, std::unique_ptr<TLanguage> readAhead);
+    // The directory's language file read into a table of its own, touching
+    // nothing else, so that it may run on any thread while the program
+    // starts; null for a blank directory or one without a language file.
+    static std::unique_ptr<TLanguage> ReadAhead(const QString& directory);
 
     // Replaces the table with the file's contents; a file that cannot be
     // read leaves the table empty.

@@ -11,13 +11,17 @@ QString resourcePath(const QString& name) {
     return QStringLiteral(":/icons/") + name + QStringLiteral(".png");
 }
 
-QPixmap maskedByColourAt(const QImage& image, QPoint at) {
+MaskedImage maskedAt(QImage image, QPoint at) {
     if (image.isNull())
         return {};
-    QPixmap pixmap = QPixmap::fromImage(image);
-    const QColor transparent = QColor::fromRgb(image.pixel(at));
-    pixmap.setMask(QBitmap(pixmap.createMaskFromColor(transparent, Qt::MaskInColor)));
-    return pixmap;
+    const QRgb transparent = QColor::fromRgb(image.pixel(at)).rgba();
+    QImage mask = image.convertToFormat(QImage::Format_ARGB32)
+                      .createMaskFromColor(transparent, Qt::MaskInColor);
+    return MaskedImage{std::move(image), std::move(mask)};
+}
+
+QPixmap maskedByColourAt(const QImage& image, QPoint at) {
+    return MaskedPixmap(maskedAt(image, at));
 }
 
 } // namespace
@@ -26,8 +30,24 @@ QPixmap MaskedByTopLeftPixel(const QImage& image) {
     return maskedByColourAt(image, QPoint(0, 0));
 }
 
+QPixmap MaskedPixmap(const MaskedImage& read) {
+    if (read.image.isNull())
+        return {};
+    QPixmap pixmap = QPixmap::fromImage(read.image);
+    pixmap.setMask(QBitmap::fromImage(read.mask));
+    return pixmap;
+}
+
+MaskedImage ReadMaskedResource(const QString& name) {
+    return maskedAt(QImage(resourcePath(name)), QPoint(0, 0));
+}
+
+MaskedImage ReadProgramIcon() {
+    return maskedAt(QImage(QStringLiteral(":/icons/zqd640.png")), QPoint(0, 0));
+}
+
 QIcon ProgramIcon() {
-    return QIcon(MaskedByTopLeftPixel(QImage(QStringLiteral(":/icons/zqd640.png"))));
+    return QIcon(MaskedPixmap(ReadProgramIcon()));
 }
 
 QPixmap TransparentPicture(const QImage& image) {
@@ -37,7 +57,14 @@ QPixmap TransparentPicture(const QImage& image) {
 void AddResourceBitmap(TImageList* images, const QString& name) {
     if (!images)
         return;
-    images->add(MaskedByTopLeftPixel(QImage(resourcePath(name))));
+    images->add(MaskedPixmap(ReadMaskedResource(name)));
+}
+
+void AddMaskedImages(TImageList* images, const QList<MaskedImage>& read) {
+    if (!images)
+        return;
+    for (const MaskedImage& image : read)
+        images->add(MaskedPixmap(image));
 }
 
 void LoadImageListFromResources(TImageList* images, const TStringList* names) {

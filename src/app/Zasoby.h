@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QList>
 #include <QPixmap>
 #include <QString>
 
@@ -9,6 +10,22 @@ class TImageList;
 class TStringList;
 
 // The program's own resources: its named bitmaps and its string table.
+
+// A bitmap read, with the mask of its transparent colour worked out. Reading
+// one makes no pixmap, so it may run on any thread; the pixmap is made on
+// the user-interface thread (MaskedPixmap).
+struct MaskedImage {
+    QImage image;
+    QImage mask;
+};
+// The named bitmap, masked by the colour of its top-left pixel.
+MaskedImage ReadMaskedResource(const QString& name);
+// The program's icon, masked by the colour of its top-left pixel.
+MaskedImage ReadProgramIcon();
+// The pixmap of a bitmap read; null for a bitmap that could not be read.
+QPixmap MaskedPixmap(const MaskedImage& read);
+// Adds the pixmap of each bitmap read, in order.
+void AddMaskedImages(TImageList* images, const QList<MaskedImage>& read);
 
 // Adds one masked bitmap per name, in order. Does nothing without a list,
 // without names or with an empty list of names.

@@ -1,5 +1,4 @@
 #include "app/Tformzqd640.h"
-#include "app/Zasoby.h"
 #include "platform/Application.h"
 
 #include <QSettings>
@@ -11,7 +10,6 @@ int main(int argc, char** argv) {
     Application app(argc, argv);
     Application::setOrganizationName(QStringLiteral("TARNELL"));
     Application::setApplicationName(QStringLiteral("ZQD640"));
-    Application::setWindowIcon(ProgramIcon());
     QSettings::setDefaultFormat(QSettings::IniFormat);
     try {
         auto window = std::make_unique<TFormZQD640>(QCoreApplication::arguments());

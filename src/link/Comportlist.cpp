@@ -89,33 +89,44 @@ QList<TPortInfo> UdevSerialPorts::Ports() {
     return out;
 }
 
-void EnumComPorts(const QString& extraPort) {
-    if (g_ports)
-        return;
+QList<TPortInfo> ListComPorts(const QString& extraPort) {
     if (LdCanNotifyDevices()) {
         UdevSerialPorts source;
-        EnumComPortsFrom(source, extraPort);
-    } else {
-        SysfsSerialPorts source;
-        EnumComPortsFrom(source, extraPort);
+        return ListComPortsFrom(source, extraPort);
     }
+    SysfsSerialPorts source;
+    return ListComPortsFrom(source, extraPort);
 }
 
-void EnumComPortsFrom(SerialPortSource& source, const QString& extraPort) {
-    if (g_ports)
-        return;
-    g_ports = std::make_unique<QList<TPortInfo>>(source.Ports());
+QList<TPortInfo> ListComPortsFrom(SerialPortSource& source, const QString& extraPort) {
+    QList<TPortInfo> ports = source.Ports();
     const QString extra = trimAnsi(extraPort);
     if (!extra.isEmpty()) {
-        const bool listed = std::any_of(g_ports->begin(), g_ports->end(), [&](const TPortInfo& p) {
+        const bool listed = std::any_of(ports.begin(), ports.end(), [&](const TPortInfo& p) {
             return ComPortDevicePath(p.Port) == ComPortDevicePath(extra);
         });
         if (!listed)
-            g_ports->append(TPortInfo{extra, ComPortDevicePath(extra), QString()});
+            ports.append(TPortInfo{extra, ComPortDevicePath(extra), QString()});
     }
-    std::stable_sort(g_ports->begin(), g_ports->end(), [](const TPortInfo& a, const TPortInfo& b) {
+    std::stable_sort(ports.begin(), ports.end(), [](const TPortInfo& a, const TPortInfo& b) {
         return ComPortNumberCompare(a, b) < 0;
     });
+    return ports;
+}
+
+void EnumComPorts(const QString& extraPort) {
+    if (!g_ports)
+        UseComPorts(ListComPorts(extraPort));
+}
+
+void EnumComPortsFrom(SerialPortSource& source, const QString& extraPort) {
+    if (!g_ports)
+        UseComPorts(ListComPortsFrom(source, extraPort));
+}
+
+void UseComPorts(QList<TPortInfo> ports) {
+    if (!g_ports)
+        g_ports = std::make_unique<QList<TPortInfo>>(std::move(ports));
 }
 
 int ComPortCount() {

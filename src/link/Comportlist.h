@@ -46,6 +46,12 @@ QString ComPortDevicePath(const QString& port);
 void EnumComPorts(const QString& extraPort = QString());
 // The same from a given source (tests).
 void EnumComPortsFrom(SerialPortSource& source, const QString& extraPort = QString());
+// The list EnumComPorts builds, made and returned without touching the
+// program's list, so that it may be made on any thread; UseComPorts then
+// makes it the program's list when there is none yet.
+QList<TPortInfo> ListComPorts(const QString& extraPort = QString());
+QList<TPortInfo> ListComPortsFrom(SerialPortSource& source, const QString& extraPort = QString());
+void UseComPorts(QList<TPortInfo> ports);
 int ComPortCount();
 // Null for an index out of range.
 const TPortInfo* ComPortItem(int index);

@@ -4,6 +4,7 @@
 #include "app/LineBreaks.h"
 #include "app/StatusTextPanel.h"
 #include "app/Tformo.h"
+#include "app/Tformzqd640_start.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
 #include "link/Comportlist.h"
@@ -81,7 +82,13 @@ void TFormZQD640::RemoveComPortMenuItems(QMenu* parent) {
 }
 
 void TFormZQD640::SetUpPortChoice() {
-    USBPortMonitor = new TUSBPortMonitor(QStringLiteral("ZQD640"), CreateUsbDeviceSource());
+    // The bridges and ports were listed while the window was built.
+    StartReadAhead::Ports& ports = FReadAhead->ports.get();
+    std::optional<QList<UsbBridgeInfo>> firstScan;
+    if (ports.usb.source)
+        firstScan = std::move(ports.usb.present);
+    USBPortMonitor =
+        new TUSBPortMonitor(QStringLiteral("ZQD640"), std::move(ports.usb.source), firstScan);
     USBPortMonitor->SetOnArrival(
         [this](const QString& path, const QString& description, const QString& serial) {
             USBDeviceArrived(path, description, serial);
@@ -91,7 +98,7 @@ void TFormZQD640::SetUpPortChoice() {
             USBDeviceRemoved(path, description, serial);
         });
     connect(MenuItemUSB, &QAction::triggered, this, [this] { MenuItemCOMClick(MenuItemUSB); });
-    EnumComPorts(FExtraComPort);
+    UseComPorts(std::move(ports.list));
     N7->setVisible(BuildComPortMenu(MenuItemCOM));
     MenuItemUSB->setEnabled(USBPortMonitor->FTDIAvailable());
     MenuItemCOMClick(nullptr);

@@ -4,7 +4,11 @@
 
 TUSBPortMonitor* USBPortMonitor = nullptr;
 
-TUSBPortMonitor::TUSBPortMonitor(const QString& filter, std::unique_ptr<UsbDeviceSource> source) {
+TUSBPortMonitor::TUSBPortMonitor(const QString& filter, std::unique_ptr<UsbDeviceSource> source)
+    : TUSBPortMonitor(filter, std::move(source), std::nullopt) {}
+
+TUSBPortMonitor::TUSBPortMonitor(const QString& filter, std::unique_ptr<UsbDeviceSource> source,
+                                 const std::optional<QList<UsbBridgeInfo>>& firstScan) {
     if (!source || filter.isEmpty())
         return;
     m_filter = filter;
@@ -18,7 +22,10 @@ TUSBPortMonitor::TUSBPortMonitor(const QString& filter, std::unique_ptr<UsbDevic
             Rescan();
         });
     }
-    Rescan();
+    if (firstScan)
+        Update(*firstScan);
+    else
+        Rescan();
 }
 
 TUSBPortMonitor::~TUSBPortMonitor() {
@@ -48,11 +55,13 @@ QString TUSBPortMonitor::GetItemField(int index, int field) const {
 }
 
 void TUSBPortMonitor::Rescan() {
-    if (!m_active)
-        return;
+    if (m_active)
+        Update(m_source->Bridges());
+}
+
+void TUSBPortMonitor::Update(const QList<UsbBridgeInfo>& present) {
     for (Entry& e : m_entries)
         e.presence = QStringLiteral("0");
-    const QList<UsbBridgeInfo> present = m_source->Bridges();
     for (const UsbBridgeInfo& bridge : present) {
         if (bridge.description.isEmpty() || !bridge.description.startsWith(m_filter))
             continue;

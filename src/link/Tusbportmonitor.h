@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSocketNotifier;
 
@@ -41,6 +42,11 @@ public:
     // Without a source (no udev on this system) or with an empty filter the
     // monitor stays inactive: it lists nothing and never rescans.
     TUSBPortMonitor(const QString& filter, std::unique_ptr<UsbDeviceSource> source);
+    // The same with the source's first scan made already (see
+    // ScanUsbBridgesAhead): the source must have been watching for changes
+    // before that scan, so that none made since is missed.
+    TUSBPortMonitor(const QString& filter, std::unique_ptr<UsbDeviceSource> source,
+                    const std::optional<QList<UsbBridgeInfo>>& firstScan);
     ~TUSBPortMonitor();
     TUSBPortMonitor(const TUSBPortMonitor&) = delete;
     TUSBPortMonitor& operator=(const TUSBPortMonitor&) = delete;
@@ -68,6 +74,7 @@ private:
         QString ttyNode;
         QString presence; // "0" not yet seen in this rescan, else seen
     };
+    void Update(const QList<UsbBridgeInfo>& present);
     void AddDevice(const UsbBridgeInfo& bridge);
     void RemoveDevice(int index);
     void Clear();

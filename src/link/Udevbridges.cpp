@@ -122,3 +122,11 @@ std::unique_ptr<UsbDeviceSource> CreateUsbDeviceSource() {
         return nullptr;
     return source;
 }
+
+UsbBridgesAhead ScanUsbBridgesAhead() {
+    UsbBridgesAhead ahead;
+    ahead.source = CreateUsbDeviceSource();
+    if (ahead.source)
+        ahead.present = ahead.source->Bridges();
+    return ahead;
+}

@@ -38,3 +38,13 @@ void ForEachTtyWithDevice(udev* context, const std::function<void(udev_device*)>
 // The program's source of bridges: udev when the device library is bound,
 // else none (the monitor then stays inactive and USB is not offered).
 std::unique_ptr<UsbDeviceSource> CreateUsbDeviceSource();
+
+// The program's source of bridges, made and scanned once without touching
+// anything else, so that it may run on any thread while the program starts.
+// The source watches for changes before it scans, so none made after the
+// scan is missed by the monitor that takes both over.
+struct UsbBridgesAhead {
+    std::unique_ptr<UsbDeviceSource> source; // null where bridges cannot be listed
+    QList<UsbBridgeInfo> present;
+};
+UsbBridgesAhead ScanUsbBridgesAhead();

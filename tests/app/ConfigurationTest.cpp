@@ -3,15 +3,18 @@
 #include "app/ConfigurationChoices.h"
 #include "app/Tformkonfiguracja.h"
 #include "app/Tformzqd640.h"
+#include "app/Zasoby.h"
 #include "support/FileDialogProbe.h"
 #include "support/RealWidgets.h"
 #include "support/TestEnvironment.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -473,4 +476,60 @@ TEST_F(ConfigurationCommand, CancelAndUnchangedOkLeaveTheWindowAlone) {
     window->MenuItemBazaClick(real::part<QAction>(*window, "MenuItemBaza"));
     EXPECT_EQ(window->windowTitle(), "changed since");
     EXPECT_EQ(ReadLanguageDirectory(), english);
+}
+
+// A start is counted before the window shows, so that a program ended at once
+// still counts it; a first start only once its stamp page is answered, so
+// that a start ended on that page asks for the stamp again. The language
+// the start applies is the one stored, or the one the first start chose.
+TEST_F(ConfigurationCommand, EachStartCountsOnceAndAFirstStartOnlyAfterItsStampPage) {
+    addLanguages();
+    // English names its file menu.
+    english =
+        addLanguage("English", 0x0809,
+                    {"[FormKonfiguracja]", "ButtonOK=&OK", "[FormZQD640]", "MenuItemPlik=&File"});
+    locales::setStartLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    struct Case {
+        const char* what;
+        QString storedLanguage;
+        int startsBefore;
+        QStringList pages;
+    };
+    const Case cases[] = {
+        {"the first start", "", 0, {"TabSheetRegionalne", "TabSheetPieczatka"}},
+        {"a language stored, no start counted", english, 0, {"TabSheetPieczatka"}},
+        {"a later start", english, 3, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.reset();
+        QSettings(QSettings::IniFormat, QSettings::UserScope, "TARNELL", "ZQD640").clear();
+        L->Unload();
+        if (!c.storedLanguage.isEmpty())
+            WriteLanguageDirectory(c.storedLanguage);
+        for (int i = 0; i < c.startsBefore; ++i)
+            IncrementStartCounter();
+        QStringList pages;
+        QApplication::setWindowIcon(QIcon());
+        const auto programIcon = [] {
+            return QApplication::windowIcon().pixmap(32, 32).toImage() ==
+                   ProgramIcon().pixmap(32, 32).toImage();
+        };
+        testenv::setDialogHandler([&](QDialog& d) {
+            auto& dialog = dynamic_cast<TFormKonfiguracja&>(d);
+            pages << dialog.PageControl->currentWidget()->objectName();
+            EXPECT_EQ(ReadStartCounter(), c.startsBefore) << "not counted while a page is open";
+            EXPECT_TRUE(programIcon()) << "every page shows the program's icon";
+            if (dialog.PageControl->currentWidget() == dialog.TabSheetPieczatka)
+                dialog.RichEdit->setPlainText("Stacja");
+            dialog.ButtonOKClick();
+            return dialog.result();
+        });
+        start();
+        EXPECT_EQ(pages, c.pages);
+        EXPECT_EQ(ReadStartCounter(), c.startsBefore + 1);
+        EXPECT_EQ(ReadLanguageDirectory(), english);
+        EXPECT_EQ(real::part<QMenu>(*window, "MenuItemPlik")->title(), "&File");
+        EXPECT_TRUE(programIcon());
+    }
 }

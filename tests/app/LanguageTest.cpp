@@ -196,3 +196,41 @@ TEST_F(LanguageDirectory, TheHelpFileIsTheLanguagesOwn) {
     ASSERT_TRUE(L->SetLanguage(english));
     EXPECT_EQ(L->HelpFile(), "");
 }
+
+TEST_F(LanguageDirectory, AFileReadAheadIsTakenAsSetLanguageWouldLoadIt) {
+    const QString polish = addLanguage("Polski", 1045, {"[A]", "k=polski"});
+    const QString english = addLanguage("English", 2057, {"[A]", "k=english"});
+    WriteFile(polish + "/zqd640.hlp", "help");
+    EXPECT_EQ(TLanguage::ReadAhead(" "), nullptr);
+    EXPECT_EQ(TLanguage::ReadAhead(exeDir() + "/Data/Missing"), nullptr);
+
+    // Read ahead, the file is not read again when the language is set: what
+    // it says now does not count.
+    std::unique_ptr<TLanguage> ahead = TLanguage::ReadAhead(" " + polish);
+    ASSERT_NE(ahead, nullptr);
+    EXPECT_EQ(L->Directory(), "") << "reading ahead leaves the program's language alone";
+    addLanguage("Polski", 1045, {"[A]", "k=changed"});
+    EXPECT_FALSE(L->TakeReadAhead(polish, nullptr));
+    EXPECT_FALSE(L->TakeReadAhead(english, TLanguage::ReadAhead(polish)))
+        << "read ahead from another directory";
+    EXPECT_EQ(L->Directory(), "");
+    ASSERT_TRUE(L->TakeReadAhead(polish + " ", std::move(ahead)));
+    EXPECT_EQ(L->Directory(), polish);
+    EXPECT_EQ(L->LocaleId(), 1045);
+    EXPECT_EQ(L->HelpFile(), polish + "/zqd640.hlp");
+    ASSERT_TRUE(L->SelectSection("A"));
+    EXPECT_EQ(L->Text("k", "-"), "polski");
+
+    // The directory loaded already is not read again, ahead or not.
+    EXPECT_FALSE(L->TakeReadAhead(polish, TLanguage::ReadAhead(polish)));
+    ASSERT_TRUE(L->SelectSection("A"));
+    EXPECT_EQ(L->Text("k", "-"), "polski");
+
+    // Another directory read ahead replaces the table as SetLanguage would.
+    ASSERT_TRUE(L->TakeReadAhead(english, TLanguage::ReadAhead(english)));
+    EXPECT_EQ(L->Directory(), english);
+    EXPECT_EQ(L->LocaleId(), 2057);
+    EXPECT_EQ(L->HelpFile(), "");
+    ASSERT_TRUE(L->SelectSection("A"));
+    EXPECT_EQ(L->Text("k", "-"), "english");
+}

@@ -90,6 +90,17 @@ TEST_F(PortListTest, IsBuiltOnceAndFreed) {
     tree.AddPlatformSerial("ttyS2", 4);
     EnumComPortsFrom(source, "/dev/pts/9"); // the list does not follow later changes
     EXPECT_EQ(ComPortCount(), count);
+    // Nor does a list made apart (as at the start, beside the window) replace it.
+    const QList<TPortInfo> madeApart = ListComPortsFrom(source, "/dev/pts/9");
+    EXPECT_EQ(madeApart.size(), count + 2);
+    EXPECT_EQ(ComPortCount(), count) << "making a list apart leaves the program's alone";
+    UseComPorts(madeApart);
+    EXPECT_EQ(ComPortCount(), count);
+    FreeComPorts();
+    UseComPorts(madeApart);
+    EXPECT_EQ(ComPortCount(), count + 2);
+    EXPECT_TRUE(ports().contains("/dev/pts/9"));
+    EXPECT_TRUE(ports().contains("ttyS2"));
     FreeComPorts();
     EXPECT_EQ(ComPortCount(), 0);
     EXPECT_EQ(ComPortItem(0), nullptr);

@@ -18,7 +18,11 @@ class FakeUsbSource : public UsbDeviceSource {
 public:
     QList<UsbBridgeInfo> present;
     int drained = 0;
-    QList<UsbBridgeInfo> Bridges() override { return present; }
+    int scans = 0;
+    QList<UsbBridgeInfo> Bridges() override {
+        ++scans;
+        return present;
+    }
     int NotifierFd() const override { return m_event.fd(); }
     void DrainNotifications() override {
         ++drained;
@@ -145,6 +149,36 @@ TEST(TUSBPortMonitor, PlugAndUnplugArriveThroughTheEventLoop) {
     for (int i = 0; i < 50 && r.events.isEmpty(); ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(r.events, QStringList{"-/usb/1-1|ZQD640 USB|A1"});
+}
+
+// At the start the bridges are scanned while the window is built; a bridge
+// plugged in after that scan, before the monitor listens, still arrives.
+TEST(TUSBPortMonitor, AScanMadeAheadIsTheFirstScanAndLaterChangesStillArrive) {
+    auto owned = std::make_unique<FakeUsbSource>();
+    FakeUsbSource* source = owned.get();
+    const QList<UsbBridgeInfo> scannedAhead = {bridge("/usb/1-1", "ZQD640 USB", "A1")};
+    source->present = scannedAhead;
+    source->present.append(bridge("/usb/1-2", "ZQD640-B", "B2", "/dev/ttyUSB1"));
+    source->notify(); // the plug-in after the scan, not yet read
+
+    TUSBPortMonitor monitor("ZQD640", std::move(owned), scannedAhead);
+    Recorder r;
+    r.attach(monitor);
+    EXPECT_EQ(source->scans, 0) << "the scan made ahead is not made again";
+    EXPECT_TRUE(monitor.FTDIAvailable());
+    ASSERT_EQ(monitor.Count(), 1);
+    EXPECT_EQ(monitor.GetItemField(0, 3), "A1");
+
+    for (int i = 0; i < 50 && r.events.isEmpty(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(r.events, QStringList{"+/usb/1-2|ZQD640-B|B2"});
+    ASSERT_EQ(monitor.Count(), 2);
+    EXPECT_EQ(monitor.GetItemField(1, 4), "/dev/ttyUSB1");
+
+    // Without a source nothing is listed, whatever was scanned.
+    TUSBPortMonitor none("ZQD640", nullptr, scannedAhead);
+    EXPECT_FALSE(none.FTDIAvailable());
+    EXPECT_EQ(none.Count(), 0);
 }
 
 TEST(TUSBPortMonitor, FreeingTheMonitorReportsNothing) {
