@@ -286,6 +286,12 @@ void TFormZQD640Przebiegi::ListViewChange() {
     FSyncing = false;
     if (standardChartMode()) {
         ToolButtonAnuluj->setEnabled(FChecks->okEnabled());
+    } else if (FChartMode) {
+        // "Powrót" is the chart list's way out whatever is ticked: the
+        // picker's rule for its OK left the list without one once no run was
+        // ticked. "Wykres" stays too: its menu holds the chart windows'
+        // commands, and with nothing ticked it opens nothing.
+        ToolButtonWszystko->setEnabled(FChecks->allEnabled());
     } else {
         ToolButtonOK->setEnabled(FChecks->okEnabled());
         ToolButtonWszystko->setEnabled(FChecks->allEnabled());

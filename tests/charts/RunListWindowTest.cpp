@@ -146,6 +146,29 @@ TEST(RunListWindow, TheChartListShowsChartableRunsTheFirstTwoTicked) {
     EXPECT_EQ(chart->ToolButtonOK->text(), u("&Powrót"));
 }
 
+// In the chart list "Powrót" is the way out whatever is ticked; the
+// standard chart's "Wykres" needs a run, the extended mode's keeps its menu.
+TEST(RunListWindow, PowrotStaysWhateverIsTicked) {
+    const MeasurementDocument three =
+        documentOf({"06COUNT=3", "06TYPE1=1", "06TYPE2=4", "06TYPE3=7"});
+    auto chart = listOf(three, true);
+    QTest::mouseClick(chart->RadioButtonFormWykres, Qt::LeftButton);
+    ASSERT_TRUE(chart->RadioButtonFormWykres->isChecked());
+    tick(*chart, 0, false);
+    tick(*chart, 1, false);
+    ASSERT_EQ(checkedRuns(*chart), (std::vector<int>{-1, -1, -1}));
+    EXPECT_TRUE(chart->ToolButtonOK->isEnabled()) << "extended mode, nothing ticked";
+    EXPECT_TRUE(chart->ToolButtonAnuluj->isEnabled()) << "the chart windows' menu";
+
+    QTest::mouseClick(chart->RadioButtonFormZQD640Wykres, Qt::LeftButton);
+    tick(*chart, 1, true);
+    EXPECT_TRUE(chart->ToolButtonOK->isEnabled()) << "back in the standard mode";
+    EXPECT_TRUE(chart->ToolButtonAnuluj->isEnabled());
+    tick(*chart, 1, false);
+    EXPECT_TRUE(chart->ToolButtonOK->isEnabled()) << "standard mode, nothing ticked";
+    EXPECT_FALSE(chart->ToolButtonAnuluj->isEnabled());
+}
+
 TEST(RunListWindow, ADocumentWithoutRunsGivesAnEmptyList) {
     for (const char* count : {"06COUNT=0", "06COUNT=", "P_NAME=X"}) {
         const MeasurementDocument doc = documentOf({"[DATA]", "TYPE=6", count});
