@@ -98,3 +98,9 @@ double GapTenths(float gapSeconds) {
 bool SamplesJoined(double stepTenths, float gapSeconds) {
     return gapSeconds == 0 || stepTenths < GapTenths(gapSeconds);
 }
+
+int TimeLabelLeft(int x, int labelWidth, int stripWidth) {
+    if (x < 0 || x > stripWidth)
+        return -1;
+    return std::max(0, std::min(x - labelWidth / 2, stripWidth - labelWidth));
+}

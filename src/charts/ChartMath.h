@@ -67,6 +67,11 @@ AxisTicks TimeAxisTicksOfStep(double start, double end, double step);
 // A number as a label shows it: rounded to the picture's decimals, with the
 // regional decimal separator.
 QString FormatChartNumber(const QString& picture, double value);
+
+// Where a time label centred on its tick at x starts, moved inside a strip
+// of the given width: cut at the strip's edge, "100" would read "10". Below
+// 0 when the tick itself lies outside the strip (its label is not drawn).
+int TimeLabelLeft(int x, int labelWidth, int stripWidth);
 // A number as a read-out shows it: as a label, then trailing zeros of the
 // decimals dropped, and the separator when no decimal is left (12.500
 // gives 12.5, 3.000 gives 3).

@@ -155,9 +155,9 @@ void PaintExtendedTimeAxis(QPainter& painter, const ExtendedChartFrame& frame) {
             if (i != 0)
                 continue;
             const QString label = FormatChartNumber(ticks.picture, t);
-            const int half = metrics.horizontalAdvance(label) / 2;
-            if (x + half >= 0 && x - half <= W)
-                drawTextAt(painter, metrics, x - half, labelRow, label);
+            const int left = TimeLabelLeft(x, metrics.horizontalAdvance(label), W);
+            if (left >= 0)
+                drawTextAt(painter, metrics, left, labelRow, label);
         }
     }
     painter.restore();

@@ -287,8 +287,9 @@ void PaintTimeAxis(QPainter& painter, const QRect& rect, double startTenths, dou
             if (j != 0)
                 continue;
             const QString label = FormatChartNumber(ticks.picture, t);
-            painter.drawText(QPoint(x - metrics.horizontalAdvance(label) / 2, 8 + metrics.ascent()),
-                             label);
+            const int left = TimeLabelLeft(x, metrics.horizontalAdvance(label), w);
+            if (left >= 0)
+                painter.drawText(QPoint(left, 8 + metrics.ascent()), label);
         }
     }
     painter.drawText(QPoint(w - metrics.horizontalAdvance(title) - 3,

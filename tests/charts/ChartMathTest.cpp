@@ -10,6 +10,15 @@
 
 namespace {
 
+TEST(ChartMath, ATimeLabelIsMovedWholeIntoItsStrip) {
+    const struct {
+        int x, width, strip, left;
+    } cases[] = {{250, 20, 500, 240}, {0, 20, 500, 0},   {5, 20, 500, 0},    {500, 20, 500, 480},
+                 {495, 20, 500, 480}, {-1, 20, 500, -1}, {501, 20, 500, -1}, {10, 600, 500, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TimeLabelLeft(c.x, c.width, c.strip), c.left) << c.x << " " << c.width;
+}
+
 TEST(ChartMath, RoundToIntTakesHalvesAwayFromZero) {
     const struct {
         double x;
