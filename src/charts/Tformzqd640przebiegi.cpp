@@ -5,6 +5,7 @@
 #include "app/Rejestr.h"
 #include "app/Tlanguage.h"
 #include "app/WindowTranslation.h"
+#include "app/Zasoby.h"
 #include "charts/Tformwykres.h"
 #include "charts/Tformwykresmanager.h"
 #include "charts/Tformwykresopcje.h"
@@ -196,6 +197,16 @@ void TFormZQD640Przebiegi::FormCreate() {
         ToolButtonAnuluj->setText(
             L->Text(QStringLiteral("ToolButtonWykres"), QStringLiteral("&Wykres")));
         MenuItemWykres->setTitle(ToolButtonAnuluj->text());
+        // Only the chart list's buttons carry pictures; the picker's are
+        // captions alone.
+        const auto picture = [](QToolButton* button, const char* name) {
+            button->setIcon(QIcon(MaskedPixmap(ReadMaskedResource(QString::fromLatin1(name)))));
+            button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        };
+        picture(ToolButtonOK, "B16X16X256_EXIT");
+        picture(ToolButtonAnuluj, "B16X16X256_GRAPH");
+        MenuItemWykres->setIcon(ToolButtonAnuluj->icon());
+        MenuItemGraph->setIcon(ToolButtonAnuluj->icon());
     }
     // The columns have no names of their own: they go by the list's name
     // and their number.

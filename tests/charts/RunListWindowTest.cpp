@@ -144,6 +144,10 @@ TEST(RunListWindow, TheChartListShowsChartableRunsTheFirstTwoTicked) {
     EXPECT_EQ(checkedRuns(*chart), (std::vector<int>{-1, 2, 3}));
     EXPECT_EQ(chart->ListView->topLevelItem(0)->checkState(0), Qt::Unchecked);
     EXPECT_EQ(chart->ToolButtonOK->text(), u("&Powrót"));
+    EXPECT_FALSE(chart->ToolButtonOK->icon().isNull());
+    EXPECT_FALSE(chart->ToolButtonAnuluj->icon().isNull());
+    EXPECT_TRUE(listOf(kFourRuns, false)->ToolButtonOK->icon().isNull())
+        << "the picker's buttons have captions alone";
 }
 
 // In the chart list "Powrót" is the way out whatever is ticked; the
