@@ -1,5 +1,7 @@
 #include "documents/PropertyEditorModel.h"
 
+#include "platform/CodePage.h"
+
 #include "app/MessageTable.h"
 #include "documents/DataViewFiller.h"
 #include "documents/MeasurementDocument.h"
@@ -138,6 +140,18 @@ QStringList AddPropertyRows(PropertyEditorModel& model, const QTreeWidget& view,
     return keys;
 }
 
+QString StorableValue(const QString& value) {
+    // A line break would end the line in the file and leave the rest behind
+    // as a line of its own (shown, and printed, as if it were a value).
+    QString oneLine = value;
+    oneLine.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    oneLine.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // What the file cannot hold is shown now as it will be saved, not only
+    // after the document is opened again.
+    return codepage::decode(codepage::encode(oneLine));
+}
+
 bool ApplyPropertyChanges(const PropertyEditorModel& model, const QStringList& keys,
                           MeasurementDocument& doc) {
     bool changed = false;
@@ -149,7 +163,7 @@ bool ApplyPropertyChanges(const PropertyEditorModel& model, const QStringList& k
         if (line < 0)
             continue;
         const QString name = KeyOfLine(doc.at(line));
-        const QString value = model.RowValue(n);
+        const QString value = StorableValue(model.RowValue(n));
         if (ValueOfLine(doc.at(line)) == value)
             continue;
         // In place, also when empty: setting an empty value by name would

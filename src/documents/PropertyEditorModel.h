@@ -67,7 +67,11 @@ void ApplyManualChecks(const PropertyEditorModel& model, MeasurementDocument& do
 // document line it stands for) in row order.
 QStringList AddPropertyRows(PropertyEditorModel& model, const QTreeWidget& view,
                             const MeasurementDocument& doc, const TStringList& messages);
-// Writes every changed value into its own line, in place, also an empty one
+// A value as a line of a document file holds it: on one line, in the files'
+// code page (a character it lacks becomes '?').
+QString StorableValue(const QString& value);
+// Writes every changed value (as StorableValue makes it) into its own line,
+// in place, also an empty one
 // (the key stays). A hand-edited VIN is marked with "P_VINHASH=1". A row
 // whose line no longer holds its key is left alone. Returns whether the
 // document changed.

@@ -458,6 +458,22 @@ TEST_F(PropertiesCommand, OkWithoutChangesAndAnulujLeaveEverythingAsItWas) {
     }
 }
 
+// The file holds one line a value in its 8-bit code page: the view shows a
+// pasted value as it will be saved, not the text the file cannot hold.
+TEST_F(PropertiesCommand, AValueIsKeptAsTheFileCanHoldIt) {
+    TreeNode* node = add(kInspection, true);
+    user = [](TFormZQD640Modify& w) {
+        type(w, "Nr rejestracyjny pojazdu", u("PO Ż€ő Ж中\nTESTSTATUS=0\r\n[DATA]"));
+        return ok(w);
+    };
+    window->MenuItemModyfikujClick();
+    EXPECT_EQ(node->document()->at(2), u("P_REGISTRATION=PO Ż€ő ?? TESTSTATUS=0 [DATA]"));
+    EXPECT_EQ(node->document()->count(), kInspection.size()) << "no line added";
+    EXPECT_TRUE(viewTexts().contains(u("Nr rejestracyjny pojazdu: PO Ż€ő ?? TESTSTATUS=0 [DATA]")))
+        << viewTexts().join('|').toStdString();
+    EXPECT_EQ(StorableValue(u("zażółć gęślą jaźń")), u("zażółć gęślą jaźń"));
+}
+
 TEST_F(PropertiesCommand, AHandEditedVinIsMarked) {
     const struct {
         const char* what;
