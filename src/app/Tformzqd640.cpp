@@ -136,6 +136,10 @@ void TFormZQD640::buildWindow() {
     TreeViewData->setFrameShape(QFrame::NoFrame);
     TreeViewData->setIndentation(19);
     TreeViewData->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A row wider than the view is scrolled to, not cut short with "…": a
+    // long manufacturer or remark, or a narrow view, would hide the value.
+    TreeViewData->header()->setStretchLastSection(false);
+    TreeViewData->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     TreeViewData->setVisible(false);
     clientLayout->addWidget(TreeViewData);
 

@@ -19,6 +19,10 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <QScrollBar>
+
+#include <QTreeWidgetItemIterator>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -472,6 +476,27 @@ TEST_F(PropertiesCommand, AValueIsKeptAsTheFileCanHoldIt) {
     EXPECT_TRUE(viewTexts().contains(u("Nr rejestracyjny pojazdu: PO Ż€ő ?? TESTSTATUS=0 [DATA]")))
         << viewTexts().join('|').toStdString();
     EXPECT_EQ(StorableValue(u("zażółć gęślą jaźń")), u("zażółć gęślą jaźń"));
+}
+
+// A value wider than the data view is scrolled to, not cut short.
+TEST_F(PropertiesCommand, ALongValueCanBeScrolledTo) {
+    QStringList lines = kInspection;
+    lines[3] = "P_MANUFACTURER=" + QString(300, u'M') + "END";
+    add(lines, true);
+    window->resize(700, 500);
+    window->show();
+    QCoreApplication::processEvents();
+    QTreeWidget* view = window->treeViewData();
+    ASSERT_TRUE(view->isVisible());
+    QTreeWidgetItem* row = nullptr;
+    for (QTreeWidgetItemIterator it(view); *it; ++it) {
+        if ((*it)->text(0).endsWith("END"))
+            row = *it;
+    }
+    ASSERT_NE(row, nullptr);
+    EXPECT_GE(view->columnWidth(0), view->fontMetrics().horizontalAdvance(row->text(0)))
+        << "the column holds the whole row";
+    EXPECT_GT(view->horizontalScrollBar()->maximum(), 0) << "wider than the view: it scrolls";
 }
 
 TEST_F(PropertiesCommand, AHandEditedVinIsMarked) {
