@@ -267,6 +267,7 @@ const DefaultText kDefaults[] = {
     {"CONNECT_LOST", u"Połączenie z przyrządem zostało przerwane."},
     {"OPEN_ERROR", u"Nie można otworzyć pliku"},
     {"SAVE_ERROR", u"Nie można zapisać pliku"},
+    {"SERVICE_NOTDONE", u"Przesyłanie obrazu zostało przerwane i nie zostało dokończone."},
 };
 
 constexpr const char* kErrorLinesAfter = "ZQD_SAVEDATA";

@@ -682,6 +682,15 @@ bool ScannerLink::HandleMissingReply(const QString& request, QString& reply) {
         MenuItemPolaczClick(underService ? Sender::ServiceWindow : Sender::Command);
         if (underService)
             m_ui.ServiceConnectionEnded();
+    } else if (FServiceMode && (FServiceStep != 0 || FServiceReading)) {
+        // The unanswered block is not sent again: the image's transfer ends
+        // here, and the window going back to idle must not pass for a
+        // firmware written or an image read.
+        m_ui.LinkAsk(LinkUi::BoxOwner::Service, m_ui.LinkText(QStringLiteral("WARNING")),
+                     m_ui.LinkText(QStringLiteral("SERVICE_NOTDONE")), msgbox::Icon::Warning,
+                     msgbox::Buttons::Ok);
+        if (!SameConnection(connection))
+            return false;
     }
     return true;
 }

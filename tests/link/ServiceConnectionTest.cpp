@@ -450,6 +450,33 @@ TEST_F(ServiceConnection, AScannerThatStopsAnsweringDuringAReadCanBeLeft) {
     EXPECT_TRUE(window->menuBar()->isEnabled());
 }
 
+// "Nie" to disconnecting keeps the connection, but the unanswered block is
+// not sent again: the user is told that the image was not written or read,
+// rather than find the window idle as after a transfer that worked.
+class StoppedTransfer : public ServiceConnection, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StoppedTransfer, SaysSo) {
+    const bool writing = GetParam();
+    window->link().SetReadTimeout(100);
+    chosenFile = writeFile("program.prg", prgFile('1', blocksOf(40)));
+    ScriptedBoxes::instance().answerNo(); // stay connected
+    serve([&](TFormZQD640Serwis& w) {
+        if (writing)
+            QTest::mouseClick(w.ToolButtonOtworz, Qt::LeftButton);
+        scanner.AddFault({sim::FaultKind::NoReply, 0x0F, 1});
+        QTest::mouseClick(writing ? w.ToolButtonWyslij : w.ToolButtonOdczytaj, Qt::LeftButton);
+        ASSERT_TRUE(settle([&] { return quiet() && w.Idle; }, 10000));
+        EXPECT_TRUE(window->portOpen()) << "the connection stays";
+        EXPECT_FALSE(scanner.Programmed());
+    });
+    const QVector<msgbox::Request>& boxes = ScriptedBoxes::instance().shown();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes.at(0).text.startsWith(window->Msg("ZQD_NOREPLY")));
+    EXPECT_EQ(boxes.at(1).text, window->MsgShown("SERVICE_NOTDONE"));
+    EXPECT_EQ(boxes.at(1).caption, window->Msg("WARNING"));
+}
+INSTANTIATE_TEST_SUITE_P(WriteAndRead, StoppedTransfer, ::testing::Bool());
+
 TEST_F(ServiceConnection, AnErrorBeforeTheUserDidAnythingClosesTheWindow) {
     scanner.AddFault({sim::FaultKind::ErrorStatus, 0x04, 1, 0x81});
     ScriptedBoxes::instance().answerYes();
