@@ -71,15 +71,17 @@ int MulDiv(int a, int b, int c);
 // The time estimate of a transfer.
 namespace estimate {
 
-// What an estimate starts with, and shows until something is done.
-constexpr int kStartMs = 36000000;
+// What an estimate starts with, and holds until something is done: none,
+// so that the busy window asks the user to wait rather than show a made-up
+// time (ten hours, as it once did).
+constexpr int kStartMs = -1;
 
 // Milliseconds between two 32-bit tick counts; a count that has wrapped
 // below the start counts as that much beyond the largest one.
 std::int64_t Elapsed(std::uint32_t start, std::uint32_t now);
 // The time still needed: from what was done since the estimate started
 // (progress - base) and what is left (total - progress) in `elapsedMs`. -1
-// when progress went back, kStartMs while nothing is done.
+// (no estimate) when progress went back or nothing is done yet.
 int RemainingMs(std::int64_t elapsedMs, int progress, int total, int base);
 
 } // namespace estimate

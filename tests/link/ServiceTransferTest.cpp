@@ -242,14 +242,13 @@ TEST(ServiceArithmetic, RemainingTime) {
         int progress, total, base, remaining;
     };
     const Case cases[] = {
-        {5000, 0, 100, 0, estimate::kStartMs}, // nothing done yet
-        {5000, 10, 100, 10, estimate::kStartMs},
-        {5000, 5, 100, 10, -1},       // went back
-        {1000, 10, 110, 0, 10000},    // 10 done in 1 s, 100 to go
-        {1000, 30, 110, 20, 8000},    // counted from where it started
-        {3000, 4, 4, 2, 0},           // all done
-        {INT_MAX, 1, 4194304, 0, -1}, // does not fit: no estimate
-        {-1, -1, -1, 0, -1},          // an empty bar while reading
+        {5000, 0, 100, 0, -1},                                // nothing done yet: no estimate
+        {5000, 10, 100, 10, -1},      {5000, 5, 100, 10, -1}, // went back
+        {1000, 10, 110, 0, 10000},                            // 10 done in 1 s, 100 to go
+        {1000, 30, 110, 20, 8000},                            // counted from where it started
+        {3000, 4, 4, 2, 0},                                   // all done
+        {INT_MAX, 1, 4194304, 0, -1},                         // does not fit: no estimate
+        {-1, -1, -1, 0, -1},                                  // an empty bar while reading
     };
     for (const Case& c : cases)
         EXPECT_EQ(estimate::RemainingMs(c.elapsed, c.progress, c.total, c.base), c.remaining)

@@ -372,11 +372,11 @@ TEST_F(ServiceWindow, TimeEstimate) {
     window->SetTickSource([&now] { return now; });
     window->TotalBytes = 1000;
     window->StartTimeEstimate();
-    EXPECT_EQ(window->RemainingMs, 36000000);
+    EXPECT_EQ(window->RemainingMs, -1) << "no estimate yet";
     EXPECT_EQ(window->BaseProgress, 0);
     now += 2000;
     window->UpdateTimeEstimate();
-    EXPECT_EQ(window->RemainingMs, 36000000) << "nothing done yet";
+    EXPECT_EQ(window->RemainingMs, -1) << "nothing done yet";
     window->SetSentBytes(100);
     window->UpdateTimeEstimate();
     EXPECT_EQ(window->RemainingMs, 2000 * 900 / 100);
