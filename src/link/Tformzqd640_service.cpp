@@ -69,10 +69,13 @@ void TFormZQD640::HandleActReply(const QString& reply, const QString& request) {
         if (outcome.updateEstimate)
             window->UpdateTimeEstimate();
         if (outcome.imageComplete) {
-            QString failure;
             TStringList lines = FLink->TakeServiceReadLines();
-            if (!window->SaveReadImage(lines, failure))
-                msgbox::show(window, Msg(QStringLiteral("ERROR")), failure, msgbox::Icon::Error);
+            window->SaveReadImage(lines, [this, window](const QString& file, const QString& why) {
+                msgbox::show(window, Msg(QStringLiteral("ERROR")),
+                             MsgShown(QStringLiteral("SAVE_ERROR")) + QStringLiteral("\r\n") +
+                                 file + QStringLiteral("\r\n") + why,
+                             msgbox::Icon::Error);
+            });
         }
     }
     if (outcome.loaderWritten)

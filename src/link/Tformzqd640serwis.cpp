@@ -479,17 +479,23 @@ void TFormZQD640Serwis::ToolButtonOdczytajClick() {
     }
 }
 
-bool TFormZQD640Serwis::SaveReadImage(TStringList& lines, QString& failure) {
-    bool written = true;
+bool TFormZQD640Serwis::SaveReadImage(
+    TStringList& lines,
+    const std::function<void(const QString& file, const QString& why)>& failed) {
+    bool written = false;
     SaveDialog.owner = this;
     SaveDialog.fileName = NoNameText + QLatin1Char('.') + SaveDialog.defaultExt;
-    const filedialog::Result chosen = filedialog::run(SaveDialog);
-    if (chosen.accepted && !chosen.fileName.isEmpty()) {
+    for (;;) {
+        const filedialog::Result chosen = filedialog::run(SaveDialog);
+        if (!chosen.accepted || chosen.fileName.isEmpty())
+            break;
         QString error;
         written = prg::WriteFile(chosen.fileName, lines, error);
-        if (!written)
-            failure =
-                QStringLiteral("Nie można zapisać pliku\r\n%1\r\n%2").arg(chosen.fileName, error);
+        if (written)
+            break;
+        if (failed)
+            failed(chosen.fileName, error);
+        SaveDialog.fileName = chosen.fileName;
     }
     ProgressBar->setValue(ProgressBar->minimum());
     lines.clear();

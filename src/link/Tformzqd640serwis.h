@@ -75,9 +75,12 @@ public:
     void AdvanceProgress(int bytes);
     void StartTimeEstimate();
     void UpdateTimeEstimate();
-    // Offers to save the lines read; false, with the text to show, when the
-    // chosen file could not be written. The transfer ends either way.
-    bool SaveReadImage(TStringList& lines, QString& failure);
+    // Offers to save the lines read, again after each file that could not
+    // be written (`failed` tells the user why): an image read for minutes is
+    // not lost with a folder that refuses it. Whether it was saved; the
+    // lines go and the transfer ends either way.
+    bool SaveReadImage(TStringList& lines,
+                       const std::function<void(const QString& file, const QString& why)>& failed);
     // Closes without asking for the connection to end (it has ended).
     void CloseAborted();
 

@@ -93,6 +93,7 @@ protected:
     QList<QObject*> senders;
     QList<filedialog::Request> requests;
     QString chosenFile;
+    QString next; // the file chosen after a refusal
 };
 
 const QByteArray kImage = "1"
@@ -440,8 +441,13 @@ TEST_F(ServiceWindow, SavingAReadImage) {
     lines.add(QString::fromUtf8("1150320243.10 łódź"));
     lines.add("0A0B");
     chosenFile = dir.filePath("read.prg");
-    QString failure;
-    EXPECT_TRUE(window->SaveReadImage(lines, failure));
+    QStringList failures;
+    const auto failed = [&](const QString& file, const QString& why) {
+        failures << file + "|" + why;
+        chosenFile = next;
+    };
+    EXPECT_TRUE(window->SaveReadImage(lines, failed));
+    EXPECT_TRUE(failures.isEmpty());
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests.at(0).mode, filedialog::Mode::Save);
     EXPECT_EQ(requests.at(0).fileName, "BezNazwy.PRG");
@@ -452,19 +458,29 @@ TEST_F(ServiceWindow, SavingAReadImage) {
     EXPECT_EQ(window->ProgressBar->value(), 0);
     EXPECT_TRUE(window->Idle);
 
-    // A file that cannot be written is said; the transfer ends anyway.
+    // A file that cannot be written is said, and the image is offered again
+    // under that name rather than lost.
     window->ToolButtonOdczytajClick();
     lines.add("header");
-    chosenFile = dir.filePath("no/such/dir/read.prg");
-    EXPECT_FALSE(window->SaveReadImage(lines, failure));
-    EXPECT_TRUE(failure.contains(chosenFile)) << failure.toStdString();
+    const QString refused = dir.filePath("no/such/dir/read.prg");
+    chosenFile = refused;
+    next = dir.filePath("second.prg");
+    EXPECT_TRUE(window->SaveReadImage(lines, failed));
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures.at(0).startsWith(refused + "|")) << failures.at(0).toStdString();
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_EQ(QFileInfo(requests.at(2).fileName).fileName(), "read.prg");
+    EXPECT_TRUE(QFile::exists(next));
+    EXPECT_TRUE(lines.isEmpty());
     EXPECT_TRUE(window->Idle);
 
-    // Cancelled: nothing is written, the lines go all the same.
+    // Cancelled, also after a refusal: nothing is written, the lines go.
     window->ToolButtonOdczytajClick();
     lines.add("header");
-    chosenFile.clear();
-    EXPECT_TRUE(window->SaveReadImage(lines, failure));
+    chosenFile = refused;
+    next.clear();
+    EXPECT_FALSE(window->SaveReadImage(lines, failed));
+    EXPECT_EQ(failures.size(), 2);
     EXPECT_TRUE(lines.isEmpty());
     EXPECT_TRUE(window->Idle);
 }
