@@ -260,6 +260,12 @@ void TFormZQD640Serwis::FormCreate() {
     SystemName = L->Text(QStringLiteral("SYSTEM"), QStringLiteral("SYSTEM"));
     LoaderName = L->Text(QStringLiteral("LOADER"), QStringLiteral("LOADER"));
     NoNameText = L->Text(QStringLiteral("NONAME"), QStringLiteral("BezNazwy"));
+    PrgFilterText = L->Text(QStringLiteral("PRGFILTER"),
+                            QString::fromUtf8("Program dla przyrządu ZQD640 (*.prg)"));
+    PrgRefusedText =
+        L->Text(QStringLiteral("PRGREFUSED"),
+                QStringLiteral("Program nie jest poprawnym plikiem z programem dla ZQD640"));
+    InformationText = L->Text(QStringLiteral("INFORMATION"), QStringLiteral("Informacja"));
     for (QLabel* value :
          {LabelPCWersjaWartosc, LabelPCDataWartosc, LabelPCTypWartosc, LabelZQD640WersjaWartosc,
           LabelZQD620WersjaWartosc, LabelZQDLoaderWersjaWartosc})
@@ -289,7 +295,7 @@ void TFormZQD640Serwis::FormCreate() {
     // Each byte of the navy taken from 0xFF.
     SentColour = QColor(0xFF, 0xFF, 0x7F);
 
-    const QString filter = QString::fromUtf8("Program dla przyrządu ZQD640 (*.prg)|*.prg");
+    const QString filter = PrgFilterText + QStringLiteral("|*.prg");
     OpenDialog.mode = filedialog::Mode::Open;
     OpenDialog.filter = filter;
     OpenDialog.defaultExt = QStringLiteral("PRG");
@@ -362,9 +368,7 @@ void TFormZQD640Serwis::ToolButtonOtworzClick() {
     prg::Header header;
     if (!prg::ReadFile(chosen.fileName, lines, error) ||
         prg::CheckImage(lines, &header) != prg::Fault::None) {
-        msgbox::show(this, QStringLiteral("Informacja"),
-                     QStringLiteral("Program nie jest poprawnym plikiem z programem dla ZQD640"),
-                     msgbox::Icon::Warning);
+        msgbox::show(this, InformationText, PrgRefusedText, msgbox::Icon::Warning);
         return;
     }
     *ProgramLines = lines;

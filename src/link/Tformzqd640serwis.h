@@ -148,6 +148,11 @@ public:
     QString SystemName;
     QString LoaderName;
     QString NoNameText;
+    // The texts of the image files' dialogs and of a file refused, in the
+    // window's language.
+    QString PrgFilterText;
+    QString PrgRefusedText;
+    QString InformationText;
     std::uint64_t StartTick = 0;
     bool Reading = false;
     std::int32_t RemainingMs = -1;

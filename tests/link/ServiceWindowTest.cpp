@@ -11,6 +11,7 @@
 #include "platform/FileDialogs.h"
 #include "support/EventWait.h"
 #include "support/ScriptedBoxes.h"
+#include "support/ShippedLanguage.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -139,6 +140,19 @@ TEST_F(ServiceWindow, CreatedAsDesigned) {
     EXPECT_TRUE(window->SaveDialog.confirmOverwrite);
     EXPECT_EQ(filedialog::qtFilters(window->OpenDialog.filter),
               QStringList{QString::fromUtf8("Program dla przyrządu ZQD640 (*.prg)")});
+}
+
+// The image files' dialogs and the refusal of a file speak the English
+// program's language, not the design's Polish.
+TEST(ServiceWindowLanguage, TheShippedEnglishNamesTheFilesAndTheRefusal) {
+    const LoadedLanguage language(QStringLiteral(ZQD_BUILT_DATA "/English/zqd640.lng"));
+    ASSERT_GT(L->TextCount(), 0);
+    Owner owner;
+    TFormZQD640Serwis window(&owner);
+    EXPECT_EQ(filedialog::qtFilters(window.SaveDialog.filter),
+              QStringList{"Program for the ZQD640 instrument (*.prg)"});
+    EXPECT_EQ(window.PrgRefusedText, "This is not a valid program file for the ZQD640.");
+    EXPECT_EQ(window.InformationText, "Information");
 }
 
 TEST_F(ServiceWindow, ShowingHoldsTheOwnerFixesTheSizeAndAsksForTheImages) {
