@@ -217,7 +217,9 @@ private:
     void CloseBusy() override;
     // The box of a file that could not be opened or saved (OPEN_ERROR,
     // SAVE_ERROR): the message, the path and the system's reason.
-    void ShowFileError(const QString& key, const QString& path, const QString& why);
+    // owner: the window the box belongs to; null for the main window.
+    void ShowFileError(const QString& key, const QString& path, const QString& why,
+                       QWidget* owner = nullptr);
     // "Połącz" or, while a scanner connection stands, "Rozłącz" on the
     // command's menu item and tool button.
     void ShowConnectCaptions(bool connected);

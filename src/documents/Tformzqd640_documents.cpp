@@ -393,8 +393,9 @@ void TFormZQD640::MenuItemZamknijClick() {
     TreeViewChange(nullptr);
 }
 
-void TFormZQD640::ShowFileError(const QString& key, const QString& path, const QString& why) {
-    msgbox::show(this, Msg(QStringLiteral("ERROR")),
+void TFormZQD640::ShowFileError(const QString& key, const QString& path, const QString& why,
+                                QWidget* owner) {
+    msgbox::show(owner ? owner : this, Msg(QStringLiteral("ERROR")),
                  MsgShown(key) + QStringLiteral("\r\n") + path + QStringLiteral("\r\n") + why,
                  msgbox::Icon::Error);
 }

@@ -71,10 +71,7 @@ void TFormZQD640::HandleActReply(const QString& reply, const QString& request) {
         if (outcome.imageComplete) {
             TStringList lines = FLink->TakeServiceReadLines();
             window->SaveReadImage(lines, [this, window](const QString& file, const QString& why) {
-                msgbox::show(window, Msg(QStringLiteral("ERROR")),
-                             MsgShown(QStringLiteral("SAVE_ERROR")) + QStringLiteral("\r\n") +
-                                 file + QStringLiteral("\r\n") + why,
-                             msgbox::Icon::Error);
+                ShowFileError(QStringLiteral("SAVE_ERROR"), file, why, window);
             });
         }
     }

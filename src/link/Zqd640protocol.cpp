@@ -131,7 +131,7 @@ QString NextFileChunkRequest(const QString& request, const QString& reply) {
 }
 
 bool ReplyMayAnswer(const QString& request, const QString& reply) {
-    if (reply == BuildFrame(ZqdCode::REQ_END + QStringLiteral("00")))
+    if (reply == BuildEndRequest())
         return true;
     std::uint32_t asked = 0;
     std::uint32_t answered = 0;
