@@ -517,16 +517,16 @@ void TFormZQD640Przebiegi::MenuItemGraphOptionClick() {
     dialog->SetCzasPrzerwy(settings.DeltaTime);
     dialog->SetBrightness(settings.Brightness);
     dialog->SetBackgroundColor(settings.BackgroundColor);
-    dialog->FAxisColor = settings.AxisColor;
-    dialog->FAddLineColor = settings.AddLineColor;
+    dialog->SetAxisColor(settings.AxisColor);
+    dialog->SetAddLineColor(settings.AddLineColor);
     const bool ok = modal::run(*dialog) == QDialog::Accepted;
     if (!ok || !dialog)
         return;
     settings.DeltaTime = dialog->GetCzasPrzerwy();
     settings.Brightness = dialog->GetBrightness();
     settings.BackgroundColor = dialog->GetBackgroundColor();
-    settings.AxisColor = dialog->FAxisColor;
-    settings.AddLineColor = dialog->FAddLineColor;
+    settings.AxisColor = dialog->GetAxisColor();
+    settings.AddLineColor = dialog->GetAddLineColor();
     WriteGraphSettings(settings);
     for (const auto& run : FRuns) {
         if (run->Window)
