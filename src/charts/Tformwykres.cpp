@@ -5,6 +5,7 @@
 #include "app/WindowTranslation.h"
 #include "charts/ChartWidgets.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSizeGrip>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -53,6 +55,16 @@ int lockItemNumber(const QAction* item) {
     return ok && number > 0 ? number : 0;
 }
 
+// A chart window is a window of its own, named by its caption, for an
+// assistive tool as for the user: as a plain widget it would be told as a
+// part of some other window.
+QAccessibleInterface* chartWindowAccessible(const QString& key, QObject* object) {
+    if (key != QLatin1String(TFormWykres::staticMetaObject.className()))
+        return nullptr;
+    auto* window = qobject_cast<QWidget*>(object);
+    return window ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
+}
+
 } // namespace
 
 TFormWykres::TFormWykres(QWidget* owner, const QString& text1, const QString& text2,
@@ -64,6 +76,11 @@ TFormWykres::TFormWykres(QWidget* owner, const QString& text1, const QString& te
     : QWidget(nullptr, Qt::Window), FOwnerForm(owner), FTexts{text1, text2, text3, text4},
       FRecord(record), FLiveMode(liveMode), FCaption(caption), FShortName(shortName), FUnit(unit),
       FValueFormat(valueFormat) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(&chartWindowAccessible);
+        return true;
+    }();
+    (void)accessible;
     setObjectName(QStringLiteral("FormWykres"));
     setAttribute(Qt::WA_DeleteOnClose);
     FAxisTitleY = FShortName;
@@ -175,20 +192,38 @@ void TFormWykres::buildWindow() {
             [this] { ToolButtonOwnerFormClick(); });
 
     StatusBar = plainPanel(this, "StatusBar");
-    StatusBar->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    ButtonZoomOutX = smallButton(StatusBar, "ButtonZoomOutX", QStringLiteral("-"), 17);
-    ButtonZoomInX = smallButton(StatusBar, "ButtonZoomInX", QStringLiteral("+"), 17);
-    ScrollBarX = new QScrollBar(Qt::Horizontal, StatusBar);
+    for (int i = 0; i < 3; ++i) {
+        QFrame* panel = plainPanel(StatusBar, "");
+        panel->setObjectName(QStringLiteral("StatusBarPanel") + QString::number(i));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        StatusPanels[i] = panel;
+    }
+    ButtonZoomOutX = smallButton(StatusPanels[0], "ButtonZoomOutX", QStringLiteral("-"), 17);
+    ButtonZoomInX = smallButton(StatusPanels[0], "ButtonZoomInX", QStringLiteral("+"), 17);
+    ScrollBarX = new QScrollBar(Qt::Horizontal, StatusPanels[0]);
     ScrollBarX->setObjectName(QStringLiteral("ScrollBarX"));
     ScrollBarX->setEnabled(false);
     ScrollBarX->setSingleStep(1);
+    // The buttons at 1 and 18, the scroll bar from 38 to a pixel before
+    // the panel's end: the panel's frame is the first pixel.
+    auto* zoom = new QHBoxLayout(StatusPanels[0]);
+    zoom->setContentsMargins(0, 0, 0, 0);
+    zoom->setSpacing(0);
+    zoom->addWidget(ButtonZoomOutX);
+    zoom->addWidget(ButtonZoomInX);
+    zoom->addSpacing(3);
+    zoom->addWidget(ScrollBarX, 1);
+    auto* grip = new QVBoxLayout(StatusPanels[2]);
+    grip->setContentsMargins(0, 0, 0, 0);
+    grip->addWidget(new QSizeGrip(StatusPanels[2]), 0, Qt::AlignRight | Qt::AlignBottom);
+    // The first panel takes what the other two leave: it ends where the
+    // tool bar beside the plot begins.
     auto* status = new QHBoxLayout(StatusBar);
-    status->setContentsMargins(1, 1, 1, 1);
+    status->setContentsMargins(0, 0, 0, 0);
     status->setSpacing(0);
-    status->addWidget(ButtonZoomOutX);
-    status->addWidget(ButtonZoomInX);
-    status->addSpacing(3);
-    status->addWidget(ScrollBarX, 1);
+    status->addWidget(StatusPanels[0], 1);
+    status->addWidget(StatusPanels[1]);
+    status->addWidget(StatusPanels[2]);
 
     auto* middle = new QHBoxLayout;
     middle->setContentsMargins(0, 0, 0, 0);
@@ -204,6 +239,8 @@ void TFormWykres::buildWindow() {
 
     PaintBox->OnPaint = [this](QPainter& p) { PaintBoxPaint(p); };
     PaintBox->OnMouseDown = [this](QMouseEvent* e) { PaintBoxMouseDown(e); };
+    // A release where no move came before it still puts the item there.
+    PaintBox->OnMouseUp = [this](QMouseEvent* e) { PaintBoxMouseDown(e); };
     PaintBox->OnMouseMove = [this](QMouseEvent* e) { PaintBoxMouseMove(e); };
     PaintBox->OnDblClick = [this](QMouseEvent* e) { PaintBoxDblClick(e); };
     PaintBox->OnResize = [this] { plotResized(); };
@@ -240,7 +277,12 @@ void TFormWykres::FormCreate() {
 
     // The sizes below are those the style gives once the window is polished.
     ensurePolished();
-    PanelRight->setFixedWidth(PanelRight->sizeHint().width());
+    const int rightWidth = PanelRight->sizeHint().width();
+    PanelRight->setFixedWidth(rightWidth);
+    const int bar = StatusBar->sizeHint().height();
+    StatusBar->setFixedHeight(bar);
+    StatusPanels[2]->setFixedWidth(bar);
+    StatusPanels[1]->setFixedWidth(std::max(0, rightWidth - bar));
     // The time axis lies along the bottom and the value axis along the left
     // edge until the user drags them.
     FAxisRowX = INT_MAX;

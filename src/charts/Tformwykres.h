@@ -110,7 +110,11 @@ public:
     // The lock items, in the order they came, with their windows.
     std::vector<std::pair<QAction*, WykresWindow*>> LockItems() const { return FLockItems; }
 
+    // Its three panels: the time zoom buttons and the time scroll bar under
+    // the plot, a panel as wide as the tool bar beside the plot less the
+    // last one, and the size grip's square.
     QFrame* StatusBar = nullptr;
+    std::array<QFrame*, 3> StatusPanels{};
     QToolButton* ButtonZoomOutX = nullptr;
     QToolButton* ButtonZoomInX = nullptr;
     QScrollBar* ScrollBarX = nullptr;

@@ -7,6 +7,7 @@
 #include "support/EventWait.h"
 #include "support/ShippedLanguage.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -204,6 +206,70 @@ TEST_F(ExtendedChartWindow, TheUserDragsTheCursorAndBothAxesAcrossThePlot) {
 // Three windows, two locked: scrolling one scrolls the other to the same
 // time at its left edge, each keeping its zoom; closing one dissolves the
 // group.
+// A fast hand lets go before the last move reaches the window: the item
+// still ends where the button was released.
+TEST_F(ExtendedChartWindow, ReleasingTheButtonPutsTheDraggedItemWhereItIsLetGo) {
+    TFormWykres* w = ramp("A");
+    const int h = w->PaintBox->height();
+    mouse(w, QEvent::MouseMove, QPoint(0, h / 2), Qt::NoButton, Qt::NoButton);
+    mouse(w, QEvent::MouseButtonPress, QPoint(0, h / 2), Qt::LeftButton, Qt::LeftButton);
+    mouse(w, QEvent::MouseMove, QPoint(100, h / 2), Qt::NoButton, Qt::LeftButton);
+    mouse(w, QEvent::MouseButtonRelease, QPoint(150, h / 2), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(w->CursorColumn(), 150);
+
+    mouse(w, QEvent::MouseMove, QPoint(300, h - 1), Qt::NoButton, Qt::NoButton);
+    mouse(w, QEvent::MouseMove, QPoint(300, h - 1), Qt::NoButton, Qt::NoButton);
+    ASSERT_EQ(w->PaintBox->cursor().shape(), Qt::SplitVCursor);
+    mouse(w, QEvent::MouseButtonPress, QPoint(300, h - 1), Qt::LeftButton, Qt::LeftButton);
+    mouse(w, QEvent::MouseMove, QPoint(300, h - 20), Qt::NoButton, Qt::LeftButton);
+    mouse(w, QEvent::MouseButtonRelease, QPoint(300, h / 2), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(w->AxisRow(), h / 2) << "the time axis";
+    EXPECT_EQ(w->CursorColumn(), 150) << "the cursor stays";
+}
+
+// Under the plot the time zoom buttons and the time scroll bar, ending where
+// the tool bar beside the plot begins; under the tool bar a panel and the
+// size grip's square.
+TEST_F(ExtendedChartWindow, TheStatusBarsPanelsLieUnderThePlotAndUnderTheToolBar) {
+    TFormWykres* w = ramp("A");
+    for (const QSize size : {QSize(900, 420), w->minimumSize(), QSize(1300, 250)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+        w->resize(size);
+        settle([] { return false; }, 5);
+        const std::array<QFrame*, 3>& panel = w->StatusPanels;
+        const int bar = w->StatusBar->height();
+        EXPECT_EQ(panel[2]->width(), bar);
+        EXPECT_EQ(panel[1]->width(), w->PanelRight->width() - bar);
+        EXPECT_EQ(panel[0]->width(), w->StatusBar->width() - panel[1]->width() - panel[2]->width());
+        EXPECT_EQ(panel[0]->mapTo(w, QPoint(panel[0]->width(), 0)).x(), w->PanelRight->x())
+            << "the scroll bar's panel ends where the tool bar begins";
+        const auto left = [w](QWidget* part) { return part->mapTo(w->StatusBar, QPoint()).x(); };
+        EXPECT_EQ(left(w->ButtonZoomOutX), 1);
+        EXPECT_EQ(left(w->ButtonZoomInX), 18);
+        EXPECT_EQ(left(w->ScrollBarX), 38);
+        EXPECT_EQ(w->ScrollBarX->width(), panel[0]->width() - 38 - 1);
+    }
+}
+
+// A screen reader finds a chart window among the program's windows, as a
+// window named by its caption.
+TEST_F(ExtendedChartWindow, AssistiveToolsFindAWindowNamedByItsCaption) {
+    TFormWykres* a = ramp("Obroty silnika");
+    TFormWykres* b = ramp("Temperatura");
+    QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(a);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->role(), QAccessible::Window);
+    EXPECT_EQ(chart->text(QAccessible::Name), "Obroty silnika");
+    QAccessibleInterface* program = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_NE(program, nullptr);
+    bool found = false;
+    for (int i = 0; i < program->childCount(); ++i)
+        found = found || program->child(i) == chart;
+    EXPECT_TRUE(found) << "among the program's windows";
+    lockItem(a, b)->trigger();
+    EXPECT_EQ(chart->text(QAccessible::Name), "Obroty silnika [1]") << "the caption as it is";
+}
+
 TEST_F(ExtendedChartWindow, LockedWindowsScrollTogetherAndClosingOneDissolvesTheGroup) {
     TFormWykres* a = ramp("Obroty", 0, 8000);
     TFormWykres* b = open("Temperatura", "ECT", "", 2000, 12000, [](int t) { return t % 50; });
