@@ -1,6 +1,7 @@
 #include "charts/Tformwykres.h"
 
 #include "app/Rejestr.h"
+#include "app/Tformzqd640.h"
 #include "app/Tlanguage.h"
 #include "app/WindowTranslation.h"
 #include "charts/ChartWidgets.h"
@@ -124,6 +125,26 @@ void TFormWykres::buildWindow() {
     connect(MenuItemOwnerForm, &QAction::triggered, this, [this] { MenuItemOwnerFormClick(); });
     connect(MenuItemUnlock, &QAction::triggered, this,
             [this] { MenuItemUnlockClick(MenuItemUnlock); });
+    // The live items. The window does not start or stop itself: its creator
+    // does (SetStartStop), and "Start" shows whether it runs.
+    MenuItemData = new QMenu(QStringLiteral("&Data"), this);
+    MenuItemData->setObjectName(QStringLiteral("MenuItemData"));
+    MenuItemSave = new QAction(QStringLiteral("&Zapisz"), this);
+    MenuItemSave->setObjectName(QStringLiteral("MenuItemSave"));
+    MenuItemSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    MenuItemClear = new QAction(QString::fromUtf8("&Wyczyść"), this);
+    MenuItemClear->setObjectName(QStringLiteral("MenuItemClear"));
+    MenuItemClear->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    MenuItemData->addAction(MenuItemSave);
+    MenuItemData->addAction(MenuItemClear);
+    MenuItemStart = new QAction(QStringLiteral("&Start"), this);
+    MenuItemStart->setObjectName(QStringLiteral("MenuItemStart"));
+    MenuItemStart->setCheckable(true);
+    addAction(MenuItemSave);
+    addAction(MenuItemClear);
+    connect(MenuItemStart, &QAction::triggered, this, [this] { MenuItemStartClick(); });
+    connect(MenuItemSave, &QAction::triggered, this, [this] { MenuItemSaveClick(); });
+    connect(MenuItemClear, &QAction::triggered, this, [this] { MenuItemClearClick(); });
 
     PanelLeft = plainPanel(this, "PanelLeft");
     PanelLeft->setFixedWidth(19);
@@ -177,7 +198,13 @@ void TFormWykres::buildWindow() {
     ToolButtonLock->setObjectName(QStringLiteral("ToolButtonLock"));
     ToolButtonLock->setMenu(MenuItemLock);
     ToolButtonLock->setPopupMode(QToolButton::InstantPopup);
-    for (QToolButton* b : {ToolButtonOwnerForm, ToolButtonLock}) {
+    ToolButtonStart = new QToolButton(ToolBar);
+    ToolButtonStart->setObjectName(QStringLiteral("ToolButtonStart"));
+    ToolButtonData = new QToolButton(ToolBar);
+    ToolButtonData->setObjectName(QStringLiteral("ToolButtonData"));
+    ToolButtonData->setMenu(MenuItemData);
+    ToolButtonData->setPopupMode(QToolButton::MenuButtonPopup);
+    for (QToolButton* b : {ToolButtonOwnerForm, ToolButtonLock, ToolButtonStart, ToolButtonData}) {
         b->setAutoRaise(true);
         b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         tools->addWidget(b);
@@ -190,6 +217,8 @@ void TFormWykres::buildWindow() {
     right->addWidget(ToolBar);
     connect(ToolButtonOwnerForm, &QToolButton::clicked, this,
             [this] { ToolButtonOwnerFormClick(); });
+    connect(ToolButtonStart, &QToolButton::clicked, MenuItemStart, &QAction::trigger);
+    connect(ToolButtonData, &QToolButton::clicked, this, [this] { ToolButtonClearClick(); });
 
     StatusBar = plainPanel(this, "StatusBar");
     for (int i = 0; i < 3; ++i) {
@@ -270,6 +299,25 @@ QString TFormWykres::MenuText(const QAction* item) const {
 void TFormWykres::FormCreate() {
     TranslateWindow(this);
     ToolButtonLock->setText(MenuItemLock->title());
+    // Live data come from the scanner's own windows, never from the main
+    // window's documents.
+    FLiveItems = FLiveMode != 0 && (!FormZQD640 || FOwnerForm != FormZQD640);
+    if (FLiveItems) {
+        FStartCaption = MenuItemStart->text();
+        FStopCaption = L->Text(QStringLiteral("MenuItemStop"), QStringLiteral("&Stop"));
+        ToolButtonStart->setText(MenuText(MenuItemStart));
+        ToolButtonData->setText(MenuText(MenuItemData->menuAction()));
+    } else {
+        for (QAction* item :
+             {MenuItemStart, MenuItemData->menuAction(), MenuItemSave, MenuItemClear}) {
+            item->setVisible(false);
+            item->setEnabled(false);
+        }
+        for (QToolButton* button : {ToolButtonStart, ToolButtonData}) {
+            button->setVisible(false);
+            button->setEnabled(false);
+        }
+    }
     ToolButtonOwnerForm->setText(MenuText(MenuItemOwnerForm));
     FAxisNameX = L->Text(QStringLiteral("NameX"), QStringLiteral("czas [s]"));
     setWindowTitle(FCaption);
@@ -332,10 +380,14 @@ void TFormWykres::changeEvent(QEvent* event) {
 // --- data and options -------------------------------------------------------------------
 
 void TFormWykres::AddSample(int id, bool flag, qint64 time, double value) {
+    const bool first = FSeries.Empty();
     if (FSeries.Add(id, flag, time, value))
         UpdateLegend();
     FValue.SetData(FSeries.DataMin(), FSeries.DataMax());
     RecalcTimeSpan();
+    // The first sample gives a live window data to save and clear.
+    if (first && FLiveItems)
+        UpdateMenus();
 }
 
 void TFormWykres::ApplyOptions() {
@@ -384,8 +436,22 @@ void TFormWykres::UpdateLegend() {
 
 void TFormWykres::SetStartStop(bool start, bool forced) {
     const bool running = start || forced;
+    const QString& caption = running ? FStopCaption : FStartCaption;
+    if (MenuItemStart->text() != caption) {
+        MenuItemStart->setText(caption);
+        ToolButtonStart->setText(MenuText(MenuItemStart));
+    }
     if (running != FRunning)
         SetRunning(running);
+    if (MenuItemStart->isChecked() != running)
+        MenuItemStart->setChecked(running);
+    // Hidden items stay disabled, so that no shortcut reaches them.
+    const bool enabled = FLiveItems && !forced;
+    if (MenuItemStart->isEnabled() != enabled)
+        MenuItemStart->setEnabled(enabled);
+    if (ToolButtonStart->isEnabled() != enabled)
+        ToolButtonStart->setEnabled(enabled);
+    UpdateMenus();
 }
 
 void TFormWykres::SetRunning(bool running) {
@@ -396,6 +462,28 @@ void TFormWykres::SetRunning(bool running) {
     ButtonZoomXClick(nullptr);
     RecalcY();
     ButtonZoomYClick(nullptr);
+    if (MenuItemStart->isChecked() != running)
+        MenuItemStart->setChecked(running);
+}
+
+void TFormWykres::MenuItemStartClick() {
+    // A click turns a checkable item's mark: the mark shows whether the
+    // window runs, which only its creator changes.
+    if (MenuItemStart->isChecked() != FRunning)
+        MenuItemStart->setChecked(FRunning);
+    UpdateMenus();
+}
+
+void TFormWykres::MenuItemSaveClick() {
+    // Live data are saved by the window that records them.
+}
+
+void TFormWykres::MenuItemClearClick() {
+    // Live data are cleared by the window that records them.
+}
+
+void TFormWykres::ToolButtonClearClick() {
+    QMetaObject::invokeMethod(MenuItemClear, &QAction::trigger, Qt::QueuedConnection);
 }
 
 // --- time -----------------------------------------------------------------------------
@@ -681,6 +769,15 @@ void TFormWykres::RemoveLockItem(WykresWindow* other) {
 }
 
 void TFormWykres::UpdateMenus() {
+    if (FLiveItems) {
+        const bool data = !FSeries.Empty() && !MenuItemStart->isChecked();
+        if (ToolButtonData->isEnabled() != data)
+            ToolButtonData->setEnabled(data);
+        for (QAction* item : {MenuItemData->menuAction(), MenuItemSave, MenuItemClear}) {
+            if (item->isEnabled() != data)
+                item->setEnabled(data);
+        }
+    }
     const int group = LockGroup();
     bool counted = false;
     if (WykresManager && WykresManager->Count(group) >= 1) {

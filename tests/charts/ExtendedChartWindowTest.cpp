@@ -1,5 +1,6 @@
 #include "app/Myutils.h"
 #include "app/Rejestr.h"
+#include "app/Tformzqd640.h"
 #include "app/Tlanguage.h"
 #include "charts/ChartWidgets.h"
 #include "charts/Tformwykres.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -270,6 +272,112 @@ TEST_F(ExtendedChartWindow, AssistiveToolsFindAWindowNamedByItsCaption) {
     EXPECT_EQ(chart->text(QAccessible::Name), "Obroty silnika [1]") << "the caption as it is";
 }
 
+// The start and data items serve a window of live data only. Recorded runs
+// (and any window the main window makes) show none of them, and their keys
+// do nothing.
+TEST_F(ExtendedChartWindow, TheLiveItemsServeALiveWindowOnly) {
+    TFormZQD640 main(QStringList{"zqd640"});
+    const struct {
+        const char* what;
+        int liveMode;
+        QWidget* owner;
+        bool shown;
+    } cases[] = {
+        {"a recorded run", 0, &owner, false},
+        {"live data of another window", 1, &owner, true},
+        {"live data of the main window", 1, &main, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* w = new TFormWykres(c.owner, "", "", "", "", nullptr, c.liveMode, c.what, "RPM", "",
+                                  0, 100, "0.000");
+        windows.emplace_back(w);
+        w->SetStartStop(false, false);
+        for (int t = 0; t < 100; ++t)
+            w->AddSample(1, false, kCreated + t * 100, t);
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        for (QAction* item :
+             {w->MenuItemStart, w->MenuItemData->menuAction(), w->MenuItemSave, w->MenuItemClear}) {
+            EXPECT_EQ(item->isVisible(), c.shown) << item->objectName().toStdString();
+            EXPECT_EQ(item->isEnabled(), c.shown) << item->objectName().toStdString();
+        }
+        for (QToolButton* button : {w->ToolButtonStart, w->ToolButtonData}) {
+            EXPECT_EQ(button->isVisible(), c.shown) << button->objectName().toStdString();
+            EXPECT_EQ(button->isEnabled(), c.shown) << button->objectName().toStdString();
+        }
+        QSignalSpy saved(w->MenuItemSave, &QAction::triggered);
+        QSignalSpy cleared(w->MenuItemClear, &QAction::triggered);
+        QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(w, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(saved.count(), c.shown ? 1 : 0) << "Ctrl+S";
+        EXPECT_EQ(cleared.count(), c.shown ? 1 : 0) << "Ctrl+C";
+        delete w;
+    }
+}
+
+// A live window: its creator starts and stops it; started it shows the
+// newest data and offers nothing to save; "Start" shows whether it runs.
+TEST_F(ExtendedChartWindow, ALiveWindowFollowsItsCreatorsStartAndStop) {
+    auto* w =
+        new TFormWykres(&owner, "", "", "", "", nullptr, 1, "Live", "RPM", "", 0, 100, "0.000");
+    windows.emplace_back(w);
+    w->SetStartStop(false, false);
+    w->resize(900, 420);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    EXPECT_EQ(w->MenuItemStart->text(), "&Start");
+    EXPECT_EQ(w->ToolButtonStart->text(), "&Start");
+    EXPECT_EQ(w->ToolButtonData->text(), "&Data");
+    EXPECT_EQ(w->MenuItemSave->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_EQ(w->MenuItemClear->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
+    EXPECT_EQ(w->ToolButtonData->menu(), w->MenuItemData);
+    EXPECT_FALSE(w->MenuItemStart->isChecked());
+    EXPECT_FALSE(w->ToolButtonData->isEnabled()) << "no data yet";
+    for (int t = 0; t <= 10000; ++t)
+        w->AddSample(1, false, kCreated + t * 100, t % 100);
+    EXPECT_TRUE(w->ToolButtonData->isEnabled());
+    EXPECT_TRUE(w->MenuItemSave->isEnabled());
+    EXPECT_TRUE(w->MenuItemClear->isEnabled());
+
+    w->SetStartStop(true, false);
+    EXPECT_EQ(w->MenuItemStart->text(), "&Stop");
+    EXPECT_EQ(w->ToolButtonStart->text(), "&Stop");
+    EXPECT_TRUE(w->MenuItemStart->isChecked());
+    EXPECT_TRUE(w->ToolButtonStart->isEnabled());
+    EXPECT_FALSE(w->ToolButtonData->isEnabled()) << "nothing to save while it runs";
+    EXPECT_FALSE(w->MenuItemClear->isEnabled());
+    EXPECT_FALSE(w->ScrollBarX->isEnabled());
+    EXPECT_EQ(w->TimeView().StartTenths(), w->TimeView().LastStart()) << "the newest data";
+    EXPECT_DOUBLE_EQ(w->ValueView().Low(), w->ValueView().NominalLow());
+    EXPECT_FALSE(w->ButtonZoomInY->isEnabled());
+
+    // Its own "Start" does not stop it.
+    QTest::mouseClick(w->ToolButtonStart, Qt::LeftButton);
+    EXPECT_TRUE(w->MenuItemStart->isChecked());
+    EXPECT_FALSE(w->ScrollBarX->isEnabled());
+
+    w->SetStartStop(false, true);
+    EXPECT_TRUE(w->MenuItemStart->isChecked()) << "forced: it runs";
+    EXPECT_FALSE(w->MenuItemStart->isEnabled());
+    EXPECT_FALSE(w->ToolButtonStart->isEnabled());
+
+    w->SetStartStop(false, false);
+    EXPECT_EQ(w->MenuItemStart->text(), "&Start");
+    EXPECT_FALSE(w->MenuItemStart->isChecked());
+    EXPECT_TRUE(w->ToolButtonStart->isEnabled());
+    EXPECT_TRUE(w->ToolButtonData->isEnabled());
+    EXPECT_TRUE(w->ScrollBarX->isEnabled()) << "stopped, it scrolls";
+    EXPECT_TRUE(w->ButtonZoomInY->isEnabled());
+
+    // The data button's face clears, as Ctrl+C does.
+    QSignalSpy cleared(w->MenuItemClear, &QAction::triggered);
+    QTest::mouseClick(w->ToolButtonData, Qt::LeftButton, {},
+                      QPoint(4, w->ToolButtonData->height() / 2));
+    EXPECT_TRUE(settle([&] { return cleared.count() == 1; }));
+}
+
 TEST_F(ExtendedChartWindow, LockedWindowsScrollTogetherAndClosingOneDissolvesTheGroup) {
     TFormWykres* a = ramp("Obroty", 0, 8000);
     TFormWykres* b = open("Temperatura", "ECT", "", 2000, 12000, [](int t) { return t % 50; });
@@ -464,6 +572,14 @@ TEST(ExtendedChartLanguage, TheShippedEnglishTranslatesTheWindowAndItsOptions) {
     EXPECT_EQ(chart.MenuItemLock->title(), "&Lock");
     EXPECT_EQ(chart.MenuItemUnlock->text(), "Unlock");
     EXPECT_EQ(chart.AxisNameX(), "time [s]");
+    TFormWykres live(nullptr, "", "", "", "", nullptr, 1, "Engine speed", "RPM", "", 0, 1, "0.000");
+    live.SetStartStop(false, false);
+    EXPECT_EQ(live.MenuItemStart->text(), "&Start");
+    EXPECT_EQ(live.MenuItemData->title(), "&Data");
+    EXPECT_EQ(live.MenuItemSave->text(), "&Save");
+    EXPECT_EQ(live.MenuItemClear->text(), "&Clear");
+    live.SetStartStop(true, false);
+    EXPECT_EQ(live.MenuItemStart->text(), "&Stop");
 
     TFormWykresOpcje options(nullptr);
     EXPECT_EQ(options.windowTitle(), "Options");
@@ -483,6 +599,11 @@ TEST(ExtendedChartLanguage, TheShippedPolishLeavesNoEnglishCaption) {
                       "0.000");
     EXPECT_EQ(chart.MenuItemLock->title(), "&Zablokuj");
     EXPECT_EQ(chart.MenuItemUnlock->text(), "Odblokuj");
+    TFormWykres live(nullptr, "", "", "", "", nullptr, 1, "Obroty silnika", "RPM", "", 0, 1,
+                     "0.000");
+    EXPECT_EQ(live.MenuItemData->title(), "&Dane");
+    EXPECT_EQ(live.MenuItemSave->text(), "&Zapisz");
+    EXPECT_EQ(live.MenuItemClear->text(), QString::fromUtf8("&Wyczyść"));
     TFormWykresOpcje options(nullptr);
     EXPECT_EQ(options.LabelCzasPrzerwy->text(), "Czas przerwy [s]");
 }
