@@ -7,6 +7,7 @@
 #include "charts/Tformwykresopcje.h"
 #include "support/EventWait.h"
 #include "support/ShippedLanguage.h"
+#include "support/TextRecorder.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -534,6 +536,67 @@ TEST_F(ExtendedChartWindow, ListaBringsTheOwnerForward) {
     QTest::mouseClick(w->ToolButtonOwnerForm, Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitForWindowActive(&owner));
     owner.hide();
+}
+
+// Every text of the plot reads whole, wherever the user drags the axes and
+// whatever the run's values, in the largest window and the smallest: inside
+// the plot, none over another, a number too wide for its room written
+// shorter rather than cut.
+TEST_F(ExtendedChartWindow, EveryTextOfThePlotIsReadable) {
+    const struct {
+        const char* what;
+        std::function<double(int)> value;
+    } runs[] = {
+        {"0 to 2500", [](int t) { return std::min(t, 2500); }},
+        {"beyond 1e38", [](int t) { return 1e38 * (1 + (t % 100) / 50.0); }},
+        {"of many decimals", [](int t) { return (t % 100 + 1) / 7e9; }},
+    };
+    for (const auto& run : runs) {
+        for (const bool smallest : {false, true}) {
+            SCOPED_TRACE(testing::Message() << run.what << (smallest ? ", smallest" : ""));
+            TFormWykres* w = open("Obroty", "RPM", "1/min", 0, 3000, run.value);
+            if (smallest)
+                w->resize(w->minimumSize());
+            settle([] { return false; }, 5);
+            EXPECT_DOUBLE_EQ(w->devicePixelRatioF(),
+                             qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble());
+            const int W = w->PaintBox->width();
+            const int h = w->PaintBox->height();
+            const auto expectReadable = [w, &run, smallest](const char* where) {
+                SCOPED_TRACE(where);
+                const std::vector<TextRecorder::Text> texts = TextRecorder::of(w->PaintBox);
+                const QStringList faults =
+                    TextRecorder::unreadable(texts, QRectF(w->PaintBox->rect()));
+                EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+                ASSERT_EQ(w->Readout().size(), 1u) << "the cursor stands on the run";
+                const QString readout = w->Readout()[0].text;
+                if (run.value(0) >= 1e38) {
+                    EXPECT_GE(QLocale::c().toDouble(readout.trimmed()), 1e38)
+                        << "written shorter, not cut: " << readout.toStdString();
+                }
+                const auto shown = [&texts](const QString& text) {
+                    return std::any_of(texts.begin(), texts.end(),
+                                       [&text](const auto& t) { return t.text == text; });
+                };
+                EXPECT_TRUE(shown(readout));
+                EXPECT_TRUE(shown("RPM [1/min]"));
+                EXPECT_TRUE(shown("czas [s]"));
+                EXPECT_GE(texts.size(), smallest ? 3u : 8u) << "labels on the axes";
+            };
+            drag(w, QPoint(1, h / 2), QPoint(W / 2, h / 2));
+            expectReadable("as opened, the cursor in the middle");
+            w->ScrollBarX->setValue(150);
+            expectReadable("from 15 s");
+            drag(w, QPoint(0, h / 3), QPoint(W - 1, h / 3));
+            expectReadable("the value axis at the right edge");
+            drag(w, QPoint(W / 4, h - 1), QPoint(W / 4, 0));
+            expectReadable("the time axis at the top");
+            drag(w, QPoint(W - 1, h / 3), QPoint(W / 3, h / 3));
+            drag(w, QPoint(W / 4, 0), QPoint(W / 4, h / 2));
+            expectReadable("both axes across the middle");
+            delete w;
+        }
+    }
 }
 
 TEST_F(ExtendedChartWindow, SeveralSeriesShowALegendInTheirColours) {
