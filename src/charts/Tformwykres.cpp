@@ -299,8 +299,8 @@ QString TFormWykres::MenuText(const QAction* item) const {
 void TFormWykres::FormCreate() {
     TranslateWindow(this);
     ToolButtonLock->setText(MenuItemLock->title());
-    // Live data come from the scanner's own windows, never from the main
-    // window's documents.
+    // The main window charts stored documents only: a window it makes has
+    // no live data to start, save or clear.
     FLiveItems = FLiveMode != 0 && (!FormZQD640 || FOwnerForm != FormZQD640);
     if (FLiveItems) {
         FStartCaption = MenuItemStart->text();
