@@ -27,6 +27,11 @@ void TChartPaintBox::mousePressEvent(QMouseEvent* event) {
         OnMouseDown(event);
 }
 
+void TChartPaintBox::mouseReleaseEvent(QMouseEvent* event) {
+    if (OnMouseUp)
+        OnMouseUp(event);
+}
+
 void TChartPaintBox::mouseMoveEvent(QMouseEvent* event) {
     if (OnMouseMove)
         OnMouseMove(event);

@@ -42,14 +42,18 @@ struct ChartReadout {
 };
 
 // Paints the whole plot over the background and returns the read-out shown.
+// Every text is whole inside the plot and clear of the others: the read-out
+// first, at the top right; the value axis' labels, held inside the plot, a
+// label that would run into another left out; the value axis' title, moved
+// down where the read-out stands; the time axis' labels; and its name, moved
+// to another row where its own is taken. A number wider than its room is
+// written shorter.
 std::vector<ChartReadout> PaintExtendedChart(QPainter& painter, const ExtendedChartFrame& frame,
                                              WykresSeriesStore& series);
 
-// The parts, each restoring what it changes of the painter.
+// The series' lines and the read-out alone.
 std::vector<ChartReadout> PaintExtendedData(QPainter& painter, const ExtendedChartFrame& frame,
                                             WykresSeriesStore& series);
-void PaintExtendedTimeAxis(QPainter& painter, const ExtendedChartFrame& frame);
-void PaintExtendedValueAxis(QPainter& painter, const ExtendedChartFrame& frame);
 
 // Where the value axis' labels go: right of the axis unless they would pass
 // the plot's right edge. `labelSpace` is the wider label plus 8.

@@ -1,10 +1,12 @@
 #include "charts/Tformwykres.h"
 
 #include "app/Rejestr.h"
+#include "app/Tformzqd640.h"
 #include "app/Tlanguage.h"
 #include "app/WindowTranslation.h"
 #include "charts/ChartWidgets.h"
 
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSizeGrip>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -53,6 +56,16 @@ int lockItemNumber(const QAction* item) {
     return ok && number > 0 ? number : 0;
 }
 
+// A chart window is a window of its own, named by its caption, for an
+// assistive tool as for the user: as a plain widget it would be told as a
+// part of some other window.
+QAccessibleInterface* chartWindowAccessible(const QString& key, QObject* object) {
+    if (key != QLatin1String(TFormWykres::staticMetaObject.className()))
+        return nullptr;
+    auto* window = qobject_cast<QWidget*>(object);
+    return window ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
+}
+
 } // namespace
 
 TFormWykres::TFormWykres(QWidget* owner, const QString& text1, const QString& text2,
@@ -64,6 +77,11 @@ TFormWykres::TFormWykres(QWidget* owner, const QString& text1, const QString& te
     : QWidget(nullptr, Qt::Window), FOwnerForm(owner), FTexts{text1, text2, text3, text4},
       FRecord(record), FLiveMode(liveMode), FCaption(caption), FShortName(shortName), FUnit(unit),
       FValueFormat(valueFormat) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(&chartWindowAccessible);
+        return true;
+    }();
+    (void)accessible;
     setObjectName(QStringLiteral("FormWykres"));
     setAttribute(Qt::WA_DeleteOnClose);
     FAxisTitleY = FShortName;
@@ -107,6 +125,26 @@ void TFormWykres::buildWindow() {
     connect(MenuItemOwnerForm, &QAction::triggered, this, [this] { MenuItemOwnerFormClick(); });
     connect(MenuItemUnlock, &QAction::triggered, this,
             [this] { MenuItemUnlockClick(MenuItemUnlock); });
+    // The live items. The window does not start or stop itself: its creator
+    // does (SetStartStop), and "Start" shows whether it runs.
+    MenuItemData = new QMenu(QStringLiteral("&Data"), this);
+    MenuItemData->setObjectName(QStringLiteral("MenuItemData"));
+    MenuItemSave = new QAction(QStringLiteral("&Zapisz"), this);
+    MenuItemSave->setObjectName(QStringLiteral("MenuItemSave"));
+    MenuItemSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    MenuItemClear = new QAction(QString::fromUtf8("&Wyczyść"), this);
+    MenuItemClear->setObjectName(QStringLiteral("MenuItemClear"));
+    MenuItemClear->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    MenuItemData->addAction(MenuItemSave);
+    MenuItemData->addAction(MenuItemClear);
+    MenuItemStart = new QAction(QStringLiteral("&Start"), this);
+    MenuItemStart->setObjectName(QStringLiteral("MenuItemStart"));
+    MenuItemStart->setCheckable(true);
+    addAction(MenuItemSave);
+    addAction(MenuItemClear);
+    connect(MenuItemStart, &QAction::triggered, this, [this] { MenuItemStartClick(); });
+    connect(MenuItemSave, &QAction::triggered, this, [this] { MenuItemSaveClick(); });
+    connect(MenuItemClear, &QAction::triggered, this, [this] { MenuItemClearClick(); });
 
     PanelLeft = plainPanel(this, "PanelLeft");
     PanelLeft->setFixedWidth(19);
@@ -160,7 +198,13 @@ void TFormWykres::buildWindow() {
     ToolButtonLock->setObjectName(QStringLiteral("ToolButtonLock"));
     ToolButtonLock->setMenu(MenuItemLock);
     ToolButtonLock->setPopupMode(QToolButton::InstantPopup);
-    for (QToolButton* b : {ToolButtonOwnerForm, ToolButtonLock}) {
+    ToolButtonStart = new QToolButton(ToolBar);
+    ToolButtonStart->setObjectName(QStringLiteral("ToolButtonStart"));
+    ToolButtonData = new QToolButton(ToolBar);
+    ToolButtonData->setObjectName(QStringLiteral("ToolButtonData"));
+    ToolButtonData->setMenu(MenuItemData);
+    ToolButtonData->setPopupMode(QToolButton::MenuButtonPopup);
+    for (QToolButton* b : {ToolButtonOwnerForm, ToolButtonLock, ToolButtonStart, ToolButtonData}) {
         b->setAutoRaise(true);
         b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         tools->addWidget(b);
@@ -173,22 +217,42 @@ void TFormWykres::buildWindow() {
     right->addWidget(ToolBar);
     connect(ToolButtonOwnerForm, &QToolButton::clicked, this,
             [this] { ToolButtonOwnerFormClick(); });
+    connect(ToolButtonStart, &QToolButton::clicked, MenuItemStart, &QAction::trigger);
+    connect(ToolButtonData, &QToolButton::clicked, this, [this] { ToolButtonClearClick(); });
 
     StatusBar = plainPanel(this, "StatusBar");
-    StatusBar->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    ButtonZoomOutX = smallButton(StatusBar, "ButtonZoomOutX", QStringLiteral("-"), 17);
-    ButtonZoomInX = smallButton(StatusBar, "ButtonZoomInX", QStringLiteral("+"), 17);
-    ScrollBarX = new QScrollBar(Qt::Horizontal, StatusBar);
+    for (int i = 0; i < 3; ++i) {
+        QFrame* panel = plainPanel(StatusBar, "");
+        panel->setObjectName(QStringLiteral("StatusBarPanel") + QString::number(i));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        StatusPanels[i] = panel;
+    }
+    ButtonZoomOutX = smallButton(StatusPanels[0], "ButtonZoomOutX", QStringLiteral("-"), 17);
+    ButtonZoomInX = smallButton(StatusPanels[0], "ButtonZoomInX", QStringLiteral("+"), 17);
+    ScrollBarX = new QScrollBar(Qt::Horizontal, StatusPanels[0]);
     ScrollBarX->setObjectName(QStringLiteral("ScrollBarX"));
     ScrollBarX->setEnabled(false);
     ScrollBarX->setSingleStep(1);
+    // The buttons at 1 and 18, the scroll bar from 38 to a pixel before
+    // the panel's end: the panel's frame is the first pixel.
+    auto* zoom = new QHBoxLayout(StatusPanels[0]);
+    zoom->setContentsMargins(0, 0, 0, 0);
+    zoom->setSpacing(0);
+    zoom->addWidget(ButtonZoomOutX);
+    zoom->addWidget(ButtonZoomInX);
+    zoom->addSpacing(3);
+    zoom->addWidget(ScrollBarX, 1);
+    auto* grip = new QVBoxLayout(StatusPanels[2]);
+    grip->setContentsMargins(0, 0, 0, 0);
+    grip->addWidget(new QSizeGrip(StatusPanels[2]), 0, Qt::AlignRight | Qt::AlignBottom);
+    // The first panel takes what the other two leave: it ends where the
+    // tool bar beside the plot begins.
     auto* status = new QHBoxLayout(StatusBar);
-    status->setContentsMargins(1, 1, 1, 1);
+    status->setContentsMargins(0, 0, 0, 0);
     status->setSpacing(0);
-    status->addWidget(ButtonZoomOutX);
-    status->addWidget(ButtonZoomInX);
-    status->addSpacing(3);
-    status->addWidget(ScrollBarX, 1);
+    status->addWidget(StatusPanels[0], 1);
+    status->addWidget(StatusPanels[1]);
+    status->addWidget(StatusPanels[2]);
 
     auto* middle = new QHBoxLayout;
     middle->setContentsMargins(0, 0, 0, 0);
@@ -204,6 +268,8 @@ void TFormWykres::buildWindow() {
 
     PaintBox->OnPaint = [this](QPainter& p) { PaintBoxPaint(p); };
     PaintBox->OnMouseDown = [this](QMouseEvent* e) { PaintBoxMouseDown(e); };
+    // A release where no move came before it still puts the item there.
+    PaintBox->OnMouseUp = [this](QMouseEvent* e) { PaintBoxMouseDown(e); };
     PaintBox->OnMouseMove = [this](QMouseEvent* e) { PaintBoxMouseMove(e); };
     PaintBox->OnDblClick = [this](QMouseEvent* e) { PaintBoxDblClick(e); };
     PaintBox->OnResize = [this] { plotResized(); };
@@ -233,6 +299,25 @@ QString TFormWykres::MenuText(const QAction* item) const {
 void TFormWykres::FormCreate() {
     TranslateWindow(this);
     ToolButtonLock->setText(MenuItemLock->title());
+    // The main window charts stored documents only: a window it makes has
+    // no live data to start, save or clear.
+    FLiveItems = FLiveMode != 0 && (!FormZQD640 || FOwnerForm != FormZQD640);
+    if (FLiveItems) {
+        FStartCaption = MenuItemStart->text();
+        FStopCaption = L->Text(QStringLiteral("MenuItemStop"), QStringLiteral("&Stop"));
+        ToolButtonStart->setText(MenuText(MenuItemStart));
+        ToolButtonData->setText(MenuText(MenuItemData->menuAction()));
+    } else {
+        for (QAction* item :
+             {MenuItemStart, MenuItemData->menuAction(), MenuItemSave, MenuItemClear}) {
+            item->setVisible(false);
+            item->setEnabled(false);
+        }
+        for (QToolButton* button : {ToolButtonStart, ToolButtonData}) {
+            button->setVisible(false);
+            button->setEnabled(false);
+        }
+    }
     ToolButtonOwnerForm->setText(MenuText(MenuItemOwnerForm));
     FAxisNameX = L->Text(QStringLiteral("NameX"), QStringLiteral("czas [s]"));
     setWindowTitle(FCaption);
@@ -240,7 +325,12 @@ void TFormWykres::FormCreate() {
 
     // The sizes below are those the style gives once the window is polished.
     ensurePolished();
-    PanelRight->setFixedWidth(PanelRight->sizeHint().width());
+    const int rightWidth = PanelRight->sizeHint().width();
+    PanelRight->setFixedWidth(rightWidth);
+    const int bar = StatusBar->sizeHint().height();
+    StatusBar->setFixedHeight(bar);
+    StatusPanels[2]->setFixedWidth(bar);
+    StatusPanels[1]->setFixedWidth(std::max(0, rightWidth - bar));
     // The time axis lies along the bottom and the value axis along the left
     // edge until the user drags them.
     FAxisRowX = INT_MAX;
@@ -290,10 +380,14 @@ void TFormWykres::changeEvent(QEvent* event) {
 // --- data and options -------------------------------------------------------------------
 
 void TFormWykres::AddSample(int id, bool flag, qint64 time, double value) {
+    const bool first = FSeries.Empty();
     if (FSeries.Add(id, flag, time, value))
         UpdateLegend();
     FValue.SetData(FSeries.DataMin(), FSeries.DataMax());
     RecalcTimeSpan();
+    // The first sample gives a live window data to save and clear.
+    if (first && FLiveItems)
+        UpdateMenus();
 }
 
 void TFormWykres::ApplyOptions() {
@@ -342,8 +436,22 @@ void TFormWykres::UpdateLegend() {
 
 void TFormWykres::SetStartStop(bool start, bool forced) {
     const bool running = start || forced;
+    const QString& caption = running ? FStopCaption : FStartCaption;
+    if (MenuItemStart->text() != caption) {
+        MenuItemStart->setText(caption);
+        ToolButtonStart->setText(MenuText(MenuItemStart));
+    }
     if (running != FRunning)
         SetRunning(running);
+    if (MenuItemStart->isChecked() != running)
+        MenuItemStart->setChecked(running);
+    // Hidden items stay disabled, so that no shortcut reaches them.
+    const bool enabled = FLiveItems && !forced;
+    if (MenuItemStart->isEnabled() != enabled)
+        MenuItemStart->setEnabled(enabled);
+    if (ToolButtonStart->isEnabled() != enabled)
+        ToolButtonStart->setEnabled(enabled);
+    UpdateMenus();
 }
 
 void TFormWykres::SetRunning(bool running) {
@@ -354,6 +462,28 @@ void TFormWykres::SetRunning(bool running) {
     ButtonZoomXClick(nullptr);
     RecalcY();
     ButtonZoomYClick(nullptr);
+    if (MenuItemStart->isChecked() != running)
+        MenuItemStart->setChecked(running);
+}
+
+void TFormWykres::MenuItemStartClick() {
+    // A click turns a checkable item's mark: the mark shows whether the
+    // window runs, which only its creator changes.
+    if (MenuItemStart->isChecked() != FRunning)
+        MenuItemStart->setChecked(FRunning);
+    UpdateMenus();
+}
+
+void TFormWykres::MenuItemSaveClick() {
+    // Live data are saved by the window that records them.
+}
+
+void TFormWykres::MenuItemClearClick() {
+    // Live data are cleared by the window that records them.
+}
+
+void TFormWykres::ToolButtonClearClick() {
+    QMetaObject::invokeMethod(MenuItemClear, &QAction::trigger, Qt::QueuedConnection);
 }
 
 // --- time -----------------------------------------------------------------------------
@@ -639,6 +769,15 @@ void TFormWykres::RemoveLockItem(WykresWindow* other) {
 }
 
 void TFormWykres::UpdateMenus() {
+    if (FLiveItems) {
+        const bool data = !FSeries.Empty() && !MenuItemStart->isChecked();
+        if (ToolButtonData->isEnabled() != data)
+            ToolButtonData->setEnabled(data);
+        for (QAction* item : {MenuItemData->menuAction(), MenuItemSave, MenuItemClear}) {
+            if (item->isEnabled() != data)
+                item->setEnabled(data);
+        }
+    }
     const int group = LockGroup();
     bool counted = false;
     if (WykresManager && WykresManager->Count(group) >= 1) {

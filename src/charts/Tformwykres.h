@@ -58,7 +58,10 @@ public:
     // Appends a sample to the series of `id`; samples of a series come in
     // time order.
     void AddSample(int id, bool flag, qint64 time, double value);
-    // Live mode: the window follows the newest data while started.
+    // Live mode: the window follows the newest data while started; forced,
+    // it runs and "Start" cannot stop it. The start and data items serve a
+    // live window only: with live mode off or the main window as owner they
+    // are hidden and disabled.
     void SetStartStop(bool start, bool forced);
     // Reads the chart options again and shows them.
     void ApplyOptions();
@@ -110,7 +113,11 @@ public:
     // The lock items, in the order they came, with their windows.
     std::vector<std::pair<QAction*, WykresWindow*>> LockItems() const { return FLockItems; }
 
+    // Its three panels: the time zoom buttons and the time scroll bar under
+    // the plot, a panel as wide as the tool bar beside the plot less the
+    // last one, and the size grip's square.
     QFrame* StatusBar = nullptr;
+    std::array<QFrame*, 3> StatusPanels{};
     QToolButton* ButtonZoomOutX = nullptr;
     QToolButton* ButtonZoomInX = nullptr;
     QScrollBar* ScrollBarX = nullptr;
@@ -124,11 +131,17 @@ public:
     QFrame* ToolBar = nullptr;
     QToolButton* ToolButtonOwnerForm = nullptr;
     QToolButton* ToolButtonLock = nullptr;
+    QToolButton* ToolButtonStart = nullptr;
+    QToolButton* ToolButtonData = nullptr;
     QWidget* PanelWykres = nullptr;
     TChartPaintBox* PaintBox = nullptr;
     QAction* MenuItemOwnerForm = nullptr;
     QMenu* MenuItemLock = nullptr;
     QAction* MenuItemUnlock = nullptr;
+    QMenu* MenuItemData = nullptr;
+    QAction* MenuItemSave = nullptr;
+    QAction* MenuItemClear = nullptr;
+    QAction* MenuItemStart = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -162,7 +175,15 @@ private:
     void UpdateLegend();
     void MenuItemOwnerFormClick();
     void ToolButtonOwnerFormClick();
+    void MenuItemStartClick();
+    void MenuItemSaveClick();
+    void MenuItemClearClick();
+    void ToolButtonClearClick();
 
+    QString FStartCaption;
+    QString FStopCaption;
+    // The start and data items are in use (a live window).
+    bool FLiveItems = false;
     QPointer<QWidget> FOwnerForm;
     std::array<QString, 4> FTexts;
     void* FRecord = nullptr;

@@ -177,6 +177,24 @@ TColor TFormWykresOpcje::GetBackgroundColor() const {
     return FBackground;
 }
 
+void TFormWykresOpcje::SetAxisColor(TColor color) {
+    FAxisColor = color;
+    PaintBox->update();
+    UpdateDefaultButton();
+}
+
+void TFormWykresOpcje::SetAddLineColor(TColor color) {
+    FAddLineColor = color;
+    PaintBox->update();
+    UpdateDefaultButton();
+}
+
+void TFormWykresOpcje::showEvent(QShowEvent* event) {
+    // Whatever set the values, the button shown matches all five.
+    UpdateDefaultButton();
+    QDialog::showEvent(event);
+}
+
 void TFormWykresOpcje::TrackBarBrightnessChange() {
     UpdateDefaultButton();
     PaintBox->update();
@@ -198,12 +216,11 @@ void TFormWykresOpcje::ButtonDomyslnieClick() {
         FScale->SetPosition(FDefaultBreakPosition);
     else
         SetCzasPrzerwy(kDefaultBreakTime);
-    FAxisColor = kDefaultAxisColor;
-    FAddLineColor = kDefaultAddLineColor;
+    SetAxisColor(kDefaultAxisColor);
+    SetAddLineColor(kDefaultAddLineColor);
     SetBackgroundColor(kDefaultBackground);
     TrackBarBrightness->setValue(kDefaultBrightness);
     UpdateDefaultButton();
-    PaintBox->update();
 }
 
 void TFormWykresOpcje::ButtonColorClick(QPushButton* clicked) {
@@ -220,13 +237,11 @@ void TFormWykresOpcje::ButtonColorClick(QPushButton* clicked) {
         return;
     const TColor color = TColorOfColor(chosen);
     if (clicked == ButtonAxis)
-        FAxisColor = color;
+        SetAxisColor(color);
     else if (clicked == ButtonAddLine)
-        FAddLineColor = color;
+        SetAddLineColor(color);
     else
         SetBackgroundColor(color);
-    UpdateDefaultButton();
-    PaintBox->update();
 }
 
 QFont OptionsPreviewFont(const QFont& base, int height) {

@@ -48,10 +48,12 @@ public:
     double GetBrightness() const;
     void SetBackgroundColor(TColor color);
     TColor GetBackgroundColor() const;
-
-    // The colours being edited; the run list reads and writes them directly.
-    TColor FAxisColor = kDefaultAxisColor;
-    TColor FAddLineColor = kDefaultAddLineColor;
+    // The axis and cursor ("additional line") colours. Through setters like
+    // the other three values: "Domyślnie" follows every one of the five.
+    void SetAxisColor(TColor color);
+    TColor GetAxisColor() const { return FAxisColor; }
+    void SetAddLineColor(TColor color);
+    TColor GetAddLineColor() const { return FAddLineColor; }
 
     QLabel* LabelCzasPrzerwy = nullptr;
     QSlider* TrackBarCzasPrzerwy = nullptr;
@@ -71,6 +73,9 @@ public:
     QPushButton* ButtonOK = nullptr;
     QColorDialog* ColorDialog = nullptr;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void FormCreate();
     void TrackBarBrightnessChange();
@@ -80,6 +85,8 @@ private:
 
     std::unique_ptr<TBreakTimeTrack> FScale;
     TColor FBackground = kDefaultBackground;
+    TColor FAxisColor = kDefaultAxisColor;
+    TColor FAddLineColor = kDefaultAddLineColor;
     // The break-time scale's position of the default; 0 until it is known.
     int FDefaultBreakPosition = 0;
 };

@@ -300,8 +300,11 @@ void TFormZQD640Przebiegi::ListViewChange() {
     } else if (FChartMode) {
         // "Powrót" is the chart list's way out whatever is ticked: the
         // picker's rule for its OK left the list without one once no run was
-        // ticked. "Wykres" stays too: its menu holds the chart windows'
-        // commands, and with nothing ticked it opens nothing.
+        // ticked. "Wykres" is usable too, whatever the standard mode left it
+        // at: its menu holds the chart windows' commands, and with nothing
+        // ticked it opens nothing.
+        if (!ToolButtonAnuluj->isEnabled())
+            ToolButtonAnuluj->setEnabled(true);
         ToolButtonWszystko->setEnabled(FChecks->allEnabled());
     } else {
         ToolButtonOK->setEnabled(FChecks->okEnabled());
@@ -364,6 +367,8 @@ void TFormZQD640Przebiegi::RadioButtonFormZQD640WykresClick() {
 void TFormZQD640Przebiegi::RadioButtonFormWykresClick() {
     ToolButtonAnuluj->setMenu(MenuItemWykres);
     ToolButtonAnuluj->setPopupMode(QToolButton::MenuButtonPopup);
+    // The extended mode's enabling at once, not at the next tick.
+    ListViewChange();
 }
 
 void TFormZQD640Przebiegi::ListViewSelectionChange() {
@@ -512,16 +517,16 @@ void TFormZQD640Przebiegi::MenuItemGraphOptionClick() {
     dialog->SetCzasPrzerwy(settings.DeltaTime);
     dialog->SetBrightness(settings.Brightness);
     dialog->SetBackgroundColor(settings.BackgroundColor);
-    dialog->FAxisColor = settings.AxisColor;
-    dialog->FAddLineColor = settings.AddLineColor;
+    dialog->SetAxisColor(settings.AxisColor);
+    dialog->SetAddLineColor(settings.AddLineColor);
     const bool ok = modal::run(*dialog) == QDialog::Accepted;
     if (!ok || !dialog)
         return;
     settings.DeltaTime = dialog->GetCzasPrzerwy();
     settings.Brightness = dialog->GetBrightness();
     settings.BackgroundColor = dialog->GetBackgroundColor();
-    settings.AxisColor = dialog->FAxisColor;
-    settings.AddLineColor = dialog->FAddLineColor;
+    settings.AxisColor = dialog->GetAxisColor();
+    settings.AddLineColor = dialog->GetAddLineColor();
     WriteGraphSettings(settings);
     for (const auto& run : FRuns) {
         if (run->Window)

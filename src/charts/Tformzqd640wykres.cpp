@@ -2,6 +2,7 @@
 
 #include "app/Tlanguage.h"
 #include "app/WindowTranslation.h"
+#include "charts/ChartLabels.h"
 #include "charts/ChartWidgets.h"
 #include "charts/Tformzqd640wykresopcje.h"
 #include "charts/Tformzqd640wykresznajdz.h"
@@ -325,6 +326,9 @@ QFrame* TFormZQD640Wykres::buildStrip(bool left) {
     values->setObjectName(left ? QStringLiteral("LabelOsLewaWartosci")
                                : QStringLiteral("LabelOsPrawaWartosci"));
     values->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    // The value takes the room the caption leaves; a long one is written
+    // shorter to fit it rather than pushing into the caption.
+    values->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     QFrame* tools = panel(strip, left ? "ToolBarOsLewa" : "ToolBarOsPrawa", 0);
     auto* toolsLayout = new QHBoxLayout(tools);
@@ -702,15 +706,25 @@ void TFormZQD640Wykres::PaintBoxOsPaint(bool left, QPainter& painter) {
 }
 
 void TFormZQD640Wykres::LeftCursorText(const QString& time, const QString& value) {
-    setReadout(LabelOsLewaWartosci, time, value);
+    setReadout(LabelOsLewaWartosci, *FLeftSeries, time, value);
 }
 
 void TFormZQD640Wykres::RightCursorText(const QString& time, const QString& value) {
-    setReadout(LabelOsPrawaWartosci, time, value);
+    setReadout(LabelOsPrawaWartosci, *FRightSeries, time, value);
 }
 
-void TFormZQD640Wykres::setReadout(QLabel* label, const QString& time, const QString& value) {
-    const QString text = time + QLatin1Char('\n') + value;
+void TFormZQD640Wykres::setReadout(QLabel* label, const TWykres& series, const QString& time,
+                                   const QString& value) {
+    QString shown = value;
+    const QFontMetrics metrics(label->font());
+    const int room = label->contentsRect().width();
+    if (series.Marked() >= 0 && metrics.horizontalAdvance(value) > room) {
+        shown =
+            FitSampleValue(series.ValueAt(series.Marked()), room, [&metrics](const QString& text) {
+                return metrics.horizontalAdvance(text);
+            });
+    }
+    const QString text = time + QLatin1Char('\n') + shown;
     if (label->text() != text)
         label->setText(text);
 }

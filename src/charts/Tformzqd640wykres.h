@@ -131,7 +131,8 @@ private:
     void applyTimeView();
     void LeftCursorText(const QString& time, const QString& value);
     void RightCursorText(const QString& time, const QString& value);
-    void setReadout(QLabel* label, const QString& time, const QString& value);
+    void setReadout(QLabel* label, const TWykres& series, const QString& time,
+                    const QString& value);
 
     void PaintBoxWykresPaint(QPainter& painter);
     void PaintBoxOsCzasuPaint(QPainter& painter);

@@ -1,5 +1,6 @@
 #include "charts/Twykres.h"
 
+#include "charts/ChartLabels.h"
 #include "charts/ChartMath.h"
 #include "charts/RunLinePainter.h"
 
@@ -51,6 +52,7 @@ int TWykres::AddSample(int tenths, double value) {
 }
 
 void TWykres::Clear() {
+    FMarked = -1;
     FTimes.clear();
     FValues.clear();
     FMin = FMax = FMid = 0;
@@ -107,6 +109,7 @@ int TWykres::Draw(QPainter& painter, const QRect& rect, double startTenths, doub
     view.breakSeconds = FCzasPrzerwy;
     const int marked = PaintRunLine(painter, RunLineSamples{FTimes, FValues}, view, FFirstIndex);
     painter.restore();
+    FMarked = marked;
 
     QString time;
     QString value;
@@ -123,9 +126,38 @@ void TWykres::DrawAxis(QPainter& painter, const QRect& rect) const {
     const int h = rect.height();
     const int w = rect.width();
     const QFontMetrics metrics = painter.fontMetrics();
-    const int digitHeight = metrics.height();
-    const int count = std::max(2, h / std::max(1, 3 * digitHeight));
+    const int th = metrics.height();
+    const int count = std::max(2, h / std::max(1, 3 * th));
     const AxisTicks ticks = ValueAxisTicks(FLow, FHigh, count);
+    const ChartTextWidth width = [&metrics](const QString& text) {
+        return metrics.horizontalAdvance(text);
+    };
+
+    // The colour marker at the outer corner and the name along the outer
+    // edge from it; the labels keep clear of both.
+    const QRect marker = FLeft ? QRect(3, h - 1 - th, th, th) : QRect(w - 4 - th, 0, th, th);
+    const int nameRoom = FLeft ? h - 3 - th : h - th - 2;
+    const QString name = metrics.elidedText(FName, Qt::ElideRight, std::max(nameRoom, 0));
+    const int nameLength = width(name);
+    const QRect nameRect = FLeft ? QRect(3, h - 3 - th - nameLength, th, nameLength)
+                                 : QRect(w - 4 - th, th + 2, th, nameLength);
+    const int gap = std::max(2, width(QStringLiteral(" ")));
+    ChartTextPlacer placer(QRect(0, 0, w, h), gap);
+    placer.Take(marker.adjusted(0, 0, 1, 1));
+    if (!name.isEmpty())
+        placer.Take(nameRect);
+    // Labels end two pixels from their tick, so that on the right axis the
+    // tick is not read as a minus sign; beside the name they have the
+    // room up to it.
+    const int room = w - 10;
+    const int besideName = FLeft ? room - nameRect.right() - 1 - gap : nameRect.left() - 10 - gap;
+    const int decimals = PictureDecimals(ticks.picture);
+    const auto labelAt = [&](const QString& label, int y) {
+        const int labelWidth = width(label);
+        const int left = FLeft ? w - 10 - labelWidth : 10;
+        const int top = std::clamp(y - th / 2, 0, std::max(h - th, 0));
+        return QRect(left, top, labelWidth, th);
+    };
 
     painter.save();
     painter.translate(rect.topLeft());
@@ -139,28 +171,29 @@ void TWykres::DrawAxis(QPainter& painter, const QRect& rect) const {
         for (int j = 0; j < 10; ++j) {
             const double v = ticks.tick(k, j);
             const int y = row(v);
-            if (y < -digitHeight || y > h + digitHeight)
+            if (y < -th || y > h + th)
                 continue;
             const int length = j == 0 ? 8 : (j == 5 ? 5 : 3);
             if (FLeft)
                 painter.drawLine(w - 1, y, w - length, y);
             else
                 painter.drawLine(0, y, length - 1, y);
-            if (j != 0)
+            if (j != 0 || y < 0 || y > h)
                 continue;
-            const QString label = FormatChartNumber(ticks.picture, v);
-            const int top = y - digitHeight / 2;
-            // Two pixels from the tick's end, so that on the right axis the
-            // tick is not read as a minus sign.
-            const int left = FLeft ? w - 10 - metrics.horizontalAdvance(label) : 10;
-            painter.drawText(QPoint(left, top + metrics.ascent()), label);
+            QString label = FitChartNumber(v, decimals, false, room, width);
+            QRect place = labelAt(label, y);
+            if (!placer.Free(place)) {
+                label = FitChartNumber(v, decimals, false, besideName, width);
+                place = labelAt(label, y);
+            }
+            if (!placer.Free(place))
+                continue;
+            placer.Take(place);
+            painter.drawText(QPoint(place.left(), place.top() + metrics.ascent()), label);
         }
     }
 
-    // The colour marker and the name beside it, read along the axis.
-    const int th = metrics.height();
     painter.setBrush(FColor);
-    const QRect marker = FLeft ? QRect(3, h - 1 - th, th, th) : QRect(w - 4 - th, 0, th, th);
     painter.drawRect(marker);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(ink);
@@ -171,7 +204,7 @@ void TWykres::DrawAxis(QPainter& painter, const QRect& rect) const {
         painter.translate(w - 4, th + 2);
         painter.rotate(90);
     }
-    painter.drawText(QPoint(0, metrics.ascent()), FName);
+    painter.drawText(QPoint(0, metrics.ascent()), name);
     painter.restore();
 }
 

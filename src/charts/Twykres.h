@@ -84,10 +84,17 @@ public:
     // nothing reported) before AutoRange or without samples.
     int Draw(QPainter& painter, const QRect& rect, double startTenths, double endTenths,
              double cursorTenths);
+    // The sample the last drawing marked (while its callback runs too); -1
+    // for none.
+    int Marked() const { return FMarked; }
     // Draws the value axis of the range shown over `rect`, in the painter's
     // pen and font: on the left axis ticks and labels at the right edge,
     // the colour marker at the bottom left and the name upwards; on the
-    // right axis mirrored, the name downwards.
+    // right axis mirrored, the name downwards. Every text is whole inside
+    // the strip: a label is held inside at the top and the bottom, written
+    // shorter where it is too wide, kept clear of the name and left out
+    // where it would run into another; a name longer than the strip ends in
+    // an ellipsis.
     void DrawAxis(QPainter& painter, const QRect& rect) const;
 
     // The next sample after `start` (before it when backward, wrapping at
@@ -109,6 +116,7 @@ private:
     double FHigh = 1;
     float FCzasPrzerwy = 0;
     int FFirstIndex = 0;
+    int FMarked = -1;
     QColor FColor;
     QString FName;
     CursorEvent FOnCursor;

@@ -1,6 +1,7 @@
 #include "charts/ChartMath.h"
 #include "app/Myutils.h"
 #include "charts/BreakTimeScale.h"
+#include "charts/ChartLabels.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,43 @@ TEST(ChartMath, ATimeLabelIsMovedWholeIntoItsStrip) {
                  {495, 20, 500, 480}, {-1, 20, 500, -1}, {501, 20, 500, -1}, {10, 600, 500, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(TimeLabelLeft(c.x, c.width, c.strip), c.left) << c.x << " " << c.width;
+}
+
+// A number too wide for its room: fewer decimals while three significant
+// digits stay (or only zeros go), then powers of ten; never a cut text.
+TEST(ChartMath, ANumberTooWideForItsRoomIsWrittenShorter) {
+    Myutils::OverrideRegionalSettings(QLocale(QLocale::English));
+    // Six pixels a character.
+    const ChartTextWidth width = [](const QString& text) { return int(text.size()) * 6; };
+    const struct {
+        double value;
+        int decimals;
+        bool trim;
+        int characters;
+        const char* text;
+    } cases[] = {
+        {12.5, 3, false, 20, "12.500"},
+        {12.5, 3, true, 20, "12.5"},
+        {12345.678, 3, false, 7, "12345.7"},
+        {12345.678, 3, false, 5, "12346"},
+        {0.5, 3, false, 3, "0.5"},
+        {-2500, 0, false, 5, "-2500"},
+        {1e38, 3, true, 10, "1E+38"},
+        {1.5e38, 0, false, 8, "1.5E+38"},
+        {-1.234567e38, 0, false, 9, "-1.23E+38"},
+        {1.2345e-5, 9, true, 8, "1.23E-05"},
+        {0.00012, 5, false, 6, "1E-04"},
+        {3e38, 0, false, 2, "3E+38"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FitChartNumber(c.value, c.decimals, c.trim, c.characters * 6, width), c.text)
+            << c.value << " in " << c.characters;
+    }
+    EXPECT_EQ(FitSampleValue(0.00004, 60, width), "0.00004") << "its decimals as read out";
+    EXPECT_EQ(FitSampleValue(2.5e38, 60, width), "2.5E+38");
+    Myutils::OverrideRegionalSettings(QLocale(QLocale::Polish));
+    EXPECT_EQ(FitChartNumber(1.5e38, 0, false, 60, width), "1,5E+38") << "the regional separator";
+    Myutils::ResetRegionalSettings();
 }
 
 TEST(ChartMath, RoundToIntTakesHalvesAwayFromZero) {

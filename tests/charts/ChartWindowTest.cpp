@@ -11,6 +11,7 @@
 #include "support/ScriptedBoxes.h"
 #include "support/ShippedLanguage.h"
 #include "support/TestEnvironment.h"
+#include "support/TextRecorder.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -125,6 +126,74 @@ protected:
 
     std::unique_ptr<TFormZQD640Wykres> window;
 };
+
+// The value strips are narrow: a value far wider than usual is written
+// shorter in the read-out and on the axis, rather than running into the
+// read-out's caption or losing its first digits, and a name longer than its
+// strip ends in an ellipsis. Every text of the strips and of the time axis
+// reads whole, in a large window and in the smallest.
+TEST_F(ChartWindow, EveryTextOfTheStripsIsReadable) {
+    const auto big = [](int t) { return 1e38 * (1 + (t % 100) / 50.0); };
+    const auto small = [](int t) { return (t % 100 + 1) / 7e9; };
+    const auto ramp = [](int t) { return double(t); };
+    const struct {
+        const char* what;
+        std::function<double(int)> left;
+        std::function<double(int)> right;
+    } cases[] = {
+        {"beyond 1e38 and of many decimals", big, small},
+        {"a ramp and beyond 1e38", ramp, big},
+    };
+    for (const auto& c : cases) {
+        for (const bool smallest : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (smallest ? ", smallest" : ""));
+            window = std::make_unique<TFormZQD640Wykres>(nullptr);
+            window->ClearSeries();
+            window->SetSeriesName(true,
+                                  QString::fromUtf8("RPM - Obroty silnika wału korbowego [1/min]"));
+            window->SetSeriesName(false, "MAP - Cisnienie [kPa]");
+            for (int t = 0; t <= 1000; ++t) {
+                window->AddSample(true, t, c.left(t));
+                window->AddSample(false, t, c.right(t));
+            }
+            window->MenuItemSearchClick(nullptr);
+            window->DataLoaded();
+            window->resize(900, 600);
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+            if (smallest)
+                window->resize(window->minimumSize());
+            settle([] { return false; }, 10);
+            EXPECT_DOUBLE_EQ(window->devicePixelRatioF(),
+                             qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble());
+            mouse(QEvent::MouseButtonDblClick, plotWidth() / 2, Qt::LeftButton, Qt::LeftButton);
+            window->PaintBoxWykres->repaint();
+
+            for (QWidget* part :
+                 {static_cast<QWidget*>(window->PaintBoxOsLewa),
+                  static_cast<QWidget*>(window->PaintBoxOsPrawa),
+                  static_cast<QWidget*>(window->PaintBoxOsCzasu),
+                  window->LabelOsLewa->parentWidget(), window->LabelOsPrawa->parentWidget()}) {
+                const std::vector<TextRecorder::Text> texts = TextRecorder::of(part, true);
+                const QStringList faults = TextRecorder::unreadable(texts, QRectF(part->rect()));
+                EXPECT_TRUE(faults.isEmpty()) << part->objectName().toStdString() << ":\n"
+                                              << faults.join("\n").toStdString();
+                EXPECT_GE(texts.size(), 2u) << part->objectName().toStdString();
+            }
+            for (QLabel* readout : {window->LabelOsLewaWartosci, window->LabelOsPrawaWartosci}) {
+                const QStringList lines = readout->text().split('\n');
+                ASSERT_EQ(lines.size(), 2);
+                EXPECT_FALSE(lines[1].isEmpty()) << "the cursor stands on both runs";
+                const QString value = lines[1];
+                const double read = QLocale::c().toDouble(value);
+                if (read >= 1e30) {
+                    EXPECT_GE(read, 1e38) << "written shorter, not cut: " << value.toStdString();
+                }
+            }
+            window.reset();
+        }
+    }
+}
 
 TEST_F(ChartWindow, LoadedItShowsTheRunsFromTheirStartWithTheZoomThatFits) {
     open(true);

@@ -1,12 +1,15 @@
 #include "app/Myutils.h"
 #include "app/Rejestr.h"
+#include "app/Tformzqd640.h"
 #include "app/Tlanguage.h"
 #include "charts/ChartWidgets.h"
 #include "charts/Tformwykres.h"
 #include "charts/Tformwykresopcje.h"
 #include "support/EventWait.h"
 #include "support/ShippedLanguage.h"
+#include "support/TextRecorder.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -16,11 +19,14 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -204,6 +210,176 @@ TEST_F(ExtendedChartWindow, TheUserDragsTheCursorAndBothAxesAcrossThePlot) {
 // Three windows, two locked: scrolling one scrolls the other to the same
 // time at its left edge, each keeping its zoom; closing one dissolves the
 // group.
+// A fast hand lets go before the last move reaches the window: the item
+// still ends where the button was released.
+TEST_F(ExtendedChartWindow, ReleasingTheButtonPutsTheDraggedItemWhereItIsLetGo) {
+    TFormWykres* w = ramp("A");
+    const int h = w->PaintBox->height();
+    mouse(w, QEvent::MouseMove, QPoint(0, h / 2), Qt::NoButton, Qt::NoButton);
+    mouse(w, QEvent::MouseButtonPress, QPoint(0, h / 2), Qt::LeftButton, Qt::LeftButton);
+    mouse(w, QEvent::MouseMove, QPoint(100, h / 2), Qt::NoButton, Qt::LeftButton);
+    mouse(w, QEvent::MouseButtonRelease, QPoint(150, h / 2), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(w->CursorColumn(), 150);
+
+    mouse(w, QEvent::MouseMove, QPoint(300, h - 1), Qt::NoButton, Qt::NoButton);
+    mouse(w, QEvent::MouseMove, QPoint(300, h - 1), Qt::NoButton, Qt::NoButton);
+    ASSERT_EQ(w->PaintBox->cursor().shape(), Qt::SplitVCursor);
+    mouse(w, QEvent::MouseButtonPress, QPoint(300, h - 1), Qt::LeftButton, Qt::LeftButton);
+    mouse(w, QEvent::MouseMove, QPoint(300, h - 20), Qt::NoButton, Qt::LeftButton);
+    mouse(w, QEvent::MouseButtonRelease, QPoint(300, h / 2), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(w->AxisRow(), h / 2) << "the time axis";
+    EXPECT_EQ(w->CursorColumn(), 150) << "the cursor stays";
+}
+
+// Under the plot the time zoom buttons and the time scroll bar, ending where
+// the tool bar beside the plot begins; under the tool bar a panel and the
+// size grip's square.
+TEST_F(ExtendedChartWindow, TheStatusBarsPanelsLieUnderThePlotAndUnderTheToolBar) {
+    TFormWykres* w = ramp("A");
+    for (const QSize size : {QSize(900, 420), w->minimumSize(), QSize(1300, 250)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+        w->resize(size);
+        settle([] { return false; }, 5);
+        const std::array<QFrame*, 3>& panel = w->StatusPanels;
+        const int bar = w->StatusBar->height();
+        EXPECT_EQ(panel[2]->width(), bar);
+        EXPECT_EQ(panel[1]->width(), w->PanelRight->width() - bar);
+        EXPECT_EQ(panel[0]->width(), w->StatusBar->width() - panel[1]->width() - panel[2]->width());
+        EXPECT_EQ(panel[0]->mapTo(w, QPoint(panel[0]->width(), 0)).x(), w->PanelRight->x())
+            << "the scroll bar's panel ends where the tool bar begins";
+        const auto left = [w](QWidget* part) { return part->mapTo(w->StatusBar, QPoint()).x(); };
+        EXPECT_EQ(left(w->ButtonZoomOutX), 1);
+        EXPECT_EQ(left(w->ButtonZoomInX), 18);
+        EXPECT_EQ(left(w->ScrollBarX), 38);
+        EXPECT_EQ(w->ScrollBarX->width(), panel[0]->width() - 38 - 1);
+    }
+}
+
+// A screen reader finds a chart window among the program's windows, as a
+// window named by its caption.
+TEST_F(ExtendedChartWindow, AssistiveToolsFindAWindowNamedByItsCaption) {
+    TFormWykres* a = ramp("Obroty silnika");
+    TFormWykres* b = ramp("Temperatura");
+    QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(a);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->role(), QAccessible::Window);
+    EXPECT_EQ(chart->text(QAccessible::Name), "Obroty silnika");
+    QAccessibleInterface* program = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_NE(program, nullptr);
+    bool found = false;
+    for (int i = 0; i < program->childCount(); ++i)
+        found = found || program->child(i) == chart;
+    EXPECT_TRUE(found) << "among the program's windows";
+    lockItem(a, b)->trigger();
+    EXPECT_EQ(chart->text(QAccessible::Name), "Obroty silnika [1]") << "the caption as it is";
+}
+
+// The start and data items serve a window of live data only. Recorded runs
+// (and any window the main window makes) show none of them, and their keys
+// do nothing.
+TEST_F(ExtendedChartWindow, TheLiveItemsServeALiveWindowOnly) {
+    TFormZQD640 main(QStringList{"zqd640"});
+    const struct {
+        const char* what;
+        int liveMode;
+        QWidget* owner;
+        bool shown;
+    } cases[] = {
+        {"a recorded run", 0, &owner, false},
+        {"live data of another window", 1, &owner, true},
+        {"live data of the main window", 1, &main, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* w = new TFormWykres(c.owner, "", "", "", "", nullptr, c.liveMode, c.what, "RPM", "",
+                                  0, 100, "0.000");
+        windows.emplace_back(w);
+        w->SetStartStop(false, false);
+        for (int t = 0; t < 100; ++t)
+            w->AddSample(1, false, kCreated + t * 100, t);
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        for (QAction* item :
+             {w->MenuItemStart, w->MenuItemData->menuAction(), w->MenuItemSave, w->MenuItemClear}) {
+            EXPECT_EQ(item->isVisible(), c.shown) << item->objectName().toStdString();
+            EXPECT_EQ(item->isEnabled(), c.shown) << item->objectName().toStdString();
+        }
+        for (QToolButton* button : {w->ToolButtonStart, w->ToolButtonData}) {
+            EXPECT_EQ(button->isVisible(), c.shown) << button->objectName().toStdString();
+            EXPECT_EQ(button->isEnabled(), c.shown) << button->objectName().toStdString();
+        }
+        QSignalSpy saved(w->MenuItemSave, &QAction::triggered);
+        QSignalSpy cleared(w->MenuItemClear, &QAction::triggered);
+        QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(w, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(saved.count(), c.shown ? 1 : 0) << "Ctrl+S";
+        EXPECT_EQ(cleared.count(), c.shown ? 1 : 0) << "Ctrl+C";
+        delete w;
+    }
+}
+
+// A live window: its creator starts and stops it; started it shows the
+// newest data and offers nothing to save; "Start" shows whether it runs.
+TEST_F(ExtendedChartWindow, ALiveWindowFollowsItsCreatorsStartAndStop) {
+    auto* w =
+        new TFormWykres(&owner, "", "", "", "", nullptr, 1, "Live", "RPM", "", 0, 100, "0.000");
+    windows.emplace_back(w);
+    w->SetStartStop(false, false);
+    w->resize(900, 420);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    EXPECT_EQ(w->MenuItemStart->text(), "&Start");
+    EXPECT_EQ(w->ToolButtonStart->text(), "&Start");
+    EXPECT_EQ(w->ToolButtonData->text(), "&Data");
+    EXPECT_EQ(w->MenuItemSave->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_EQ(w->MenuItemClear->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_C));
+    EXPECT_EQ(w->ToolButtonData->menu(), w->MenuItemData);
+    EXPECT_FALSE(w->MenuItemStart->isChecked());
+    EXPECT_FALSE(w->ToolButtonData->isEnabled()) << "no data yet";
+    for (int t = 0; t <= 10000; ++t)
+        w->AddSample(1, false, kCreated + t * 100, t % 100);
+    EXPECT_TRUE(w->ToolButtonData->isEnabled());
+    EXPECT_TRUE(w->MenuItemSave->isEnabled());
+    EXPECT_TRUE(w->MenuItemClear->isEnabled());
+
+    w->SetStartStop(true, false);
+    EXPECT_EQ(w->MenuItemStart->text(), "&Stop");
+    EXPECT_EQ(w->ToolButtonStart->text(), "&Stop");
+    EXPECT_TRUE(w->MenuItemStart->isChecked());
+    EXPECT_TRUE(w->ToolButtonStart->isEnabled());
+    EXPECT_FALSE(w->ToolButtonData->isEnabled()) << "nothing to save while it runs";
+    EXPECT_FALSE(w->MenuItemClear->isEnabled());
+    EXPECT_FALSE(w->ScrollBarX->isEnabled());
+    EXPECT_EQ(w->TimeView().StartTenths(), w->TimeView().LastStart()) << "the newest data";
+    EXPECT_DOUBLE_EQ(w->ValueView().Low(), w->ValueView().NominalLow());
+    EXPECT_FALSE(w->ButtonZoomInY->isEnabled());
+
+    // Its own "Start" does not stop it.
+    QTest::mouseClick(w->ToolButtonStart, Qt::LeftButton);
+    EXPECT_TRUE(w->MenuItemStart->isChecked());
+    EXPECT_FALSE(w->ScrollBarX->isEnabled());
+
+    w->SetStartStop(false, true);
+    EXPECT_TRUE(w->MenuItemStart->isChecked()) << "forced: it runs";
+    EXPECT_FALSE(w->MenuItemStart->isEnabled());
+    EXPECT_FALSE(w->ToolButtonStart->isEnabled());
+
+    w->SetStartStop(false, false);
+    EXPECT_EQ(w->MenuItemStart->text(), "&Start");
+    EXPECT_FALSE(w->MenuItemStart->isChecked());
+    EXPECT_TRUE(w->ToolButtonStart->isEnabled());
+    EXPECT_TRUE(w->ToolButtonData->isEnabled());
+    EXPECT_TRUE(w->ScrollBarX->isEnabled()) << "stopped, it scrolls";
+    EXPECT_TRUE(w->ButtonZoomInY->isEnabled());
+
+    // The data button's face clears, as Ctrl+C does.
+    QSignalSpy cleared(w->MenuItemClear, &QAction::triggered);
+    QTest::mouseClick(w->ToolButtonData, Qt::LeftButton, {},
+                      QPoint(4, w->ToolButtonData->height() / 2));
+    EXPECT_TRUE(settle([&] { return cleared.count() == 1; }));
+}
+
 TEST_F(ExtendedChartWindow, LockedWindowsScrollTogetherAndClosingOneDissolvesTheGroup) {
     TFormWykres* a = ramp("Obroty", 0, 8000);
     TFormWykres* b = open("Temperatura", "ECT", "", 2000, 12000, [](int t) { return t % 50; });
@@ -362,6 +538,67 @@ TEST_F(ExtendedChartWindow, ListaBringsTheOwnerForward) {
     owner.hide();
 }
 
+// Every text of the plot reads whole, wherever the user drags the axes and
+// whatever the run's values, in the largest window and the smallest: inside
+// the plot, none over another, a number too wide for its room written
+// shorter rather than cut.
+TEST_F(ExtendedChartWindow, EveryTextOfThePlotIsReadable) {
+    const struct {
+        const char* what;
+        std::function<double(int)> value;
+    } runs[] = {
+        {"0 to 2500", [](int t) { return std::min(t, 2500); }},
+        {"beyond 1e38", [](int t) { return 1e38 * (1 + (t % 100) / 50.0); }},
+        {"of many decimals", [](int t) { return (t % 100 + 1) / 7e9; }},
+    };
+    for (const auto& run : runs) {
+        for (const bool smallest : {false, true}) {
+            SCOPED_TRACE(testing::Message() << run.what << (smallest ? ", smallest" : ""));
+            TFormWykres* w = open("Obroty", "RPM", "1/min", 0, 3000, run.value);
+            if (smallest)
+                w->resize(w->minimumSize());
+            settle([] { return false; }, 5);
+            EXPECT_DOUBLE_EQ(w->devicePixelRatioF(),
+                             qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble());
+            const int W = w->PaintBox->width();
+            const int h = w->PaintBox->height();
+            const auto expectReadable = [w, &run, smallest](const char* where) {
+                SCOPED_TRACE(where);
+                const std::vector<TextRecorder::Text> texts = TextRecorder::of(w->PaintBox);
+                const QStringList faults =
+                    TextRecorder::unreadable(texts, QRectF(w->PaintBox->rect()));
+                EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
+                ASSERT_EQ(w->Readout().size(), 1u) << "the cursor stands on the run";
+                const QString readout = w->Readout()[0].text;
+                if (run.value(0) >= 1e38) {
+                    EXPECT_GE(QLocale::c().toDouble(readout.trimmed()), 1e38)
+                        << "written shorter, not cut: " << readout.toStdString();
+                }
+                const auto shown = [&texts](const QString& text) {
+                    return std::any_of(texts.begin(), texts.end(),
+                                       [&text](const auto& t) { return t.text == text; });
+                };
+                EXPECT_TRUE(shown(readout));
+                EXPECT_TRUE(shown("RPM [1/min]"));
+                EXPECT_TRUE(shown("czas [s]"));
+                EXPECT_GE(texts.size(), smallest ? 3u : 8u) << "labels on the axes";
+            };
+            drag(w, QPoint(1, h / 2), QPoint(W / 2, h / 2));
+            expectReadable("as opened, the cursor in the middle");
+            w->ScrollBarX->setValue(150);
+            expectReadable("from 15 s");
+            drag(w, QPoint(0, h / 3), QPoint(W - 1, h / 3));
+            expectReadable("the value axis at the right edge");
+            drag(w, QPoint(W / 4, h - 1), QPoint(W / 4, 0));
+            expectReadable("the time axis at the top");
+            drag(w, QPoint(W - 1, h / 3), QPoint(W / 3, h / 3));
+            drag(w, QPoint(W / 4, 0), QPoint(W / 4, h / 2));
+            expectReadable("both axes across the middle");
+            delete w;
+        }
+    }
+}
+
 TEST_F(ExtendedChartWindow, SeveralSeriesShowALegendInTheirColours) {
     auto* w = new TFormWykres(&owner, "", "", "", "", nullptr, 0, "A", "X", "", -1, 1, "0.000");
     windows.emplace_back(w);
@@ -398,6 +635,14 @@ TEST(ExtendedChartLanguage, TheShippedEnglishTranslatesTheWindowAndItsOptions) {
     EXPECT_EQ(chart.MenuItemLock->title(), "&Lock");
     EXPECT_EQ(chart.MenuItemUnlock->text(), "Unlock");
     EXPECT_EQ(chart.AxisNameX(), "time [s]");
+    TFormWykres live(nullptr, "", "", "", "", nullptr, 1, "Engine speed", "RPM", "", 0, 1, "0.000");
+    live.SetStartStop(false, false);
+    EXPECT_EQ(live.MenuItemStart->text(), "&Start");
+    EXPECT_EQ(live.MenuItemData->title(), "&Data");
+    EXPECT_EQ(live.MenuItemSave->text(), "&Save");
+    EXPECT_EQ(live.MenuItemClear->text(), "&Clear");
+    live.SetStartStop(true, false);
+    EXPECT_EQ(live.MenuItemStart->text(), "&Stop");
 
     TFormWykresOpcje options(nullptr);
     EXPECT_EQ(options.windowTitle(), "Options");
@@ -417,6 +662,11 @@ TEST(ExtendedChartLanguage, TheShippedPolishLeavesNoEnglishCaption) {
                       "0.000");
     EXPECT_EQ(chart.MenuItemLock->title(), "&Zablokuj");
     EXPECT_EQ(chart.MenuItemUnlock->text(), "Odblokuj");
+    TFormWykres live(nullptr, "", "", "", "", nullptr, 1, "Obroty silnika", "RPM", "", 0, 1,
+                     "0.000");
+    EXPECT_EQ(live.MenuItemData->title(), "&Dane");
+    EXPECT_EQ(live.MenuItemSave->text(), "&Zapisz");
+    EXPECT_EQ(live.MenuItemClear->text(), QString::fromUtf8("&Wyczyść"));
     TFormWykresOpcje options(nullptr);
     EXPECT_EQ(options.LabelCzasPrzerwy->text(), "Czas przerwy [s]");
 }

@@ -91,16 +91,16 @@ TEST(ExtendedOptions, DomyslnieRestoresTheDialogsDefaultsNotTheStoredOnes) {
     dialog.SetCzasPrzerwy(stored.DeltaTime);
     dialog.SetBrightness(stored.Brightness);
     dialog.SetBackgroundColor(stored.BackgroundColor);
-    dialog.FAxisColor = stored.AxisColor;
-    dialog.FAddLineColor = stored.AddLineColor;
+    dialog.SetAxisColor(stored.AxisColor);
+    dialog.SetAddLineColor(stored.AddLineColor);
     dialog.SetBrightness(stored.Brightness);
     EXPECT_TRUE(dialog.ButtonDomyslnie->isEnabled());
     EXPECT_EQ(dialog.TrackBarBrightness->value(), 255);
 
     QTest::mouseClick(dialog.ButtonDomyslnie, Qt::LeftButton);
     EXPECT_EQ(dialog.GetBackgroundColor(), 0xFFFFFF);
-    EXPECT_EQ(dialog.FAxisColor, 0x000000);
-    EXPECT_EQ(dialog.FAddLineColor, 0x800000);
+    EXPECT_EQ(dialog.GetAxisColor(), 0x000000);
+    EXPECT_EQ(dialog.GetAddLineColor(), 0x800000);
     EXPECT_EQ(dialog.TrackBarBrightness->value(), 192);
     EXPECT_DOUBLE_EQ(dialog.GetCzasPrzerwy(), 3.0);
     EXPECT_EQ(dialog.LabelCzasPrzerwyWartosc->text(), "3");
@@ -125,11 +125,11 @@ TEST(ExtendedOptions, TheColourButtonsTakeAColourChosenInTheColourDialog) {
     });
     QTest::mouseClick(dialog.ButtonAxis, Qt::LeftButton);
     EXPECT_EQ(offered, QColor(0, 0, 0)) << "opened at the axis colour";
-    EXPECT_EQ(dialog.FAxisColor, 0xFF00FF);
+    EXPECT_EQ(dialog.GetAxisColor(), 0xFF00FF);
     EXPECT_TRUE(dialog.ButtonDomyslnie->isEnabled());
     QTest::mouseClick(dialog.ButtonAddLine, Qt::LeftButton);
     EXPECT_EQ(offered, QColor(0, 0, 128));
-    EXPECT_EQ(dialog.FAddLineColor, 0xFF00FF);
+    EXPECT_EQ(dialog.GetAddLineColor(), 0xFF00FF);
     QTest::mouseClick(dialog.ButtonBackground, Qt::LeftButton);
     EXPECT_EQ(offered, QColor(255, 255, 255));
     EXPECT_EQ(dialog.GetBackgroundColor(), 0xFF00FF);
@@ -140,7 +140,7 @@ TEST(ExtendedOptions, TheColourButtonsTakeAColourChosenInTheColourDialog) {
         return int(QDialog::Rejected);
     });
     QTest::mouseClick(dialog.ButtonAxis, Qt::LeftButton);
-    EXPECT_EQ(dialog.FAxisColor, 0xFF00FF) << "cancelled";
+    EXPECT_EQ(dialog.GetAxisColor(), 0xFF00FF) << "cancelled";
 }
 
 // The preview: the eight columns of series colours at the right, the axes

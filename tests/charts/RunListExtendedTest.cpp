@@ -290,6 +290,48 @@ TEST_F(RunListExtended, OptionsOkStoresThemAndEveryWindowShowsThem) {
     EXPECT_EQ(openWindows()[0]->BackgroundColor(), 0xFFFFFF);
 }
 
+// "Domyślnie" of the options opened from the list weighs all five stored
+// values against the dialog's defaults, the two colours the list hands over
+// past the other setters among them.
+TEST_F(RunListExtended, OptionsOfferDomyslnieWhenAnyStoredValueDiffers) {
+    const TGraphSettings dialogDefaults{3.0, 192 / 255.0, 0xFFFFFF, 0x000000, 0x800000};
+    const struct {
+        const char* what;
+        std::function<void(TGraphSettings&)> change;
+        bool offered;
+    } cases[] = {
+        {"all five at the dialog's defaults", [](TGraphSettings&) {}, false},
+        {"axis colour", [](TGraphSettings& s) { s.AxisColor = 65535; }, true},
+        {"cursor colour", [](TGraphSettings& s) { s.AddLineColor = 0xFFFF00; }, true},
+        {"background", [](TGraphSettings& s) { s.BackgroundColor = 0x000000; }, true},
+        {"brightness", [](TGraphSettings& s) { s.Brightness = 1.0; }, true},
+        {"break time", [](TGraphSettings& s) { s.DeltaTime = 0.5; }, true},
+    };
+    extendedWithAllTicked();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TGraphSettings stored = dialogDefaults;
+        c.change(stored);
+        WriteGraphSettings(stored);
+        int handedOver = -1;
+        int shown = -1;
+        testenv::setDialogHandler([&](QDialog& d) {
+            auto* options = qobject_cast<TFormWykresOpcje*>(&d);
+            if (!options)
+                return int(QDialog::Rejected);
+            handedOver = options->ButtonDomyslnie->isEnabled();
+            QTimer::singleShot(0, &d, [&shown, options] {
+                shown = options->ButtonDomyslnie->isEnabled();
+                options->reject();
+            });
+            return d.exec();
+        });
+        list->MenuItemGraphOption->trigger();
+        EXPECT_EQ(handedOver, c.offered) << "as the list handed the values over";
+        EXPECT_EQ(shown, c.offered) << "as the dialog shows";
+    }
+}
+
 // The scanner stores no range with runs of integers: the window takes it from
 // the samples, so that a flat run is drawn in the plot and "-" zooms out.
 TEST_F(RunListExtended, AnIntegerRunWithoutAStoredRangeTakesItFromItsSamples) {

@@ -12,11 +12,13 @@
 #include "support/TestEnvironment.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -171,6 +173,46 @@ TEST(RunListWindow, PowrotStaysWhateverIsTicked) {
     tick(*chart, 1, false);
     EXPECT_TRUE(chart->ToolButtonOK->isEnabled()) << "standard mode, nothing ticked";
     EXPECT_FALSE(chart->ToolButtonAnuluj->isEnabled());
+}
+
+// The standard mode greys "Wykres" with nothing ticked; the extended mode's
+// "Wykres" and its menu are usable from the moment the mode is chosen, and
+// each switch of mode applies that mode's rule at once.
+TEST(RunListWindow, EachModeSwitchAppliesItsWykresRuleAtOnce) {
+    const MeasurementDocument three =
+        documentOf({"06COUNT=3", "06TYPE1=1", "06TYPE2=4", "06TYPE3=7"});
+    auto list = listOf(three, true);
+    list->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+    tick(*list, 0, false);
+    tick(*list, 1, false);
+    ASSERT_EQ(checkedRuns(*list), (std::vector<int>{-1, -1, -1}));
+    EXPECT_FALSE(list->ToolButtonAnuluj->isEnabled()) << "standard mode, nothing ticked";
+
+    QTest::mouseClick(list->RadioButtonFormWykres, Qt::LeftButton);
+    ASSERT_TRUE(list->RadioButtonFormWykres->isChecked());
+    EXPECT_TRUE(list->ToolButtonAnuluj->isEnabled()) << "at once, before any tick";
+
+    // The user opens the drop-down: the chart menu comes up.
+    QWidget* shown = nullptr;
+    QTimer::singleShot(0, list.get(), [&shown] {
+        shown = QApplication::activePopupWidget();
+        if (shown)
+            shown->close();
+    });
+    QToolButton* button = list->ToolButtonAnuluj;
+    QTest::mouseClick(button, Qt::LeftButton, {},
+                      QPoint(button->width() - 3, button->height() / 2));
+    EXPECT_EQ(shown, list->MenuItemWykres);
+
+    tick(*list, 2, true);
+    EXPECT_TRUE(list->ToolButtonAnuluj->isEnabled());
+    tick(*list, 2, false);
+    EXPECT_TRUE(list->ToolButtonAnuluj->isEnabled()) << "extended mode, nothing ticked";
+
+    QTest::mouseClick(list->RadioButtonFormZQD640Wykres, Qt::LeftButton);
+    EXPECT_FALSE(list->ToolButtonAnuluj->isEnabled()) << "back in the standard mode, at once";
+    list->hide();
 }
 
 TEST(RunListWindow, ADocumentWithoutRunsGivesAnEmptyList) {

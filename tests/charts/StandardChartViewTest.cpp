@@ -1,76 +1,15 @@
 #include "charts/StandardChartView.h"
 #include "charts/Twykres.h"
+#include "support/TextRecorder.h"
 
 #include <QImage>
-#include <QPaintEngine>
 #include <QPainter>
-#include <QTextItem>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using Zoom = ChartTimeView::Zoom;
-
-// A device that keeps the texts drawn on it, each with where it starts and
-// how wide it is.
-class TextRecorder : public QPaintDevice {
-public:
-    struct Text {
-        QString text;
-        qreal left;
-        qreal width;
-    };
-    explicit TextRecorder(QSize size) : m_size(size), m_engine(this) {}
-    QPaintEngine* paintEngine() const override { return &m_engine; }
-    std::vector<Text> texts;
-
-protected:
-    int metric(PaintDeviceMetric m) const override {
-        switch (m) {
-        case PdmWidth:
-            return m_size.width();
-        case PdmHeight:
-            return m_size.height();
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return 96;
-        case PdmDepth:
-            return 32;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return int(devicePixelRatioFScale());
-        default:
-            return 0;
-        }
-    }
-
-private:
-    class Engine : public QPaintEngine {
-    public:
-        explicit Engine(TextRecorder* owner) : m_owner(owner) {}
-        bool begin(QPaintDevice*) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState&) override {}
-        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-        void drawLines(const QLineF*, int) override {}
-        void drawTextItem(const QPointF& p, const QTextItem& item) override {
-            const QPointF at = painter()->transform().map(p);
-            m_owner->texts.push_back(
-                {item.text(), at.x(), QFontMetricsF(item.font()).horizontalAdvance(item.text())});
-        }
-        Type type() const override { return User; }
-
-    private:
-        TextRecorder* m_owner;
-    };
-    QSize m_size;
-    mutable Engine m_engine;
-};
 
 // Cut at the strip's edge, the label of 100 s would read "10" or "00".
 TEST(StandardTimeAxis, EveryLabelIsWholeInsideTheStrip) {
@@ -85,8 +24,8 @@ TEST(StandardTimeAxis, EveryLabelIsWholeInsideTheStrip) {
             if (t.text == QLatin1String("t"))
                 continue;
             labels.push_back(t.text);
-            EXPECT_GE(t.left, 0) << t.text.toStdString();
-            EXPECT_LE(t.left + t.width, 500.5) << t.text.toStdString();
+            EXPECT_GE(t.rect.left(), 0) << t.text.toStdString();
+            EXPECT_LE(t.rect.right(), 500.5) << t.text.toStdString();
         }
         ASSERT_FALSE(labels.empty());
         if (start == 0) {
