@@ -14,6 +14,7 @@
 #include "print/richtext/Richeditqorv.h"
 #include "print/richtext/Rulerqorv.h"
 #include "support/EventWait.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScriptedBoxes.h"
 #include "support/TestEnvironment.h"
 
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
@@ -454,6 +456,38 @@ TEST_F(ReportEditor, SavesAndOpensRtfFilesAndTellsWhatWentWrongWithTheFile) {
     EXPECT_EQ(editor->StatusPanel1->text(), "");
     EXPECT_EQ(editor->windowTitle(), "raport.rtf - Raport");
     EXPECT_EQ(ScriptedBoxes::instance().count(), 2);
+}
+
+// Saved over a report when the disk fills up half-way (here: the process
+// may write no more than a few bytes): the old report stays whole, nothing
+// is left beside it, and the user is told, the text still unsaved.
+TEST_F(ReportEditor, ASaveThatBreaksOffKeepsTheOldFileAndSaysSo) {
+    open(ScannerReport(kThreeLines));
+    const QString path = dir.filePath("raport.rtf");
+    testenv::setFileDialogHandler([&](const filedialog::Request&) {
+        return filedialog::Result{true, path, 1};
+    });
+    editor->ToolButtonSave->click();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray old = file.readAll();
+    file.close();
+    ASSERT_TRUE(old.startsWith("{\\rtf1"));
+
+    QTest::keyClicks(&edit(), QString(600, u'x'));
+    {
+        const FileSizeLimit limit(512);
+        ASSERT_TRUE(limit.set());
+        editor->ToolButtonSave->click();
+    }
+    ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
+    EXPECT_TRUE(
+        ScriptedBoxes::instance().last().text.startsWith("Nie można zapisać pliku\r\n" + path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"raport.rtf"});
+    EXPECT_EQ(editor->StatusPanel1->text(), "Modified");
+    EXPECT_TRUE(edit().Modified());
 }
 
 TEST_F(ReportEditor, PrintsTheChosenPagesOfThePagesCountedAfterTheDialog) {

@@ -6,7 +6,6 @@
 #include "print/richtext/Richeditqorv.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -163,14 +162,7 @@ void TRichEditStringsQorv::LoadFromFile(const QString& fileName) {
 }
 
 void TRichEditStringsQorv::SaveToFile(const QString& fileName) {
-    // Written beside the file and put in its place only when whole, so that
-    // a failed save leaves the old file as it was.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFileError(streamError("Cannot create file", fileName, file.errorString()));
-    SaveToStream(file);
-    if (!file.commit())
-        throw EFileError(streamError("Cannot write file", fileName, file.errorString()));
+    SaveStreamToFile(fileName, [this](QIODevice& stream) { SaveToStream(stream); });
 }
 
 void TRichEditStringsQorv::LoadFromStream(QIODevice& stream) {
