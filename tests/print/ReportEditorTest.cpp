@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -38,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -456,6 +458,47 @@ TEST_F(ReportEditor, SavesAndOpensRtfFilesAndTellsWhatWentWrongWithTheFile) {
     EXPECT_EQ(editor->StatusPanel1->text(), "");
     EXPECT_EQ(editor->windowTitle(), "raport.rtf - Raport");
     EXPECT_EQ(ScriptedBoxes::instance().count(), 2);
+}
+
+// A report opened over another, the caret at the start of both: the tool
+// bar shows the new text's format there, the text shows from its top, and
+// nothing of it is modified or can be undone.
+TEST_F(ReportEditor, AReportOpenedOverAnotherShowsItsOwnFormatAtTheCaret) {
+    const auto write = [this](const char* name, const QByteArray& rtf) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(rtf);
+        return file.fileName();
+    };
+    QByteArray lines;
+    for (int i = 0; i < 200; ++i)
+        lines += "Wiersz " + QByteArray::number(i) + "\\par ";
+    const QString bold =
+        write("gruby.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs28\\b Gruby\\par "
+                           "\\b0\\fs20 " +
+                               lines + "}");
+    const QString plain = write(
+        "zwykly.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Zwykly\\par " + lines + "}");
+    open(ScannerReport(kThreeLines));
+    QString chosen;
+    testenv::setFileDialogHandler([&](const filedialog::Request&) {
+        return filedialog::Result{true, chosen, 1};
+    });
+    for (const auto& [file, isBold, size] :
+         {std::tuple{bold, true, "14"}, std::tuple{plain, false, "10"}}) {
+        SCOPED_TRACE(file.toStdString());
+        chosen = file;
+        editor->ToolButtonOpen->click();
+        EXPECT_EQ(editor->FileName, file);
+        EXPECT_EQ(edit().SelStart(), 0);
+        EXPECT_EQ(edit().SelLength(), 0);
+        EXPECT_EQ(editor->ToolButtonBold->isChecked(), isBold);
+        EXPECT_EQ(editor->EditFontSize->text(), size);
+        EXPECT_EQ(edit().verticalScrollBar()->value(), 0);
+        EXPECT_FALSE(edit().Modified());
+        EXPECT_FALSE(edit().CanUndo());
+        EXPECT_EQ(editor->StatusPanel1->text(), "");
+    }
 }
 
 // Saved over a report when the disk fills up half-way (here: the process
