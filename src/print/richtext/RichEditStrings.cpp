@@ -170,17 +170,23 @@ void TRichEditStringsQorv::LoadFromStream(QIODevice& stream) {
     const qint64 start = stream.pos();
     const qint64 size = stream.isSequential() ? -1 : stream.size();
     QByteArray bytes;
+    // Read in place, into room for all of it: a large report is not copied
+    // again each time the bytes outgrow their room.
+    if (size > start)
+        bytes.reserve(size - start + kBlock);
     bool ok = true;
     try {
         for (;;) {
             emit m_control.LoadProgress(stream.pos() - start, size < 0 ? -1 : size - start);
-            const QByteArray block = stream.read(kBlock);
-            if (block.isEmpty()) {
+            const qsizetype at = bytes.size();
+            bytes.resize(at + kBlock);
+            const qint64 read = stream.read(bytes.data() + at, kBlock);
+            bytes.resize(at + std::max<qint64>(read, 0));
+            if (read <= 0) {
                 // An empty read before the end is the device failing.
                 ok = stream.isSequential() || stream.atEnd();
                 break;
             }
-            bytes += block;
         }
     } catch (...) {
         ok = false; // a progress handler failed: the stream ends there
