@@ -327,6 +327,8 @@ private:
     QTextDocument* m_doc;
     QSizeF m_pageSize;
 };
+// A change to fewer characters is laid out at once: the layout then lays
+// out only the paragraphs it changed, quicker than starting over.
 constexpr int kLazyRelayoutCharacters = 20000;
 
 // Text as the rich edit's callers give it (a CR, an LF or CR LF ends a
