@@ -18,6 +18,7 @@
 #include "documents/MeasurementFile.h"
 #include "platform/CodePage.h"
 #include "platform/FileDialogs.h"
+#include "platform/SafeFile.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -110,7 +111,7 @@ void BM_WriteScrambled(benchmark::State& state) {
     for (auto _ : state) {
         const QByteArray bytes = MeasurementFile::encode(recordedRun());
         QString error;
-        if (!MeasurementFile::writeFile(path, bytes, error))
+        if (!safefile::write(path, bytes, error))
             state.SkipWithError(error.toStdString().c_str());
     }
     state.SetBytesProcessed(state.iterations() * documentBytes());

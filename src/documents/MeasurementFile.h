@@ -55,8 +55,4 @@ int CompareLengthFirst(const QString& first, const QString& second);
 QByteArray encode(const MeasurementDocument& document,
                   const std::function<void(int)>& progress = {});
 
-// Replaces the file at `path` by `bytes` only once they are all written; on
-// any failure the old file stays as it was and `error` says why.
-bool writeFile(const QString& path, const QByteArray& bytes, QString& error);
-
 } // namespace MeasurementFile

@@ -10,6 +10,7 @@
 #include "link/ScannerLink.h"
 #include "platform/HexDigits.h"
 #include "platform/MessageBoxes.h"
+#include "platform/SafeFile.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -479,7 +480,7 @@ bool TFormZQD640::SaveCoded(const MeasurementDocument& document, const QString& 
     const QByteArray bytes = MeasurementFile::encode(document, progress);
     progress(90);
     QString error;
-    if (!MeasurementFile::writeFile(path, bytes, error)) {
+    if (!safefile::write(path, bytes, error)) {
         progress(0);
         ShowFileError(QStringLiteral("SAVE_ERROR"), path, error);
         return false;
@@ -593,8 +594,7 @@ void TFormZQD640::MenuItemZapiszJakoClick(QObject* sender) {
     if (target == Target::Rtf || (secondChosen && second == Target::Rtf)) {
         const QString name = WithDefaultExtension(chosen.fileName, QStringLiteral(".rtf"));
         QString error;
-        if (!MeasurementFile::writeFile(name, HexTextBytes(doc.value(QStringLiteral("RTF_USER"))),
-                                        error)) {
+        if (!safefile::write(name, HexTextBytes(doc.value(QStringLiteral("RTF_USER"))), error)) {
             ShowFileError(QStringLiteral("SAVE_ERROR"), name, error);
         }
         return;

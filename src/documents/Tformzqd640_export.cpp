@@ -3,10 +3,10 @@
 #include "charts/Tformzqd640przebiegi.h"
 #include "documents/DocumentValues.h"
 #include "documents/MeasurementDocument.h"
-#include "documents/MeasurementFile.h"
 #include "documents/RunTextExport.h"
 #include "documents/TreeNode.h"
 #include "platform/MessageBoxes.h"
+#include "platform/SafeFile.h"
 
 #include <memory>
 #include <vector>
@@ -56,7 +56,7 @@ void TFormZQD640::ExportRunsToTxt(const QString& fileName, const QList<int>& run
     const QByteArray bytes = RunTextExportBytes(BuildRunTextExport(
         *doc, chosen, Msg(QStringLiteral("TIME")), Msg(QStringLiteral("VALUE"))));
     QString error;
-    if (!MeasurementFile::writeFile(fileName, bytes, error)) {
+    if (!safefile::write(fileName, bytes, error)) {
         ShowFileError(QStringLiteral("SAVE_ERROR"), fileName, error);
     }
 }

@@ -1,8 +1,8 @@
 #include "link/PrgImage.h"
 
-#include "documents/MeasurementFile.h"
 #include "link/Hexascii.h"
 #include "platform/CodePage.h"
+#include "platform/SafeFile.h"
 
 #include <QFile>
 
@@ -131,7 +131,7 @@ bool ReadFile(const QString& path, TStringList& lines, QString& error) {
 }
 
 bool WriteFile(const QString& path, const TStringList& lines, QString& error) {
-    return MeasurementFile::writeFile(path, BytesFromLines(lines), error);
+    return safefile::write(path, BytesFromLines(lines), error);
 }
 
 QString HeaderFromReadData(const QString& hexData) {

@@ -11,16 +11,10 @@
 #include "platform/CodePage.h"
 #include "support/DocumentOf.h"
 
-#include <QDir>
-#include <QFile>
 #include <QLocale>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -383,55 +377,6 @@ TEST(MeasurementFileWrite, ProgressRunsFromTenToNinetyOverTheLines) {
         QList<int> steps;
         MeasurementFile::encode(doc, [&steps](int percent) { steps.append(percent); });
         EXPECT_EQ(steps, c.steps) << c.lines << " lines";
-    }
-}
-
-TEST(MeasurementFileWrite, WritesReplacesAndFailsWithoutHarm) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath("BADANIE.zqd");
-    QString error;
-    ASSERT_TRUE(MeasurementFile::writeFile(path, "24EAA8C8\r\n", error));
-    ASSERT_TRUE(MeasurementFile::writeFile(path, "1666E4FB\r\n", error));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("1666E4FB\r\n"));
-    file.close();
-
-    EXPECT_FALSE(MeasurementFile::writeFile(dir.filePath("brak/katalogu.zqd"), "x", error));
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(QFile::exists(dir.filePath("brak/katalogu.zqd")));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"BADANIE.zqd"});
-}
-
-// A write that breaks off half-way (here: the file-size limit of the
-// process) leaves the old file whole and no temporary file behind, also
-// when all of it would have fitted in one buffer.
-TEST(MeasurementFileWrite, AnInterruptedWriteLeavesTheOldFile) {
-    for (const qsizetype size : {qsizetype(2000), qsizetype(64 * 1024)}) {
-        SCOPED_TRACE(size);
-        QTemporaryDir dir;
-        const QString path = dir.filePath("BADANIE.zqd");
-        QString error;
-        ASSERT_TRUE(MeasurementFile::writeFile(path, "24EAA8C8\r\n", error));
-
-        rlimit old{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = old;
-        limited.rlim_cur = 512;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        const bool written = MeasurementFile::writeFile(path, QByteArray(size, 'A'), error);
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, previousHandler);
-
-        EXPECT_FALSE(written);
-        EXPECT_FALSE(error.isEmpty());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_EQ(file.readAll(), QByteArray("24EAA8C8\r\n"));
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-                  QStringList{"BADANIE.zqd"});
     }
 }
 

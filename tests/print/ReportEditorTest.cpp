@@ -14,6 +14,7 @@
 #include "print/richtext/Richeditqorv.h"
 #include "print/richtext/Rulerqorv.h"
 #include "support/EventWait.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScriptedBoxes.h"
 #include "support/TestEnvironment.h"
 
@@ -21,12 +22,14 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -36,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -454,6 +458,79 @@ TEST_F(ReportEditor, SavesAndOpensRtfFilesAndTellsWhatWentWrongWithTheFile) {
     EXPECT_EQ(editor->StatusPanel1->text(), "");
     EXPECT_EQ(editor->windowTitle(), "raport.rtf - Raport");
     EXPECT_EQ(ScriptedBoxes::instance().count(), 2);
+}
+
+// A report opened over another, the caret at the start of both: the tool
+// bar shows the new text's format there, the text shows from its top, and
+// nothing of it is modified or can be undone.
+TEST_F(ReportEditor, AReportOpenedOverAnotherShowsItsOwnFormatAtTheCaret) {
+    const auto write = [this](const char* name, const QByteArray& rtf) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(rtf);
+        return file.fileName();
+    };
+    QByteArray lines;
+    for (int i = 0; i < 200; ++i)
+        lines += "Wiersz " + QByteArray::number(i) + "\\par ";
+    const QString bold =
+        write("gruby.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs28\\b Gruby\\par "
+                           "\\b0\\fs20 " +
+                               lines + "}");
+    const QString plain = write(
+        "zwykly.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Zwykly\\par " + lines + "}");
+    open(ScannerReport(kThreeLines));
+    QString chosen;
+    testenv::setFileDialogHandler([&](const filedialog::Request&) {
+        return filedialog::Result{true, chosen, 1};
+    });
+    for (const auto& [file, isBold, size] :
+         {std::tuple{bold, true, "14"}, std::tuple{plain, false, "10"}}) {
+        SCOPED_TRACE(file.toStdString());
+        chosen = file;
+        editor->ToolButtonOpen->click();
+        EXPECT_EQ(editor->FileName, file);
+        EXPECT_EQ(edit().SelStart(), 0);
+        EXPECT_EQ(edit().SelLength(), 0);
+        EXPECT_EQ(editor->ToolButtonBold->isChecked(), isBold);
+        EXPECT_EQ(editor->EditFontSize->text(), size);
+        EXPECT_EQ(edit().verticalScrollBar()->value(), 0);
+        EXPECT_FALSE(edit().Modified());
+        EXPECT_FALSE(edit().CanUndo());
+        EXPECT_EQ(editor->StatusPanel1->text(), "");
+    }
+}
+
+// Saved over a report when the disk fills up half-way (here: the process
+// may write no more than a few bytes): the old report stays whole, nothing
+// is left beside it, and the user is told, the text still unsaved.
+TEST_F(ReportEditor, ASaveThatBreaksOffKeepsTheOldFileAndSaysSo) {
+    open(ScannerReport(kThreeLines));
+    const QString path = dir.filePath("raport.rtf");
+    testenv::setFileDialogHandler([&](const filedialog::Request&) {
+        return filedialog::Result{true, path, 1};
+    });
+    editor->ToolButtonSave->click();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray old = file.readAll();
+    file.close();
+    ASSERT_TRUE(old.startsWith("{\\rtf1"));
+
+    QTest::keyClicks(&edit(), QString(600, u'x'));
+    {
+        const FileSizeLimit limit(512);
+        ASSERT_TRUE(limit.set());
+        editor->ToolButtonSave->click();
+    }
+    ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
+    EXPECT_TRUE(
+        ScriptedBoxes::instance().last().text.startsWith("Nie można zapisać pliku\r\n" + path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"raport.rtf"});
+    EXPECT_EQ(editor->StatusPanel1->text(), "Modified");
+    EXPECT_TRUE(edit().Modified());
 }
 
 TEST_F(ReportEditor, PrintsTheChosenPagesOfThePagesCountedAfterTheDialog) {

@@ -6,7 +6,6 @@
 #include "print/richtext/Richeditqorv.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -163,14 +162,7 @@ void TRichEditStringsQorv::LoadFromFile(const QString& fileName) {
 }
 
 void TRichEditStringsQorv::SaveToFile(const QString& fileName) {
-    // Written beside the file and put in its place only when whole, so that
-    // a failed save leaves the old file as it was.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFileError(streamError("Cannot create file", fileName, file.errorString()));
-    SaveToStream(file);
-    if (!file.commit())
-        throw EFileError(streamError("Cannot write file", fileName, file.errorString()));
+    SaveStreamToFile(fileName, [this](QIODevice& stream) { SaveToStream(stream); });
 }
 
 void TRichEditStringsQorv::LoadFromStream(QIODevice& stream) {
@@ -178,17 +170,23 @@ void TRichEditStringsQorv::LoadFromStream(QIODevice& stream) {
     const qint64 start = stream.pos();
     const qint64 size = stream.isSequential() ? -1 : stream.size();
     QByteArray bytes;
+    // Read in place, into room for all of it: a large report is not copied
+    // again each time the bytes outgrow their room.
+    if (size > start)
+        bytes.reserve(size - start + kBlock);
     bool ok = true;
     try {
         for (;;) {
             emit m_control.LoadProgress(stream.pos() - start, size < 0 ? -1 : size - start);
-            const QByteArray block = stream.read(kBlock);
-            if (block.isEmpty()) {
+            const qsizetype at = bytes.size();
+            bytes.resize(at + kBlock);
+            const qint64 read = stream.read(bytes.data() + at, kBlock);
+            bytes.resize(at + std::max<qint64>(read, 0));
+            if (read <= 0) {
                 // An empty read before the end is the device failing.
                 ok = stream.isSequential() || stream.atEnd();
                 break;
             }
-            bytes += block;
         }
     } catch (...) {
         ok = false; // a progress handler failed: the stream ends there

@@ -1,13 +1,16 @@
 #include "print/richtext/RichTextFormat.h"
 
+#include <QHash>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextList>
 #include <QTextOption>
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace richtext {
 
@@ -454,41 +457,139 @@ void setTabStops(QTextBlockFormat& f, const QList<TabStop>& tabs) {
 
 // --- text and ranges ---
 
+namespace {
+
+// A format of the text before and after a change.
+struct FormatChange {
+    QTextCharFormat before;
+    QTextCharFormat after;
+};
+
+// The properties a change sets, when setting them is all it does: merged
+// into each format before, they give exactly the format after. None when
+// it clears a property, changes nothing, or changes a format of the
+// document's frames.
+std::optional<QTextCharFormat> propertiesSet(const QHash<int, FormatChange>& changes) {
+    QTextCharFormat set;
+    for (const FormatChange& c : changes) {
+        if (c.before == c.after)
+            continue;
+        const QMap<int, QVariant> before = c.before.properties();
+        const QMap<int, QVariant> after = c.after.properties();
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (!after.contains(it.key()))
+                return std::nullopt;
+        }
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            if (before.value(it.key()) != it.value())
+                set.setProperty(it.key(), it.value());
+        }
+        break;
+    }
+    if (set.properties().isEmpty())
+        return std::nullopt;
+    for (const FormatChange& c : changes) {
+        QTextCharFormat merged = c.before;
+        merged.merge(set);
+        if (c.before.objectIndex() != -1 || !(merged == c.after))
+            return std::nullopt;
+    }
+    return set;
+}
+
+void mergeRange(QTextCursor& c, int from, int to, const QTextCharFormat& set) {
+    if (from >= to)
+        return;
+    c.setPosition(from);
+    c.setPosition(to, QTextCursor::KeepAnchor);
+    c.mergeCharFormat(set);
+}
+
+} // namespace
+
 void changeCharacters(QTextDocument* doc, int from, int to,
                       const std::function<void(QTextCharFormat&)>& change) {
     struct Piece {
         int start;
         int end;
-        QTextCharFormat format;
+        int format;
     };
     QList<Piece> pieces;
     QList<QTextBlock> marks;
+    // Each format of the range is changed once, however many pieces of
+    // text have it.
+    QHash<int, FormatChange> changes;
+    const auto changeOf = [&](int index, const QTextCharFormat& format) {
+        if (!changes.contains(index)) {
+            FormatChange c{format, format};
+            change(c.after);
+            changes.insert(index, c);
+        }
+    };
     for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() < to; b = b.next()) {
         for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment f = it.fragment();
             const int s = std::max(f.position(), from);
             const int e = std::min(f.position() + f.length(), to);
-            if (s < e)
-                pieces.append(Piece{s, e, f.charFormat()});
+            if (s < e) {
+                pieces.append(Piece{s, e, f.charFormatIndex()});
+                changeOf(f.charFormatIndex(), f.charFormat());
+            }
         }
         const int mark = b.position() + b.length() - 1;
-        if (mark >= from && mark < to)
+        if (mark >= from && mark < to) {
             marks.append(b);
+            changeOf(b.charFormatIndex(), b.charFormat());
+        }
     }
     QTextCursor c(doc);
     c.beginEditBlock();
-    for (Piece& p : pieces) {
-        change(p.format);
-        c.setPosition(p.start);
-        c.setPosition(p.end, QTextCursor::KeepAnchor);
-        c.setCharFormat(p.format);
+    const std::optional<QTextCharFormat> set = propertiesSet(changes);
+    if (set && marks.isEmpty()) {
+        mergeRange(c, from, to, *set);
+    } else if (set && doc->rootFrame()->childFrames().isEmpty()) {
+        // One merge over the text and the marks between: the mark that
+        // ends a paragraph there is the next one's. The first paragraph's
+        // mark is set apart; the last one's, which ends the range, stays.
+        const int lastMark = marks.last().position() + marks.last().length() - 1;
+        mergeRange(c, from, lastMark, *set);
+        mergeRange(c, lastMark + 1, to, *set);
+        QTextCursor(marks.first())
+            .setBlockCharFormat(changes[marks.first().charFormatIndex()].after);
+    } else if (set) {
+        // Frames and tables: the text of each paragraph on its own.
+        for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() < to; b = b.next())
+            mergeRange(c, std::max(from, b.position()), std::min(to, b.position() + b.length() - 1),
+                       *set);
+        for (const QTextBlock& b : marks)
+            QTextCursor(b).setBlockCharFormat(changes[b.charFormatIndex()].after);
+    } else {
+        for (const Piece& p : pieces) {
+            c.setPosition(p.start);
+            c.setPosition(p.end, QTextCursor::KeepAnchor);
+            c.setCharFormat(changes[p.format].after);
+        }
+        for (const QTextBlock& b : marks)
+            QTextCursor(b).setBlockCharFormat(changes[b.charFormatIndex()].after);
     }
-    for (const QTextBlock& b : marks) {
-        QTextCharFormat f = b.charFormat();
-        change(f);
-        QTextCursor(b).setBlockCharFormat(f);
-    }
+    const LazyRelayout relayout(doc, from, to);
     c.endEditBlock();
+}
+
+LazyRelayout::LazyRelayout(QTextDocument* doc, int from, int to)
+    : m_doc(to - from > kLazyRelayoutCharacters ? doc : nullptr), m_pageSize(doc->pageSize()) {
+    // Without a page the layout only forgets the lines it had.
+    if (m_doc && !m_pageSize.isNull())
+        m_doc->setPageSize(QSizeF());
+    else
+        m_doc = nullptr;
+}
+
+LazyRelayout::~LazyRelayout() {
+    // The page again: the layout starts over from the top, as with a text
+    // just loaded, laying out what is shown and the rest a piece at a time.
+    if (m_doc)
+        m_doc->setPageSize(m_pageSize);
 }
 
 QString documentText(const QString& text) {

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QList>
+#include <QSizeF>
 #include <QString>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -310,6 +311,25 @@ constexpr int kMaxTabs = 32;
 // paragraph mark inside the range changes with its paragraph. One undo step.
 void changeCharacters(QTextDocument* doc, int from, int to,
                       const std::function<void(QTextCharFormat&)>& change);
+
+// Held around the end of a change to [from, to) of a document's text: when
+// that is much of it, the document is laid out again the way a loaded text
+// is, what is shown first and the rest a piece at a time, instead of all of
+// it before the change shows.
+class LazyRelayout {
+public:
+    LazyRelayout(QTextDocument* doc, int from, int to);
+    ~LazyRelayout();
+    LazyRelayout(const LazyRelayout&) = delete;
+    LazyRelayout& operator=(const LazyRelayout&) = delete;
+
+private:
+    QTextDocument* m_doc;
+    QSizeF m_pageSize;
+};
+// A change to fewer characters is laid out at once: the layout then lays
+// out only the paragraphs it changed, quicker than starting over.
+constexpr int kLazyRelayoutCharacters = 20000;
 
 // Text as the rich edit's callers give it (a CR, an LF or CR LF ends a
 // paragraph, VT breaks a line) as the document keeps it, and back: the

@@ -475,8 +475,21 @@ bool TCustomRichEditQorv::StreamIn(const QByteArray& bytes, int format) {
             return false;
     }
     m_loading = true;
+    // A whole text comes in as one change to an empty document, so that its
+    // layout lays out what is shown first and the rest a piece at a time,
+    // instead of all of it before the editor can show anything. The caret
+    // is out of the text meanwhile (as in Qt's own loading): one pushed to
+    // the text's end would have all of it laid out to repaint it there.
+    QTextCursor whole(document());
+    const bool selectionEvents = m_selectionEvents;
+    const bool undo = document()->isUndoRedoEnabled();
     if (!selection) {
         clear();
+        m_selectionEvents = false;
+        setTextCursor(QTextCursor());
+        // Nothing of loading is undone: no steps are kept for it.
+        document()->setUndoRedoEnabled(false);
+        whole.beginEditBlock();
         document()->clear();
     }
     if ((format & 0xF) == SF_RTF) {
@@ -494,6 +507,11 @@ bool TCustomRichEditQorv::StreamIn(const QByteArray& bytes, int format) {
     } else {
         LoadPlainText(Langs::CharToWide(bytes, m_codePage), selection);
     }
+    if (!selection) {
+        whole.endEditBlock();
+        document()->setUndoRedoEnabled(undo);
+        m_selectionEvents = selectionEvents;
+    }
     m_loading = false;
     if (!selection) {
         if (m_autoURLDetect == adExtended)
@@ -501,7 +519,9 @@ bool TCustomRichEditQorv::StreamIn(const QByteArray& bytes, int format) {
         document()->clearUndoRedoStacks();
         m_undoNames.clear();
         document()->setModified(false);
-        moveCursor(QTextCursor::Start);
+        // The caret at the start, with the new text's format.
+        m_lastAnchor = m_lastPosition = -1;
+        setTextCursor(QTextCursor(document()));
     }
     return true;
 }

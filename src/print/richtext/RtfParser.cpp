@@ -45,16 +45,29 @@ QChar symbolChar(unsigned char byte) {
     return QChar(static_cast<char16_t>(0xF000 + byte));
 }
 
+// States are ints: they are hashed a word at a time.
 template <typename T> std::size_t hashBytes(const T& value) {
-    const auto* p = reinterpret_cast<const unsigned char*>(&value);
+    static_assert(sizeof(T) % sizeof(quint32) == 0);
     std::size_t h = 1469598103934665603ull;
-    for (std::size_t i = 0; i < sizeof(T); ++i)
-        h = (h ^ p[i]) * 1099511628211ull;
+    for (std::size_t i = 0; i < sizeof(T); i += sizeof(quint32)) {
+        quint32 word;
+        std::memcpy(&word, reinterpret_cast<const char*>(&value) + i, sizeof word);
+        h = (h ^ word) * 1099511628211ull;
+    }
     return h;
 }
 
 template <typename T> bool sameBytes(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Characters the document keeps for its own structure, or that are no
+// text: control characters other than the tab, the marks of objects and
+// frames. A paragraph separator read as a character breaks the line.
+bool isStructure(QChar c) {
+    const char16_t u = c.unicode();
+    return (u < 0x20 && u != u'\t') || u == QChar::ObjectReplacementCharacter ||
+           u == QChar::ParagraphSeparator || u == 0xFDD0 || u == 0xFDD1;
 }
 
 } // namespace
@@ -401,6 +414,11 @@ void Parser::FlushPending() {
 }
 
 void Parser::Character(QChar c) {
+    // Escaped letters come one at a time: they go straight into the text.
+    if (!m_groups.empty() && Top().dest == Dest::Body && !Top().inResult && !isStructure(c)) {
+        RunText() += c;
+        return;
+    }
     Characters(QString(c));
 }
 
@@ -554,19 +572,6 @@ int Parser::InternPara(const ParaState& state) {
     return m_lastPara = static_cast<int>(m_paraStates.size()) - 1;
 }
 
-namespace {
-
-// Characters the document keeps for its own structure, or that are no
-// text: control characters other than the tab, the marks of objects and
-// frames. A paragraph separator read as a character breaks the line.
-bool isStructure(QChar c) {
-    const char16_t u = c.unicode();
-    return (u < 0x20 && u != u'\t') || u == QChar::ObjectReplacementCharacter ||
-           u == QChar::ParagraphSeparator || u == 0xFDD0 || u == 0xFDD1;
-}
-
-} // namespace
-
 void Parser::AppendText(const QString& text) {
     QString clean;
     const QString* use = &text;
@@ -585,12 +590,14 @@ void Parser::AppendText(const QString& text) {
     }
     if (use->isEmpty())
         return;
+    RunText() += *use;
+}
+
+QString& Parser::RunText() {
     const int chr = InternChar(Top().chr);
-    if (!m_para.runs.empty() && m_para.runs.back().picture < 0 && m_para.runs.back().chr == chr) {
-        m_para.runs.back().text += *use;
-        return;
-    }
-    m_para.runs.push_back(PRun{*use, chr, -1});
+    if (m_para.runs.empty() || m_para.runs.back().picture >= 0 || m_para.runs.back().chr != chr)
+        m_para.runs.push_back(PRun{QString(), chr, -1});
+    return m_para.runs.back().text;
 }
 
 void Parser::AppendPicture(int picture) {

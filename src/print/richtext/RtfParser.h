@@ -202,6 +202,9 @@ private:
 
     // Paragraphs and tables.
     void AppendText(const QString& text);
+    // The text of the paragraph's last run when that has the current
+    // character format, else of a new run that has it.
+    QString& RunText();
     void AppendPicture(int picture);
     void FinishParagraph();
     void EndParagraph();

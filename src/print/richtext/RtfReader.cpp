@@ -386,6 +386,9 @@ Content Parser::BuildContent() {
         return out;
     };
 
+    // Room for every paragraph at once: a paragraph is copied, not moved,
+    // when the list outgrows its room.
+    content.items.reserve(m_items.size());
     for (const PItem& item : m_items) {
         if (!item.isTable) {
             content.items.emplace_back(makeParagraph(item.paragraph));

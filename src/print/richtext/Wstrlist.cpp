@@ -2,9 +2,11 @@
 
 #include "app/Locales.h"
 #include "platform/HexDigits.h"
+#include "platform/SafeFile.h"
 #include "platform/TStringList.h"
 #include "print/richtext/RichTextErrors.h"
 
+#include <QBuffer>
 #include <QCollator>
 #include <QFile>
 #include <QIODevice>
@@ -33,6 +35,15 @@ QString streamError(const QString& what, const QString& fileName, const QString&
 }
 
 } // namespace
+
+void SaveStreamToFile(const QString& fileName, const std::function<void(QIODevice&)>& save) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    save(buffer);
+    QString error;
+    if (!safefile::write(fileName, buffer.data(), error))
+        throw EFileError(streamError(QStringLiteral("Cannot create file"), fileName, error));
+}
 
 QString WideQuotedStr(const QString& text, QChar quote) {
     QString result;
@@ -285,11 +296,7 @@ void TWideStrings::Move(int curIndex, int newIndex) {
 }
 
 void TWideStrings::SaveToFile(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFileError(
-            streamError(QStringLiteral("Cannot create file"), fileName, file.errorString()));
-    SaveToStream(file);
+    SaveStreamToFile(fileName, [this](QIODevice& stream) { SaveToStream(stream); });
 }
 
 void TWideStrings::SaveToStream(QIODevice& stream) {

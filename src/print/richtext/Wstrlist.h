@@ -26,6 +26,11 @@ QString WideExtractQuotedStr(const QString& text, qsizetype& pos, QChar quote);
 // collation of the language. Negative, 0 or positive.
 int WideCompareText(const QString& a, const QString& b, Langs::TLanguage language);
 
+// Saves what `save` writes to a stream as the file, through the program's
+// one safe write: the old file stays as it was unless the new one is whole.
+// EFileError, with the file's name and why, when it cannot be written.
+void SaveStreamToFile(const QString& fileName, const std::function<void(QIODevice&)>& save);
+
 // A list of UTF-16 lines, each with an object, whose comparisons follow its
 // language. It keeps no lines itself: a derived class stores them. The
 // operations a derived class must supply raise EAbstractError here.

@@ -5,14 +5,22 @@
 
 #include "print/richtext/Richeditqorv.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
+#include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextList>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -236,4 +244,174 @@ TEST(RichEditFormatting, DefaultAttributesFollowTheControlsFont) {
     EXPECT_DOUBLE_EQ(edit.DefAttributes().Size(), 13);
     edit.DefAttributes().SetSize(11.5);
     EXPECT_DOUBLE_EQ(edit.document()->defaultFont().pointSizeF(), 11.5);
+}
+
+namespace {
+
+// What every character of the text and every paragraph's own mark holds.
+struct Formats {
+    std::map<int, QTextCharFormat> characters; // by position
+    std::vector<QTextCharFormat> marks;        // by paragraph
+};
+
+Formats formatsOf(const QTextDocument& doc) {
+    Formats out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        out.marks.push_back(b.charFormat());
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            for (int p = f.position(); p < f.position() + f.length(); ++p)
+                out.characters[p] = f.charFormat();
+        }
+    }
+    return out;
+}
+
+QByteArray fixtureFile(const char* name) {
+    QFile file(QStringLiteral(ZQD_TEST_DATA_DIR "/rtf/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// A character attribute written over a selection changes that attribute of
+// each character in it, whatever else each one holds, and of the marks of
+// the paragraphs that end in it, and nothing else; one undo takes it back.
+// Run over texts with and without a table, over selections that start and
+// end inside paragraphs or on a mark, for attributes that are set and one
+// that is taken away.
+TEST(RichEditFormatting, AnAttributeWrittenChangesOnlyItselfCharacterByCharacter) {
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    const QByteArray mixed =
+        "{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}{\\colortbl "
+        ";\\red255\\green0\\blue0;}\\f0\\fs20 Pierwszy {\\i kursywa} {\\cf1 czerwony} "
+        "koniec\\par {\\b gruby} drugi {\\cf1\\ul akapit}\\par\\pard{\\pntext\\'b7\\tab}{\\*\\pn"
+        "\\pnlvlblt{\\pntxtb\\'b7}} punkt {\\f1\\fs28 sta\\'b3y}\\par\\pard trzeci\\par ostatni}";
+    struct Text {
+        const char* name;
+        QByteArray rtf;
+    };
+    const Text texts[] = {{"runs, a list and a picture", mixed},
+                          {"a table", fixtureFile("ours-table.rtf")}};
+    struct Change {
+        const char* name;
+        std::function<void(TTextAttributesQorv&)> write;
+        std::function<void(QTextCharFormat&)> expected;
+    };
+    const Change changes[] = {
+        {"bold", [](TTextAttributesQorv& a) { a.SetBold(true); },
+         [](QTextCharFormat& f) { f.setFontWeight(QFont::Bold); }},
+        {"size", [](TTextAttributesQorv& a) { a.SetSize(14); },
+         [](QTextCharFormat& f) { f.setFontPointSize(14); }},
+        {"face", [](TTextAttributesQorv& a) { a.SetName(QStringLiteral("Courier New")); },
+         [](QTextCharFormat& f) { richtext::setFontName(f, QStringLiteral("Courier New")); }},
+        {"automatic colour", [](TTextAttributesQorv& a) { a.SetColor(QColor()); },
+         [](QTextCharFormat& f) { richtext::setTextColor(f, QColor()); }},
+    };
+    for (const Text& text : texts) {
+        ASSERT_FALSE(text.rtf.isEmpty()) << text.name;
+        for (const Change& change : changes) {
+            TRichEditQorv edit;
+            edit.SetLanguage(1045);
+            probe::load(edit, text.rtf);
+            if (text.rtf == mixed) {
+                edit.SetSelStart(probe::find(*edit.document(), QStringLiteral("trzeci")));
+                edit.InsertPicture(picture);
+            }
+            edit.document()->clearUndoRedoStacks();
+            const int end = edit.TextLength();
+            const int mark = edit.document()->begin().length() - 1;
+            const std::pair<int, int> ranges[] = {
+                {3, end - 3}, {mark, end / 2}, {mark + 2, mark + 5}, {0, end}, {5, 6}};
+            for (const auto& [start, stop] : ranges) {
+                SCOPED_TRACE(std::string(text.name) + ", " + change.name + ", " +
+                             std::to_string(start) + ".." + std::to_string(stop));
+                const Formats before = formatsOf(*edit.document());
+                // A selection into a table ends where the cursor lets it.
+                edit.Select(start, stop - start);
+                const int from = edit.SelStart();
+                const int to = from + edit.SelLength();
+                change.write(edit.SelAttributes());
+
+                Formats expected = before;
+                for (auto& [position, format] : expected.characters) {
+                    if (position >= from && position < to)
+                        change.expected(format);
+                }
+                int paragraph = 0;
+                for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next()) {
+                    const int ends = b.position() + b.length() - 1;
+                    if (ends >= from && ends < to)
+                        change.expected(expected.marks[static_cast<std::size_t>(paragraph)]);
+                    ++paragraph;
+                }
+                const Formats after = formatsOf(*edit.document());
+                EXPECT_TRUE(after.characters == expected.characters);
+                EXPECT_TRUE(after.marks == expected.marks);
+
+                edit.Undo();
+                Formats undone = formatsOf(*edit.document());
+                EXPECT_TRUE(undone.characters == before.characters);
+                // The document's first mark is the one Qt keeps outside its
+                // undo steps.
+                undone.marks.front() = before.marks.front();
+                EXPECT_TRUE(undone.marks == before.marks);
+                EXPECT_FALSE(edit.CanUndo());
+            }
+        }
+    }
+}
+
+// Bold over the whole of a long text: what is shown is laid out at once,
+// the rest later, and in the end the text is laid out exactly as the same
+// text loaded anew, on a page of the same width.
+TEST(RichEditFormatting, AChangeOverALongTextEndsLaidOutAsTheTextLoaded) {
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ";
+    for (int i = 0; i < 600; ++i)
+        rtf += "Akapit " + QByteArray::number(i) +
+               " pomiaru, kt\\'f3ry zawija si\\'ea w wi\\'eacej ni\\'bf jednym wierszu "
+               "tekstu raportu z badania.\\tab 91,5\\par ";
+    rtf += "}";
+    const auto shown = [](TRichEditQorv& edit) {
+        edit.resize(500, 300);
+        edit.show();
+        QCoreApplication::processEvents();
+    };
+    TRichEditQorv edit;
+    edit.SetLanguage(1045);
+    shown(edit);
+    probe::load(edit, rtf);
+    QTextDocument& doc = *edit.document();
+    ASSERT_GT(edit.TextLength(), richtext::kLazyRelayoutCharacters);
+    doc.documentLayout()->blockBoundingRect(doc.lastBlock());
+    const QSizeF page = doc.pageSize();
+    // The width a character of the first line takes.
+    const auto perCharacter = [](const QTextDocument& d) {
+        const QTextLine line = d.begin().layout()->lineAt(0);
+        return line.naturalTextWidth() / line.textLength();
+    };
+    const qreal plain = perCharacter(doc);
+
+    edit.selectAll();
+    edit.SelAttributes().SetBold(true);
+    edit.viewport()->repaint();
+    EXPECT_EQ(doc.pageSize(), page);
+
+    TRichEditQorv loaded;
+    loaded.SetLanguage(1045);
+    shown(loaded);
+    probe::load(loaded, probe::save(edit));
+    ASSERT_EQ(loaded.document()->pageSize(), page);
+    QTextDocument& fresh = *loaded.document();
+    EXPECT_EQ(doc.documentLayout()->documentSize(), fresh.documentLayout()->documentSize());
+    EXPECT_GT(perCharacter(doc), plain) << "bold is wider";
+    for (const int n : {0, 1, 299, 599}) {
+        EXPECT_EQ(doc.documentLayout()->blockBoundingRect(doc.findBlockByNumber(n)),
+                  fresh.documentLayout()->blockBoundingRect(fresh.findBlockByNumber(n)))
+            << n;
+        EXPECT_EQ(doc.findBlockByNumber(n).layout()->lineCount(),
+                  fresh.findBlockByNumber(n).layout()->lineCount())
+            << n;
+    }
 }

@@ -3,14 +3,19 @@
 
 #include "print/richtext/RichTextErrors.h"
 #include "print/richtext/Richeditqorv.h"
+#include "print/richtext/Wstrlist.h"
+#include "support/FileSizeLimit.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <string>
 
 namespace {} // namespace
 
@@ -133,6 +138,63 @@ TEST(RichEditLines, FilesKeepTheFormatWhateverTheirExtension) {
     }
     // A save that cannot be made leaves the old file as it was.
     EXPECT_THROW(edit.WideLines().SaveToFile(dir.filePath("no/such/dir/x.rtf")), EFileError);
+}
+
+// Both savers of files in the set, the text area's lines (the editor's
+// Save) and the wide list: a save that breaks off half-way (a full disk;
+// here the process may write no more than a few bytes) is refused, naming
+// the file and why, and the old file stays whole, with nothing left beside
+// it; also when the new text is small enough to be written in one go.
+TEST(RichEditLines, ASaveThatBreaksOffLeavesTheOldFile) {
+    const auto line = [](int i) { return QStringLiteral("Pomiar %1: temperatura 91,5").arg(i); };
+    struct Saver {
+        const char* name;
+        std::function<void(const QString& path, int lines)> save;
+    };
+    const Saver savers[] = {
+        {"text area",
+         [&](const QString& path, int lines) {
+             TRichEditQorv edit;
+             QString text;
+             for (int i = 0; i < lines; ++i)
+                 text += line(i) + u'\r';
+             edit.SetWideText(text);
+             edit.WideLines().SaveToFile(path);
+         }},
+        {"wide list",
+         [&](const QString& path, int lines) {
+             TWideStringList list;
+             for (int i = 0; i < lines; ++i)
+                 list.Add(line(i));
+             list.SaveToFile(path);
+         }},
+    };
+    for (const Saver& saver : savers) {
+        for (const int lines : {40, 2000}) {
+            SCOPED_TRACE(std::string(saver.name) + ", " + std::to_string(lines) + " lines");
+            QTemporaryDir dir;
+            const QString path = dir.filePath("raport.rtf");
+            saver.save(path, 2);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray old = file.readAll();
+            file.close();
+            ASSERT_FALSE(old.isEmpty());
+
+            try {
+                const FileSizeLimit limit(512);
+                ASSERT_TRUE(limit.set());
+                saver.save(path, lines);
+                ADD_FAILURE() << "the save broke off without an error";
+            } catch (const EFileError& e) {
+                EXPECT_TRUE(e.message().contains(path)) << e.what();
+            }
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), old);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                      QStringList{"raport.rtf"});
+        }
+    }
 }
 
 TEST(RichEditLines, ProgressIsReportedAndAFailingReportFailsTheLoad) {

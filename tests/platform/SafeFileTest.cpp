@@ -1,0 +1,54 @@
+#include "platform/SafeFile.h"
+#include "support/FileSizeLimit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+TEST(SafeFile, WritesReplacesAndFailsWithoutHarm) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("BADANIE.zqd");
+    QString error;
+    ASSERT_TRUE(safefile::write(path, "24EAA8C8\r\n", error));
+    ASSERT_TRUE(safefile::write(path, "1666E4FB\r\n", error));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("1666E4FB\r\n"));
+    file.close();
+
+    EXPECT_FALSE(safefile::write(dir.filePath("brak/katalogu.zqd"), "x", error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.filePath("brak/katalogu.zqd")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"BADANIE.zqd"});
+}
+
+// A write that breaks off half-way (here: the file-size limit of the
+// process) leaves the old file whole and no temporary file behind, also
+// when all of it would have fitted in one buffer.
+TEST(SafeFile, AnInterruptedWriteLeavesTheOldFile) {
+    for (const qsizetype size : {qsizetype(2000), qsizetype(64 * 1024)}) {
+        SCOPED_TRACE(size);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("BADANIE.zqd");
+        QString error;
+        ASSERT_TRUE(safefile::write(path, "24EAA8C8\r\n", error));
+
+        bool written = true;
+        {
+            const FileSizeLimit limit(512);
+            ASSERT_TRUE(limit.set());
+            written = safefile::write(path, QByteArray(size, 'A'), error);
+        }
+
+        EXPECT_FALSE(written);
+        EXPECT_FALSE(error.isEmpty());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("24EAA8C8\r\n"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"BADANIE.zqd"});
+    }
+}
