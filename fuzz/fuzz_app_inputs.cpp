@@ -18,6 +18,7 @@
 #include "app/Rejestr.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -111,20 +112,49 @@ void distributorRecords(QByteArrayView bytes) {
     }
 }
 
-void settingsFile(QByteArrayView bytes) {
-    writeFile(scratch().filePath("user/TARNELL/ZQD640.ini"), bytes);
-    (void)ReadLanguageDirectory();
+// What the program reads of its settings when it starts.
+struct Settings {
+    QString language;
+    QStringList directories;
+    QString stamp;
+    std::int32_t counter = 0;
+    TComSettings com;
+    TGraphSettings graph;
+    bool operator==(const Settings&) const = default;
+};
+
+Settings readSettings() {
+    Settings s;
+    s.language = ReadLanguageDirectory();
     for (const char* name :
          {ConfigurationChoices::kZQDsDirectory, ConfigurationChoices::kTXTsDirectory,
           ConfigurationChoices::kRTFsDirectory})
-        (void)ReadDirectorySetting(QString::fromLatin1(name));
-    (void)ReadStamp();
-    (void)ReadStartCounter();
-    (void)ReadComSettings();
-    TGraphSettings graph;
-    ReadGraphSettings(graph);
-    check(graph.DeltaTime >= 0.1 && graph.DeltaTime <= 500);
-    check(graph.Brightness >= 0.5 && graph.Brightness <= 1.0);
+        s.directories << ReadDirectorySetting(QString::fromLatin1(name));
+    s.stamp = ReadStamp();
+    s.counter = ReadStartCounter();
+    s.com = ReadComSettings();
+    ReadGraphSettings(s.graph);
+    check(s.graph.DeltaTime >= 0.1 && s.graph.DeltaTime <= 500);
+    check(s.graph.Brightness >= 0.5 && s.graph.Brightness <= 1.0);
+    return s;
+}
+
+void settingsFile(QByteArrayView bytes) {
+    const QString path = scratch().filePath("user/TARNELL/ZQD640.ini");
+    writeFile(path, bytes);
+    // A file of the same size written within the same tick would pass for
+    // the one read before.
+    static qint64 written = 0;
+    QFile(path).setFileTime(QDateTime::fromSecsSinceEpoch(++written),
+                            QFileDevice::FileModificationTime);
+    const Settings before = readSettings();
+    // A start counts itself in the same file: everything else must read as
+    // it did, whatever the file held beside the counter.
+    IncrementStartCounter();
+    Settings after = readSettings();
+    check(after.counter == std::int32_t(std::uint32_t(before.counter) + 1u));
+    after.counter = before.counter;
+    check(after == before);
 }
 
 void commandLine(QByteArrayView bytes) {
