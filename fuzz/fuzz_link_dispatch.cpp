@@ -85,6 +85,15 @@ TreeNode* firstImportable(TreeNode* root) {
     return found;
 }
 
+// What the program's event loop does between two replies: queued calls,
+// timers that are due (among them the tree's delayed layout, which lets go
+// of the rows it expanded) and windows released for deletion. Left undone,
+// all of it piles up from input to input.
+void runPendingEvents() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Back to a connection's start: nothing queued, no scanner entries, no
 // imported documents.
 void reset(TFormZQD640& w) {
@@ -136,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!(flags & 2))
             request = link.QueueEmpty() ? link.StartRequest() : link.QueuedRequests().first();
         link.HandleReply(request, BytesToHex(reply));
+        runPendingEvents();
 
         for (const QString& queued : link.QueuedRequests())
             check(VerifyFrame(queued));
