@@ -191,7 +191,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(ports.size() == (phantom ? 1 : 2));
     for (const TPortInfo& port : ports) {
         checkTrimmed(port.Details);
-        if (port.Port == QLatin1String("ttyUSB0") && found && !attributeText(product).isEmpty())
+        // The list looks from the port's device upward, which lies above its
+        // tty's own directories.
+        if (port.Port == QLatin1String("ttyUSB0") && level >= 2 &&
+            !attributeText(product).isEmpty())
             check(port.Name == attributeText(product) + QStringLiteral(" (ttyUSB0)"));
         else
             check(port.Name == ComPortDevicePath(port.Port));
