@@ -21,6 +21,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -39,9 +40,18 @@ void writeFile(const QString& path, QByteArrayView bytes) {
         file.write(bytes.data(), bytes.size());
 }
 
+// Settings are written through a file saved whole, which is synced to the
+// disk: on a disk that costs milliseconds, more than all else an input does.
+// Memory-backed /dev/shm, where there is one, syncs at once.
+QString scratchTemplate() {
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    const QString base = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+    return base + QStringLiteral("/fuzz_app_inputs-XXXXXX");
+}
+
 const QTemporaryDir& scratch() {
     static const QTemporaryDir* dir = [] {
-        auto* d = new QTemporaryDir;
+        auto* d = new QTemporaryDir(scratchTemplate());
         QCoreApplication::setOrganizationName(QStringLiteral("TARNELL"));
         QCoreApplication::setApplicationName(QStringLiteral("ZQD640"));
         QSettings::setDefaultFormat(QSettings::IniFormat);
