@@ -18,8 +18,10 @@
 #include "app/Rejestr.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -38,9 +40,18 @@ void writeFile(const QString& path, QByteArrayView bytes) {
         file.write(bytes.data(), bytes.size());
 }
 
+// Settings are written through a file saved whole, which is synced to the
+// disk: on a disk that costs milliseconds, more than all else an input does.
+// Memory-backed /dev/shm, where there is one, syncs at once.
+QString scratchTemplate() {
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    const QString base = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
+    return base + QStringLiteral("/fuzz_app_inputs-XXXXXX");
+}
+
 const QTemporaryDir& scratch() {
     static const QTemporaryDir* dir = [] {
-        auto* d = new QTemporaryDir;
+        auto* d = new QTemporaryDir(scratchTemplate());
         QCoreApplication::setOrganizationName(QStringLiteral("TARNELL"));
         QCoreApplication::setApplicationName(QStringLiteral("ZQD640"));
         QSettings::setDefaultFormat(QSettings::IniFormat);
@@ -111,20 +122,49 @@ void distributorRecords(QByteArrayView bytes) {
     }
 }
 
-void settingsFile(QByteArrayView bytes) {
-    writeFile(scratch().filePath("user/TARNELL/ZQD640.ini"), bytes);
-    (void)ReadLanguageDirectory();
+// What the program reads of its settings when it starts.
+struct Settings {
+    QString language;
+    QStringList directories;
+    QString stamp;
+    std::int32_t counter = 0;
+    TComSettings com;
+    TGraphSettings graph;
+    bool operator==(const Settings&) const = default;
+};
+
+Settings readSettings() {
+    Settings s;
+    s.language = ReadLanguageDirectory();
     for (const char* name :
          {ConfigurationChoices::kZQDsDirectory, ConfigurationChoices::kTXTsDirectory,
           ConfigurationChoices::kRTFsDirectory})
-        (void)ReadDirectorySetting(QString::fromLatin1(name));
-    (void)ReadStamp();
-    (void)ReadStartCounter();
-    (void)ReadComSettings();
-    TGraphSettings graph;
-    ReadGraphSettings(graph);
-    check(graph.DeltaTime >= 0.1 && graph.DeltaTime <= 500);
-    check(graph.Brightness >= 0.5 && graph.Brightness <= 1.0);
+        s.directories << ReadDirectorySetting(QString::fromLatin1(name));
+    s.stamp = ReadStamp();
+    s.counter = ReadStartCounter();
+    s.com = ReadComSettings();
+    ReadGraphSettings(s.graph);
+    check(s.graph.DeltaTime >= 0.1 && s.graph.DeltaTime <= 500);
+    check(s.graph.Brightness >= 0.5 && s.graph.Brightness <= 1.0);
+    return s;
+}
+
+void settingsFile(QByteArrayView bytes) {
+    const QString path = scratch().filePath("user/TARNELL/ZQD640.ini");
+    writeFile(path, bytes);
+    // A file of the same size written within the same tick would pass for
+    // the one read before.
+    static qint64 written = 0;
+    QFile(path).setFileTime(QDateTime::fromSecsSinceEpoch(++written),
+                            QFileDevice::FileModificationTime);
+    const Settings before = readSettings();
+    // A start counts itself in the same file: everything else must read as
+    // it did, whatever the file held beside the counter.
+    IncrementStartCounter();
+    Settings after = readSettings();
+    check(after.counter == std::int32_t(std::uint32_t(before.counter) + 1u));
+    after.counter = before.counter;
+    check(after == before);
 }
 
 void commandLine(QByteArrayView bytes) {

@@ -60,7 +60,10 @@ void readAll(const QString& text) {
     check(used >= 100 - 255 && used <= 100);
     (void)StatReplyTidyFlag(text);
     (void)FunReplyResult(text);
-    QString walk = text;
+    // Fields are taken one after another from a reply, which holds at most
+    // 255 bytes: each take moves the rest of the text, so a walk over
+    // kilobytes of text would cost the fuzzer more than every reader above.
+    QString walk = text.left(2 * 255);
     QString piece;
     while (!walk.isEmpty()) {
         const qsizetype before = walk.size();

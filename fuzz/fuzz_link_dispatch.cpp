@@ -85,8 +85,17 @@ TreeNode* firstImportable(TreeNode* root) {
     return found;
 }
 
+// What the program's event loop does between two replies: queued calls,
+// timers that are due, windows released for deletion.
+void runPendingEvents() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Back to a connection's start: nothing queued, no scanner entries, no
-// imported documents.
+// imported documents. Made at the end of every input, so that an input
+// leaves nothing of its own behind (libFuzzer runs an input again, and
+// looks for leaks, when it ends with more allocated than freed).
 void reset(TFormZQD640& w) {
     w.link().Shutdown();
     static_cast<LinkUi&>(w).EmptyDeviceBranch();
@@ -96,6 +105,16 @@ void reset(TFormZQD640& w) {
             w.DeleteNodeRecursive(tree->topLevelItem(i));
     }
     w.deviceRoot()->document()->clear();
+    // The data view shows the root as it is now, not the rows of the input.
+    w.treeView()->setCurrentItem(w.deviceRoot());
+    w.TreeViewChange(w.deviceRoot());
+    runPendingEvents();
+    // A shown window lays its tree out when the event loop runs, and lets
+    // go of the expanded rows that are gone then; this one is never shown
+    // (it would be painted after every reply). The timers the layout starts
+    // run at once.
+    tree->doItemsLayout();
+    runPendingEvents();
 }
 
 } // namespace
@@ -115,7 +134,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     TFormZQD640& w = window();
-    reset(w);
     ScannerLink& link = w.link();
     std::size_t at = 0;
     int records = 0;
@@ -136,6 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!(flags & 2))
             request = link.QueueEmpty() ? link.StartRequest() : link.QueuedRequests().first();
         link.HandleReply(request, BytesToHex(reply));
+        runPendingEvents();
 
         for (const QString& queued : link.QueuedRequests())
             check(VerifyFrame(queued));
@@ -144,5 +163,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(n->document()->value(QStringLiteral("IDENT")).size() == 8);
         });
     }
+    reset(w);
     return 0;
 }

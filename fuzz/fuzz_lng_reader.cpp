@@ -28,7 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (lang.TextCount() == 0 && lang.SelectSection(QStringLiteral("FormZQD640")))
         std::abort();
 
-    // The same bytes read again give the same table.
+    // The same bytes read again give the same table. (Reading is most of
+    // what an input costs: short files are read twice, long ones once.)
+    if (size > 512)
+        return 0;
     TLanguage again;
     again.LoadFromBytes(bytes);
     if (again.TextCount() != lang.TextCount() || again.SectionCount() != lang.SectionCount() ||

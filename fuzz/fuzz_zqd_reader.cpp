@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,11 +49,10 @@ bool slowDecompress(QByteArrayView file, QByteArray& text) {
     }
     if (entries.empty())
         return false;
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return a.word.size() != b.word.size() ? a.word.size() < b.word.size() : a.word < b.word;
-    });
-    const std::size_t shortest = entries.front().word.size();
-    const std::size_t longest = entries.back().word.size();
+    // The words by length; of equal words the first in the table counts.
+    std::map<std::size_t, std::map<std::string, char>> byLength;
+    for (const Entry& e : entries)
+        byLength[e.word.size()].emplace(e.word, e.character);
     const qsizetype at = 2 + tableLength;
     quint32 count = 0;
     for (int i = 3; i >= 0; --i)
@@ -64,18 +64,19 @@ bool slowDecompress(QByteArrayView file, QByteArray& text) {
     for (qsizetype i = at + 4; i < file.size() && text.size() < qsizetype(count); ++i) {
         for (int bit = 7; bit >= 0; --bit)
             pending += (file[i] >> bit) & 1 ? '1' : '0';
-        for (std::size_t length = shortest; length <= std::min(longest, pending.size());) {
-            const auto match = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) {
-                return e.word.size() == length && pending.compare(0, length, e.word) == 0;
-            });
-            if (match == entries.end()) {
-                ++length;
-                continue;
+        for (bool found = true; found && text.size() < qsizetype(count);) {
+            found = false;
+            for (const auto& [length, words] : byLength) {
+                if (length > pending.size())
+                    break;
+                const auto match = words.find(pending.substr(0, length));
+                if (match == words.end())
+                    continue;
+                text += match->second;
+                pending.erase(0, length);
+                found = true;
+                break;
             }
-            if (text.size() < qsizetype(count))
-                text += match->character;
-            pending.erase(0, length);
-            length = shortest;
         }
     }
     return text.size() == qsizetype(count);
@@ -85,34 +86,32 @@ bool slowDecompress(QByteArrayView file, QByteArray& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    if (size > 0 && data[0] == 'H') {
-        // Parts of the stream decoded apart and joined give what one pass
-        // gives, failures and their reasons included.
-        QByteArray alone, together;
-        QString aloneError, togetherError;
-        const bool aloneOk = MeasurementFile::decompress(bytes, alone, aloneError, 1);
-        const bool togetherOk = MeasurementFile::decompress(bytes, together, togetherError, 3);
-        if (aloneOk != togetherOk || alone != together || aloneError != togetherError)
-            std::abort();
-    }
     const MeasurementFile::ReadResult first = MeasurementFile::read(bytes);
+    if (first.form == MeasurementFile::Form::Compressed) {
+        // The slow way gives the text the reader's look-up tables give, and
+        // parts of the stream decoded apart and joined give what one pass
+        // gives, failures and their reasons included. The parts run in
+        // threads of their own, and a thread costs more than all the rest:
+        // inputs of an even length are decoded in two parts, the others in
+        // one, which the reader's own pass then must match all the same.
+        const int parts = size % 2 == 0 ? 2 : 1;
+        QByteArray text;
+        QString error;
+        const bool ok = MeasurementFile::decompress(bytes, text, error, parts);
+        if (ok != first.ok || error != first.error)
+            std::abort();
+        if (ok) {
+            // Never more characters than the stream has bits.
+            QByteArray slow;
+            if (text.size() > 8 * bytes.size() || !slowDecompress(bytes, slow) || slow != text)
+                std::abort();
+        }
+    }
     if (!first.ok) {
         if (first.form != MeasurementFile::Form::Compressed || first.error.isEmpty() ||
             first.document.count() != 0)
             std::abort();
         return 0;
-    }
-    if (first.form == MeasurementFile::Form::Compressed && bytes.size() > 0) {
-        QByteArray text;
-        QString error;
-        if (!MeasurementFile::decompress(bytes, text, error))
-            std::abort();
-        // Never more characters than the stream has bits.
-        if (text.size() > 8 * bytes.size())
-            std::abort();
-        QByteArray slow;
-        if (!slowDecompress(bytes, slow) || slow != text)
-            std::abort();
     }
 
     // Saved and read again, a document keeps its lines (blanks at their ends

@@ -57,9 +57,12 @@ bool NameCharactersAllowed(const QString& text) {
 }
 
 bool NameAcceptable(const QString& name, const QStringList* taken) {
-    const QString wanted = trimAnsi(name).toLower();
-    if (wanted.isEmpty() || !NameCharactersAllowed(wanted))
+    // The characters are those sent, not their lower case: a character the
+    // scanner lacks may have one it holds (the Kelvin sign's is 'k').
+    const QString trimmed = trimAnsi(name);
+    if (trimmed.isEmpty() || !NameCharactersAllowed(trimmed))
         return false;
+    const QString wanted = trimmed.toLower();
     if (!taken)
         return true;
     for (const QString& other : *taken) {

@@ -1,5 +1,7 @@
 #include "platform/SettingsBackend.h"
 
+#include "platform/SettingsIni.h"
+
 #include <QLocale>
 #include <QSettings>
 #include <QStringList>
@@ -30,8 +32,10 @@ std::optional<KeyPath> parsePath(const QString& path) {
 }
 
 std::unique_ptr<QSettings> openLayer(QSettings::Scope scope, const KeyPath& path) {
-    auto layer = std::make_unique<QSettings>(QSettings::IniFormat, scope, path.organisation,
-                                             path.application);
+    // The program's own reader of the files, never QSettings' one: that
+    // decodes typed values, and a damaged or crafted one can exhaust memory.
+    auto layer =
+        std::make_unique<QSettings>(ini::format(), scope, path.organisation, path.application);
     layer->setFallbacksEnabled(false);
     if (!path.group.isEmpty())
         layer->beginGroup(path.group);
@@ -48,8 +52,8 @@ bool validName(const QString& name) {
 
 // What a stored value says as text. Numbers appear as such only when this
 // process shares QSettings' cache with a writer that stored them typed;
-// in the file they are text all the same. Lists, byte arrays and other
-// tagged values are never one of our types.
+// in the file they are text all the same. What the file holds in another
+// form (ini::Unreadable) is never one of our types.
 std::optional<QString> textOf(const QVariant& stored) {
     switch (stored.metaType().id()) {
     case QMetaType::QString:

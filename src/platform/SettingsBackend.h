@@ -8,7 +8,8 @@
 
 class QSettings;
 
-// Typed settings in INI files through QSettings, in place of a registry.
+// Typed settings in INI files through QSettings, in place of a registry;
+// the files' text is read and written by the program itself (SettingsIni.h).
 // A key is named like a registry path, "\Software\<organisation>\<application>"
 // followed by subkeys; the organisation and application name the file, the
 // subkeys become groups in it. Both roots write to the user's own file; the

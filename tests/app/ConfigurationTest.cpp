@@ -1,11 +1,13 @@
 #include "LanguageFixtures.h"
 
 #include "app/ConfigurationChoices.h"
+#include "app/Rejestr.h"
 #include "app/Tformkonfiguracja.h"
 #include "app/Tformzqd640.h"
 #include "app/Zasoby.h"
 #include "support/FileDialogProbe.h"
 #include "support/RealWidgets.h"
+#include "support/SettingsFiles.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -532,4 +534,60 @@ TEST_F(ConfigurationCommand, EachStartCountsOnceAndAFirstStartOnlyAfterItsStampP
         EXPECT_EQ(real::part<QMenu>(*window, "MenuItemPlik")->title(), "&File");
         EXPECT_TRUE(programIcon());
     }
+}
+
+// A settings file may hold values in a form the program never writes: a
+// typed value that the settings library's own reader would decode, here a
+// list asking for about 100 GB. The program starts all the same, as on a
+// first start with every default, and what it does not write again stays
+// in the file as it was.
+TEST_F(ConfigurationCommand, DamagedSettingsStartTheProgramWithTheDefaults) {
+    addLanguages();
+    locales::setStartLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const QByteArray huge = "@Variant(\\0\\0\\0\\v\\0\\xff\\xff\\xff\\xff)";
+    const QByteArray content = "[General]\nDataBase=" + huge + "\ncounter=" + huge + "\nsign=\"" +
+                               huge +
+                               "\"\nZQDsDirectory=\\100ByteArray(/tmp)\n"
+                               "[COM]\nName=" +
+                               huge +
+                               "\nBaudRate=@ByteArray(115200)\n"
+                               "[GRAPH]\nDeltaTime=@DateTime(\\0\\0\\0\\x10\\0)\nBrightness=" +
+                               huge + "\nAxisColor=" + huge + ", 1\n";
+    for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope}) {
+        const QString path = SettingsFileOf(scope);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    QStringList pages;
+    QString stampShown = QStringLiteral("not shown");
+    testenv::setDialogHandler([&](QDialog& d) {
+        auto& dialog = dynamic_cast<TFormKonfiguracja&>(d);
+        pages << dialog.PageControl->currentWidget()->objectName();
+        if (dialog.PageControl->currentWidget() == dialog.TabSheetPieczatka) {
+            stampShown = dialog.RichEdit->toPlainText();
+            dialog.RichEdit->setPlainText("Stacja");
+        }
+        dialog.ButtonOKClick();
+        return dialog.result();
+    });
+    start();
+    EXPECT_EQ(pages, QStringList({"TabSheetRegionalne", "TabSheetPieczatka"}));
+    EXPECT_EQ(stampShown, "");
+    EXPECT_EQ(ReadStartCounter(), 1);
+    EXPECT_EQ(ReadLanguageDirectory(), english);
+    EXPECT_EQ(window->zqdDirectory(), QDir(exeDir()).absolutePath());
+    EXPECT_EQ(ReadComSettings(), DefaultComSettings());
+    TGraphSettings graph{7, 7, 7, 7, 7};
+    ReadGraphSettings(graph);
+    EXPECT_EQ(graph, (TGraphSettings{3.0, 1.0, 0x000000, 0x00FFFF, 0xFFFF00}));
+
+    window.reset();
+    QFile file(SettingsFileOf(QSettings::UserScope));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray kept = file.readAll();
+    EXPECT_TRUE(kept.contains("\nBrightness=" + huge + "\n")) << kept.constData();
+    EXPECT_TRUE(kept.contains("\nName=" + huge + "\n")) << kept.constData();
 }

@@ -74,19 +74,21 @@ TEST(MemoryRules, ANameMustBeNewAndNotEmpty) {
         bool withList;
         bool acceptable;
     } cases[] = {
-        {"SKP1", true, false},        // the old name
-        {"skp1", true, false},        // in another letter case
-        {"  SKP1 \t", true, false},   // with blanks around it
-        {"raport", true, false},      // a listed name counts trimmed
-        {"ŻÓŁW", true, false},        // letter case beyond ASCII
-        {"", true, false},            // empty
-        {"   ", true, false},         // blanks only
-        {"SKP10", true, true},        // merely alike
-        {"Nowy katalog", true, true}, // a blank inside is kept
-        {"Zażółć", true, true},       // the scanner's code page
-        {"", false, false},           // no list: not empty is enough
-        {"SKP1", false, true},        // any name then
-        {"Дом", false, false},        // no such characters on the scanner
+        {"SKP1", true, false},          // the old name
+        {"skp1", true, false},          // in another letter case
+        {"  SKP1 \t", true, false},     // with blanks around it
+        {"raport", true, false},        // a listed name counts trimmed
+        {"ŻÓŁW", true, false},          // letter case beyond ASCII
+        {"", true, false},              // empty
+        {"   ", true, false},           // blanks only
+        {"SKP10", true, true},          // merely alike
+        {"Nowy katalog", true, true},   // a blank inside is kept
+        {"Zażółć", true, true},         // the scanner's code page
+        {"", false, false},             // no list: not empty is enough
+        {"SKP1", false, true},          // any name then
+        {"Дом", false, false},          // no such characters on the scanner
+        {"\u212Aatalog", false, false}, // nor a Kelvin sign, though its lower case 'k' is
+        {"STRA\u1E9EE", false, false},  // nor a capital sharp s, though 'ß' is
         {"A\x01"
          "B",
          false, false},        // nor control characters

@@ -1,0 +1,93 @@
+// The inspection protocol is laid out from whatever a document edited by
+// hand holds: the layout must end within the engine's bounds, and drawing
+// the last page counted, as the preview draws it, must reach that page.
+//
+// Input: the document's text, one line a line.
+#include "FuzzCheck.h"
+#include "app/MessageTable.h"
+#include "documents/MeasurementDocument.h"
+#include "platform/CodePage.h"
+#include "platform/TStringList.h"
+#include "print/PageDevice.h"
+#include "print/ProtocolPrinter.h"
+#include "print/Tprintpreview.h"
+
+#include <QApplication>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+// A sheet of A6 at a low resolution and no printer: the preview's case.
+// Every word is measured by shaping it, which costs most of an input; on a
+// small sheet a protocol runs over several pages with less text.
+class Sheet : public PageDevice {
+public:
+    int printerCount() const override { return 0; }
+    bool canPrintToFile() const override { return false; }
+    Metrics metrics() const override {
+        Metrics m;
+        m.physicalWidth = m.printableWidth = 397;
+        m.physicalHeight = m.printableHeight = 559;
+        m.pixelsPerInchX = m.pixelsPerInchY = 96;
+        return m;
+    }
+    int screenPixelsPerInch() const override { return 96; }
+    bool isPrinting() const override { return false; }
+    void setTitle(const QString&) override {}
+    QPainter* beginDoc() override { return nullptr; }
+    bool newPage() override { return false; }
+    bool endDoc() override { return false; }
+    bool printDialog(QWidget*, int, int) override { return false; }
+    void jobFinished() override {}
+};
+
+struct Layout {
+    TStringList messages;
+    Sheet sheet;
+    TPrintPreview engine{sheet, nullptr, false};
+    ProtocolPrinter printer{messages};
+    Layout() {
+        FillDefaultMessages(messages);
+        printer.attachTo(engine);
+    }
+};
+
+// The engine and its fonts are made once: a window or engine per input
+// would cost more than the layout.
+Layout& layout() {
+    static Layout* made = [] {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "fuzz_protocol_print";
+            static char* argv[] = {name, nullptr};
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            new QApplication(argc, argv);
+        }
+        auto* l = new Layout;
+        qAddPostRoutine([] { delete made; });
+        return l;
+    }();
+    return *made;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    layout();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    MeasurementDocument doc;
+    doc.setText(codepage::decode(
+        QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size))));
+    Layout& l = layout();
+    l.printer.setDocument(&doc);
+    const int pages = l.engine.CountPages();
+    check(pages >= 1 && pages <= TPrintPreview::kMaxPages);
+    check(l.engine.Print(true, pages, 1) == pages);
+    l.printer.setDocument(nullptr);
+    return 0;
+}
