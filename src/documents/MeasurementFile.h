@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -20,9 +21,24 @@ namespace MeasurementFile {
 
 enum class Form { Plain, Scrambled, Compressed };
 
+// Why a file was refused, for the user in the chosen language: a message
+// key whose text takes the arguments as %1, %2.
+struct Problem {
+    QString key;
+    QStringList arguments;
+    bool isEmpty() const { return key.isEmpty(); }
+    bool operator==(const Problem&) const = default;
+};
+
+// The problem said in a language: the text of "FILE_DAMAGED" around the
+// problem's own. `text` gives a message key's text.
+QString Describe(const Problem& problem, const std::function<QString(const QString&)>& text);
+
 struct ReadResult {
     bool ok = false;
-    // Why the file was refused, for the user; empty when it was read.
+    // Why the file was refused (empty when it was read): what the user is
+    // told, and the same in the built-in texts, for logs and tests.
+    Problem problem;
     QString error;
     Form form = Form::Scrambled;
     // Lines with content that the document does not hold: scrambled lines
@@ -45,6 +61,8 @@ QList<QByteArray> splitLines(QByteArrayView text);
 // refused within one pass over its bytes, and nothing is allocated beyond
 // what its bit stream can hold. `threads` as for PrefixCode::decode (0: the
 // decoder's own choice).
+bool decompress(QByteArrayView file, QByteArray& text, Problem& problem, int threads = 0);
+// The same with the reason in the built-in texts.
 bool decompress(QByteArrayView file, QByteArray& text, QString& error, int threads = 0);
 
 // Order of the code table: shorter code words first, equal lengths by text.
@@ -56,7 +74,11 @@ QByteArray encode(const MeasurementDocument& document,
                   const std::function<void(int)>& progress = {});
 
 // Replaces the file at `path` by `bytes` only once they are all written; on
-// any failure the old file stays as it was and `error` says why.
+// any failure the old file stays as it was and `errorCode` (an errno value)
+// says why.
+bool writeFile(const QString& path, const QByteArray& bytes, int& errorCode);
+// The same with the system's own text of the failure, for logs and
+// measurements (the user is told in the chosen language, from the code).
 bool writeFile(const QString& path, const QByteArray& bytes, QString& error);
 
 } // namespace MeasurementFile

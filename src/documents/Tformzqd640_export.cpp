@@ -55,7 +55,7 @@ void TFormZQD640::ExportRunsToTxt(const QString& fileName, const QList<int>& run
     const std::vector<int> chosen(runs.cbegin(), runs.cend());
     const QByteArray bytes = RunTextExportBytes(BuildRunTextExport(
         *doc, chosen, Msg(QStringLiteral("TIME")), Msg(QStringLiteral("VALUE"))));
-    QString error;
+    int error = 0;
     if (!MeasurementFile::writeFile(fileName, bytes, error)) {
         ShowFileError(QStringLiteral("SAVE_ERROR"), fileName, error);
     }

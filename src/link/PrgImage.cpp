@@ -130,8 +130,8 @@ bool ReadFile(const QString& path, TStringList& lines, QString& error) {
     return true;
 }
 
-bool WriteFile(const QString& path, const TStringList& lines, QString& error) {
-    return MeasurementFile::writeFile(path, BytesFromLines(lines), error);
+bool WriteFile(const QString& path, const TStringList& lines, int& errorCode) {
+    return MeasurementFile::writeFile(path, BytesFromLines(lines), errorCode);
 }
 
 QString HeaderFromReadData(const QString& hexData) {

@@ -61,8 +61,8 @@ QByteArray BytesFromLines(const TStringList& lines);
 // be an image.
 bool ReadFile(const QString& path, TStringList& lines, QString& error);
 // Writes through a temporary file, so that a failed write leaves an old
-// file as it was.
-bool WriteFile(const QString& path, const TStringList& lines, QString& error);
+// file as it was; `errorCode` (an errno value) says why it failed.
+bool WriteFile(const QString& path, const TStringList& lines, int& errorCode);
 
 // The header of an image read from the scanner: the text of the first read
 // reply's data, at most 33 bytes, ending early at a byte 00 or FF.

@@ -70,8 +70,8 @@ void TFormZQD640::HandleActReply(const QString& reply, const QString& request) {
             window->UpdateTimeEstimate();
         if (outcome.imageComplete) {
             TStringList lines = FLink->TakeServiceReadLines();
-            window->SaveReadImage(lines, [this, window](const QString& file, const QString& why) {
-                ShowFileError(QStringLiteral("SAVE_ERROR"), file, why, window);
+            window->SaveReadImage(lines, [this, window](const QString& file, int errorCode) {
+                ShowFileError(QStringLiteral("SAVE_ERROR"), file, errorCode, window);
             });
         }
     }

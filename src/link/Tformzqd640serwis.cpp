@@ -484,8 +484,7 @@ void TFormZQD640Serwis::ToolButtonOdczytajClick() {
 }
 
 bool TFormZQD640Serwis::SaveReadImage(
-    TStringList& lines,
-    const std::function<void(const QString& file, const QString& why)>& failed) {
+    TStringList& lines, const std::function<void(const QString& file, int errorCode)>& failed) {
     bool written = false;
     SaveDialog.owner = this;
     SaveDialog.fileName = NoNameText + QLatin1Char('.') + SaveDialog.defaultExt;
@@ -493,7 +492,7 @@ bool TFormZQD640Serwis::SaveReadImage(
         const filedialog::Result chosen = filedialog::run(SaveDialog);
         if (!chosen.accepted || chosen.fileName.isEmpty())
             break;
-        QString error;
+        int error = 0;
         written = prg::WriteFile(chosen.fileName, lines, error);
         if (written)
             break;

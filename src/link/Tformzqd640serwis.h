@@ -80,7 +80,7 @@ public:
     // not lost with a folder that refuses it. Whether it was saved; the
     // lines go and the transfer ends either way.
     bool SaveReadImage(TStringList& lines,
-                       const std::function<void(const QString& file, const QString& why)>& failed);
+                       const std::function<void(const QString& file, int errorCode)>& failed);
     // Closes without asking for the connection to end (it has ended).
     void CloseAborted();
 

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -166,12 +167,18 @@ TEST(MeasurementFileRead, DamagedCompressedFilesAreRefusedAtOnce) {
         QString error;
         EXPECT_FALSE(MeasurementFile::decompress(c.file, text, error));
         EXPECT_TRUE(error.startsWith("Plik jest uszkodzony: ")) << error.toStdString();
+        // What the user is told, in whatever language, is the same reason.
+        MeasurementFile::Problem problem;
+        EXPECT_FALSE(MeasurementFile::decompress(c.file, text, problem));
+        EXPECT_TRUE(problem.key.startsWith("DAMAGED_")) << problem.key.toStdString();
+        EXPECT_EQ(MeasurementFile::Describe(problem, DefaultMessageText), error);
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.why))) << error.toStdString();
         EXPECT_TRUE(text.isEmpty());
         const MeasurementFile::ReadResult r = MeasurementFile::read(c.file);
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.form, Form::Compressed);
         EXPECT_EQ(r.error, error);
+        EXPECT_EQ(r.problem, problem);
         EXPECT_EQ(r.document.count(), 0);
     }
 }
@@ -390,7 +397,7 @@ TEST(MeasurementFileWrite, WritesReplacesAndFailsWithoutHarm) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("BADANIE.zqd");
-    QString error;
+    int error = 0;
     ASSERT_TRUE(MeasurementFile::writeFile(path, "24EAA8C8\r\n", error));
     ASSERT_TRUE(MeasurementFile::writeFile(path, "1666E4FB\r\n", error));
     QFile file(path);
@@ -399,7 +406,7 @@ TEST(MeasurementFileWrite, WritesReplacesAndFailsWithoutHarm) {
     file.close();
 
     EXPECT_FALSE(MeasurementFile::writeFile(dir.filePath("brak/katalogu.zqd"), "x", error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error, ENOENT) << "the system's own code";
     EXPECT_FALSE(QFile::exists(dir.filePath("brak/katalogu.zqd")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"BADANIE.zqd"});
 }
@@ -412,7 +419,7 @@ TEST(MeasurementFileWrite, AnInterruptedWriteLeavesTheOldFile) {
         SCOPED_TRACE(size);
         QTemporaryDir dir;
         const QString path = dir.filePath("BADANIE.zqd");
-        QString error;
+        int error = 0;
         ASSERT_TRUE(MeasurementFile::writeFile(path, "24EAA8C8\r\n", error));
 
         rlimit old{};
@@ -426,7 +433,7 @@ TEST(MeasurementFileWrite, AnInterruptedWriteLeavesTheOldFile) {
         std::signal(SIGXFSZ, previousHandler);
 
         EXPECT_FALSE(written);
-        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(error, EFBIG);
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), QByteArray("24EAA8C8\r\n"));

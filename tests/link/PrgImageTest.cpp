@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace {
 
 const char* faultName(prg::Fault f) {
@@ -137,12 +139,13 @@ TEST(PrgImage, FileOnDiskRoundTrip) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("copy.prg");
-    QString error;
-    ASSERT_TRUE(prg::WriteFile(path, lines, error)) << error.toStdString();
+    int writeError = 0;
+    ASSERT_TRUE(prg::WriteFile(path, lines, writeError)) << writeError;
     QFile written(path);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), golden);
     TStringList again;
+    QString error;
     ASSERT_TRUE(prg::ReadFile(path, again, error)) << error.toStdString();
     EXPECT_EQ(again.toStringList(), lines.toStringList());
 }
@@ -166,7 +169,9 @@ TEST(PrgImage, FilesThatCannotBeRead) {
     EXPECT_FALSE(prg::ReadFile(huge.fileName(), lines, error));
     EXPECT_FALSE(error.isEmpty());
 
-    EXPECT_FALSE(prg::WriteFile(dir.filePath("no/such/dir/x.prg"), lines, error));
+    int writeError = 0;
+    EXPECT_FALSE(prg::WriteFile(dir.filePath("no/such/dir/x.prg"), lines, writeError));
+    EXPECT_EQ(writeError, ENOENT);
 }
 
 TEST(PrgImage, HeaderOfAnImageReadBack) {

@@ -514,6 +514,75 @@ TEST_F(ServiceConnection, UnpluggingDuringAWriteClosesTheWindowAndGivesTheProgra
     EXPECT_FALSE(scanner.Programmed());
 }
 
+// The bridge pulled out while an image is on its way: the user is told the
+// connection is lost and that the image's transfer was not completed, as
+// when the scanner stops answering; with no transfer under way, only that
+// the connection is lost.
+TEST_F(ServiceConnection, UnpluggingSaysWhetherAnImagesTransferWasLeftUnfinished) {
+    chosenFile = writeFile("program.prg", prgFile('1', blocksOf(40)));
+    const struct {
+        const char* what;
+        std::function<void(TFormZQD640Serwis&)> start;
+        std::function<bool()> underWay;
+        bool unfinished;
+    } cases[] = {
+        {"writing",
+         [](TFormZQD640Serwis& w) {
+             real::click(w.ToolButtonOtworz);
+             real::click(w.ToolButtonWyslij);
+         },
+         [this] { return window->link().ServiceStep() >= 3; }, true},
+        {"reading", [](TFormZQD640Serwis& w) { real::click(w.ToolButtonOdczytaj); },
+         [this] { return window->link().ServiceReadLines().count() >= 2; }, true},
+        {"idle", [](TFormZQD640Serwis&) {}, [] { return true; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QPointer<TFormZQD640Serwis> service;
+        bool started = false;
+        real::ModalSteps steps;
+        steps
+            .then(
+                [&](QWidget* w) {
+                    service = qobject_cast<TFormZQD640Serwis*>(w);
+                    ASSERT_NE(service, nullptr);
+                    // The window's own loop runs while the user waits for
+                    // the images, starts the transfer and pulls the bridge.
+                    auto* wait = new QTimer(service);
+                    wait->setInterval(10);
+                    QObject::connect(wait, &QTimer::timeout, service, [&, wait] {
+                        if (!started) {
+                            if (!identified(*service))
+                                return;
+                            started = true;
+                            scanner.SetLineRate(1200);
+                            c.start(*service);
+                            return;
+                        }
+                        if (!c.underWay())
+                            return;
+                        wait->stop();
+                        window->USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath());
+                    });
+                    wait->start();
+                },
+                "TFormZQD640Serwis")
+            .answer(QMessageBox::Ok);
+        QMenu* file = real::openMenuBarMenu(*window, real::part<QMenu>(*window, "MenuItemPlik"));
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(real::clickMenuItem(file, real::part<QAction>(*window, "MenuItemSerwis")));
+        EXPECT_TRUE(steps.finish(20000));
+        ASSERT_EQ(steps.boxes().size(), 1);
+        const QString lost = window->MsgShown("CONNECT_LOST");
+        EXPECT_EQ(steps.boxes().at(0).text,
+                  c.unfinished ? lost + "\r\n" + window->MsgShown("SERVICE_NOTDONE") : lost);
+        EXPECT_TRUE(settle([&] { return service.isNull() || !service->isVisible(); }));
+        EXPECT_FALSE(window->portOpen());
+        EXPECT_FALSE(scanner.Programmed());
+        scanner.SetLineRate(0);
+    }
+}
+
 TEST_F(ServiceConnection, AnImageRowThatDidNotChangeKeepsTheUsersChoice) {
     serve([&](TFormZQD640Serwis& w) {
         clickRadio(w.RadioButtonZQD620);

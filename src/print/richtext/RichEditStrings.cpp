@@ -12,6 +12,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <cerrno>
+
 namespace {
 
 constexpr qint64 kBlock = 4096;
@@ -157,8 +159,11 @@ void TRichEditStringsQorv::SetUpdateState(bool updating) {
 
 void TRichEditStringsQorv::LoadFromFile(const QString& fileName) {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFileError(streamError("Cannot open file", fileName, file.errorString()));
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly)) {
+        const int code = errno;
+        throw EFileError(streamError("Cannot open file", fileName, file.errorString()), code);
+    }
     LoadFromStream(file);
 }
 
@@ -166,11 +171,23 @@ void TRichEditStringsQorv::SaveToFile(const QString& fileName) {
     // Written beside the file and put in its place only when whole, so that
     // a failed save leaves the old file as it was.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFileError(streamError("Cannot create file", fileName, file.errorString()));
-    SaveToStream(file);
-    if (!file.commit())
-        throw EFileError(streamError("Cannot write file", fileName, file.errorString()));
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) {
+        const int code = errno;
+        throw EFileError(streamError("Cannot create file", fileName, file.errorString()), code);
+    }
+    errno = 0;
+    try {
+        SaveToStream(file);
+    } catch (const EOutOfResources&) {
+        const int code = errno;
+        throw EFileError(streamError("Cannot write file", fileName, file.errorString()), code);
+    }
+    errno = 0;
+    if (!file.commit()) {
+        const int code = errno;
+        throw EFileError(streamError("Cannot write file", fileName, file.errorString()), code);
+    }
 }
 
 void TRichEditStringsQorv::LoadFromStream(QIODevice& stream) {
