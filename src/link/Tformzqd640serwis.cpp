@@ -364,10 +364,13 @@ void TFormZQD640Serwis::ToolButtonOtworzClick() {
     if (!chosen.accepted || chosen.fileName.isEmpty())
         return;
     TStringList lines;
-    QString error;
+    int error = 0;
     prg::Header header;
-    if (!prg::ReadFile(chosen.fileName, lines, error) ||
-        prg::CheckImage(lines, &header) != prg::Fault::None) {
+    if (!prg::ReadFile(chosen.fileName, lines, error) && error != 0 && OnFileUnreadable) {
+        OnFileUnreadable(chosen.fileName, error);
+        return;
+    }
+    if (error != 0 || prg::CheckImage(lines, &header) != prg::Fault::None) {
         msgbox::show(this, InformationText, PrgRefusedText, msgbox::Icon::Warning);
         return;
     }

@@ -362,6 +362,34 @@ TEST_F(ServiceConnection, AShortHeaderIsSavedAsItCameAndRefusedWhenOpened) {
               "Program nie jest poprawnym plikiem z programem dla ZQD640");
 }
 
+// An image file the system would not read is not called a faulty image:
+// the user hears why it could not be opened, in the chosen language.
+TEST_F(ServiceConnection, AnImageFileThatCannotBeReadSaysWhy) {
+    const struct {
+        QString file;
+        const char* reason;
+    } cases[] = {
+        {dir.filePath("gone.prg"), "SYSERR_NOTFOUND"},
+        {dir.path(), "SYSERR_ISDIR"},
+    };
+    serve([&](TFormZQD640Serwis& w) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.reason);
+            chosenFile = c.file;
+            const int before = ScriptedBoxes::instance().count();
+            real::click(w.ToolButtonOtworz);
+            ASSERT_EQ(ScriptedBoxes::instance().count(), before + 1);
+            const msgbox::Request& box = ScriptedBoxes::instance().last();
+            EXPECT_EQ(box.owner, &w);
+            EXPECT_EQ(box.caption, window->Msg("ERROR"));
+            EXPECT_EQ(box.text, window->MsgShown("OPEN_ERROR") + "\r\n" + c.file + "\r\n" +
+                                    window->MsgShown(c.reason));
+            EXPECT_EQ(box.icon, msgbox::Icon::Error);
+            EXPECT_FALSE(w.ToolButtonWyslij->isEnabled());
+        }
+    });
+}
+
 TEST_F(ServiceConnection, TheSameOrAnOlderVersionIsWrittenOnlyWhenTheUserSaysSo) {
     const QList<QByteArray> blocks = blocksOf(3);
     chosenFile = writeFile("program.prg", prgFile('1', blocks));
