@@ -36,9 +36,7 @@ QString Describe(const Problem& problem, const std::function<QString(const QStri
 
 struct ReadResult {
     bool ok = false;
-    // Why the file was refused (empty when it was read): what the user is
-    // told, and the same in the built-in texts, for logs and tests.
-    Problem problem;
+    // Why the file was refused, for the user; empty when it was read.
     QString error;
     Form form = Form::Scrambled;
     // Lines with content that the document does not hold: scrambled lines
@@ -46,6 +44,9 @@ struct ReadResult {
     // Blank lines, and hex digits too few for one block, lose nothing.
     int droppedLines = 0;
     MeasurementDocument document;
+    // Why the file was refused, to be told in the chosen language; `error`
+    // says the same in the built-in texts (logs, measurements).
+    Problem problem;
 };
 
 // The document held by the bytes of a file. `progress` (may be empty)
