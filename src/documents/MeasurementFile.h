@@ -19,8 +19,6 @@
 // Only the scrambled form is written. Text is 8-bit, in code page 1250.
 namespace MeasurementFile {
 
-enum class Form { Plain, Scrambled, Compressed };
-
 // Why a file was refused, for the user in the chosen language: a message
 // key whose text takes the arguments as %1, %2.
 struct Problem {
@@ -30,9 +28,7 @@ struct Problem {
     bool operator==(const Problem&) const = default;
 };
 
-// The problem said in a language: the text of "FILE_DAMAGED" around the
-// problem's own. `text` gives a message key's text.
-QString Describe(const Problem& problem, const std::function<QString(const QString&)>& text);
+enum class Form { Plain, Scrambled, Compressed };
 
 struct ReadResult {
     bool ok = false;
@@ -56,6 +52,10 @@ ReadResult read(QByteArrayView bytes, const std::function<void(int)>& progress =
 // The lines of an 8-bit text: CR LF, a lone CR and a lone LF each end a line,
 // a line break at the very end adds no line, and a zero byte ends the text.
 QList<QByteArray> splitLines(QByteArrayView text);
+
+// The problem said in a language: the text of "FILE_DAMAGED" around the
+// problem's own. `text` gives a message key's text.
+QString Describe(const Problem& problem, const std::function<QString(const QString&)>& text);
 
 // The text a compressed file ("H", table length, code table, count, bit
 // stream) decodes to, or false with the reason in `error`. A damaged file is
