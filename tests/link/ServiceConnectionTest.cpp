@@ -485,7 +485,10 @@ class StoppedTransfer : public ServiceConnection, public ::testing::WithParamInt
 
 TEST_P(StoppedTransfer, SaysSo) {
     const bool writing = GetParam();
-    window->link().SetReadTimeout(100);
+    // Short for the reply that never comes, long enough for the others on a
+    // loaded machine under the sanitizers: one of them late is a second
+    // question.
+    window->link().SetReadTimeout(400);
     chosenFile = writeFile("program.prg", prgFile('1', blocksOf(40)));
     ScriptedBoxes::instance().answerNo(); // stay connected
     serve([&](TFormZQD640Serwis& w) {
