@@ -206,6 +206,7 @@ public:
         link->ImportChunkReceived(FileReplyIdent(reply), chunk - 1, data);
         ++chunk;
     }
+    void KeepPartialFile(const QString&) override {}
     void HandleStatReply(const QString&) override {}
     void HandleFunReply(const QString&) override {}
     void HandleActReply(const QString&, const QString&) override {}

@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cerrno>
@@ -67,4 +68,60 @@ QString ErrorFromSystem(const QString& context, const QString& detail, int error
 QString ErrorFromSystem(const QString& context, const QString& detail) {
     const int errorCode = errno;
     return ErrorFromSystem(context, detail, errorCode);
+}
+
+QString SystemErrorKey(int errorCode) {
+    switch (errorCode) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("SYSERR_ACCESS");
+    case EROFS:
+        return QStringLiteral("SYSERR_READONLY");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("SYSERR_NOSPACE");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("SYSERR_NOTFOUND");
+    case EBUSY:
+    case ETXTBSY:
+    case EAGAIN: // a lock another program holds
+        return QStringLiteral("SYSERR_BUSY");
+    case ENAMETOOLONG:
+        return QStringLiteral("SYSERR_NAMETOOLONG");
+    case ENODEV:
+    case ENXIO:
+        return QStringLiteral("SYSERR_NODEVICE");
+    case EISDIR:
+        return QStringLiteral("SYSERR_ISDIR");
+    case EFBIG: // a size limit
+        return QStringLiteral("SYSERR_TOOBIG");
+    default:
+        return QString();
+    }
+}
+
+QString SystemErrorReason(int errorCode, const std::function<QString(const QString&)>& text) {
+    const QString key = SystemErrorKey(errorCode);
+    const QString known = key.isEmpty() ? QString() : text(key);
+    if (!known.isEmpty())
+        return known;
+    return text(QStringLiteral("SYSERR_OTHER")).arg(errorCode);
+}
+
+QString PortErrorHintKey(int errorCode) {
+    const QString key = SystemErrorKey(errorCode);
+    if (key == QLatin1String("SYSERR_NOTFOUND") || key == QLatin1String("SYSERR_NODEVICE"))
+        return QStringLiteral("PORT_GONE");
+    if (key == QLatin1String("SYSERR_BUSY"))
+        return QStringLiteral("PORT_BUSY");
+    if (key == QLatin1String("SYSERR_ACCESS"))
+        return QStringLiteral("PORT_ACCESS");
+    return QString();
+}
+
+int FileErrorCode(int savedErrno, const QString& path) {
+    if (savedErrno != 0)
+        return savedErrno;
+    return QFileInfo(path).isDir() ? EISDIR : EIO;
 }

@@ -268,6 +268,45 @@ const DefaultText kDefaults[] = {
     {"OPEN_ERROR", u"Nie można otworzyć pliku"},
     {"SAVE_ERROR", u"Nie można zapisać pliku"},
     {"SERVICE_NOTDONE", u"Przesyłanie obrazu zostało przerwane i nie zostało dokończone."},
+    {"CLOSE_CONNECTED",
+     u"Programu nie można zamknąć, gdy trwa połączenie z przyrządem.\\nNajpierw wybierz "
+     u"„Rozłącz”."},
+    {"DEBUG_NODIR", u"Nie można tworzyć plików w katalogu:"},
+    {"DEBUG_NOLOG", u"Pliki raportujące przebieg procesu nie będą tworzone."},
+    {"DEBUG_NOFILE", u"Nie można utworzyć pliku raportującego przebieg procesu:"},
+    {"SAVE_OPENDOC",
+     u"Plik jest otwarty w programie jako dokument „%1”: zamknij go albo wybierz inną nazwę."},
+    {"IMPORT_INCOMPLETE",
+     u"Dokument zawiera tylko część pliku odebraną przed przerwaniem transmisji: jest "
+     u"niekompletny i jego wyniki mogą być błędne."},
+    {"IMPORT_INCOMPLETE_MARK", u"(niekompletny)"},
+    {"PRINT_INCOMPLETE",
+     u"Dokument jest niekompletny: jego import został przerwany i wyniki mogą być błędne."
+     u"\\nCzy mimo to kontynuować?"},
+    {"FILE_DAMAGED", u"Plik jest uszkodzony: %1."},
+    {"DAMAGED_NOHEADER", u"brak nagłówka tablicy kodów"},
+    {"DAMAGED_SHORTHEADER", u"plik kończy się w nagłówku"},
+    {"DAMAGED_NOEQUALS", u"wiersz tablicy kodów bez znaku „=”"},
+    {"DAMAGED_EMPTYWORD", u"tablica kodów zawiera pusty kod"},
+    {"DAMAGED_EMPTYTABLE", u"tablica kodów jest pusta"},
+    {"DAMAGED_NOCODE", u"tablica kodów nie zawiera żadnego kodu"},
+    {"DAMAGED_COUNT", u"zapowiada %1 znaków, a dane mieszczą najwyżej %2"},
+    {"DAMAGED_MISMATCH", u"dane nie odpowiadają tablicy kodów"},
+    {"DAMAGED_ENDED", u"dane kończą się po %1 z %2 znaków"},
+    {"SYSERR_ACCESS", u"Brak uprawnień dostępu."},
+    {"SYSERR_READONLY", u"System plików jest tylko do odczytu."},
+    {"SYSERR_NOSPACE", u"Brak wolnego miejsca na dysku."},
+    {"SYSERR_NOTFOUND", u"Nie ma takiego pliku ani katalogu."},
+    {"SYSERR_BUSY", u"Plik lub urządzenie jest zajęte przez inny program."},
+    {"SYSERR_NAMETOOLONG", u"Nazwa pliku jest za długa."},
+    {"SYSERR_NODEVICE", u"Nie ma takiego urządzenia."},
+    {"SYSERR_ISDIR", u"To jest katalog, a nie plik."},
+    {"SYSERR_TOOBIG", u"Plik przekracza dozwoloną wielkość."},
+    {"SYSERR_OTHER", u"Błąd systemowy nr %1."},
+    {"PORT_GONE", u"Urządzenia nie ma w systemie: przyrząd jest odłączony albo port zniknął."},
+    {"PORT_BUSY", u"Port jest zajęty przez inny program: zamknij go i połącz się ponownie."},
+    {"PORT_ACCESS",
+     u"Brak uprawnień do portu: użytkownik musi należeć do grupy dialout (zob. README)."},
 };
 
 constexpr const char* kErrorLinesAfter = "ZQD_SAVEDATA";
@@ -300,4 +339,13 @@ void TranslateMessages(TStringList& table, const TLanguage& language) {
 
 QString MessageText(const TStringList& table, const QString& key) {
     return table.value(key);
+}
+
+QString DefaultMessageText(const QString& key) {
+    static const TStringList defaults = [] {
+        TStringList table;
+        FillDefaultMessages(table);
+        return table;
+    }();
+    return UnescapeLineBreaks(MessageText(defaults, key));
 }

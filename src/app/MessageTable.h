@@ -8,7 +8,7 @@ class TStringList;
 // The main window's table of messages: key=text lines in a fixed order,
 // filled with the built-in Polish texts and then translated key by key.
 
-// Appends every key with its built-in text, in table order (365 lines).
+// Appends every key with its built-in text, in table order (400 lines).
 void FillDefaultMessages(TStringList& table);
 
 // Each line's text as the language's current section gives it for its key
@@ -18,3 +18,7 @@ void TranslateMessages(TStringList& table, const TLanguage& language);
 // The text of the first line whose key equals the key in any letter case;
 // "" for a key without a line.
 QString MessageText(const TStringList& table, const QString& key);
+
+// A key's built-in text with its line breaks made real, for a window that
+// has no message table of a program around it; "" for an unknown key.
+QString DefaultMessageText(const QString& key);

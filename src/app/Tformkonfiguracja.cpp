@@ -1,5 +1,6 @@
 #include "app/Tformkonfiguracja.h"
 
+#include "app/PathPanel.h"
 #include "app/Rejestr.h"
 #include "app/Tlanguage.h"
 #include "app/WindowTranslation.h"
@@ -25,12 +26,8 @@ template <typename W> W* named(W* widget, const char* name) {
     return widget;
 }
 
-QLabel* pathPanel(QWidget* parent, const char* name) {
-    auto* panel = named(new QLabel(parent), name);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setMinimumWidth(320);
-    panel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return panel;
+PathPanel* pathPanel(QWidget* parent, const char* name) {
+    return named(new PathPanel(parent), name);
 }
 
 QToolButton* browseButton(QWidget* parent, const char* name) {
@@ -67,7 +64,7 @@ void TFormKonfiguracja::buildWindow() {
     TabSheetKatalogi = named(new QWidget, "TabSheetKatalogi");
     auto* rows = new QVBoxLayout(TabSheetKatalogi);
     const auto addRow = [&](QLabel*& label, const char* labelName, const QString& caption,
-                            QToolButton*& button, const char* buttonName, QLabel*& panel,
+                            QToolButton*& button, const char* buttonName, PathPanel*& panel,
                             const char* panelName) {
         label = named(new QLabel(caption, TabSheetKatalogi), labelName);
         button = browseButton(TabSheetKatalogi, buttonName);
@@ -168,7 +165,7 @@ void TFormKonfiguracja::FormCreate() {
                 L->Text(label->objectName() + QStringLiteral("_Hint"), label->toolTip());
             if (!hint.isEmpty()) {
                 label->setToolTip(hint);
-                panel->setToolTip(hint);
+                panel->setHint(hint);
                 button->setToolTip(hint);
             }
         }
@@ -181,12 +178,12 @@ void TFormKonfiguracja::FormCreate() {
     hideTab(PageControl->indexOf(TabSheetEnglishUnits));
 
     FChoices.Load();
-    PanelBaza->setText(FChoices.DisplayPath(FChoices.LanguageDirectory));
+    PanelBaza->setPath(FChoices.DisplayPath(FChoices.LanguageDirectory));
     fillLanguageList();
 
-    PanelZQD->setText(FChoices.DisplayPath(FChoices.ZQDsDirectory));
-    PanelTXT->setText(FChoices.DisplayPath(FChoices.TXTsDirectory));
-    PanelRTF->setText(FChoices.DisplayPath(FChoices.RTFsDirectory));
+    PanelZQD->setPath(FChoices.DisplayPath(FChoices.ZQDsDirectory));
+    PanelTXT->setPath(FChoices.DisplayPath(FChoices.TXTsDirectory));
+    PanelRTF->setPath(FChoices.DisplayPath(FChoices.RTFsDirectory));
 
     RichEdit->setPlainText(ReadStamp().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 
@@ -254,12 +251,12 @@ void TFormKonfiguracja::CheckListBoxClickCheck(QListWidgetItem* item) {
     }
     FChoices.ApplyCheckRule(FLanguageItems);
     showLanguageChecks();
-    PanelBaza->setText(FChoices.DisplayPath(FChoices.LanguageDirectory));
+    PanelBaza->setPath(FChoices.DisplayPath(FChoices.LanguageDirectory));
 }
 
 void TFormKonfiguracja::KatalogiButtonClick(QToolButton* sender) {
     QString* directory = nullptr;
-    QLabel* panel = nullptr;
+    PathPanel* panel = nullptr;
     QString title;
     if (sender == ButtonZQD) {
         directory = &FChoices.ZQDsDirectory;
@@ -280,7 +277,7 @@ void TFormKonfiguracja::KatalogiButtonClick(QToolButton* sender) {
     if (!directory)
         return;
     FChoices.ChooseDirectory(*directory, chosen);
-    panel->setText(FChoices.DisplayPath(*directory));
+    panel->setPath(FChoices.DisplayPath(*directory));
 }
 
 void TFormKonfiguracja::ButtonOKClick() {

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QLabel;
+class PathPanel;
 class QListWidget;
 class QListWidgetItem;
 class QPlainTextEdit;
@@ -47,21 +48,21 @@ public:
     QWidget* TabSheetEnglishUnits = nullptr;
     QLabel* LabelZQD = nullptr;
     QToolButton* ButtonZQD = nullptr;
-    QLabel* PanelZQD = nullptr;
+    PathPanel* PanelZQD = nullptr;
     QLabel* LabelTXT = nullptr;
     QToolButton* ButtonTXT = nullptr;
-    QLabel* PanelTXT = nullptr;
+    PathPanel* PanelTXT = nullptr;
     QLabel* LabelRTF = nullptr;
     QToolButton* ButtonRTF = nullptr;
-    QLabel* PanelRTF = nullptr;
+    PathPanel* PanelRTF = nullptr;
     QLabel* LabelLOG = nullptr;
     QToolButton* ButtonLOG = nullptr;
-    QLabel* PanelLOG = nullptr;
+    PathPanel* PanelLOG = nullptr;
     QLabel* LabelPieczatka = nullptr;
     QPlainTextEdit* RichEdit = nullptr;
     QWidget* PanelMiasto = nullptr;
     QLabel* LabelBaza = nullptr;
-    QLabel* PanelBaza = nullptr;
+    PathPanel* PanelBaza = nullptr;
     QListWidget* CheckListBox = nullptr;
     QWidget* PanelBottom = nullptr;
     QPushButton* ButtonOK = nullptr;

@@ -1,5 +1,7 @@
 #include "app/Tformzqd640.h"
 
+#include "app/Errorfromsystem.h"
+
 #include "app/CommandLine.h"
 #include "app/LineBreaks.h"
 #include "app/MessageTable.h"
@@ -357,7 +359,9 @@ QToolButton* TFormZQD640::addToolButton(const char* name, const QString& caption
 }
 
 void TFormZQD640::buildToolBar() {
-    ToolBar = addToolBar(QStringLiteral("ToolBar"));
+    // Its title names it in the window's context menu and to assistive
+    // tools.
+    ToolBar = addToolBar(QString::fromUtf8("Pasek narzędzi"));
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setMovable(false);
     ToolBar->setFloatable(false);
@@ -559,13 +563,28 @@ void TFormZQD640::showEvent(QShowEvent* event) {
 void TFormZQD640::FormShow() {
     if (!Log || Log->Directory().isEmpty())
         return;
-    const QString text = Msg(QStringLiteral("DEBUG_INFO1")) + QStringLiteral("\r\n") +
-                         Msg(QStringLiteral("DEBUG_INFO2")) + QStringLiteral("\r\n") +
-                         Msg(QStringLiteral("DEBUG_INFO3")) + QStringLiteral(" '") +
-                         Log->Directory() + QStringLiteral("'\r\n") +
-                         Msg(QStringLiteral("DEBUG_INFO4"));
-    msgbox::show(this, Msg(QStringLiteral("INFORMATION")), UnescapeLineBreaks(text),
-                 msgbox::Icon::Information);
+    // The folder is promised only once a file could be made there; where it
+    // could not, the user hears why and where the files go instead, if
+    // anywhere.
+    const TLog::DirectoryCheck check = Log->CheckDirectory();
+    const QString crlf = QStringLiteral("\r\n");
+    QString text = MsgShown(QStringLiteral("DEBUG_INFO1")) + crlf;
+    if (check.errorCode != 0) {
+        text += MsgShown(QStringLiteral("DEBUG_NODIR")) + QStringLiteral(" '") + check.checked +
+                QStringLiteral("'") + crlf + SystemReason(check.errorCode) + crlf;
+        if (!check.moved) {
+            msgbox::show(this, Msg(QStringLiteral("WARNING")),
+                         text + MsgShown(QStringLiteral("DEBUG_NOLOG")), msgbox::Icon::Warning);
+            return;
+        }
+    }
+    text += MsgShown(QStringLiteral("DEBUG_INFO2")) + crlf +
+            MsgShown(QStringLiteral("DEBUG_INFO3")) + QStringLiteral(" '") + Log->Directory() +
+            QStringLiteral("'") + crlf + MsgShown(QStringLiteral("DEBUG_INFO4"));
+    if (check.errorCode != 0)
+        msgbox::show(this, Msg(QStringLiteral("WARNING")), text, msgbox::Icon::Warning);
+    else
+        msgbox::show(this, Msg(QStringLiteral("INFORMATION")), text, msgbox::Icon::Information);
 }
 
 void TFormZQD640::FormDestroy() {
@@ -630,6 +649,10 @@ QString TFormZQD640::Msg(const QString& key) const {
 
 QString TFormZQD640::MsgShown(const QString& key) const {
     return UnescapeLineBreaks(Msg(key));
+}
+
+QString TFormZQD640::SystemReason(int errorCode) const {
+    return SystemErrorReason(errorCode, [this](const QString& key) { return MsgShown(key); });
 }
 
 void TFormZQD640::SetProgress(int percent) {
@@ -732,12 +755,16 @@ void TFormZQD640::closeEvent(QCloseEvent* event) {
     // asks about unsaved documents just as the exit command does.
     if (portOpen()) {
         event->ignore();
+        // The box cannot be greyed out here as the exit command is: the
+        // user is told why nothing happens.
+        msgbox::show(this, Msg(QStringLiteral("INFORMATION")),
+                     MsgShown(QStringLiteral("CLOSE_CONNECTED")), msgbox::Icon::Information);
         return;
     }
     if (!FExitConfirmed && HasUnsavedDocuments()) {
         const QString text = MsgShown(QStringLiteral("CLOSE_INFO3")) + QStringLiteral("\r\n") +
                              MsgShown(QStringLiteral("CLOSE_INFO4"));
-        if (!msgbox::ask(this, Msg(QStringLiteral("QUESTION")), text)) {
+        if (!msgbox::askBeforeLoss(this, Msg(QStringLiteral("QUESTION")), text)) {
             event->ignore();
             return;
         }
@@ -750,7 +777,7 @@ void TFormZQD640::MenuItemKoniecClick() {
     if (HasUnsavedDocuments()) {
         const QString text = MsgShown(QStringLiteral("CLOSE_INFO3")) + QStringLiteral("\r\n") +
                              MsgShown(QStringLiteral("CLOSE_INFO4"));
-        if (!msgbox::ask(this, Msg(QStringLiteral("QUESTION")), text))
+        if (!msgbox::askBeforeLoss(this, Msg(QStringLiteral("QUESTION")), text))
             return;
     }
     FExitConfirmed = true;

@@ -75,6 +75,9 @@ public:
     // text with its line-break escapes turned into line breaks.
     QString Msg(const QString& key) const;
     QString MsgShown(const QString& key) const;
+    // Why the system refused a file or a device (an errno value), said in
+    // the chosen language.
+    QString SystemReason(int errorCode) const;
     const TStringList& LangTexts() const { return *FLangTexts; }
 
     // The command a key ran on the left tree's selected node; the key goes
@@ -216,9 +219,13 @@ private:
     void UpdateBusy(const QString& text, bool abortable) override;
     void CloseBusy() override;
     // The box of a file that could not be opened or saved (OPEN_ERROR,
-    // SAVE_ERROR): the message, the path and the system's reason.
+    // SAVE_ERROR): the message, the path and the reason.
     // owner: the window the box belongs to; null for the main window.
     void ShowFileError(const QString& key, const QString& path, const QString& why,
+                       QWidget* owner = nullptr);
+    // The same for a failure the system gave a code (errno): its reason in
+    // the chosen language.
+    void ShowFileError(const QString& key, const QString& path, int errorCode,
                        QWidget* owner = nullptr);
     // "Połącz" or, while a scanner connection stands, "Rozłącz" on the
     // command's menu item and tool button.
@@ -231,6 +238,13 @@ private:
     void HandleTreeReply(const QString& reply) override;
     void HandleIdnReply(const QString& reply) override;
     void ReceiveFileChunk(const QString& reply) override;
+    void KeepPartialFile(const QString& endOfFile) override;
+    // A chunk of the file being imported; the node of the document it
+    // completed, else null.
+    TreeNode* TakeFileChunk(const QString& reply);
+    // The marks of the open documents that hold part of a file only, in the
+    // chosen language.
+    void ShowIncompleteMarks();
     void HandleStatReply(const QString& reply) override;
     // The memory figure on the status bar, in the language now chosen.
     void RetranslateMemoryUse();

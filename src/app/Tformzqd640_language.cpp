@@ -20,6 +20,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -169,6 +170,7 @@ void TFormZQD640::ApplyLanguage() {
                            ToolButtonDrukuj, ToolButtonPodglad, ToolButtonWykres})
         translate(b);
 
+    ToolBar->setWindowTitle(L->Text(QStringLiteral("ToolBar"), ToolBar->windowTitle()));
     translate(MenuItemOpcje);
     translate(MenuItemCOM);
     for (QAction* a : {MenuItemUSB, MenuItemBaza, MenuItemPodkreslajOpisy})
@@ -177,6 +179,7 @@ void TFormZQD640::ApplyLanguage() {
     // Chosen while connected: the command still disconnects, and says so.
     ShowConnectCaptions(FLink && FLink->Port() && !FLink->ServiceMode());
     RetranslateMemoryUse();
+    ShowIncompleteMarks();
 
     const QString zqdFilter = Msg(QStringLiteral("FILEFILTER")) + QStringLiteral(" (*.zqd)|*.zqd");
     OpenDialog.filter = zqdFilter;

@@ -3,11 +3,16 @@
 #include "platform/CodePage.h"
 #include "platform/TickCount.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <climits>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 TLog* Log = nullptr;
 
@@ -56,7 +61,45 @@ QString TLog::TimeText() const {
     return FClock.now().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss.zzz"));
 }
 
-void TLog::Start(const QString& prefix) {
+int TLog::ProbeDirectory(const QString& directory) {
+    QString name = directory;
+    if (!name.endsWith(QLatin1Char('/')))
+        name += QLatin1Char('/');
+    name += QStringLiteral(".zqd640-log-probe-%1").arg(QCoreApplication::applicationPid());
+    const QByteArray path = QFile::encodeName(name);
+    errno = 0;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return errno != 0 ? errno : EIO;
+    ::close(fd);
+    ::unlink(path.constData());
+    return 0;
+}
+
+TLog::DirectoryCheck TLog::CheckDirectory() {
+    QMutexLocker lock(&FLock);
+    DirectoryCheck check;
+    check.checked = FDirectory;
+    check.errorCode = ProbeDirectory(FDirectory);
+    if (check.errorCode == 0)
+        return check;
+    QStringList candidates;
+    for (const char* variable : {"TEMP", "TMP", "TMPDIR"})
+        candidates << EnvDirectory(variable);
+    candidates << QStringLiteral("/tmp") << QDir::currentPath();
+    for (const QString& candidate : candidates) {
+        if (candidate.isEmpty() || candidate == FDirectory || !QFileInfo(candidate).isDir())
+            continue;
+        if (ProbeDirectory(candidate) == 0) {
+            FDirectory = candidate;
+            check.moved = true;
+            break;
+        }
+    }
+    return check;
+}
+
+int TLog::Start(const QString& prefix) {
     QMutexLocker lock(&FLock);
     FLastText.clear();
     QString directory = FDirectory;
@@ -68,14 +111,19 @@ void TLog::Start(const QString& prefix) {
     for (int n = 1; QFileInfo::exists(candidate); ++n)
         candidate = base + trimAnsi(QLatin1Char('_') + QString::number(n) + QStringLiteral(".txt"));
     FFileName = candidate;
+    int refused = 0;
     {
         // Creating the file may fail (a read-only directory); the log still
         // counts as started and its lines are dropped.
         QFile file(FFileName);
+        errno = 0;
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             file.close();
+        else
+            refused = errno != 0 ? errno : EIO;
     }
     WriteLocked(TimeText() + QStringLiteral(" Start"));
+    return refused;
 }
 
 void TLog::Stop() {

@@ -34,16 +34,34 @@ public:
     TLog& operator=(const TLog&) = delete;
 
     // Begins a new file named prefix + "_" + yyyymmddhhnnss (+ "_" + n when
-    // that name is taken) + ".txt" and writes its Start line.
-    void Start(const QString& prefix);
+    // that name is taken) + ".txt" and writes its Start line. 0 when the
+    // file was made, else the system's code (errno) of the refusal: the log
+    // then counts as started and its lines are dropped.
+    int Start(const QString& prefix);
     // Writes the Stop line and ends the file.
     void Stop();
     bool IsStarted() const;
     // Appends one line; does nothing while no file is started.
     void Write(const QString& text);
 
-    // The directory that receives the files, fixed at construction.
+    // The directory that receives the files, fixed at construction unless
+    // it takes no file (below).
     QString Directory() const { return FDirectory; }
+
+    // Where the log can write, checked once before it is announced.
+    struct DirectoryCheck {
+        // Why the directory took no file (errno); 0 when it took one.
+        int errorCode = 0;
+        // The directory that was checked.
+        QString checked;
+        // Whether another directory took a file and is the log's now: the
+        // first of TEMP, TMP, TMPDIR, /tmp and the current directory that
+        // does. When none does, the log writes nothing.
+        bool moved = false;
+    };
+    DirectoryCheck CheckDirectory();
+    // 0 when a file can be made in the directory, else the system's code.
+    static int ProbeDirectory(const QString& directory);
     // The current file; empty while none is started.
     QString FileName() const;
 

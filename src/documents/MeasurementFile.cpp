@@ -1,5 +1,6 @@
 #include "documents/MeasurementFile.h"
 
+#include "app/MessageTable.h"
 #include "app/Tcrypt.h"
 #include "documents/PrefixCode.h"
 #include "platform/CodePage.h"
@@ -157,8 +158,8 @@ int parseCharacterCode(QByteArrayView hex) {
     return static_cast<int>(value);
 }
 
-QString damaged(const QString& why) {
-    return QStringLiteral("Plik jest uszkodzony: %1.").arg(why);
+Problem damaged(const char* key, const QStringList& arguments = {}) {
+    return Problem{QString::fromLatin1(key), arguments};
 }
 
 // A code table entry: the character a code word stands for.
@@ -183,15 +184,30 @@ int CompareLengthFirst(const QString& first, const QString& second) {
     return QString::compare(first, second, Qt::CaseSensitive);
 }
 
+QString Describe(const Problem& problem, const std::function<QString(const QString&)>& text) {
+    QString detail = text(problem.key);
+    for (const QString& argument : problem.arguments)
+        detail = detail.arg(argument);
+    return text(QStringLiteral("FILE_DAMAGED")).arg(detail);
+}
+
 bool decompress(QByteArrayView file, QByteArray& text, QString& error, int threads) {
+    Problem problem;
+    const bool ok = decompress(file, text, problem, threads);
+    error = ok ? QString() : Describe(problem, DefaultMessageText);
+    return ok;
+}
+
+bool decompress(QByteArrayView file, QByteArray& text, Problem& problem, int threads) {
     text.clear();
+    problem = {};
     if (file.size() < 2 || file[0] != 'H') {
-        error = damaged(QStringLiteral("brak nagłówka tablicy kodów"));
+        problem = damaged("DAMAGED_NOHEADER");
         return false;
     }
     const auto tableLength = static_cast<unsigned char>(file[1]);
     if (file.size() < 2 + tableLength + 4) {
-        error = damaged(QStringLiteral("plik kończy się w nagłówku"));
+        problem = damaged("DAMAGED_SHORTHEADER");
         return false;
     }
 
@@ -201,19 +217,19 @@ bool decompress(QByteArrayView file, QByteArray& text, QString& error, int threa
             continue;
         const qsizetype eq = line.indexOf('=');
         if (eq < 0) {
-            error = damaged(QStringLiteral("wiersz tablicy kodów bez znaku „=”"));
+            problem = damaged("DAMAGED_NOEQUALS");
             return false;
         }
         const QByteArray word = line.mid(eq + 1);
         if (word.isEmpty()) {
-            error = damaged(QStringLiteral("tablica kodów zawiera pusty kod"));
+            problem = damaged("DAMAGED_EMPTYWORD");
             return false;
         }
         const auto character = static_cast<unsigned char>(parseCharacterCode(line.first(eq)));
         entries.push_back({word, character});
     }
     if (entries.empty()) {
-        error = damaged(QStringLiteral("tablica kodów jest pusta"));
+        problem = damaged("DAMAGED_EMPTYTABLE");
         return false;
     }
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
@@ -227,7 +243,7 @@ bool decompress(QByteArrayView file, QByteArray& text, QString& error, int threa
             code.add(e.word, e.character);
     }
     if (code.isEmpty()) {
-        error = damaged(QStringLiteral("tablica kodów nie zawiera żadnego kodu"));
+        problem = damaged("DAMAGED_NOCODE");
         return false;
     }
 
@@ -237,9 +253,7 @@ bool decompress(QByteArrayView file, QByteArray& text, QString& error, int threa
     // Every character takes at least the shortest code word's bits.
     const qint64 possible = stream.size() * 8 / code.shortest();
     if (static_cast<qint64>(count) > possible) {
-        error = damaged(QStringLiteral("zapowiada %1 znaków, a dane mieszczą najwyżej %2")
-                            .arg(count)
-                            .arg(possible));
+        problem = damaged("DAMAGED_COUNT", {QString::number(count), QString::number(possible)});
         return false;
     }
 
@@ -249,11 +263,10 @@ bool decompress(QByteArrayView file, QByteArray& text, QString& error, int threa
         text = std::move(out);
         return true;
     case PrefixCode::Outcome::Mismatch:
-        error = damaged(QStringLiteral("dane nie odpowiadają tablicy kodów"));
+        problem = damaged("DAMAGED_MISMATCH");
         return false;
     case PrefixCode::Outcome::Ended:
-        error =
-            damaged(QStringLiteral("dane kończą się po %1 z %2 znaków").arg(out.size()).arg(count));
+        problem = damaged("DAMAGED_ENDED", {QString::number(out.size()), QString::number(count)});
         return false;
     }
     return false;
@@ -266,8 +279,10 @@ ReadResult read(QByteArrayView bytes, const std::function<void(int)>& progress) 
         QByteArray text;
         if (progress)
             progress(0);
-        if (!decompress(bytes, text, result.error))
+        if (!decompress(bytes, text, result.problem)) {
+            result.error = Describe(result.problem, DefaultMessageText);
             return result;
+        }
         // Unpacking takes about as long as decoding what it gives.
         Progress decoding(progress, 50, 100, text.size());
         decoding(0);

@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -17,6 +18,15 @@
 //  - scrambled: any other file; every line scrambled by TCrypt.
 // Only the scrambled form is written. Text is 8-bit, in code page 1250.
 namespace MeasurementFile {
+
+// Why a file was refused, for the user in the chosen language: a message
+// key whose text takes the arguments as %1, %2.
+struct Problem {
+    QString key;
+    QStringList arguments;
+    bool isEmpty() const { return key.isEmpty(); }
+    bool operator==(const Problem&) const = default;
+};
 
 enum class Form { Plain, Scrambled, Compressed };
 
@@ -30,6 +40,9 @@ struct ReadResult {
     // Blank lines, and hex digits too few for one block, lose nothing.
     int droppedLines = 0;
     MeasurementDocument document;
+    // Why the file was refused, to be told in the chosen language; `error`
+    // says the same in the built-in texts (logs, measurements).
+    Problem problem;
 };
 
 // The document held by the bytes of a file. `progress` (may be empty)
@@ -40,11 +53,17 @@ ReadResult read(QByteArrayView bytes, const std::function<void(int)>& progress =
 // a line break at the very end adds no line, and a zero byte ends the text.
 QList<QByteArray> splitLines(QByteArrayView text);
 
+// The problem said in a language: the text of "FILE_DAMAGED" around the
+// problem's own. `text` gives a message key's text.
+QString Describe(const Problem& problem, const std::function<QString(const QString&)>& text);
+
 // The text a compressed file ("H", table length, code table, count, bit
 // stream) decodes to, or false with the reason in `error`. A damaged file is
 // refused within one pass over its bytes, and nothing is allocated beyond
 // what its bit stream can hold. `threads` as for PrefixCode::decode (0: the
 // decoder's own choice).
+bool decompress(QByteArrayView file, QByteArray& text, Problem& problem, int threads = 0);
+// The same with the reason in the built-in texts.
 bool decompress(QByteArrayView file, QByteArray& text, QString& error, int threads = 0);
 
 // Order of the code table: shorter code words first, equal lengths by text.

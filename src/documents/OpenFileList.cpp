@@ -1,5 +1,8 @@
 #include "documents/OpenFileList.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 int OpenFileList::indexOf(const TreeNode* node) const {
     if (!node)
         return -1;
@@ -13,6 +16,29 @@ int OpenFileList::indexOf(const TreeNode* node) const {
 QString OpenFileList::pathOf(const TreeNode* node) const {
     const int line = indexOf(node);
     return line < 0 ? QString() : m_lines.at(line).path;
+}
+
+namespace {
+
+// One name for one file: the file's own where it exists, its cleaned
+// absolute path where it does not (yet).
+QString fileIdentity(const QString& path) {
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+} // namespace
+
+const TreeNode* OpenFileList::otherNodeOfFile(const QString& path, const TreeNode* except) const {
+    if (path.isEmpty())
+        return nullptr;
+    const QString file = fileIdentity(path);
+    for (const Line& line : m_lines) {
+        if (line.node != except && !line.path.isEmpty() && fileIdentity(line.path) == file)
+            return line.node;
+    }
+    return nullptr;
 }
 
 void OpenFileList::add(const QString& path, const TreeNode* node) {

@@ -21,6 +21,10 @@ public:
     bool contains(const TreeNode* node) const { return indexOf(node) >= 0; }
     // The node's path; "" when it has none or was never saved.
     QString pathOf(const TreeNode* node) const;
+    // Another node than `except` whose document comes from the file at the
+    // path, however the path names it (a relative path, a link, "..");
+    // null when there is none.
+    const TreeNode* otherNodeOfFile(const QString& path, const TreeNode* except) const;
 
     void add(const QString& path, const TreeNode* node);
     // The document was saved under another name.

@@ -1,5 +1,6 @@
 #include "app/Tformzqd640.h"
 
+#include "app/Errorfromsystem.h"
 #include "documents/DataViewFiller.h"
 #include "documents/DocumentView.h"
 #include "documents/MeasurementDocument.h"
@@ -28,6 +29,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 
 namespace {
@@ -42,6 +44,9 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
+        const TreeNode* node = TreeNode::fromIndex(m_tree, index);
+        if (node && node->incomplete())
+            option->font.setItalic(true);
         if (!(option->state & QStyle::State_Selected))
             return;
         if (!m_window->TreeNodeDrawnSelected(TreeNode::fromIndex(m_tree, index)))
@@ -387,7 +392,7 @@ void TFormZQD640::MenuItemZamknijClick() {
     if (!IsNodeSaved(node)) {
         const QString text = MsgShown(QStringLiteral("CLOSE_INFO1")) + QStringLiteral("\r\n") +
                              MsgShown(QStringLiteral("CLOSE_INFO2"));
-        if (!msgbox::ask(this, Msg(QStringLiteral("QUESTION")), text))
+        if (!msgbox::askBeforeLoss(this, Msg(QStringLiteral("QUESTION")), text))
             return;
     }
     DeleteNodeRecursive(node);
@@ -401,6 +406,11 @@ void TFormZQD640::ShowFileError(const QString& key, const QString& path, const Q
                  msgbox::Icon::Error);
 }
 
+void TFormZQD640::ShowFileError(const QString& key, const QString& path, int errorCode,
+                                QWidget* owner) {
+    ShowFileError(key, path, SystemReason(errorCode), owner);
+}
+
 void TFormZQD640::MenuItemOtworzClick() {
     if (FDocumentIoBusy)
         return;
@@ -412,15 +422,21 @@ void TFormZQD640::MenuItemOtworzClick() {
     const auto refuse = [this, &path](const QString& why) {
         ShowFileError(QStringLiteral("OPEN_ERROR"), path, why);
     };
+    // The system's code is read at once, before anything else may change it.
+    const auto refuseFailure = [this, &path](int savedErrno) {
+        ShowFileError(QStringLiteral("OPEN_ERROR"), path, FileErrorCode(savedErrno, path));
+    };
 
     QFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
-        refuse(file.errorString());
+        refuseFailure(errno);
         return;
     }
+    errno = 0;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        refuse(file.errorString());
+        refuseFailure(errno);
         return;
     }
     file.close();
@@ -442,7 +458,8 @@ void TFormZQD640::MenuItemOtworzClick() {
     MeasurementFile::ReadResult result = MeasurementFile::read(bytes, progress);
     SetProgress(0);
     if (!result.ok) {
-        refuse(result.error);
+        refuse(MeasurementFile::Describe(result.problem,
+                                         [this](const QString& key) { return MsgShown(key); }));
         return;
     }
 
@@ -479,10 +496,10 @@ bool TFormZQD640::SaveCoded(const MeasurementDocument& document, const QString& 
     progress(0);
     const QByteArray bytes = MeasurementFile::encode(document, progress);
     progress(90);
-    QString error;
-    if (!safefile::write(path, bytes, error)) {
+    safefile::Failure failure;
+    if (!safefile::write(path, bytes, failure)) {
         progress(0);
-        ShowFileError(QStringLiteral("SAVE_ERROR"), path, error);
+        ShowFileError(QStringLiteral("SAVE_ERROR"), path, FileErrorCode(failure.savedErrno, path));
         return false;
     }
     progress(100);
@@ -583,25 +600,37 @@ void TFormZQD640::MenuItemZapiszJakoClick(QObject* sender) {
     SaveDialog.filterIndex = chosen.filterIndex;
 
     const bool secondChosen = second != Target::Zqd && chosen.filterIndex == 2;
-    if (target == Target::Txt || (secondChosen && second == Target::Txt)) {
+    const bool toTxt = target == Target::Txt || (secondChosen && second == Target::Txt);
+    const bool toRtf = !toTxt && (target == Target::Rtf || (secondChosen && second == Target::Rtf));
+    const QString name =
+        toTxt   ? chosen.fileName
+        : toRtf ? WithDefaultExtension(chosen.fileName, QStringLiteral(".rtf"))
+                : QFileInfo(WithDefaultExtension(chosen.fileName, QStringLiteral(".zqd")))
+                      .absoluteFilePath();
+    // Written over, the other document's file would be lost, and saving
+    // that document later would write it back over this one.
+    if (const TreeNode* other = FOpenFiles.otherNodeOfFile(name, node)) {
+        ShowFileError(QStringLiteral("SAVE_ERROR"), name,
+                      MsgShown(QStringLiteral("SAVE_OPENDOC")).arg(other->text()));
+        return;
+    }
+    if (toTxt) {
         if (runs.isEmpty())
             runs = SelectRunsForExport();
         if (runs.isEmpty())
             return;
-        ExportRunsToTxt(chosen.fileName, runs);
+        ExportRunsToTxt(name, runs);
         return;
     }
-    if (target == Target::Rtf || (secondChosen && second == Target::Rtf)) {
-        const QString name = WithDefaultExtension(chosen.fileName, QStringLiteral(".rtf"));
-        QString error;
-        if (!safefile::write(name, HexTextBytes(doc.value(QStringLiteral("RTF_USER"))), error)) {
-            ShowFileError(QStringLiteral("SAVE_ERROR"), name, error);
+    if (toRtf) {
+        safefile::Failure failure;
+        if (!safefile::write(name, HexTextBytes(doc.value(QStringLiteral("RTF_USER"))), failure)) {
+            ShowFileError(QStringLiteral("SAVE_ERROR"), name,
+                          FileErrorCode(failure.savedErrno, name));
         }
         return;
     }
 
-    const QString name =
-        QFileInfo(WithDefaultExtension(chosen.fileName, QStringLiteral(".zqd"))).absoluteFilePath();
     if (!SaveCoded(doc, name))
         return;
     FOpenFiles.setPath(node, name);

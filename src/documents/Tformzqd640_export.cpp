@@ -1,5 +1,6 @@
 #include "app/Tformzqd640.h"
 
+#include "app/Errorfromsystem.h"
 #include "charts/Tformzqd640przebiegi.h"
 #include "documents/DocumentValues.h"
 #include "documents/MeasurementDocument.h"
@@ -55,8 +56,9 @@ void TFormZQD640::ExportRunsToTxt(const QString& fileName, const QList<int>& run
     const std::vector<int> chosen(runs.cbegin(), runs.cend());
     const QByteArray bytes = RunTextExportBytes(BuildRunTextExport(
         *doc, chosen, Msg(QStringLiteral("TIME")), Msg(QStringLiteral("VALUE"))));
-    QString error;
-    if (!safefile::write(fileName, bytes, error)) {
-        ShowFileError(QStringLiteral("SAVE_ERROR"), fileName, error);
+    safefile::Failure failure;
+    if (!safefile::write(fileName, bytes, failure)) {
+        ShowFileError(QStringLiteral("SAVE_ERROR"), fileName,
+                      FileErrorCode(failure.savedErrno, fileName));
     }
 }

@@ -72,16 +72,40 @@ void TFormZQD640::MenuItemImportujClick() {
 }
 
 void TFormZQD640::ReceiveFileChunk(const QString& reply) {
+    TakeFileChunk(reply);
+}
+
+void TFormZQD640::KeepPartialFile(const QString& endOfFile) {
+    // Said before the document is put together (the property editor may
+    // come up on it meanwhile), so that no part of it is taken for whole.
+    LinkAsk(BoxOwner::Main, Msg(QStringLiteral("WARNING")),
+            MsgShown(QStringLiteral("IMPORT_INCOMPLETE")), msgbox::Icon::Warning,
+            msgbox::Buttons::Ok);
+    if (TreeNode* node = TakeFileChunk(endOfFile))
+        node->setIncomplete(Msg(QStringLiteral("IMPORT_INCOMPLETE_MARK")),
+                            MsgShown(QStringLiteral("IMPORT_INCOMPLETE")));
+}
+
+void TFormZQD640::ShowIncompleteMarks() {
+    for (int i = 0; i < TreeView->topLevelItemCount(); ++i) {
+        TreeNode* node = asNode(TreeView->topLevelItem(i));
+        if (node && node->incomplete())
+            node->setIncomplete(Msg(QStringLiteral("IMPORT_INCOMPLETE_MARK")),
+                                MsgShown(QStringLiteral("IMPORT_INCOMPLETE")));
+    }
+}
+
+TreeNode* TFormZQD640::TakeFileChunk(const QString& reply) {
     if (FLink->ServiceMode())
-        return;
+        return nullptr;
     if (FileReplySubCode(reply) != QLatin1String("00"))
-        return;
+        return nullptr;
     const QString ident = FileReplyIdent(reply);
     if (ident.isEmpty())
-        return;
+        return nullptr;
     TreeNode* node = FindDeviceNode(ident);
     if (!node || !node->document())
-        return;
+        return nullptr;
     MeasurementDocument& entry = *node->document();
 
     int progress = 0;
@@ -96,7 +120,7 @@ void TFormZQD640::ReceiveFileChunk(const QString& reply) {
     FLink->ImportChunkReceived(ident, last, data);
     if (!data.isEmpty()) {
         entry.add(QString::number(last + 1) + QLatin1Char('=') + data);
-        return;
+        return nullptr;
     }
 
     SetProgress(0);
@@ -121,8 +145,9 @@ void TFormZQD640::ReceiveFileChunk(const QString& reply) {
     FileImport::DecodeSteps steps;
     steps.progress = showProgress;
     steps.manualChecks = [this](MeasurementDocument& d) { ModifyImportedDocument(d); };
-    if (FileImport::DecodeRecord(file, *doc, entry, steps)) {
-        AddDocumentNode(QString(), caption, std::move(doc));
-    }
+    TreeNode* added = nullptr;
+    if (FileImport::DecodeRecord(file, *doc, entry, steps))
+        added = AddDocumentNode(QString(), caption, std::move(doc));
     SetProgress(0);
+    return added;
 }

@@ -49,6 +49,9 @@ void TFormZQD640::MenuItemModyfikujClick() {
 void TFormZQD640::ModifyImportedDocument(MeasurementDocument& document) {
     if (!FLangTexts)
         return;
+    // The file has come whole: nothing is exchanged while the editor is up,
+    // and the busy window must not stand under it as if something were.
+    CloseBusy();
     const ModifyWindow window(&FormZQD640Modify, this, true);
     window->setWindowTitle(Msg(QStringLiteral("MANUAL")));
     if (AddManualCheckRows(window->rows(), document, *FLangTexts) == 0)

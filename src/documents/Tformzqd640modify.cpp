@@ -6,6 +6,7 @@
 #include "platform/CodePage.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHeaderView>
 #include <QTabBar>
 #include <QTableWidget>
@@ -96,6 +97,12 @@ TFormZQD640Modify::TFormZQD640Modify(QWidget* owner, bool compactWidth)
     });
     // The grid has made the pressed cell current before this runs.
     connect(StringGrid, &QTableWidget::pressed, this, [this] { PlaceCombo(); });
+    // The columns take their widths only once the window is shown, and
+    // again at every resize: the drop-down follows its cell, once the grid
+    // has laid its columns out anew.
+    connect(StringGrid->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this] { PlaceCombo(); });
+    StringGrid->viewport()->installEventFilter(this);
 
     FormCreate();
 }
@@ -285,6 +292,13 @@ void TFormZQD640Modify::ToolButtonAnulujClick() {
 
 void TFormZQD640Modify::reject() {
     done(ResultCancel);
+}
+
+bool TFormZQD640Modify::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == StringGrid->viewport() && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(
+            this, [this] { PlaceCombo(); }, Qt::QueuedConnection);
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFormZQD640Modify::resizeEvent(QResizeEvent* event) {

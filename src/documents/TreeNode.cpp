@@ -27,6 +27,22 @@ void TreeNode::setImageIndex(int index) {
     setIcon(0, m_images ? m_images->icon(index) : QIcon());
 }
 
+void TreeNode::setIncomplete(const QString& mark, const QString& note) {
+    m_incompleteMark = mark;
+    m_incompleteNote = mark.isEmpty() ? QString() : note;
+    emitDataChanged();
+}
+
+QVariant TreeNode::data(int column, int role) const {
+    if (column == 0 && incomplete()) {
+        if (role == Qt::ToolTipRole)
+            return m_incompleteNote;
+        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+            return text() + QLatin1Char(' ') + m_incompleteMark;
+    }
+    return QTreeWidgetItem::data(column, role);
+}
+
 TreeNode* TreeNode::fromIndex(const QTreeWidget* tree, const QModelIndex& index) {
     if (!tree || !index.isValid() || index.model() != tree->model())
         return nullptr;

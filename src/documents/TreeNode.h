@@ -26,8 +26,19 @@ public:
     int selectedIndex() const { return m_imageIndex; }
     void setImageIndex(int index);
 
-    QString text() const { return QTreeWidgetItem::text(0); }
+    // The node's name (a file's name), without any mark shown beside it.
+    QString text() const { return QTreeWidgetItem::data(0, Qt::DisplayRole).toString(); }
     void setText(const QString& text) { QTreeWidgetItem::setText(0, text); }
+
+    // A document that holds only part of what it should (an import that
+    // stopped and was kept): the node shows the mark beside its name (to
+    // assistive tools too) and the note as its tool tip, while it is open.
+    // Nothing of it is in the document or its file. An empty mark: a whole
+    // document.
+    void setIncomplete(const QString& mark, const QString& note);
+    bool incomplete() const { return !m_incompleteMark.isEmpty(); }
+    QString incompleteMark() const { return m_incompleteMark; }
+    QVariant data(int column, int role) const override;
 
     // The node of a model index of the tree, found by its rows from the
     // top; null for other indexes.
@@ -42,6 +53,8 @@ private:
     std::unique_ptr<MeasurementDocument> m_document;
     TImageList* m_images = nullptr;
     int m_imageIndex = -1;
+    QString m_incompleteMark;
+    QString m_incompleteNote;
 };
 
 // The node of an item of the left tree (every item of it is one).

@@ -66,6 +66,10 @@ public:
     virtual void HandleTreeReply(const QString& reply) = 0;
     virtual void HandleIdnReply(const QString& reply) = 0;
     virtual void ReceiveFileChunk(const QString& reply) = 0;
+    // The user kept what came of a file whose import stopped (no reply, or
+    // the device gone): the made-up last chunk ends it as the scanner's
+    // would, and the user is to know that the document is incomplete.
+    virtual void KeepPartialFile(const QString& endOfFile) = 0;
     virtual void HandleStatReply(const QString& reply) = 0;
     virtual void HandleFunReply(const QString& reply) = 0;
     virtual void HandleActReply(const QString& reply, const QString& request) = 0;

@@ -1,10 +1,13 @@
 #include "link/PrgImage.h"
 
+#include "app/Errorfromsystem.h"
 #include "link/Hexascii.h"
 #include "platform/CodePage.h"
 #include "platform/SafeFile.h"
 
 #include <QFile>
+
+#include <cerrno>
 
 namespace prg {
 
@@ -106,32 +109,37 @@ QByteArray BytesFromLines(const TStringList& lines) {
     return codepage::encode(lines.text());
 }
 
-bool ReadFile(const QString& path, TStringList& lines, QString& error) {
+bool ReadFile(const QString& path, TStringList& lines, int& errorCode) {
+    errorCode = 0;
     QFile file(path);
+    // The system's code is read at once: what the file class does after a
+    // failure may change it.
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
+        errorCode = FileErrorCode(errno, path);
         return false;
     }
-    if (file.size() > kMaxFileBytes) {
-        error = QStringLiteral("%1 B > %2 B").arg(file.size()).arg(kMaxFileBytes);
+    if (file.size() > kMaxFileBytes)
         return false;
-    }
     // Read no further than the limit, should the file grow meanwhile.
+    errno = 0;
     const QByteArray bytes = file.read(kMaxFileBytes + 1);
-    if (bytes.size() > kMaxFileBytes) {
-        error = QStringLiteral("%1 B > %2 B").arg(bytes.size()).arg(kMaxFileBytes);
-        return false;
-    }
     if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
+        errorCode = FileErrorCode(errno, path);
         return false;
     }
+    if (bytes.size() > kMaxFileBytes)
+        return false;
     lines = LinesFromBytes(bytes);
     return true;
 }
 
-bool WriteFile(const QString& path, const TStringList& lines, QString& error) {
-    return safefile::write(path, BytesFromLines(lines), error);
+bool WriteFile(const QString& path, const TStringList& lines, int& errorCode) {
+    safefile::Failure failure;
+    if (safefile::write(path, BytesFromLines(lines), failure))
+        return true;
+    errorCode = FileErrorCode(failure.savedErrno, path);
+    return false;
 }
 
 QString HeaderFromReadData(const QString& hexData) {

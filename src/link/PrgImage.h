@@ -57,12 +57,12 @@ qint64 ImageSize(const TStringList& lines);
 TStringList LinesFromBytes(const QByteArray& bytes);
 // The lines as a file's bytes, each ending with CR LF.
 QByteArray BytesFromLines(const TStringList& lines);
-// false, with the reason, when the file cannot be read or is too large to
-// be an image.
-bool ReadFile(const QString& path, TStringList& lines, QString& error);
+// false when the file cannot be read, `errorCode` (an errno value) saying
+// why, or when it is too large to be an image, `errorCode` 0.
+bool ReadFile(const QString& path, TStringList& lines, int& errorCode);
 // Writes through a temporary file, so that a failed write leaves an old
-// file as it was.
-bool WriteFile(const QString& path, const TStringList& lines, QString& error);
+// file as it was; `errorCode` (an errno value) says why it failed.
+bool WriteFile(const QString& path, const TStringList& lines, int& errorCode);
 
 // The header of an image read from the scanner: the text of the first read
 // reply's data, at most 33 bytes, ending early at a byte 00 or FF.

@@ -1,5 +1,6 @@
 #include "link/ScannerLink.h"
 
+#include "app/Errorfromsystem.h"
 #include "app/Tlog.h"
 #include "link/Comportlist.h"
 #include "link/Tcomport.h"
@@ -190,16 +191,33 @@ void ScannerLink::Connect() {
         PortClosed();
         return;
     }
-    if (Log)
-        Log->Start(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toUpper());
+    if (Log) {
+        const int refused = Log->Start(
+            QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toUpper());
+        // Started with DEBUG, the user counts on the file: a folder that took
+        // one at the start may have gone since.
+        if (refused != 0) {
+            m_ui.LinkAsk(
+                LinkUi::BoxOwner::Main, m_ui.LinkText(QStringLiteral("WARNING")),
+                m_ui.LinkText(QStringLiteral("DEBUG_NOFILE")) + kCr + Log->FileName() + kCr +
+                    SystemErrorReason(refused,
+                                      [this](const QString& key) { return m_ui.LinkText(key); }),
+                msgbox::Icon::Warning, msgbox::Buttons::Ok);
+        }
+    }
 
     ++m_connection;
     m_port = std::make_unique<TComPort>(QStringLiteral("ZQD640"));
     TComPort* port = m_port.get();
     port->SetOnAfterOpen([this](TComPort*) { m_ui.ComPortAfterOpen(); });
     port->SetOnAfterClose([this](TComPort*) { PortClosed(); });
-    port->SetOnError(
-        [this](TComPort* sender, const QString& text) { m_ui.ComPortError(sender->Port(), text); });
+    port->SetOnError([this](TComPort* sender, const QString& text) {
+        // The technical text says what failed; a plain line in the user's
+        // language says what to do about the common causes.
+        const QString hint = PortErrorHintKey(sender->LastSystemError());
+        m_ui.ComPortError(sender->Port(),
+                          hint.isEmpty() ? text : text + kCr + kCr + m_ui.LinkText(hint));
+    });
     port->SetPort(name);
     port->SetBaudRate(PortSpeed(name));
     port->Parity().SetCheck(false);
@@ -451,6 +469,10 @@ void ScannerLink::PortGone() {
     m_waiter.Halt();
     const QString request = FCurrentRequest;
     const bool importing = !FServiceMode && ImportHasData(request);
+    // An image on its way (a block written or read, the FLASH programmed)
+    // when the device went will never arrive whole.
+    const bool transferring =
+        FServiceMode && (FServiceStep != 0 || FrameCode(request) == ZqdCode::REQ_ACT);
     FRequestQueue.clear();
     FCurrentRequest.clear();
     FCurrentReply.clear();
@@ -465,9 +487,11 @@ void ScannerLink::PortGone() {
                          lost + kCr + m_ui.LinkText(QStringLiteral("ZQD_SAVEDATA")),
                          msgbox::Icon::Warning, msgbox::Buttons::YesNo);
         if (keep == msgbox::Result::Yes && !m_port)
-            m_ui.ReceiveFileChunk(madeUpEndOfFile(request));
+            m_ui.KeepPartialFile(madeUpEndOfFile(request));
     } else {
-        m_ui.LinkAsk(LinkUi::BoxOwner::Main, m_ui.LinkText(QStringLiteral("WARNING")), lost,
+        m_ui.LinkAsk(LinkUi::BoxOwner::Main, m_ui.LinkText(QStringLiteral("WARNING")),
+                     transferring ? lost + kCr + m_ui.LinkText(QStringLiteral("SERVICE_NOTDONE"))
+                                  : lost,
                      msgbox::Icon::Warning, msgbox::Buttons::Ok);
     }
     if (m_port)
@@ -559,7 +583,8 @@ void ScannerLink::HandleReply() {
         m_busyRequest.clear();
     }
 
-    if (reply.isEmpty() && !HandleMissingReply(request, reply))
+    bool cutShort = false;
+    if (reply.isEmpty() && !HandleMissingReply(request, reply, cutShort))
         return;
 
     bool rootIdentification = false;
@@ -579,7 +604,10 @@ void ScannerLink::HandleReply() {
     }
     if (!HandleStatus(request, reply, rootIdentification))
         return;
-    Dispatch(reply, request);
+    if (cutShort)
+        m_ui.KeepPartialFile(reply);
+    else
+        Dispatch(reply, request);
     if (!request.isEmpty() && ReplyStatusByte(reply) == QLatin1String("85")) {
         // Asked again at once, a scanner that stays busy for seconds would
         // get thousands of requests a second, and the log all of them.
@@ -650,7 +678,7 @@ bool ScannerLink::ImportHasData(const QString& request) const {
     return request.startsWith(QLatin1String("0A0300")) && FFileBytes != 0;
 }
 
-bool ScannerLink::HandleMissingReply(const QString& request, QString& reply) {
+bool ScannerLink::HandleMissingReply(const QString& request, QString& reply, bool& cutShort) {
     const quint64 connection = m_connection;
     const QString text = m_ui.LinkText(QStringLiteral("ZQD_NOREPLY"));
     const QString question = m_ui.LinkText(QStringLiteral("QUESTION"));
@@ -664,6 +692,7 @@ bool ScannerLink::HandleMissingReply(const QString& request, QString& reply) {
             return false;
         if (keep == msgbox::Result::Yes) {
             reply = madeUpEndOfFile(request);
+            cutShort = true;
             return true;
         }
     }

@@ -154,7 +154,9 @@ private:
     void TakeIdleResult(const TExchangeResult& result);
     bool HandleStartReply(const QString& reply);
     // false when the connection went away while the user was asked.
-    bool HandleMissingReply(const QString& request, QString& reply);
+    // `cutShort`: the user kept the part of a file that came, and the reply
+    // is the made-up end of that file.
+    bool HandleMissingReply(const QString& request, QString& reply, bool& cutShort);
     // Whether the request asks for a chunk of a file some of which has come.
     bool ImportHasData(const QString& request) const;
     // false when the reply must not be dispatched.

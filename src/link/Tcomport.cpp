@@ -715,6 +715,7 @@ void TComPort::ReportBridge(const char* call, const char* method) {
 }
 
 void TComPort::ReportDetail(const QString& context, const QString& detail) {
+    m_lastSystemError = 0;
     const TErrorEvent handler = OnError();
     if (handler)
         handler(this, ErrorFromSystem(context, detail, 0));
@@ -741,6 +742,7 @@ void TComPort::DoError(const QString& context, const QString& marker, int system
             m_errorCode = 0;
         }
     }
+    m_lastSystemError = detail.isEmpty() ? systemError : 0;
     const TErrorEvent handler = OnError();
     if (handler)
         handler(this, ErrorFromSystem(context, detail, systemError));

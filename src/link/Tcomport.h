@@ -180,6 +180,9 @@ public:
     void SetOnAfterClose(TNotifyEvent event);
     void SetOnError(TErrorEvent event);
     TErrorEvent OnError() const;
+    // The system's code (errno) of the failure reported last, while its
+    // error event runs; 0 for a failure without one.
+    int LastSystemError() const { return m_lastSystemError.load(); }
 
     // Opens the device named by Port and applies every settings group. The
     // caller reads Connected afterwards. OnAfterOpen fires after a successful
@@ -231,6 +234,7 @@ private:
 
     QString m_ftdiKey;
     QString m_port;
+    std::atomic<int> m_lastSystemError{0};
     std::uint32_t m_baudRate = 9600;
     std::uint8_t m_dataBits = 8;
     std::uint8_t m_stopBits = 0;

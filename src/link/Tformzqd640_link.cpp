@@ -156,11 +156,24 @@ QString TFormZQD640::LinkText(const QString& key) const {
 msgbox::Result TFormZQD640::LinkAsk(BoxOwner owner, const QString& caption, const QString& text,
                                     msgbox::Icon icon, msgbox::Buttons buttons) {
     QWidget* parent = this;
-    if (owner == BoxOwner::Reply && FBusyWindow && FBusyWindow->isVisible())
+    const bool busyShown = FBusyWindow && FBusyWindow->isVisible();
+    if (owner == BoxOwner::Reply && busyShown)
         parent = FBusyWindow;
     else if (owner != BoxOwner::Main && ShownServiceWindow())
         parent = ShownServiceWindow();
-    return msgbox::show(parent, caption, text, icon, buttons);
+    msgbox::Request request{parent, caption, text, icon, buttons};
+    if (!busyShown)
+        return msgbox::show(request);
+    // The busy window's text says what the question is about: the box goes
+    // beside it, and its "Przerwij", which cannot act while the box is up,
+    // is greyed out meanwhile.
+    request.beside = FBusyWindow;
+    const QPointer<TFormZQD640Queries> busy = FBusyWindow;
+    busy->HoldAbort(true);
+    const msgbox::Result answer = msgbox::show(request);
+    if (busy)
+        busy->HoldAbort(false);
+    return answer;
 }
 
 void TFormZQD640::ConnectCommandsBusy() {

@@ -35,8 +35,7 @@ bool TFormZQD640::MemoryCommandsAvailable() const {
 bool TFormZQD640::ConfirmMemoryFunction(const QString& key) {
     const QString text = UnescapeLineBreaks(Msg(key) + QStringLiteral("\r\n\r\n") +
                                             Msg(QStringLiteral("REQFUNCONT")));
-    return msgbox::show(this, Msg(QStringLiteral("WARNING")), text, msgbox::Icon::Warning,
-                        msgbox::Buttons::YesNo) == msgbox::Result::Yes;
+    return msgbox::askBeforeLoss(this, Msg(QStringLiteral("WARNING")), text, msgbox::Icon::Warning);
 }
 
 void TFormZQD640::QueueMemoryFunction(const QString& frame) {

@@ -18,6 +18,10 @@ void TFormZQD640::WMOpenService() {
         return;
     const OneUseWindow<TFormZQD640Serwis> window(&FormZQD640Serwis, this);
     window->SetOnRequest([this](QObject* sender) { ServiceFormAction(sender); });
+    TFormZQD640Serwis* const shown = window.get();
+    window->OnFileUnreadable = [this, shown](const QString& file, int errorCode) {
+        ShowFileError(QStringLiteral("OPEN_ERROR"), file, errorCode, shown);
+    };
     modal::run(*window);
     if (window && window->HasOnRequest())
         window->SetOnRequest({});
@@ -70,8 +74,8 @@ void TFormZQD640::HandleActReply(const QString& reply, const QString& request) {
             window->UpdateTimeEstimate();
         if (outcome.imageComplete) {
             TStringList lines = FLink->TakeServiceReadLines();
-            window->SaveReadImage(lines, [this, window](const QString& file, const QString& why) {
-                ShowFileError(QStringLiteral("SAVE_ERROR"), file, why, window);
+            window->SaveReadImage(lines, [this, window](const QString& file, int errorCode) {
+                ShowFileError(QStringLiteral("SAVE_ERROR"), file, errorCode, window);
             });
         }
     }

@@ -106,8 +106,14 @@ void TFormZQD640Queries::FitHeight() {
     setFixedSize(kClientWidth, height);
 }
 
+void TFormZQD640Queries::HoldAbort(bool held) {
+    m_abortHeld = held;
+    Button->setEnabled(m_abortable && !held);
+}
+
 void TFormZQD640Queries::SetStatus(const QString& text, bool abortable) {
-    Button->setEnabled(abortable);
+    m_abortable = abortable;
+    Button->setEnabled(abortable && !m_abortHeld);
     Button->setVisible(abortable);
     if (abortable)
         Button->setFocus();

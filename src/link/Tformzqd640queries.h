@@ -34,6 +34,10 @@ public:
     void SetStatus(const QString& text, bool abortable);
     // The latest text set, shown or about to be.
     QString StatusText() const;
+    // While a question is up over the window the exchange it shows has
+    // ended: "Przerwij" can do nothing then, and is greyed out until the
+    // question has been answered.
+    void HoldAbort(bool held);
 
     void ButtonClick();
     // Hides the window and gives its owner back to the user.
@@ -66,6 +70,8 @@ private:
     int m_margin = 0;
     int m_boxHeight = 0;
     bool m_closing = false;
+    bool m_abortable = false;
+    bool m_abortHeld = false;
 };
 
 // The live busy window, or null.

@@ -364,10 +364,13 @@ void TFormZQD640Serwis::ToolButtonOtworzClick() {
     if (!chosen.accepted || chosen.fileName.isEmpty())
         return;
     TStringList lines;
-    QString error;
+    int error = 0;
     prg::Header header;
-    if (!prg::ReadFile(chosen.fileName, lines, error) ||
-        prg::CheckImage(lines, &header) != prg::Fault::None) {
+    if (!prg::ReadFile(chosen.fileName, lines, error) && error != 0 && OnFileUnreadable) {
+        OnFileUnreadable(chosen.fileName, error);
+        return;
+    }
+    if (error != 0 || prg::CheckImage(lines, &header) != prg::Fault::None) {
         msgbox::show(this, InformationText, PrgRefusedText, msgbox::Icon::Warning);
         return;
     }
@@ -484,8 +487,7 @@ void TFormZQD640Serwis::ToolButtonOdczytajClick() {
 }
 
 bool TFormZQD640Serwis::SaveReadImage(
-    TStringList& lines,
-    const std::function<void(const QString& file, const QString& why)>& failed) {
+    TStringList& lines, const std::function<void(const QString& file, int errorCode)>& failed) {
     bool written = false;
     SaveDialog.owner = this;
     SaveDialog.fileName = NoNameText + QLatin1Char('.') + SaveDialog.defaultExt;
@@ -493,7 +495,7 @@ bool TFormZQD640Serwis::SaveReadImage(
         const filedialog::Result chosen = filedialog::run(SaveDialog);
         if (!chosen.accepted || chosen.fileName.isEmpty())
             break;
-        QString error;
+        int error = 0;
         written = prg::WriteFile(chosen.fileName, lines, error);
         if (written)
             break;

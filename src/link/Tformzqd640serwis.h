@@ -80,7 +80,10 @@ public:
     // not lost with a folder that refuses it. Whether it was saved; the
     // lines go and the transfer ends either way.
     bool SaveReadImage(TStringList& lines,
-                       const std::function<void(const QString& file, const QString& why)>& failed);
+                       const std::function<void(const QString& file, int errorCode)>& failed);
+    // Tells the user why an image file could not be read at all (an errno
+    // value): such a file is no faulty image. Unset, it is refused as one.
+    std::function<void(const QString& file, int errorCode)> OnFileUnreadable;
     // Closes without asking for the connection to end (it has ended).
     void CloseAborted();
 

@@ -19,6 +19,11 @@ struct Request {
     QString text;
     Icon icon = Icon::None;
     Buttons buttons = Buttons::Ok;
+    // What Enter answers a question: No where Yes deletes or loses data.
+    Result defaultAnswer = Result::Yes;
+    // A window the box is put beside rather than over, so that what it
+    // shows stays readable while the box is up; null: the usual place.
+    QWidget* beside = nullptr;
 };
 
 Result show(const Request& request);
@@ -32,6 +37,13 @@ inline Result show(QWidget* owner, const QString& caption, const QString& text, 
 inline bool ask(QWidget* owner, const QString& caption, const QString& text,
                 Icon icon = Icon::Question) {
     return show(Request{owner, caption, text, icon, Buttons::YesNo}) == Result::Yes;
+}
+
+// A question whose Yes deletes or loses data: Enter answers No. True only
+// on Yes.
+inline bool askBeforeLoss(QWidget* owner, const QString& caption, const QString& text,
+                          Icon icon = Icon::Question) {
+    return show(Request{owner, caption, text, icon, Buttons::YesNo, Result::No}) == Result::Yes;
 }
 
 // What answers the boxes in place of the real ones (tests).

@@ -2,9 +2,11 @@
 
 #include <QSaveFile>
 
+#include <cerrno>
+
 namespace safefile {
 
-bool write(const QString& path, const QByteArray& bytes, QString& error) {
+bool write(const QString& path, const QByteArray& bytes, Failure& failure) {
     // Unbuffered, so that a write the system takes only in part (a full
     // disk, a size limit) shows as such: a buffered one is reported whole
     // and the cut file would be committed in place of the old one.
@@ -13,25 +15,38 @@ bool write(const QString& path, const QByteArray& bytes, QString& error) {
     // shared folder, say) is written in place: the new file cannot be made
     // beside it first.
     file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        error = file.errorString();
+    // The system's code is read at once: what the file class does after a
+    // failure may change it.
+    const auto fail = [&file, &failure](int savedErrno) {
+        failure.savedErrno = savedErrno;
+        failure.text = file.errorString();
         return false;
-    }
+    };
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(errno);
     qint64 done = 0;
     while (done < bytes.size()) {
+        errno = 0;
         const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
         if (written <= 0) {
-            error = file.errorString();
+            const int savedErrno = errno;
             file.cancelWriting();
-            return false;
+            return fail(savedErrno);
         }
         done += written;
     }
-    if (!file.commit()) {
-        error = file.errorString();
-        return false;
-    }
+    errno = 0;
+    if (!file.commit())
+        return fail(errno);
     return true;
+}
+
+bool write(const QString& path, const QByteArray& bytes, QString& error) {
+    Failure failure;
+    const bool written = write(path, bytes, failure);
+    error = failure.text;
+    return written;
 }
 
 } // namespace safefile

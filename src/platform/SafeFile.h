@@ -7,8 +7,17 @@
 // replaced only once the new one is whole.
 namespace safefile {
 
+// Why a write failed: the system's code, read right after the call that
+// failed (0 where the system gave none), and the file class's own text.
+struct Failure {
+    int savedErrno = 0;
+    QString text;
+};
+
 // Replaces the file at `path` by `bytes` only once they are all written; on
-// any failure the old file stays as it was and `error` says why.
+// any failure the old file stays as it was and `failure` says why.
+bool write(const QString& path, const QByteArray& bytes, Failure& failure);
+// The same with the file class's text of the failure only.
 bool write(const QString& path, const QByteArray& bytes, QString& error);
 
 } // namespace safefile

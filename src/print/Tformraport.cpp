@@ -1,5 +1,7 @@
 #include "print/Tformraport.h"
 
+#include "app/Errorfromsystem.h"
+#include "app/MessageTable.h"
 #include "app/Tlanguage.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBoxes.h"
@@ -629,6 +631,9 @@ void TFormRaport::ToolButtonOpenClick() {
         return;
     try {
         RichEditQorv->WideLines().LoadFromFile(chosen.fileName);
+    } catch (const EFileError& e) {
+        ShowFileError(m_openErrorText, chosen.fileName, SystemReasonOf(e, chosen.fileName));
+        return;
     } catch (const RichTextError& e) {
         ShowFileError(m_openErrorText, chosen.fileName, e.message());
         return;
@@ -654,6 +659,9 @@ void TFormRaport::ToolButtonSaveClick() {
         return;
     try {
         RichEditQorv->WideLines().SaveToFile(chosen.fileName);
+    } catch (const EFileError& e) {
+        ShowFileError(m_saveErrorText, chosen.fileName, SystemReasonOf(e, chosen.fileName));
+        return;
     } catch (const RichTextError& e) {
         ShowFileError(m_saveErrorText, chosen.fileName, e.message());
         return;
@@ -661,6 +669,13 @@ void TFormRaport::ToolButtonSaveClick() {
     SetFileName(chosen.fileName);
     RichEditQorv->SetModified(false);
     RichEditQorvChange();
+}
+
+QString TFormRaport::SystemReasonOf(const EFileError& error, const QString& fileName) const {
+    const int code = FileErrorCode(error.errorCode(), fileName);
+    if (SystemReason)
+        return SystemReason(code);
+    return SystemErrorReason(code, [](const QString& key) { return DefaultMessageText(key); });
 }
 
 void TFormRaport::ShowFileError(const QString& action, const QString& fileName,

@@ -22,6 +22,7 @@ class QToolButton;
 class TPrintPreview;
 class TRichEditQorv;
 class TRulerQorv;
+class EFileError;
 
 // The report editor: an RTF text with a formatting tool bar, a ruler for
 // the paragraph's indents and a status bar (insert or overwrite, modified),
@@ -89,6 +90,9 @@ public:
     // under whose name a PDF printed in a printer's place is offered; empty:
     // under the report's own file name.
     QString DocumentName;
+    // Why the system refused a file (an errno value), in the language of
+    // the program that opened the editor; unset, in the built-in texts.
+    std::function<QString(int errorCode)> SystemReason;
 
     QToolBar* ToolBar = nullptr;
     QToolButton* ToolButtonExit = nullptr;
@@ -153,6 +157,8 @@ private:
     void RunCommand(void (TFormRaport::*command)(), bool asksPrinters = false);
     void RunCommand(const std::function<void()>& command, bool asksPrinters = false);
     void ShowFileError(const QString& action, const QString& fileName, const QString& reason);
+    // The reason of a file the system refused, in the program's language.
+    QString SystemReasonOf(const EFileError& error, const QString& fileName) const;
     void ShowMessage(const QString& caption, const QString& text, bool error);
     void PrintSelection();
     // The pages of the text, laid out again for the printer as it is now.

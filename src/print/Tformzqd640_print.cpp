@@ -52,6 +52,12 @@ void TFormZQD640::MenuItemPrintClick(QObject* sender) {
     }
     const bool preview =
         sender == MenuItemPodglad || sender == static_cast<QObject*>(ToolButtonPodglad);
+    // A protocol of part of a file reads like any other once it is on paper.
+    if (node->incomplete() &&
+        msgbox::show({this, Msg(QStringLiteral("QUESTION")),
+                      MsgShown(QStringLiteral("PRINT_INCOMPLETE")), msgbox::Icon::Warning,
+                      msgbox::Buttons::YesNo, msgbox::Result::No}) != msgbox::Result::Yes)
+        return;
     // Printers come and go: the system is asked once for this command.
     FPrintPreview->device().refresh();
     if (!preview && !FPrintPreview->CanPrint()) {
@@ -165,6 +171,7 @@ bool TFormZQD640::EditReport(QObject* sender, MeasurementDocument& document) {
 
     const OneUseWindow<TFormRaport> editor(nullptr, this, QString());
     editor->DocumentName = name;
+    editor->SystemReason = [this](int errorCode) { return SystemReason(errorCode); };
     // Reports live in their documents: the editor's own files are not offered.
     editor->HideToolButton(editor->ToolButtonOpen);
     editor->HideToolButton(editor->ToolButtonSave);

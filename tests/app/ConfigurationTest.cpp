@@ -1,6 +1,7 @@
 #include "LanguageFixtures.h"
 
 #include "app/ConfigurationChoices.h"
+#include "app/PathPanel.h"
 #include "app/Rejestr.h"
 #include "app/Tformkonfiguracja.h"
 #include "app/Tformzqd640.h"
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTest>
@@ -590,4 +592,48 @@ TEST_F(ConfigurationCommand, DamagedSettingsStartTheProgramWithTheDefaults) {
     const QByteArray kept = file.readAll();
     EXPECT_TRUE(kept.contains("\nBrightness=" + huge + "\n")) << kept.constData();
     EXPECT_TRUE(kept.contains("\nName=" + huge + "\n")) << kept.constData();
+}
+
+// A long folder path is cut in its middle, where its start and its end stay
+// readable; the whole path is the panel's tool tip. A short one shows whole.
+TEST_F(ConfigurationCommand, LongFolderPathsAreCutInTheMiddleWithTheWholePathAsTheirTip) {
+    addLanguages();
+    WriteLanguageDirectory(polish);
+    QString longPath = QStringLiteral("/media/archiwum");
+    for (int i = 0; i < 12; ++i)
+        longPath += QStringLiteral("/stacja-kontroli-pojazdow-%1").arg(i);
+    longPath += QStringLiteral("/POMIARY");
+    const QString shortPath = QStringLiteral("/media/txt");
+    WriteDirectorySetting(QLatin1String(ConfigurationChoices::kZQDsDirectory), longPath);
+    WriteDirectorySetting(QLatin1String(ConfigurationChoices::kTXTsDirectory), shortPath);
+    start();
+    window->show();
+
+    real::ModalSteps steps;
+    steps.then(
+        [&](QWidget* shown) {
+            auto* dialog = qobject_cast<TFormKonfiguracja*>(shown);
+            ASSERT_NE(dialog, nullptr);
+            const QString zqd = dialog->PanelZQD->shownText();
+            EXPECT_EQ(dialog->PanelZQD->text(), longPath);
+            EXPECT_LT(zqd.size(), longPath.size());
+            EXPECT_TRUE(zqd.startsWith("/media/archiwum/")) << zqd.toStdString();
+            EXPECT_TRUE(zqd.endsWith("/POMIARY")) << zqd.toStdString();
+            EXPECT_TRUE(zqd.contains(QChar(0x2026))) << "the cut is shown";
+            EXPECT_LE(dialog->PanelZQD->fontMetrics().horizontalAdvance(zqd),
+                      dialog->PanelZQD->contentsRect().width());
+            EXPECT_EQ(dialog->PanelZQD->toolTip(), longPath);
+            EXPECT_EQ(dialog->PanelZQD->accessibleName(), longPath);
+            EXPECT_EQ(dialog->PanelTXT->shownText(), shortPath);
+            EXPECT_EQ(dialog->PanelTXT->toolTip(), shortPath);
+            EXPECT_LE(dialog->frameGeometry().width(),
+                      dialog->screen()->availableGeometry().width())
+                << "the long path does not widen the window";
+            real::click(dialog->ButtonAnuluj);
+        },
+        "TFormKonfiguracja");
+    QMenu* options = real::openMenuBarMenu(*window, real::part<QMenu>(*window, "MenuItemOpcje"));
+    ASSERT_NE(options, nullptr);
+    EXPECT_TRUE(real::clickMenuItem(options, real::part<QAction>(*window, "MenuItemBaza")));
+    EXPECT_TRUE(steps.finish());
 }

@@ -1,5 +1,7 @@
 #include "app/Errorfromsystem.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -73,3 +75,60 @@ TEST(Errorfromsystem, ReadsErrnoWhenNoCodeIsGiven) {
 }
 
 } // namespace
+
+namespace {
+
+// A message table of its own: the key itself stands for its text, so that
+// the test sees which key was looked up.
+QString keyText(const QString& key) {
+    return key == QLatin1String("SYSERR_OTHER") ? QStringLiteral("OTHER %1") : "<" + key + ">";
+}
+
+} // namespace
+
+TEST(Errorfromsystem, CommonReasonsHaveTheirOwnTextsAndTheRestANumber) {
+    const struct {
+        int code;
+        const char* key;
+        const char* portHint;
+    } cases[] = {
+        {EACCES, "SYSERR_ACCESS", "PORT_ACCESS"},
+        {EPERM, "SYSERR_ACCESS", "PORT_ACCESS"},
+        {EROFS, "SYSERR_READONLY", ""},
+        {ENOSPC, "SYSERR_NOSPACE", ""},
+        {EDQUOT, "SYSERR_NOSPACE", ""},
+        {ENOENT, "SYSERR_NOTFOUND", "PORT_GONE"},
+        {ENOTDIR, "SYSERR_NOTFOUND", "PORT_GONE"},
+        {EBUSY, "SYSERR_BUSY", "PORT_BUSY"},
+        {EWOULDBLOCK, "SYSERR_BUSY", "PORT_BUSY"},
+        {ETXTBSY, "SYSERR_BUSY", "PORT_BUSY"},
+        {ENAMETOOLONG, "SYSERR_NAMETOOLONG", ""},
+        {ENODEV, "SYSERR_NODEVICE", "PORT_GONE"},
+        {ENXIO, "SYSERR_NODEVICE", "PORT_GONE"},
+        {EISDIR, "SYSERR_ISDIR", ""},
+        {EFBIG, "SYSERR_TOOBIG", ""},
+        {EIO, "", ""},
+        {EINVAL, "", ""},
+        {0, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(SystemErrorKey(c.code), c.key);
+        EXPECT_EQ(PortErrorHintKey(c.code), c.portHint);
+        EXPECT_EQ(SystemErrorReason(c.code, keyText),
+                  *c.key ? "<" + QString(c.key) + ">" : "OTHER " + QString::number(c.code));
+    }
+    // A table without a text for a known reason still says something.
+    EXPECT_EQ(SystemErrorReason(EACCES,
+                                [](const QString& key) {
+                                    return key == "SYSERR_OTHER" ? QString("nr %1") : QString();
+                                }),
+              "nr " + QString::number(EACCES));
+}
+
+TEST(Errorfromsystem, AFileErrorWithoutTheSystemsCodeIsToldByWhatThePathIs) {
+    const QString folder = QDir::tempPath();
+    EXPECT_EQ(FileErrorCode(ENOSPC, folder), ENOSPC) << "the system's code first";
+    EXPECT_EQ(FileErrorCode(0, folder), EISDIR);
+    EXPECT_EQ(FileErrorCode(0, folder + "/no-such-file-here"), EIO);
+}

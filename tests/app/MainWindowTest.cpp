@@ -121,7 +121,7 @@ TEST_F(MainWindow, StartsWithItsDesignTheRootNodeAndAnEmptyView) {
     EXPECT_EQ(window->treeViewData()->topLevelItemCount(), 0);
     EXPECT_FALSE(window->progressBar()->isVisibleTo(window.get()));
     EXPECT_EQ(window->openFiles().count(), 0);
-    EXPECT_EQ(window->LangTexts().count(), 369);
+    EXPECT_EQ(window->LangTexts().count(), 400);
 }
 
 TEST_F(MainWindow, CannotBeMadeSmallerThanItsToolBar) {
@@ -276,7 +276,10 @@ TEST_F(MainWindow, TheCloseBoxIsRefusedWhileAPortIsOpen) {
         const ScannerConnection connection(*window, scanner);
         window->close();
         EXPECT_TRUE(window->isVisible());
-        EXPECT_EQ(ScriptedBoxes::instance().count(), 0) << "refused before anything is asked";
+        // Refused before anything is asked, with the reason.
+        ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
+        EXPECT_EQ(ScriptedBoxes::instance().last().text, window->MsgShown("CLOSE_CONNECTED"));
+        EXPECT_EQ(ScriptedBoxes::instance().last().buttons, msgbox::Buttons::Ok);
         EXPECT_FALSE(real::part<QAction>(*window, "MenuItemKoniec")->isEnabled())
             << "nor by the exit command";
         EXPECT_FALSE(real::part<QToolButton>(*window, "ToolButtonKoniec")->isEnabled());
@@ -284,7 +287,7 @@ TEST_F(MainWindow, TheCloseBoxIsRefusedWhileAPortIsOpen) {
 
     ScriptedBoxes::instance().answerYes();
     window->close();
-    EXPECT_EQ(ScriptedBoxes::instance().count(), 1);
+    EXPECT_EQ(ScriptedBoxes::instance().count(), 2);
     EXPECT_FALSE(window->isVisible());
 }
 

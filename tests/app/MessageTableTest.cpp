@@ -18,7 +18,7 @@ TStringList defaults() {
 
 TEST(MessageTable, HoldsEveryKeyOnceInTableOrderWithTheScannerErrorLinesInTheMiddle) {
     const TStringList t = defaults();
-    ASSERT_EQ(t.count(), 369);
+    ASSERT_EQ(t.count(), 400);
     EXPECT_EQ(t[0], QString::fromUtf8("LOADERISLOADED=Ładowanie LOADER-a zakończone.\\nAby zmiany "
                                       "odniosły skutek należy rozłączyć transmisję i "
                                       "zrestartować urządzenie ZQD 640."));
@@ -83,14 +83,23 @@ TEST(MessageTable, KeysStandInTableOrder) {
         "06SHORTNAME 06UNIT 06TYPE 06ADDRESS 06DATACOUNT 06DATA 06DATAMIN 06DATAMAX MANUAL "
         "MANUAL1 MANUAL2 MANUAL2OK MANUAL2NOK MANUAL2EMPTY MANUAL3 MANUAL3OK MANUAL3NOK "
         "MANUAL3EMPTY TAK NIE MANUALSTATUS MANUALSTATUSOK MANUALSTATUSNOK MANUALSTATUSEMPTY "
-        "REPORT_INFO1 REPORT_INFO2 OPEN_LINESDROPPED CONNECT_LOST OPEN_ERROR SAVE_ERROR SERVICE_NOTDONE ");
+        "REPORT_INFO1 REPORT_INFO2 OPEN_LINESDROPPED CONNECT_LOST OPEN_ERROR SAVE_ERROR "
+        "SERVICE_NOTDONE "
+        "CLOSE_CONNECTED DEBUG_NODIR DEBUG_NOLOG DEBUG_NOFILE SAVE_OPENDOC IMPORT_INCOMPLETE "
+        "IMPORT_INCOMPLETE_MARK PRINT_INCOMPLETE FILE_DAMAGED DAMAGED_NOHEADER DAMAGED_SHORTHEADER "
+        "DAMAGED_NOEQUALS DAMAGED_EMPTYWORD "
+        "DAMAGED_EMPTYTABLE DAMAGED_NOCODE DAMAGED_COUNT DAMAGED_MISMATCH DAMAGED_ENDED "
+        "SYSERR_ACCESS SYSERR_READONLY "
+        "SYSERR_NOSPACE SYSERR_NOTFOUND SYSERR_BUSY SYSERR_NAMETOOLONG SYSERR_NODEVICE "
+        "SYSERR_ISDIR SYSERR_TOOBIG "
+        "SYSERR_OTHER PORT_GONE PORT_BUSY PORT_ACCESS ");
     QStringList expected = firstKeys.split(' ', Qt::SkipEmptyParts);
     for (int code = 0x80; code <= 0xFF; ++code) {
         if (code != 0x85)
             expected << QStringLiteral("ERR") + QString::number(code, 16).toUpper();
     }
     expected << restKeys.split(' ', Qt::SkipEmptyParts);
-    ASSERT_EQ(expected.size(), 369);
+    ASSERT_EQ(expected.size(), 400);
 
     const TStringList t = defaults();
     ASSERT_EQ(t.count(), expected.size());

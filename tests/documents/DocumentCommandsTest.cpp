@@ -20,8 +20,11 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QQueue>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -243,7 +246,8 @@ TEST_F(DocumentCommands, OpenRefusesWhatItCannotReadAndAddsNothing) {
     const struct {
         QString file;
         const char* why;
-    } cases[] = {{path("BRAK.zqd"), ""}, {path("USZKODZONY.zqd"), "Plik jest uszkodzony"}};
+    } cases[] = {{path("BRAK.zqd"), "\r\nNie ma takiego pliku ani katalogu."},
+                 {path("USZKODZONY.zqd"), "Plik jest uszkodzony"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         const int nodes = window->treeView()->topLevelItemCount();
@@ -584,6 +588,167 @@ TEST_F(DocumentCommands, OpenAndSaveFailuresSpeakTheChosenLanguage) {
     window->MenuItemZapiszJakoClick(real::part<QAction>(*window, "MenuItemZapiszJako"));
     ASSERT_EQ(errorBoxes(), 2);
     EXPECT_TRUE(ScriptedBoxes::instance().last().text.startsWith("Cannot save the file\r\n"));
+}
+
+namespace {
+
+// Clicks a command of the "Plik" menu (of its submenu, when one is named)
+// as the user does.
+void clickFileCommand(TFormZQD640& window, const char* submenu, const char* item) {
+    QMenu* file = real::openMenuBarMenu(window, real::part<QMenu>(window, "MenuItemPlik"));
+    ASSERT_NE(file, nullptr);
+    QMenu* menu = submenu ? real::openSubmenu(file, real::part<QMenu>(window, submenu)) : file;
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(real::clickMenuItem(menu, real::part<QAction>(window, item)));
+}
+
+} // namespace
+
+// Every part of a failed open, save or export speaks the chosen language:
+// the message and the system's reason alike.
+TEST_F(DocumentCommands, FailuresToOpenSaveAndExportSayTheSystemsReasonInTheChosenLanguage) {
+    window->show();
+    const ChosenLanguage english(*window, QStringLiteral(ZQD_BUILT_DATA "/English"));
+    TreeNode* report = open(copyFixture("type9.plain.zqd", "RAPORT.zqd"));
+    TreeNode* inspection = open(copyFixture("type3.plain.zqd", "BADANIE.zqd"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("KATALOG.zqd"));
+    const QString missing = "There is no such file or folder.";
+    const struct {
+        const char* what;
+        TreeNode* node;
+        const char* submenu;
+        const char* item;
+        QString chosen;
+        const char* message;
+        QString reason;
+    } cases[] = {
+        {"save as into a folder that is not there", inspection, "MenuItemEksport",
+         "MenuItemZapiszJako", path("brak/NOWY.zqd"), "SAVE_ERROR", missing},
+        {"save as under too long a name", inspection, "MenuItemEksport", "MenuItemZapiszJako",
+         path(QString(300, QLatin1Char('a')) + ".zqd"), "SAVE_ERROR", "The file name is too long."},
+        {"save as onto a folder", inspection, "MenuItemEksport", "MenuItemZapiszJako",
+         path("KATALOG.zqd"), "SAVE_ERROR", "This is a folder, not a file."},
+        {"the report saved as RTF into a folder that is not there", report, "MenuItemEksport",
+         "MenuItemRaportZapisz", path("brak/RAPORT.rtf"), "SAVE_ERROR", missing},
+        {"opening a file that is not there", nullptr, nullptr, "MenuItemOtworz", path("brak.zqd"),
+         "OPEN_ERROR", missing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.node)
+            window->treeView()->setCurrentItem(c.node);
+        dialogs.choose(c.chosen);
+        real::ModalSteps steps;
+        steps.answer(QMessageBox::Ok);
+        clickFileCommand(*window, c.submenu, c.item);
+        EXPECT_TRUE(steps.finish());
+        ASSERT_EQ(steps.boxes().size(), 1);
+        EXPECT_EQ(steps.boxes().at(0).title, "Error");
+        EXPECT_EQ(steps.boxes().at(0).text,
+                  window->MsgShown(c.message) + "\r\n" + c.chosen + "\r\n" + c.reason);
+    }
+
+    // A damaged compressed file: its damage is told in the language too.
+    QFile damaged(path("USZKODZONY.zqd"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    const QByteArray compressed = fixture("type3.compressed.zqd");
+    damaged.write(compressed.left(compressed.size() / 2));
+    damaged.close();
+    dialogs.choose(path("USZKODZONY.zqd"));
+    {
+        real::ModalSteps steps;
+        steps.answer(QMessageBox::Ok);
+        clickFileCommand(*window, nullptr, "MenuItemOtworz");
+        EXPECT_TRUE(steps.finish());
+        ASSERT_EQ(steps.boxes().size(), 1);
+        const QString text = steps.boxes().at(0).text;
+        EXPECT_TRUE(text.startsWith("Cannot open the file\r\n" + path("USZKODZONY.zqd") +
+                                    "\r\nThe file is damaged: "))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QRegularExpression(u("[ąćęłńóśźżĄĆĘŁŃÓŚŹŻ]|znaków"))))
+            << text.toStdString();
+    }
+
+    // A file beyond the size the process may write.
+    window->treeView()->setCurrentItem(inspection);
+    inspection->document()->setValue("P_MILEAGE", "1");
+    inspection->setImageIndex(4);
+    window->TreeViewChange(inspection);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = 512;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    {
+        real::ModalSteps steps;
+        steps.answer(QMessageBox::Ok);
+        real::click(real::part<QToolButton>(*window, "ToolButtonZapisz"));
+        EXPECT_TRUE(steps.finish());
+        ASSERT_EQ(steps.boxes().size(), 1);
+        EXPECT_EQ(steps.boxes().at(0).text, window->MsgShown("SAVE_ERROR") + "\r\n" +
+                                                path("BADANIE.zqd") +
+                                                "\r\nThe file exceeds the size allowed.");
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previousHandler);
+}
+
+// "Zapisz jako" onto the file of another open document is refused, naming
+// that document: written over, its file would be lost, and saving it later
+// would write it back over this one. Onto the document's own file it saves.
+TEST_F(DocumentCommands, SaveAsOntoTheFileOfAnotherOpenDocumentIsRefused) {
+    window->show();
+    const QString first = copyFixture("type3.plain.zqd", "PIERWSZY.zqd");
+    open(first);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    ASSERT_TRUE(QFile::link(first, path("LACZE.zqd")));
+    TreeNode* runs = open(copyFixture("type6.plain.zqd", "PRZEBIEGI.zqd"));
+    TreeNode* second = open(copyFixture("type3.plain.zqd", "DRUGI.zqd"));
+    second->document()->setValue("P_MILEAGE", "1");
+    second->setImageIndex(4);
+    const QByteArray before = readAll(first);
+
+    const struct {
+        const char* what;
+        TreeNode* node;
+        QString chosen;
+        int filter;
+        QString shown;
+    } cases[] = {
+        {"its very name", second, first, 1, first},
+        {"without the extension", second, path("PIERWSZY"), 1, first},
+        {"through another folder", second, path("sub/../PIERWSZY.zqd"), 1, first},
+        {"through a link", second, path("LACZE.zqd"), 1, path("LACZE.zqd")},
+        {"runs exported as text", runs, first, 2, first},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        window->treeView()->setCurrentItem(c.node);
+        dialogs.choose(c.chosen, c.filter);
+        real::ModalSteps steps;
+        steps.answer(QMessageBox::Ok);
+        clickFileCommand(*window, "MenuItemEksport", "MenuItemZapiszJako");
+        EXPECT_TRUE(steps.finish());
+        ASSERT_EQ(steps.boxes().size(), 1);
+        EXPECT_EQ(steps.boxes().at(0).text,
+                  window->MsgShown("SAVE_ERROR") + "\r\n" + c.shown + "\r\n" +
+                      u("Plik jest otwarty w programie jako dokument „PIERWSZY.zqd”: zamknij go "
+                        "albo wybierz inną nazwę."));
+        EXPECT_EQ(readAll(first), before);
+    }
+    EXPECT_EQ(pathOf(second), path("DRUGI.zqd"));
+    EXPECT_EQ(second->imageIndex(), 4);
+
+    // Its own file is the document's to write.
+    window->treeView()->setCurrentItem(second);
+    dialogs.choose(path("DRUGI.zqd"));
+    real::ModalSteps none;
+    clickFileCommand(*window, "MenuItemEksport", "MenuItemZapiszJako");
+    EXPECT_TRUE(none.finish());
+    EXPECT_TRUE(none.boxes().isEmpty());
+    EXPECT_EQ(second->imageIndex(), 3);
+    EXPECT_EQ(readAll(first), before);
 }
 
 // A file the user may write, in a folder where no file may be made, is

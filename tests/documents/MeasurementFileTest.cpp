@@ -160,12 +160,18 @@ TEST(MeasurementFileRead, DamagedCompressedFilesAreRefusedAtOnce) {
         QString error;
         EXPECT_FALSE(MeasurementFile::decompress(c.file, text, error));
         EXPECT_TRUE(error.startsWith("Plik jest uszkodzony: ")) << error.toStdString();
+        // What the user is told, in whatever language, is the same reason.
+        MeasurementFile::Problem problem;
+        EXPECT_FALSE(MeasurementFile::decompress(c.file, text, problem));
+        EXPECT_TRUE(problem.key.startsWith("DAMAGED_")) << problem.key.toStdString();
+        EXPECT_EQ(MeasurementFile::Describe(problem, DefaultMessageText), error);
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.why))) << error.toStdString();
         EXPECT_TRUE(text.isEmpty());
         const MeasurementFile::ReadResult r = MeasurementFile::read(c.file);
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.form, Form::Compressed);
         EXPECT_EQ(r.error, error);
+        EXPECT_EQ(r.problem, problem);
         EXPECT_EQ(r.document.count(), 0);
     }
 }

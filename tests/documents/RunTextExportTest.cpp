@@ -357,7 +357,9 @@ TEST_F(RunTextExportCommand, AFileThatCannotBeWrittenIsReportedAnExistingOneIsRe
     window->ExportRunsToTxt(path("no/such/dir/out.txt"), {1});
     ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
     EXPECT_EQ(ScriptedBoxes::instance().last().icon, msgbox::Icon::Error);
-    EXPECT_TRUE(ScriptedBoxes::instance().last().text.contains(path("no/such/dir/out.txt")));
+    EXPECT_EQ(ScriptedBoxes::instance().last().text,
+              u("Nie można zapisać pliku\r\n") + path("no/such/dir/out.txt") +
+                  u("\r\nNie ma takiego pliku ani katalogu."));
 
     QFile old(path("out.txt"));
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));

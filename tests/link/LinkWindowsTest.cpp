@@ -33,6 +33,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -44,6 +45,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 
@@ -449,4 +451,80 @@ TEST_F(MainWindowLink, DebugModeLogsEveryConnectionInAFileOfItsOwn) {
     EXPECT_TRUE(text.contains(">>'040500F7'")) << "the END request";
     EXPECT_TRUE(text.contains("<<'044500B7'")) << "and its reply";
     EXPECT_TRUE(text.trimmed().endsWith("Stop")) << "the file ends with the connection";
+}
+
+// Started with DEBUG where the log's folder takes no file: the user is told
+// so at once, and where the files go instead. A folder that took files at
+// the start but is gone when a connection begins is told then.
+TEST_F(MainWindowLink, DebugModeSaysWhenTheLogCannotBeMadeAndWhereItGoesInstead) {
+    QTemporaryDir instead;
+    ASSERT_TRUE(instead.isValid());
+    const QByteArray oldTemp = qgetenv("TEMP");
+    const QByteArray oldTmp = qgetenv("TMP");
+    struct RestoreEnvironment {
+        QByteArray temp, tmp;
+        ~RestoreEnvironment() {
+            qputenv("TEMP", temp);
+            qputenv("TMP", tmp);
+        }
+    } restore{oldTemp, oldTmp};
+    const auto restart = [&] {
+        window.reset();
+        window = std::make_unique<TFormZQD640>(
+            QStringList{"zqd640", "DEBUG", "COMPORT=" + scanner.SlavePath()});
+        window->link().Timer()->setInterval(24 * 3600 * 1000);
+        for (QAction* a : real::part<QMenu>(*window, "MenuItemCOM")->actions())
+            if (a->text().contains(scanner.SlavePath()))
+                a->trigger();
+    };
+
+    // No file can be made in a process's own folder of /proc, whoever runs
+    // the tests.
+    qputenv("TEMP", "/proc/self");
+    qputenv("TMP", instead.path().toLocal8Bit());
+    restart();
+    const QString refused = QFileInfo("/proc/self").canonicalFilePath();
+    const QString used = QFileInfo(instead.path()).canonicalFilePath();
+    {
+        real::ModalSteps steps;
+        steps.answer(QMessageBox::Ok);
+        window->show();
+        EXPECT_TRUE(steps.finish());
+        ASSERT_EQ(steps.boxes().size(), 1);
+        EXPECT_EQ(steps.boxes().at(0).title, window->Msg("WARNING"));
+        const QStringList lines = steps.boxes().at(0).text.split("\r\n");
+        ASSERT_EQ(lines.size(), 6) << steps.boxes().at(0).text.toStdString();
+        EXPECT_EQ(lines.at(0), window->MsgShown("DEBUG_INFO1"));
+        EXPECT_EQ(lines.at(1), window->MsgShown("DEBUG_NODIR") + " '" + refused + "'");
+        EXPECT_TRUE(lines.at(2) == window->SystemReason(ENOENT) ||
+                    lines.at(2) == window->SystemReason(EACCES))
+            << "why, in the chosen language: " << lines.at(2).toStdString();
+        EXPECT_EQ(lines.at(4), window->MsgShown("DEBUG_INFO3") + " '" + used + "'");
+    }
+    ASSERT_NE(Log, nullptr);
+    EXPECT_EQ(Log->Directory(), used);
+    window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
+    ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
+    window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
+    ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
+    EXPECT_EQ(QDir(used).entryList({"*.txt"}, QDir::Files).size(), 1) << "the log went there";
+
+    // The folder goes after the start.
+    auto gone = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(gone->isValid());
+    qputenv("TEMP", gone->path().toLocal8Bit());
+    restart();
+    const QString goneFolder = Log->Directory();
+    gone.reset();
+    real::ModalSteps steps;
+    steps.answer(QMessageBox::Ok);
+    window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
+    EXPECT_TRUE(steps.finish());
+    ASSERT_EQ(steps.boxes().size(), 1);
+    EXPECT_EQ(steps.boxes().at(0).text, window->MsgShown("DEBUG_NOFILE") + "\r\n" +
+                                            Log->FileName() + "\r\n" +
+                                            window->SystemReason(ENOENT));
+    EXPECT_TRUE(Log->FileName().startsWith(goneFolder + "/"));
+    ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
+    EXPECT_TRUE(window->link().PortConnected()) << "the connection goes on without its log";
 }

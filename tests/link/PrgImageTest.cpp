@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace {
 
 const char* faultName(prg::Fault f) {
@@ -137,13 +139,14 @@ TEST(PrgImage, FileOnDiskRoundTrip) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("copy.prg");
-    QString error;
-    ASSERT_TRUE(prg::WriteFile(path, lines, error)) << error.toStdString();
+    int writeError = 0;
+    ASSERT_TRUE(prg::WriteFile(path, lines, writeError)) << writeError;
     QFile written(path);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), golden);
     TStringList again;
-    ASSERT_TRUE(prg::ReadFile(path, again, error)) << error.toStdString();
+    int error = 0;
+    ASSERT_TRUE(prg::ReadFile(path, again, error)) << error;
     EXPECT_EQ(again.toStringList(), lines.toStringList());
 }
 
@@ -152,21 +155,25 @@ TEST(PrgImage, FilesThatCannotBeRead) {
     ASSERT_TRUE(dir.isValid());
     TStringList lines;
     lines.add("keep");
-    QString error;
+    int error = 0;
     EXPECT_FALSE(prg::ReadFile(dir.filePath("missing.prg"), lines, error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error, ENOENT);
     EXPECT_EQ(lines.count(), 1) << "nothing is read";
+    EXPECT_FALSE(prg::ReadFile(dir.path(), lines, error));
+    EXPECT_EQ(error, EISDIR);
 
     // Larger than any image: refused without being read into memory.
     QFile huge(dir.filePath("huge.prg"));
     ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
     ASSERT_TRUE(huge.resize(prg::kMaxFileBytes + 1));
     huge.close();
-    error.clear();
     EXPECT_FALSE(prg::ReadFile(huge.fileName(), lines, error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error, 0) << "readable, but no image";
+    EXPECT_EQ(lines.count(), 1);
 
-    EXPECT_FALSE(prg::WriteFile(dir.filePath("no/such/dir/x.prg"), lines, error));
+    int writeError = 0;
+    EXPECT_FALSE(prg::WriteFile(dir.filePath("no/such/dir/x.prg"), lines, writeError));
+    EXPECT_EQ(writeError, ENOENT);
 }
 
 TEST(PrgImage, HeaderOfAnImageReadBack) {

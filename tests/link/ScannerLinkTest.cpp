@@ -77,6 +77,8 @@ public:
     int branchEmptied = 0;
     int serviceOpened = 0;
     QStringList fileReplies;
+    // The made-up ends of files kept after their import stopped.
+    QStringList keptFiles;
     QList<Question> questions;
     QQueue<msgbox::Result> answers;
     // Runs while a question is on screen, before it is answered.
@@ -172,6 +174,7 @@ public:
         if (afterChunk)
             afterChunk();
     }
+    void KeepPartialFile(const QString& endOfFile) override { keptFiles << endOfFile; }
     bool importing = false;
     std::function<void()> afterChunk;
     void HandleStatReply(const QString&) override {}
@@ -591,12 +594,14 @@ TEST_F(ScannerLinkTest, MissingReplyDuringAnImportCanKeepWhatCame) {
     link->WMSendNext();
     EXPECT_EQ(ui.busyText, ui.LinkText("REQFILE") + "\r\n" + ui.LinkText("BYTESCNT") + ": 400");
     EXPECT_TRUE(ui.busyAbortable);
-    ASSERT_TRUE(settle([this] { return quiet() && !ui.fileReplies.isEmpty(); }));
+    ASSERT_TRUE(settle([this] { return quiet() && !ui.keptFiles.isEmpty(); }));
     ASSERT_EQ(ui.questions.size(), 1);
     EXPECT_EQ(ui.questions.at(0).text,
               ui.LinkText("ZQD_NOREPLY") + "\r\n" + ui.LinkText("ZQD_SAVEDATA"));
     EXPECT_EQ(ui.questions.at(0).owner, LinkUi::BoxOwner::Service);
-    EXPECT_EQ(ui.fileReplies, QStringList{BuildFrame("4300" + ident + "0000")});
+    EXPECT_EQ(ui.keptFiles, QStringList{BuildFrame("4300" + ident + "0000")})
+        << "kept as the part of a file it is";
+    EXPECT_TRUE(ui.fileReplies.isEmpty()) << "not taken for the scanner's own last chunk";
     EXPECT_NE(link->Port(), nullptr);
 }
 

@@ -362,6 +362,34 @@ TEST_F(ServiceConnection, AShortHeaderIsSavedAsItCameAndRefusedWhenOpened) {
               "Program nie jest poprawnym plikiem z programem dla ZQD640");
 }
 
+// An image file the system would not read is not called a faulty image:
+// the user hears why it could not be opened, in the chosen language.
+TEST_F(ServiceConnection, AnImageFileThatCannotBeReadSaysWhy) {
+    const struct {
+        QString file;
+        const char* reason;
+    } cases[] = {
+        {dir.filePath("gone.prg"), "SYSERR_NOTFOUND"},
+        {dir.path(), "SYSERR_ISDIR"},
+    };
+    serve([&](TFormZQD640Serwis& w) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.reason);
+            chosenFile = c.file;
+            const int before = ScriptedBoxes::instance().count();
+            real::click(w.ToolButtonOtworz);
+            ASSERT_EQ(ScriptedBoxes::instance().count(), before + 1);
+            const msgbox::Request& box = ScriptedBoxes::instance().last();
+            EXPECT_EQ(box.owner, &w);
+            EXPECT_EQ(box.caption, window->Msg("ERROR"));
+            EXPECT_EQ(box.text, window->MsgShown("OPEN_ERROR") + "\r\n" + c.file + "\r\n" +
+                                    window->MsgShown(c.reason));
+            EXPECT_EQ(box.icon, msgbox::Icon::Error);
+            EXPECT_FALSE(w.ToolButtonWyslij->isEnabled());
+        }
+    });
+}
+
 TEST_F(ServiceConnection, TheSameOrAnOlderVersionIsWrittenOnlyWhenTheUserSaysSo) {
     const QList<QByteArray> blocks = blocksOf(3);
     chosenFile = writeFile("program.prg", prgFile('1', blocks));
@@ -457,7 +485,10 @@ class StoppedTransfer : public ServiceConnection, public ::testing::WithParamInt
 
 TEST_P(StoppedTransfer, SaysSo) {
     const bool writing = GetParam();
-    window->link().SetReadTimeout(100);
+    // Short for the reply that never comes, long enough for the others on a
+    // loaded machine under the sanitizers: one of them late is a second
+    // question.
+    window->link().SetReadTimeout(400);
     chosenFile = writeFile("program.prg", prgFile('1', blocksOf(40)));
     ScriptedBoxes::instance().answerNo(); // stay connected
     serve([&](TFormZQD640Serwis& w) {
@@ -512,6 +543,75 @@ TEST_F(ServiceConnection, UnpluggingDuringAWriteClosesTheWindowAndGivesTheProgra
     QCoreApplication::processEvents();
     EXPECT_FALSE(scanner.Received().contains(frameBytes("040500F7"))) << "no END on a gone port";
     EXPECT_FALSE(scanner.Programmed());
+}
+
+// The bridge pulled out while an image is on its way: the user is told the
+// connection is lost and that the image's transfer was not completed, as
+// when the scanner stops answering; with no transfer under way, only that
+// the connection is lost.
+TEST_F(ServiceConnection, UnpluggingSaysWhetherAnImagesTransferWasLeftUnfinished) {
+    chosenFile = writeFile("program.prg", prgFile('1', blocksOf(40)));
+    const struct {
+        const char* what;
+        std::function<void(TFormZQD640Serwis&)> start;
+        std::function<bool()> underWay;
+        bool unfinished;
+    } cases[] = {
+        {"writing",
+         [](TFormZQD640Serwis& w) {
+             real::click(w.ToolButtonOtworz);
+             real::click(w.ToolButtonWyslij);
+         },
+         [this] { return window->link().ServiceStep() >= 3; }, true},
+        {"reading", [](TFormZQD640Serwis& w) { real::click(w.ToolButtonOdczytaj); },
+         [this] { return window->link().ServiceReadLines().count() >= 2; }, true},
+        {"idle", [](TFormZQD640Serwis&) {}, [] { return true; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QPointer<TFormZQD640Serwis> service;
+        bool started = false;
+        real::ModalSteps steps;
+        steps
+            .then(
+                [&](QWidget* w) {
+                    service = qobject_cast<TFormZQD640Serwis*>(w);
+                    ASSERT_NE(service, nullptr);
+                    // The window's own loop runs while the user waits for
+                    // the images, starts the transfer and pulls the bridge.
+                    auto* wait = new QTimer(service);
+                    wait->setInterval(10);
+                    QObject::connect(wait, &QTimer::timeout, service, [&, wait] {
+                        if (!started) {
+                            if (!identified(*service))
+                                return;
+                            started = true;
+                            scanner.SetLineRate(1200);
+                            c.start(*service);
+                            return;
+                        }
+                        if (!c.underWay())
+                            return;
+                        wait->stop();
+                        window->USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath());
+                    });
+                    wait->start();
+                },
+                "TFormZQD640Serwis")
+            .answer(QMessageBox::Ok);
+        QMenu* file = real::openMenuBarMenu(*window, real::part<QMenu>(*window, "MenuItemPlik"));
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(real::clickMenuItem(file, real::part<QAction>(*window, "MenuItemSerwis")));
+        EXPECT_TRUE(steps.finish(20000));
+        ASSERT_EQ(steps.boxes().size(), 1);
+        const QString lost = window->MsgShown("CONNECT_LOST");
+        EXPECT_EQ(steps.boxes().at(0).text,
+                  c.unfinished ? lost + "\r\n" + window->MsgShown("SERVICE_NOTDONE") : lost);
+        EXPECT_TRUE(settle([&] { return service.isNull() || !service->isVisible(); }));
+        EXPECT_FALSE(window->portOpen());
+        EXPECT_FALSE(scanner.Programmed());
+        scanner.SetLineRate(0);
+    }
 }
 
 TEST_F(ServiceConnection, AnImageRowThatDidNotChangeKeepsTheUsersChoice) {

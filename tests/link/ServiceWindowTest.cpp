@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -456,8 +457,8 @@ TEST_F(ServiceWindow, SavingAReadImage) {
     lines.add("0A0B");
     chosenFile = dir.filePath("read.prg");
     QStringList failures;
-    const auto failed = [&](const QString& file, const QString& why) {
-        failures << file + "|" + why;
+    const auto failed = [&](const QString& file, int errorCode) {
+        failures << file + "|" + QString::number(errorCode);
         chosenFile = next;
     };
     EXPECT_TRUE(window->SaveReadImage(lines, failed));
@@ -481,7 +482,7 @@ TEST_F(ServiceWindow, SavingAReadImage) {
     next = dir.filePath("second.prg");
     EXPECT_TRUE(window->SaveReadImage(lines, failed));
     ASSERT_EQ(failures.size(), 1);
-    EXPECT_TRUE(failures.at(0).startsWith(refused + "|")) << failures.at(0).toStdString();
+    EXPECT_EQ(failures.at(0), refused + "|" + QString::number(ENOENT));
     ASSERT_EQ(requests.size(), 3);
     EXPECT_EQ(QFileInfo(requests.at(2).fileName).fileName(), "read.prg");
     EXPECT_TRUE(QFile::exists(next));

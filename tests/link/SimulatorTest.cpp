@@ -308,19 +308,25 @@ TEST(SimulatorCommand, PrintsItsLineAndEveryFrameItHears) {
     tool.start();
     ASSERT_TRUE(tool.waitForStarted(5000));
     QByteArray out;
-    while (!out.contains('\n') && tool.waitForReadyRead(5000))
+    while (out.count('\n') < 2 && tool.waitForReadyRead(5000))
         out += tool.readAllStandardOutput();
-    const QString path = QString::fromLocal8Bit(out.left(out.indexOf('\n')));
+    const QList<QByteArray> lines = out.split('\n');
+    ASSERT_GE(lines.size(), 2) << out.toStdString();
+    const QString path = QString::fromLocal8Bit(lines.at(0));
     EXPECT_EQ(path, link);
     EXPECT_TRUE(QFileInfo(link).isSymLink());
+    // What the README says it prints.
+    EXPECT_EQ(lines.at(1), "Run the program with: scripts/run COMPORT=" + link.toLocal8Bit());
 
     {
         RawLine line(path);
         ASSERT_TRUE(line.ok());
         line.write(hex("08 02 00 00 00 00 00 F6"));
         EXPECT_EQ(line.readFrame(), hex("09 42 00 00 00 00 00 00 B5")); // an empty memory
+        line.write(hex("04 10 00 EC"));
+        EXPECT_EQ(line.readFrame(), Frame(Bytes({0x50, 0x00, 100, 0}))) << "and all of it free";
     }
-    while (!out.contains("<< 08 02 00 00 00 00 00 F6") && tool.waitForReadyRead(5000))
+    while (!out.contains("<< 04 10 00 EC") && tool.waitForReadyRead(5000))
         out += tool.readAllStandardOutput();
     EXPECT_TRUE(out.contains("<< 08 02 00 00 00 00 00 F6\n")) << out.toStdString();
 
@@ -329,4 +335,55 @@ TEST(SimulatorCommand, PrintsItsLineAndEveryFrameItHears) {
     EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(tool.exitCode(), 0);
     EXPECT_FALSE(QFileInfo::exists(link)) << "the link goes with the simulator";
+}
+
+// The simulated scanner keeps its books as a scanner does: what is stored
+// uses memory, erasing frees it, and a programmed image is the scanner's
+// image of its type from then on, with the version its header names.
+TEST_F(SimulatorTest, MemoryUseFollowsWhatIsStored) {
+    scanner.SetFreePercent(-1);
+    EXPECT_EQ(scanner.FreePercent(), 100) << "empty";
+    const QByteArray dir = scanner.AddDirectory(sim::Ident(0), "POMIARY");
+    scanner.AddFile(dir, "DUZY", 6, QByteArray(200 * 1024, 'x'));
+    const int free = scanner.FreePercent();
+    EXPECT_LT(free, 80);
+    EXPECT_GT(free, 0);
+    EXPECT_EQ(exchange(hex("04 10 00 EC")), Frame(Bytes({0x50, 0x00, free, 0x00})));
+    EXPECT_EQ(exchange(hex("04 11 02 E9")), Frame(Bytes({0x51, 0x02, 0x01}))) << "erase all";
+    EXPECT_EQ(exchange(hex("04 10 00 EC")), Frame(Bytes({0x50, 0x00, 100, 0x00})));
+    scanner.SetFreePercent(37);
+    EXPECT_EQ(exchange(hex("04 10 00 EC")), hex("06 50 00 25 00 85")) << "as a test sets it";
+}
+
+TEST_F(SimulatorTest, AProgrammedImageNamedInItsFirstBlockTakesItsTypesPlace) {
+    const auto version = [&](const char* idn) { return exchange(hex(idn)).mid(8, 24); };
+    const auto write = [&](const QList<QByteArray>& blocks) {
+        for (int i = 0; i <= blocks.size(); ++i)
+            exchange(Frame(Bytes({0x0F, 0x00, i & 0xFF}) + blocks.value(i)));
+        exchange(hex("05 0F 01 00 EB"));
+    };
+    const QByteArray systemBefore = version("08 04 0B 00 00 00 00 E9");
+    EXPECT_TRUE(systemBefore.startsWith("2.1.0")) << systemBefore.toStdString();
+
+    // Read back, the scanner's own image names itself in its first block.
+    const QByteArray header = exchange(hex("05 0F 20 00 CC")).mid(4, 33);
+    EXPECT_TRUE(exchange(hex("05 0F 20 01 CB")).mid(4).startsWith(header));
+
+    const QByteArray newHeader = "215032024" + records::Text("2.2.0", 24).replace('\0', ' ');
+    QList<QByteArray> image{newHeader + QByteArray(100, 'a')};
+    for (int i = 0; i < 10; ++i)
+        image << QByteArray(200, 'b');
+    write(image);
+    EXPECT_EQ(version("08 04 0B 00 00 00 00 E9"), records::Text("2.2.0", 24));
+    EXPECT_EQ(exchange(hex("08 04 0B 00 00 00 00 E9")).mid(32, 2), records::U16(3))
+        << "2133 bytes take 3 KiB";
+    EXPECT_EQ(scanner.ImageOf(1).header, newHeader);
+    EXPECT_TRUE(version("08 04 0A 00 00 00 00 EA").startsWith("3.9.20")) << "the program stays";
+
+    // An image that does not name itself is written and programmed, and
+    // replaces none.
+    write({QByteArray(10, 'c')});
+    EXPECT_TRUE(scanner.Programmed());
+    EXPECT_EQ(version("08 04 0B 00 00 00 00 E9"), records::Text("2.2.0", 24));
+    EXPECT_TRUE(version("08 04 0A 00 00 00 00 EA").startsWith("3.9.20"));
 }

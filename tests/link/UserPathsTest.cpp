@@ -5,6 +5,8 @@
 #include "ScannerWindowTest.h"
 #include "support/QtPrinters.h"
 
+#include "documents/MeasurementDocument.h"
+#include "documents/Tformzqd640modify.h"
 #include "documents/TreeNode.h"
 #include "link/Tformfilename.h"
 #include "link/Tformlaczenie.h"
@@ -14,16 +16,25 @@
 #include "support/RecordBuilders.h"
 #include "support/ShippedLanguage.h"
 
+#include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -153,6 +164,71 @@ TEST_F(UserPaths, RenameAndEraseFromTheMenusGoOutToTheScanner) {
     ASSERT_FALSE(scanner.Received().isEmpty());
     EXPECT_EQ(scanner.Received().at(0), frameBytes("041102E9"));
     EXPECT_TRUE(scanner.Entries().isEmpty());
+}
+
+// Enter on a question whose Yes deletes or loses data answers No: nothing
+// goes from the scanner, and no document is lost.
+TEST_F(UserPaths, EnterOnAQuestionThatDeletesOrLosesDataAnswersNo) {
+    connectAndSelect("RAPORTY");
+    const qsizetype entries = scanner.Entries().size();
+    QAction* deleteFile = real::part<QAction>(*window, "MenuItem0x01");
+    QAction* eraseAll = real::part<QAction>(*window, "MenuItem0x02");
+    const struct {
+        const char* what;
+        QTreeWidgetItem* selected;
+        QAction* item;
+    } memory[] = {
+        {"deleting a file from the scanner", entry("RAPORTY"), deleteFile},
+        {"erasing the scanner's memory", window->deviceRoot(), eraseAll},
+    };
+    for (const auto& c : memory) {
+        SCOPED_TRACE(c.what);
+        window->treeView()->setCurrentItem(c.selected);
+        real::ModalSteps steps;
+        steps.choose(c.item).pressEnter();
+        real::clickToolButtonArrow(real::part<QToolButton>(*window, "ToolButtonZQD640"));
+        EXPECT_TRUE(steps.finish());
+        ASSERT_EQ(steps.boxes().size(), 1);
+        ASSERT_TRUE(settle([this] { return quiet(); }));
+        EXPECT_TRUE(scanner.Received().isEmpty()) << "no memory function went out";
+        EXPECT_EQ(scanner.Entries().size(), entries);
+    }
+    real::click(real::part<QToolButton>(*window, "ToolButtonPolacz"));
+    ASSERT_TRUE(settle([this] { return !window->portOpen() && quiet(); }));
+
+    auto unsaved = std::make_unique<MeasurementDocument>();
+    unsaved->add("[DATA]");
+    TreeNode* document = window->AddDocumentNode(QString(), "NOWY.zqd", std::move(unsaved));
+    ASSERT_NE(document, nullptr);
+    const int open = window->treeView()->topLevelItemCount();
+    const struct {
+        const char* what;
+        std::function<void()> ask;
+    } documents[] = {
+        {"closing the unsaved document",
+         [this] { real::click(real::part<QToolButton>(*window, "ToolButtonZamknij")); }},
+        {"leaving the program with the exit button",
+         [this] { real::click(real::part<QToolButton>(*window, "ToolButtonKoniec")); }},
+        {"leaving the program with the exit command",
+         [this] {
+             QMenu* file =
+                 real::openMenuBarMenu(*window, real::part<QMenu>(*window, "MenuItemPlik"));
+             ASSERT_NE(file, nullptr);
+             EXPECT_TRUE(real::clickMenuItem(file, real::part<QAction>(*window, "MenuItemKoniec")));
+         }},
+        {"the window's close box", [this] { window->close(); }},
+    };
+    for (const auto& c : documents) {
+        SCOPED_TRACE(c.what);
+        window->treeView()->setCurrentItem(document);
+        real::ModalSteps steps;
+        steps.pressEnter();
+        c.ask();
+        EXPECT_TRUE(steps.finish());
+        ASSERT_EQ(steps.boxes().size(), 1);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(window->treeView()->topLevelItemCount(), open);
+    }
 }
 
 namespace {
@@ -337,10 +413,11 @@ TEST_F(UserPaths, PullingTheBridgeOutMidImportKeepsWhatCameWhenTheUserSaysSo) {
     real::click(real::part<QToolButton>(*window, "ToolButtonImportuj"));
     ASSERT_TRUE(settle([this] { return window->link().FileBytes() >= 500; }));
     real::ModalSteps steps;
-    steps.answer(QMessageBox::Yes);
+    // Kept, and then told that it is incomplete.
+    steps.answer(QMessageBox::Yes).answer(QMessageBox::Ok);
     window->USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath());
     EXPECT_TRUE(steps.finish());
-    ASSERT_EQ(steps.boxes().size(), 1);
+    ASSERT_EQ(steps.boxes().size(), 2);
     EXPECT_FALSE(window->portOpen());
     EXPECT_EQ(window->busyWindow(), nullptr);
     EXPECT_EQ(window->deviceRoot()->childCount(), 0);
@@ -421,4 +498,224 @@ TEST_F(UserPaths, TheProgressBarGoesWithAnImportThatDidNotFinish) {
         EXPECT_FALSE(window->progressBar()->isVisible());
         scanner.SetLineRate(0);
     }
+}
+
+// An import that stopped, its part kept: the user is warned that the
+// document is incomplete, its node says so while it is open, and printing
+// or previewing it asks first. The document holds nothing of the mark.
+TEST_F(UserPaths, AKeptPartOfAFileIsToldIncompleteAndAsksBeforeItIsPrinted) {
+    scanner.AddFile(sim::Ident(0), "RAPORT", 9, records::BuildReport(QByteArray(6000, 'r')));
+    scanner.SetChunkSize(50);
+    const struct {
+        const char* how;
+        std::function<void()> stop;
+    } stops[] = {
+        {"the scanner stops answering",
+         [this] {
+             window->link().SetReadTimeout(100);
+             scanner.AddFault({sim::FaultKind::NoReply, 0x03, 1});
+         }},
+        {"the bridge is pulled out",
+         [this] { window->USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath()); }},
+    };
+    for (const auto& s : stops) {
+        SCOPED_TRACE(s.how);
+        if (!window->portOpen())
+            connectAndSelect("RAPORT");
+        window->treeView()->setCurrentItem(entry("RAPORT"));
+        scanner.SetLineRate(115200);
+        const int documents = window->treeView()->topLevelItemCount();
+        real::click(real::part<QToolButton>(*window, "ToolButtonImportuj"));
+        ASSERT_TRUE(settle([this] { return window->link().FileBytes() >= 500; }));
+        {
+            real::ModalSteps steps;
+            // Enter keeps what came: keeping loses nothing, so Yes stays
+            // the answer Enter gives.
+            steps.pressEnter().answer(QMessageBox::Ok);
+            s.stop();
+            EXPECT_TRUE(steps.finish());
+            ASSERT_EQ(steps.boxes().size(), 2);
+            EXPECT_TRUE(steps.boxes().at(0).text.endsWith(window->MsgShown("ZQD_SAVEDATA")));
+            EXPECT_EQ(steps.boxes().at(1).text, window->MsgShown("IMPORT_INCOMPLETE"));
+        }
+        ASSERT_TRUE(settle(
+            [&] { return quiet() && window->treeView()->topLevelItemCount() == documents + 1; }));
+        scanner.SetLineRate(0);
+        TreeNode* kept = asNode(window->treeView()->currentItem());
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->text(), "RAPORT.zqd");
+        const QModelIndex shown = window->treeView()->currentIndex();
+        EXPECT_EQ(shown.data().toString(), QString::fromUtf8("RAPORT.zqd (niekompletny)"));
+        EXPECT_EQ(shown.data(Qt::AccessibleTextRole).toString(), shown.data().toString());
+        EXPECT_EQ(shown.data(Qt::ToolTipRole).toString(), window->MsgShown("IMPORT_INCOMPLETE"));
+        for (int i = 0; i < kept->document()->count(); ++i)
+            EXPECT_FALSE(kept->document()->at(i).contains("niekompletny")) << i;
+
+        // Enter on the question prints nothing; Yes goes on to the preview.
+        real::ModalSteps steps;
+        steps.pressEnter()
+            .answer(QMessageBox::Yes)
+            .then([](QWidget* preview) { preview->close(); }, "TFormPreview");
+        real::click(real::part<QToolButton>(*window, "ToolButtonPodglad"));
+        real::click(real::part<QToolButton>(*window, "ToolButtonPodglad"));
+        EXPECT_TRUE(steps.finish());
+        ASSERT_EQ(steps.boxes().size(), 2);
+        EXPECT_EQ(steps.boxes().at(0).text, window->MsgShown("PRINT_INCOMPLETE"));
+    }
+}
+
+// The title bar's close box cannot be greyed out while the scanner is
+// connected: the user is told why the program stays.
+TEST_F(UserPaths, TheCloseBoxWhileConnectedSaysToDisconnectFirst) {
+    connectAndSelect("RAPORTY");
+    real::ModalSteps steps;
+    steps.answer(QMessageBox::Ok);
+    window->close();
+    EXPECT_TRUE(steps.finish());
+    ASSERT_EQ(steps.boxes().size(), 1);
+    EXPECT_EQ(steps.boxes().at(0).text, window->MsgShown("CLOSE_CONNECTED"));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->portOpen());
+}
+
+// A port that cannot be opened: the technical text of the failing call,
+// then a plain line in the chosen language on what to do.
+TEST_F(UserPaths, APortThatCannotBeOpenedSaysWhyInPlainWords) {
+    // The windows below start in English.
+    struct English {
+        English() { WriteLanguageDirectory(QStringLiteral(ZQD_BUILT_DATA "/English")); }
+        ~English() {
+            WriteLanguageDirectory(QString());
+            L->Unload();
+        }
+    } english;
+    QTemporaryDir devices;
+    ASSERT_TRUE(devices.isValid());
+    const QString gone = devices.filePath("ttyGONE");
+    // Another program holds the scanner's line.
+    const int holder = ::open(QFile::encodeName(scanner.SlavePath()).constData(),
+                              O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    struct Release {
+        int fd;
+        ~Release() { ::close(fd); }
+    } release{holder};
+
+    const struct {
+        QString port;
+        const char* hint;
+    } cases[] = {
+        {gone, "PORT_GONE"},
+        {scanner.SlavePath(), "PORT_BUSY"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hint);
+        window.reset();
+        window = std::make_unique<TFormZQD640>(QStringList{"zqd640", "COMPORT=" + c.port});
+        window->show();
+        for (QAction* a : real::part<QMenu>(*window, "MenuItemCOM")->actions())
+            if (a->text().contains(c.port))
+                a->trigger();
+        real::ModalSteps steps;
+        steps.answer(QMessageBox::Ok);
+        real::click(real::part<QToolButton>(*window, "ToolButtonPolacz"));
+        EXPECT_TRUE(steps.finish());
+        ASSERT_EQ(steps.boxes().size(), 1);
+        const QString text = steps.boxes().at(0).text;
+        EXPECT_EQ(steps.boxes().at(0).title, "ComPort " + c.port);
+        EXPECT_TRUE(text.contains("/TComPort::CreateHandle(\"" + c.port + "\")/"))
+            << "the technical text stays: " << text.toStdString();
+        EXPECT_TRUE(text.endsWith("\r\n\r\n" + window->MsgShown(c.hint))) << text.toStdString();
+        EXPECT_TRUE(window->MsgShown(c.hint).startsWith(c.hint == QLatin1String("PORT_GONE")
+                                                            ? "The device is not there"
+                                                            : "Another program holds"))
+            << "in the chosen language";
+        EXPECT_FALSE(window->portOpen());
+        EXPECT_TRUE(real::toolButtonUsable(real::part<QToolButton>(*window, "ToolButtonPolacz")));
+    }
+}
+
+// The manual MIL checks asked after an import: the editor comes up alone
+// (the import's busy window has gone), and every drop-down covers its whole
+// value cell, the first one shown with the window too.
+TEST_F(UserPaths, TheManualChecksEditorComesUpAloneWithItsDropDownsOverTheirCells) {
+    records::InspectionRecord record;
+    record.manual2 = 2;
+    record.manual3 = 2;
+    scanner.AddFile(sim::Ident(0), "SKP2", 8, records::BuildInspectionRecord(record));
+    connectAndSelect("SKP2");
+    int pickRows = 0;
+    real::ModalSteps steps;
+    steps.then(
+        [&](QWidget* shown) {
+            auto* editor = qobject_cast<TFormZQD640Modify*>(shown);
+            ASSERT_NE(editor, nullptr);
+            EXPECT_TRUE(!window->busyWindow() || !window->busyWindow()->isVisible())
+                << "no busy window under the editor";
+            QTableWidget* grid = editor->StringGrid;
+            const auto& rows = editor->rows().page(editor->shownPage()).rows;
+            // As the window came up, then for each row the user clicks.
+            for (int row = -1; row < grid->rowCount(); ++row) {
+                if (row >= 0) {
+                    if (rows[row].pickList.isEmpty())
+                        continue;
+                    real::click(grid->viewport(), Qt::LeftButton,
+                                grid->visualItemRect(grid->item(row, 1)).center());
+                    ++pickRows;
+                }
+                SCOPED_TRACE(grid->currentRow());
+                ASSERT_TRUE(editor->combo()->isVisible());
+                const QRect cell = grid->visualItemRect(grid->currentItem());
+                const QRect combo = editor->combo()->geometry();
+                EXPECT_EQ(combo.topLeft(), grid->viewport()->mapTo(editor, cell.topLeft()));
+                EXPECT_EQ(combo.width(), cell.width())
+                    << "a drop-down as wide as its cell shows its whole text";
+            }
+            real::click(editor->ToolButtonAnuluj);
+        },
+        "TFormZQD640Modify");
+    real::click(real::part<QToolButton>(*window, "ToolButtonImportuj"));
+    EXPECT_TRUE(steps.finish());
+    EXPECT_EQ(pickRows, 2);
+    ASSERT_TRUE(settle([this] { return quiet(); }));
+}
+
+// A question while the busy window is up (a reply that never came in the
+// middle of an import): the busy window's text stays readable beside the
+// question, and its "Przerwij", which can do nothing while the question is
+// up, is greyed out.
+TEST_F(UserPaths, AQuestionOverTheBusyWindowLeavesItsTextReadableAndItsAbortGreyed) {
+    scanner.AddFile(sim::Ident(0), "RAPORT", 9, records::BuildReport(QByteArray(6000, 'r')));
+    scanner.SetChunkSize(50);
+    connectAndSelect("RAPORT");
+    scanner.SetLineRate(115200);
+    window->link().SetReadTimeout(100);
+    real::click(real::part<QToolButton>(*window, "ToolButtonImportuj"));
+    ASSERT_TRUE(settle([this] { return window->link().FileBytes() >= 500; }));
+    scanner.AddFault({sim::FaultKind::NoReply, 0x03, 1});
+    int seen = 0;
+    const auto besideTheBusyWindow = [&](QWidget* box) {
+        ++seen;
+        TFormZQD640Queries* busy = window->busyWindow();
+        ASSERT_NE(busy, nullptr);
+        ASSERT_TRUE(busy->isVisible());
+        EXPECT_TRUE(busy->Button->isVisible());
+        EXPECT_FALSE(busy->Button->isEnabled()) << "Przerwij can do nothing now";
+        const QRect text(busy->ScrollBox->mapToGlobal(QPoint(0, 0)), busy->ScrollBox->size());
+        EXPECT_FALSE(box->frameGeometry().intersects(text))
+            << "the busy window's text stays readable";
+        real::click(static_cast<QMessageBox*>(box)->button(QMessageBox::No));
+    };
+    real::ModalSteps steps;
+    // Not kept, and the connection not ended.
+    steps.then(besideTheBusyWindow, "QMessageBox").then(besideTheBusyWindow, "QMessageBox");
+    EXPECT_TRUE(steps.finish());
+    EXPECT_EQ(seen, 2);
+    ASSERT_EQ(steps.boxes().size(), 2);
+    EXPECT_TRUE(steps.boxes().at(0).text.endsWith(window->MsgShown("ZQD_SAVEDATA")));
+    EXPECT_TRUE(steps.boxes().at(1).text.endsWith(window->MsgShown("CONNECT_INFO1")));
+    ASSERT_TRUE(settle([this] { return quiet() && !window->busyWindow(); }));
+    EXPECT_TRUE(window->portOpen());
+    scanner.SetLineRate(0);
 }

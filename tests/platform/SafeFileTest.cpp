@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 TEST(SafeFile, WritesReplacesAndFailsWithoutHarm) {
@@ -19,8 +21,10 @@ TEST(SafeFile, WritesReplacesAndFailsWithoutHarm) {
     EXPECT_EQ(file.readAll(), QByteArray("1666E4FB\r\n"));
     file.close();
 
-    EXPECT_FALSE(safefile::write(dir.filePath("brak/katalogu.zqd"), "x", error));
-    EXPECT_FALSE(error.isEmpty());
+    safefile::Failure failure;
+    EXPECT_FALSE(safefile::write(dir.filePath("brak/katalogu.zqd"), "x", failure));
+    EXPECT_EQ(failure.savedErrno, ENOENT) << "the system's own code";
+    EXPECT_FALSE(failure.text.isEmpty());
     EXPECT_FALSE(QFile::exists(dir.filePath("brak/katalogu.zqd")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"BADANIE.zqd"});
 }
@@ -36,15 +40,17 @@ TEST(SafeFile, AnInterruptedWriteLeavesTheOldFile) {
         QString error;
         ASSERT_TRUE(safefile::write(path, "24EAA8C8\r\n", error));
 
+        safefile::Failure failure;
         bool written = true;
         {
             const FileSizeLimit limit(512);
             ASSERT_TRUE(limit.set());
-            written = safefile::write(path, QByteArray(size, 'A'), error);
+            written = safefile::write(path, QByteArray(size, 'A'), failure);
         }
 
         EXPECT_FALSE(written);
-        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(failure.savedErrno, EFBIG);
+        EXPECT_FALSE(failure.text.isEmpty());
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), QByteArray("24EAA8C8\r\n"));

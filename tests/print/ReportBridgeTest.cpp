@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -154,8 +155,11 @@ TEST_F(ReportBridge, AnEditIsStoredAsUpperCaseHexOfSevenBitRtfAndMarksTheDocumen
 TEST_F(ReportBridge, OpenedAndClosedUnchangedNothingIsWrittenBack) {
     const QString hex = ScannerReportHex(kReport).toLower() + "00FFFF";
     TreeNode* node = open(hex);
-    whenEditorShown([](TFormRaport& editor) {
+    whenEditorShown([this](TFormRaport& editor) {
         EXPECT_EQ(ShownText(*editor.RichEditQorv).split('\n').mid(0, 2), kReport);
+        // Its file errors speak the program's language.
+        ASSERT_TRUE(editor.SystemReason);
+        EXPECT_EQ(editor.SystemReason(ENOENT), window->SystemReason(ENOENT));
         // Moving about and selecting formats nothing.
         QTest::keyClick(editor.RichEditQorv, Qt::Key_Down);
         QTest::keyClick(editor.RichEditQorv, Qt::Key_End, Qt::ShiftModifier);

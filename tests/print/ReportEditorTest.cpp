@@ -38,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 #include <tuple>
 
@@ -429,23 +430,27 @@ TEST_F(ReportEditor, SavesAndOpensRtfFilesAndTellsWhatWentWrongWithTheFile) {
     editor->ToolButtonSave->click();
     ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
     EXPECT_EQ(ScriptedBoxes::instance().last().caption, "Błąd");
-    EXPECT_TRUE(ScriptedBoxes::instance().last().text.startsWith("Nie można zapisać pliku\r\n" +
-                                                                 answer + "\r\n"));
+    EXPECT_EQ(ScriptedBoxes::instance().last().text,
+              "Nie można zapisać pliku\r\n" + answer + "\r\nNie ma takiego pliku ani katalogu.");
     EXPECT_EQ(ScriptedBoxes::instance().last().icon, msgbox::Icon::Error);
     EXPECT_EQ(editor->FileName, dir.filePath("raport.rtf"));
     EXPECT_EQ(editor->StatusPanel1->text(), "Modified");
+    // Opened by the program, the reason is said in the program's language.
+    editor->SystemReason = [](int code) { return "reason " + QString::number(code); };
+    editor->ToolButtonSave->click();
+    ASSERT_EQ(ScriptedBoxes::instance().count(), 2);
+    EXPECT_EQ(ScriptedBoxes::instance().last().text,
+              "Nie można zapisać pliku\r\n" + answer + "\r\nreason " + QString::number(ENOENT));
+    editor->SystemReason = {};
 
     // Opening a file that is not there: the same, and the text stays.
     const QString before = ShownText(edit());
     answer = dir.filePath("nie-ma.rtf");
     editor->ToolButtonOpen->click();
     EXPECT_EQ(asked.mode, filedialog::Mode::Open);
-    ASSERT_EQ(ScriptedBoxes::instance().count(), 2);
-    EXPECT_TRUE(ScriptedBoxes::instance().last().text.startsWith("Nie można otworzyć pliku\r\n" +
-                                                                 answer + "\r\n"));
-    EXPECT_GT(ScriptedBoxes::instance().last().text.size(),
-              QString("Nie można otworzyć pliku\r\n" + answer + "\r\n").size())
-        << "with the reason";
+    ASSERT_EQ(ScriptedBoxes::instance().count(), 3);
+    EXPECT_EQ(ScriptedBoxes::instance().last().text,
+              "Nie można otworzyć pliku\r\n" + answer + "\r\nNie ma takiego pliku ani katalogu.");
     EXPECT_EQ(ShownText(edit()), before);
     EXPECT_EQ(editor->FileName, dir.filePath("raport.rtf"));
 
@@ -457,7 +462,7 @@ TEST_F(ReportEditor, SavesAndOpensRtfFilesAndTellsWhatWentWrongWithTheFile) {
     EXPECT_FALSE(edit().isReadOnly());
     EXPECT_EQ(editor->StatusPanel1->text(), "");
     EXPECT_EQ(editor->windowTitle(), "raport.rtf - Raport");
-    EXPECT_EQ(ScriptedBoxes::instance().count(), 2);
+    EXPECT_EQ(ScriptedBoxes::instance().count(), 3);
 }
 
 // A report opened over another, the caret at the start of both: the tool

@@ -59,6 +59,8 @@ int main(int argc, char** argv) {
     }
 
     sim::Simulator scanner;
+    // The memory figure follows what is stored, as on a scanner.
+    scanner.SetFreePercent(-1);
     scanner.SetLineRate(rate);
     scanner.SetChunkSize(chunk);
     if (!empty)
@@ -77,7 +79,7 @@ int main(int argc, char** argv) {
         path = link;
     }
     out << path << "\n";
-    out << "Run the program with: zqd640 COMPORT=" << path << "\n";
+    out << "Run the program with: scripts/run COMPORT=" << path << "\n";
     out.flush();
 
     std::signal(SIGINT, onSignal);

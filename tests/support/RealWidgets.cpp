@@ -174,6 +174,16 @@ ModalSteps& ModalSteps::answer(QMessageBox::StandardButton button) {
     return *this;
 }
 
+ModalSteps& ModalSteps::pressEnter() {
+    m_steps.enqueue({QStringLiteral("press Enter in a message box"),
+                     [](QWidget* window) { return qobject_cast<QMessageBox*>(window) != nullptr; },
+                     [](QWidget* window) {
+                         QWidget* keyboard = window->focusWidget();
+                         QTest::keyClick(keyboard ? keyboard : window, Qt::Key_Return);
+                     }});
+    return *this;
+}
+
 ModalSteps& ModalSteps::choose(QAction* item) {
     m_steps.enqueue({QStringLiteral("choose ") + item->text(),
                      [item](QWidget* window) {

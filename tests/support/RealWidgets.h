@@ -82,6 +82,9 @@ public:
 
     // The next message box is answered with one of its buttons.
     ModalSteps& answer(QMessageBox::StandardButton button);
+    // The next message box gets Enter where the keyboard is in it, as from
+    // a user who answers without reading.
+    ModalSteps& pressEnter();
     // The next menu that runs its own loop gets a click on the item.
     ModalSteps& choose(QAction* item);
     // The next modal window (of the class, when one is named) is handed to

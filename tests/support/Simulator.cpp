@@ -86,8 +86,11 @@ Simulator::Simulator() {
         Image& img = m_images[i];
         img.version = versions[i];
         img.header = QByteArray(names[i]) + "15012024" + text(img.version, 24).replace('\0', ' ');
+        // An image carries its header in its first block, where a scanner
+        // finds the version of an image written to it.
         for (int b = 0; b < 3; ++b)
-            img.blocks.append(QByteArray(32, static_cast<char>(0x10 * (i + 1) + b)));
+            img.blocks.append((b == 0 ? img.header : QByteArray()) +
+                              QByteArray(32, static_cast<char>(0x10 * (i + 1) + b)));
         img.sizeKiB = 1;
     }
 }
@@ -303,6 +306,25 @@ void Simulator::SetFreePercent(int percent) {
     m_freePercent = percent;
 }
 
+int Simulator::FreePercent() const {
+    std::lock_guard lock(m_mutex);
+    return FreePercentNow();
+}
+
+int Simulator::FreePercentNow() const {
+    if (m_freePercent >= 0)
+        return m_freePercent;
+    // A memory of 1 MiB in blocks of 4 KiB: every entry takes a block, a
+    // file as many more as its bytes fill.
+    constexpr qint64 kMemory = 1024 * 1024;
+    constexpr qint64 kBlock = 4096;
+    qint64 used = 0;
+    for (const Entry& e : m_entries)
+        used += kBlock * (1 + (e.content.size() + kBlock - 1) / kBlock);
+    const qint64 usedPercent = std::min<qint64>(100, (used * 100 + kMemory - 1) / kMemory);
+    return static_cast<int>(100 - usedPercent);
+}
+
 void Simulator::SetTidyRecommended(bool on) {
     std::lock_guard lock(m_mutex);
     m_tidy = on;
@@ -322,6 +344,32 @@ void Simulator::SetImage(int which, const Image& image) {
     std::lock_guard lock(m_mutex);
     if (which >= 0 && which < 3)
         m_images[which] = image;
+}
+
+Image Simulator::ImageOf(int which) const {
+    std::lock_guard lock(m_mutex);
+    return which >= 0 && which < 3 ? m_images[which] : Image{};
+}
+
+void Simulator::InstallWrittenImage() {
+    if (m_written.isEmpty())
+        return;
+    const QByteArray header = m_written.first().left(33);
+    const int type = header.isEmpty() ? 0 : header.at(0) - '0';
+    const bool digits =
+        std::all_of(header.begin() + 1, header.begin() + std::min<qsizetype>(9, header.size()),
+                    [](char c) { return c >= '0' && c <= '9'; });
+    if (header.size() != 33 || type < 1 || type > 3 || !digits)
+        return;
+    Image& image = m_images[type - 1];
+    image.present = true;
+    image.header = header;
+    image.version = header.mid(9).trimmed();
+    image.blocks = m_written;
+    qint64 bytes = 0;
+    for (const QByteArray& block : m_written)
+        bytes += block.size();
+    image.sizeKiB = static_cast<int>(std::max<qint64>(1, (bytes + 1023) / 1024));
 }
 
 int Simulator::ChunkCount(const Entry& e) const {
@@ -707,7 +755,7 @@ QByteArray Simulator::Answer(const QByteArray& r) {
     case 0x0F:
         return AnswerAct(r);
     case 0x10:
-        return Frame(Bytes({0x50, 0x00, m_freePercent, m_tidy ? 1 : 0}));
+        return Frame(Bytes({0x50, 0x00, FreePercentNow(), m_tidy ? 1 : 0}));
     case 0x11:
         return AnswerFun(r);
     default:
@@ -815,6 +863,7 @@ QByteArray Simulator::AnswerAct(const QByteArray& r) {
         return Frame(Bytes({0x4F, 0x00, block}));
     case 0x01:
         m_programmed = true;
+        InstallWrittenImage();
         return Frame(Bytes({0x4F, 0x01, block}));
     case 0x02:
         m_writing.clear();

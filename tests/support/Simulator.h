@@ -126,13 +126,18 @@ public:
     bool HasEntry(const QByteArray& ident) const;
     Entry EntryOf(const QByteArray& ident) const;
     QList<Entry> Entries() const;
+    // The free memory the status reply reports (75 % at the start, for
+    // tests); below 0: as the stored files and directories leave it, so
+    // that erasing frees it, as for a person trying the program.
     void SetFreePercent(int percent);
+    int FreePercent() const;
     void SetTidyRecommended(bool on);
     void SetChunkSize(int bytes); // 1 to 245
     // The result byte of the START reply; -1 sends no result byte.
     void SetStartResult(int result);
     // 0 program, 1 system, 2 loader
     void SetImage(int which, const Image& image);
+    Image ImageOf(int which) const;
     // A small scanner of every record type, for people and for smoke tests.
     void LoadDemoContent();
 
@@ -145,6 +150,10 @@ public:
     bool ServiceMode() const;
     // The blocks of the last image written with the service command, in order.
     QList<QByteArray> WrittenImage() const;
+    // Programming takes the image written last in place of the scanner's
+    // image of its type, as a scanner does, when its first block begins with
+    // an image header (type, date, version), as the images this scanner
+    // serves do; an image without one is programmed but replaces none.
     bool Programmed() const;
 
     // --- misbehaviour -----------------------------------------------------
@@ -196,6 +205,8 @@ private:
     bool IsDirectory(const QByteArray& ident) const;
     QByteArray NewIdent(const QByteArray& parent) const;
     int ChunkCount(const Entry& e) const;
+    int FreePercentNow() const;
+    void InstallWrittenImage();
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_received_cv;

@@ -11,6 +11,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <cerrno>
+
 namespace {
 
 constexpr qint64 kBlock = 4096;
@@ -156,8 +158,11 @@ void TRichEditStringsQorv::SetUpdateState(bool updating) {
 
 void TRichEditStringsQorv::LoadFromFile(const QString& fileName) {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFileError(streamError("Cannot open file", fileName, file.errorString()));
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly)) {
+        const int code = errno;
+        throw EFileError(streamError("Cannot open file", fileName, file.errorString()), code);
+    }
     LoadFromStream(file);
 }
 

@@ -38,8 +38,14 @@ public:
 };
 
 // A file could not be opened, read or written: the message names the file
-// and the reason.
+// and the reason, the code is the system's (an errno value; 0 when the
+// system gave none), for the user's own language.
 class EFileError : public RichTextError {
 public:
-    using RichTextError::RichTextError;
+    explicit EFileError(const QString& message, int errorCode = 0)
+        : RichTextError(message), m_errorCode(errorCode) {}
+    int errorCode() const { return m_errorCode; }
+
+private:
+    int m_errorCode = 0;
 };

@@ -40,9 +40,10 @@ void SaveStreamToFile(const QString& fileName, const std::function<void(QIODevic
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     save(buffer);
-    QString error;
-    if (!safefile::write(fileName, buffer.data(), error))
-        throw EFileError(streamError(QStringLiteral("Cannot create file"), fileName, error));
+    safefile::Failure failure;
+    if (!safefile::write(fileName, buffer.data(), failure))
+        throw EFileError(streamError(QStringLiteral("Cannot create file"), fileName, failure.text),
+                         failure.savedErrno);
 }
 
 QString WideQuotedStr(const QString& text, QChar quote) {
