@@ -819,6 +819,15 @@ void TFormRaport::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void TFormRaport::showEvent(QShowEvent* event) {
+    // The user types into the report as soon as it opens. Left to itself the
+    // window would give the keyboard to its first control that takes it, the
+    // size box, which would take the keys (and the window's own Ctrl keys)
+    // as font sizes.
+    FocusText();
+    QDialog::showEvent(event);
+}
+
 void TFormRaport::done(int) {
     // However the editor is closed, it ends as confirmed, without a question.
     QDialog::done(QDialog::Accepted);
