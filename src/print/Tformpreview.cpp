@@ -1,7 +1,9 @@
 #include "print/Tformpreview.h"
 
 #include "app/WindowTranslation.h"
+#include "platform/ScreenFit.h"
 #include "print/PrintIcons.h"
+#include "print/WrappingToolBar.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -11,8 +13,8 @@
 #include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcutEvent>
 #include <QStyle>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -77,10 +79,8 @@ TFormPreview::TFormPreview(QWidget* owner, int pageCount, int printerCount)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    ToolBar = new QToolBar(this);
+    ToolBar = new WrappingToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    ToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    ToolBar->setMovable(false);
     layout->addWidget(ToolBar);
 
     QStyle* s = style();
@@ -151,6 +151,7 @@ QToolButton* TFormPreview::addButton(const char* name, const QString& caption, c
     button->setAutoRaise(true);
     button->setMinimumWidth(86);
     button->setFocusPolicy(Qt::NoFocus);
+    button->installEventFilter(this);
     ToolBar->addWidget(button);
     return button;
 }
@@ -160,6 +161,11 @@ void TFormPreview::FormCreate() {
     setMinimumSize(minimumWidth, minimumWidth * 3 / 4);
     TranslateWindow(this);
     ToolButtonPrintPage->setEnabled(PrinterCount != 0);
+    // Wide enough for the tool bar in one row, as far as the screen allows;
+    // on a narrower screen the buttons go on in a second row.
+    const QSize available = AvailableClientSize(this);
+    resize(std::min(std::max(width(), ToolBar->rowWidth()), available.width()),
+           std::min(height(), available.height()));
 }
 
 void TFormPreview::showEvent(QShowEvent* event) {
@@ -301,6 +307,14 @@ void TFormPreview::keyReleaseEvent(QKeyEvent* event) {
 }
 
 bool TFormPreview::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Shortcut && !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
+        // A button's key acts at once: the button's own way shows it pressed
+        // for a tenth of a second first, a wait before every page.
+        if (auto* button = qobject_cast<QToolButton*>(watched); button && button->isEnabled()) {
+            button->click();
+            return true;
+        }
+    }
     if (watched == ScrollBox->viewport() && event->type() == QEvent::Wheel) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
         FormMouseWheel(wheel->globalPosition().toPoint(), wheel->angleDelta().y());

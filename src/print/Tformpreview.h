@@ -1,5 +1,7 @@
 #pragma once
 
+#include "print/WrappingToolBar.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -8,7 +10,6 @@ class QFrame;
 class QLabel;
 class QPixmap;
 class QScrollArea;
-class QToolBar;
 class QToolButton;
 
 // The page and zoom of a preview: pages from 1, zoom 25 to 200 per cent in
@@ -63,7 +64,7 @@ public:
     TPreviewPaintPageEvent OnPaintPage;
     int PrinterCount = 0;
 
-    QToolBar* ToolBar = nullptr;
+    WrappingToolBar* ToolBar = nullptr;
     QToolButton* ToolButtonExit = nullptr;
     QToolButton* ToolButtonFirst = nullptr;
     QToolButton* ToolButtonPrevious = nullptr;
