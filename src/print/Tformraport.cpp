@@ -762,7 +762,7 @@ void TFormRaport::MenuItemPreviewClick(QObject* sender) {
     auto* window = qobject_cast<QWidget*>(sender);
     QWidget* owner = window && window->isWindow() ? window : this;
     const OneUseWindow<TFormPreview> form(&FormPreview, owner, pageCount,
-                                          PrintEngine->HasPrinters());
+                                          PrintEngine->PreviewPrinterCount());
     form->OnRenderPage = [this](bool preview, int page) { PreviewPrint(preview, page); };
     form->OnPaintPage = [this](QPixmap& picture, int zoom) { PreviewPaintPage(picture, zoom); };
     modal::run(*form);
@@ -773,15 +773,28 @@ void TFormRaport::PreviewPrint(bool preview, int page) {
         PrintEngine->RenderRichEditPages(true, page, 1);
         return;
     }
+    QWidget* owner = FormPreview ? static_cast<QWidget*>(FormPreview) : DialogOwner();
+    PrintEngine->SetTitle(BaseCaption + QStringLiteral(" ") + FileName);
+    // Without a printer a file is chosen in the print dialog, on a sheet of
+    // its own: the text is broken into its pages, and again into the
+    // preview's after.
+    const bool sheetChosen = PrintEngine->HasPrinters() == 0;
+    if (sheetChosen)
+        PrintEngine->ProposeFileName(DocumentName.isEmpty() ? QFileInfo(FileName).fileName()
+                                                            : DocumentName);
+    if (!PrintEngine->PagePrintDialog(owner, page))
+        return;
     {
         const WaitCursor wait;
-        PrintEngine->SetTitle(BaseCaption + QStringLiteral(" ") + FileName);
-        PrintEngine->RenderRichEditPages(false, page, 1);
+        const int target = sheetChosen ? std::min(page, Paginate()) : page;
+        PrintEngine->RenderRichEditPages(false, target, 1);
     }
+    const bool failed = PrintEngine->LastPrintFailed();
     PrintEngine->device().jobFinished();
-    if (PrintEngine->LastPrintFailed())
-        msgbox::show(FormPreview ? static_cast<QWidget*>(FormPreview) : DialogOwner(),
-                     m_errorCaption, m_printErrorText, msgbox::Icon::Error);
+    if (sheetChosen)
+        Paginate();
+    if (failed)
+        msgbox::show(owner, m_errorCaption, m_printErrorText, msgbox::Icon::Error);
 }
 
 void TFormRaport::PreviewPaintPage(QPixmap& picture, int zoom) {

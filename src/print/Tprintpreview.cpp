@@ -216,6 +216,19 @@ bool TPrintPreview::CanPrint() const {
     return HasPrinters() > 0 || m_device.canPrintToFile();
 }
 
+int TPrintPreview::PreviewPrinterCount() const {
+    return HasPrinters() > 0 ? HasPrinters() : (CanPrint() ? 1 : 0);
+}
+
+bool TPrintPreview::PagePrintDialog(QWidget* owner, int page) {
+    if (HasPrinters() > 0)
+        return true;
+    if (!CanPrint())
+        return false;
+    // A dialog accepted without a file chosen leaves nothing to print on.
+    return m_device.printDialog(owner, page, page) && HasPrinters() > 0;
+}
+
 bool TPrintPreview::IsPrinting() const {
     return hasPrinter() && m_device.isPrinting();
 }

@@ -103,6 +103,13 @@ public:
     int HasPrinters() const;
     // Whether a print job can be made: a printer, or a file in its place.
     bool CanPrint() const;
+    // What the preview's print button prints on: the installed printers, or
+    // one where a file can take a printer's place; 0: nothing.
+    int PreviewPrinterCount() const;
+    // Printing the page a preview shows: it goes straight to the printer;
+    // without one, the print dialog comes first, for a file to take the
+    // printer's place. False when nothing was chosen to print on.
+    bool PagePrintDialog(QWidget* owner, int page);
     bool IsPrinting() const;
     void NewPage();
     bool BeginDoc();
