@@ -50,6 +50,23 @@ const QString kRtfFilter = QStringLiteral("Rich Text Files|*.rtf;*.RTF");
 // written in.
 constexpr int kReportLanguage = 1045;
 
+// The text laid out for printing and the preview is let go when the
+// command ends: the editor may stay open long after, and the layout takes
+// several times the memory of the text.
+class PrintLayoutReleased {
+public:
+    explicit PrintLayoutReleased(TPrintPreview* engine) : m_engine(engine) {}
+    ~PrintLayoutReleased() {
+        if (m_engine)
+            m_engine->ReleaseRichTextLayout();
+    }
+    PrintLayoutReleased(const PrintLayoutReleased&) = delete;
+    PrintLayoutReleased& operator=(const PrintLayoutReleased&) = delete;
+
+private:
+    TPrintPreview* m_engine;
+};
+
 // The section of the language file for the editor's own texts, when the
 // file has one; else the built-in texts.
 class EditorTexts {
@@ -707,6 +724,7 @@ int TFormRaport::Paginate() {
 }
 
 void TFormRaport::MenuItemPrintClick() {
+    const PrintLayoutReleased released(PrintEngine);
     int pageCount = Paginate();
     const bool selection = RichEditQorv->textCursor().hasSelection();
     PrintRangeChoice choice;
@@ -757,6 +775,7 @@ void TFormRaport::PrintSelection() {
 }
 
 void TFormRaport::MenuItemPreviewClick(QObject* sender) {
+    const PrintLayoutReleased released(PrintEngine);
     const int pageCount = Paginate();
     FormPreview = nullptr;
     auto* window = qobject_cast<QWidget*>(sender);

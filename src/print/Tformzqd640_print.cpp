@@ -111,7 +111,7 @@ void TFormZQD640::MenuItemPrintClick(QObject* sender) {
 
 void TFormZQD640::PreviewPrintPages(bool offPrinter, int page) {
     if (offPrinter) {
-        FPrintPreview->Print(true, page, 1);
+        FPrintPreview->PreviewPage(page);
         return;
     }
     QWidget* owner = FormPreview ? static_cast<QWidget*>(FormPreview) : this;
