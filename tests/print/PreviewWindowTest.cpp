@@ -7,6 +7,7 @@
 #include "support/ShippedLanguage.h"
 
 #include <QApplication>
+#include <QMap>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
@@ -142,4 +143,74 @@ TEST(PreviewToolBar, EachButtonsKeyActsAtOnceInBothLanguages) {
         press(w.ToolButtonExit);
         EXPECT_FALSE(w.isVisible());
     }
+}
+
+namespace {
+
+// A preview of five pages whose pictures tell what they were drawn from:
+// the page, the zoom, and the sheet the owner lays the pages out on, which
+// printing a page changes (as another printer chosen in the print dialog
+// would); every page laid out is counted.
+struct TellingPages {
+    TFormPreview window{nullptr, 5, 1};
+    QMap<int, int> laidOut;
+    int sheet = 0;
+    int last = 0;
+    TellingPages() {
+        window.OnRenderPage = [this](bool preview, int page) {
+            if (!preview) {
+                ++sheet;
+                return;
+            }
+            ++laidOut[page];
+            last = page;
+        };
+        window.OnPaintPage = [this](QPixmap& picture, int zoom) {
+            picture = QPixmap(2 * zoom, 3 * zoom);
+            picture.fill(colourOf(last, sheet));
+        };
+    }
+    static QColor colourOf(int page, int sheet) { return QColor(page * 40, sheet * 60, 0); }
+    QColor shown() const { return window.Image->pixmap().toImage().pixelColor(0, 0); }
+};
+
+} // namespace
+
+// While the user looks at a page, the page after it is laid out and drawn,
+// so that the next key shows it at once; what is shown is always the page
+// at the zoom and on the sheet of the moment.
+TEST(PreviewPages, TheNextPageIsReadyBeforeItsKeyAndNeverOutOfDate) {
+    TellingPages pages;
+    TFormPreview& w = pages.window;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pages.laidOut.value(2) == 1; }));
+
+    w.ToolButtonNext->click();
+    EXPECT_EQ(pages.laidOut.value(2), 1) << "shown as drawn ahead";
+    EXPECT_EQ(pages.shown(), TellingPages::colourOf(2, 0));
+    // Forward: page 3 next; page 1 is still at hand for going back.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pages.laidOut.value(3) == 1; }));
+    w.ToolButtonPrevious->click();
+    EXPECT_EQ(pages.laidOut.value(1), 1);
+    EXPECT_EQ(pages.shown(), TellingPages::colourOf(1, 0));
+
+    // Another zoom: the page is drawn at it, and so are the pages ahead.
+    w.ToolButtonZoomIn->click();
+    EXPECT_EQ(pages.laidOut.value(1), 2);
+    EXPECT_EQ(w.Image->pixmap().size(), QSize(100, 150));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pages.laidOut.value(2) == 2; }));
+    w.ToolButtonNext->click();
+    EXPECT_EQ(w.Image->pixmap().size(), QSize(100, 150));
+    EXPECT_EQ(pages.shown(), TellingPages::colourOf(2, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pages.laidOut.value(3) == 2; }));
+
+    // A page printed on another sheet: the pages drawn ahead on the old one
+    // are drawn again before they are shown.
+    w.ToolButtonPrintPage->click();
+    EXPECT_EQ(pages.shown(), TellingPages::colourOf(2, 0)) << "the page shown stays";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pages.laidOut.value(3) == 3; }));
+    w.ToolButtonNext->click();
+    EXPECT_EQ(pages.shown(), TellingPages::colourOf(3, 1));
 }
