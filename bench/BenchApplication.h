@@ -13,13 +13,21 @@
 #include <functional>
 #include <memory>
 
+// What a benchmark does with the program's modal windows while they are up
+// (empty: each is closed at once); it returns the window's result.
+inline std::function<int(QDialog&)>& benchDialogs() {
+    static std::function<int(QDialog&)> work;
+    return work;
+}
+
 // The application object of a benchmark that shows windows: offscreen
 // unless a platform is given, the program's settings in a directory of the
-// benchmark's own, and every modal window of the program closed at once.
+// benchmark's own, and every modal window of the program closed at once,
+// unless benchDialogs() works it.
 inline QApplication& benchApplication() {
     static const auto environment = [] {
         auto e = std::make_shared<Environment>();
-        e->dialogs = [](QDialog&) { return 0; };
+        e->dialogs = [](QDialog& dialog) { return benchDialogs() ? benchDialogs()(dialog) : 0; };
         return e;
     }();
     static int argc = 1;

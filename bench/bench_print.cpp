@@ -1,27 +1,42 @@
 // The printed protocol: counting its pages, and what a page change in the
 // preview costs (laying the pages up to it out and drawing the page at a
-// zoom). The goal for a page change is well under 50 ms. Also a whole
-// protocol with 400 stored trouble codes, whose fault memory runs over
-// several pages: counted (well under a second) and printed to a PDF file.
+// zoom). Also a whole protocol with 400 stored trouble codes, whose fault
+// memory runs over several pages: counted (well under a second) and printed
+// to a PDF file.
+//
+// The preview as the user meets it, from the main window on a printer of
+// 600 dpi: a page change from the key to the page on the screen, at each
+// zoom, to the next page and to a page far off (goal: 50 ms); and the
+// preview of a recorded report of about 1 MB (some 200 pages) opened until
+// its first page is on the screen (goal: 0.5 s).
+#include "BenchApplication.h"
+
 #include "app/MessageTable.h"
+#include "app/Tformzqd640.h"
 #include "documents/MeasurementDocument.h"
+#include "documents/TreeNode.h"
 #include "platform/TStringList.h"
 #include "print/PrinterService.h"
 #include "print/ProtocolPrinter.h"
+#include "print/Tformpreview.h"
 #include "print/Tprintpreview.h"
 
 #include <QDir>
-#include <QGuiApplication>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QPixmap>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 
 struct Setup {
-    std::unique_ptr<QGuiApplication> app;
     TStringList messages;
     MeasurementDocument doc;
     std::unique_ptr<PrinterService> printer;
@@ -92,12 +107,8 @@ MeasurementDocument documentWithCodes(int codes) {
 // station stamp of 150 lines that runs over the pages.
 Setup& setup() {
     static Setup s = [] {
+        benchApplication();
         Setup r;
-        static int argc = 1;
-        static char name[] = "bench_print";
-        static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        r.app = std::make_unique<QGuiApplication>(argc, argv);
         FillDefaultMessages(r.messages);
         for (const char* line :
              {"[PROPERTIES]", "P_DATE=2024-03-16", "P_TIME=08:05", "P_REGISTRATION=KR 7777",
@@ -135,19 +146,26 @@ void BM_CountPages(benchmark::State& state) {
 }
 BENCHMARK(BM_CountPages)->Unit(benchmark::kMillisecond);
 
-// The last page: the preview lays every page before it out again.
+// The last page laid out for the preview and drawn at a zoom, as the
+// preview does on a page change: of the protocol of three pages, and of the
+// one with 400 stored codes ("codes" 1), whose fault memory runs over
+// several pages and is laid out whole for each of them.
 void BM_PreviewPageChange(benchmark::State& state) {
     Setup& s = setup();
     const int zoom = static_cast<int>(state.range(0));
-    const int pages = s.engine->CountPages();
+    TPrintPreview& engine = state.range(1) != 0 ? *s.codesEngine : *s.engine;
+    const int pages = engine.CountPages();
     QPixmap picture;
     for (auto _ : state) {
-        s.engine->Print(true, pages, 1);
-        s.engine->DrawPageImage(picture, zoom);
+        engine.PreviewPage(pages);
+        engine.DrawPageImage(picture, zoom);
         benchmark::DoNotOptimize(picture.cacheKey());
     }
 }
-BENCHMARK(BM_PreviewPageChange)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewPageChange)
+    ->ArgNames({"zoom", "codes"})
+    ->ArgsProduct({{25, 100, 200}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_CountPages400Codes(benchmark::State& state) {
     Setup& s = setup();
@@ -173,5 +191,226 @@ void BM_PrintPages400Codes(benchmark::State& state) {
         benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PrintPages400Codes)->Unit(benchmark::kMillisecond);
+
+// --- the preview window, from the main window --------------------------------
+
+// A report as the scanner writes one, of about 1 MB of RTF: a title, then
+// lines of measurements on tab stops with Polish letters, bold and coloured
+// verdicts, now and then a bulleted remark.
+QByteArray largeReport() {
+    QByteArray r =
+        "{\\rtf1\\ansi\\ansicpg1250\\deff0\\deflang1045{\\fonttbl{\\f0\\fnil\\fcharset238 "
+        "Arial;}{\\f1\\fnil\\fcharset238 Courier New;}{\\f2\\fnil\\fcharset2 Symbol;}}\r\n"
+        "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green128\\blue0;}\r\n"
+        "\\viewkind4\\uc1\\pard\\qc\\b\\f0\\fs28 RAPORT Z BADANIA\\b0\\par\r\n";
+    int line = 0;
+    while (r.size() < 1024 * 1024) {
+        ++line;
+        if (line % 40 == 0) {
+            r += "\\pard{\\pntext\\f2\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf2\\pnindent0{\\pntxtb\\'"
+                 "b7}}"
+                 "\\fi-360\\li360\\f0\\fs19 Uwaga: pr\\'eadko\\'9c\\'e6 obrotowa poza zakresem "
+                 "w czasie pr\\'f3by nr " +
+                 QByteArray::number(line) + "\\par\r\n";
+            continue;
+        }
+        r += "\\pard\\sa160\\tx3000\\tqr\\tx6000\\tx7000\\f1\\fs18 Parametr " +
+             QByteArray::number(line) + " temperatura p\\'b3ynu\\tab " +
+             QByteArray::number(line % 120) + ",5\\tab \\'b0C\\tab " +
+             (line % 7 == 0 ? "{\\b\\cf1 NEGATYWNY}" : "{\\cf2 pozytywny}") + "\\par\r\n";
+    }
+    r += "}\r\n";
+    return r;
+}
+
+// The main window printing on a PDF file of 600 dpi (a printer), holding
+// the protocol of 400 stored codes and the large recorded report. Like the
+// application, it lives until the process ends: a window destroyed after
+// Qt's own statics would crash the benchmark's exit.
+struct ProgramWindow {
+    TFormZQD640* window = nullptr;
+    TreeNode* protocol = nullptr;
+    TreeNode* report = nullptr;
+};
+
+ProgramWindow& programWindow() {
+    static ProgramWindow w = [] {
+        benchApplication();
+        ProgramWindow r;
+        ProgramPrinterService().usePdfFile(QDir::temp().filePath("bench_print_preview.pdf"), 600);
+        r.window = new TFormZQD640(QStringList{"zqd640"});
+        r.window->show();
+        r.protocol = r.window->AddDocumentNode(
+            QStringLiteral("/nowhere/kody.zqd"), QStringLiteral("kody.zqd"),
+            std::make_unique<MeasurementDocument>(documentWithCodes(400)));
+        auto report = std::make_unique<MeasurementDocument>();
+        report->add(QStringLiteral("[DATA]"));
+        report->add(QStringLiteral("TYPE=9"));
+        report->add(QStringLiteral("RTF_USER=") +
+                    QString::fromLatin1(largeReport().toHex().toUpper()));
+        r.report = r.window->AddDocumentNode(QStringLiteral("/nowhere/raport.zqd"),
+                                             QStringLiteral("raport.zqd"), std::move(report));
+        QCoreApplication::processEvents();
+        return r;
+    }();
+    return w;
+}
+
+// Shows the document's preview through the main window's preview button,
+// has the work done with the window while it is up, and closes it. The
+// clock, when given, starts with the click.
+void withPreview(TreeNode* node, const std::function<void(TFormPreview&)>& work,
+                 QElapsedTimer* clock = nullptr) {
+    ProgramWindow& p = programWindow();
+    if (p.window->shownNode() != node) {
+        p.window->treeView()->setCurrentItem(node);
+        p.window->TreeViewDataChange(node);
+    }
+    benchDialogs() = [&work](QDialog& dialog) {
+        if (auto* preview = qobject_cast<TFormPreview*>(&dialog))
+            work(*preview);
+        return 0;
+    };
+    if (clock)
+        clock->start();
+    p.window->findChild<QToolButton*>(QStringLiteral("ToolButtonPodglad"))->click();
+    benchDialogs() = {};
+}
+
+// Counts the paints of a widget, and notes on a clock when the last one
+// came: the page is ready in the window then, and copying it to the screen
+// takes well under a millisecond. (What the window does after the paint is
+// not the user's wait.)
+class PaintCount : public QObject {
+public:
+    PaintCount(QWidget* widget, const QElapsedTimer& clock) : m_clock(clock) {
+        widget->installEventFilter(this);
+    }
+    int paints = 0;
+    qint64 paintedAt = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            paintedAt = m_clock.nsecsElapsed();
+        }
+        return false;
+    }
+
+private:
+    const QElapsedTimer& m_clock;
+};
+
+// Runs the events until the page is painted anew (at most 10 s); the
+// seconds from the clock's start to the paint.
+double waitForPaint(const PaintCount& count, int before) {
+    QElapsedTimer limit;
+    limit.start();
+    while (count.paints == before && limit.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return double(count.paintedAt) / 1e9;
+}
+
+// Gives the window the time a user takes to look at a page: whatever it
+// does meanwhile is done.
+void lookAtPage(TFormPreview& preview) {
+    const QList<QTimer*> timers = preview.findChildren<QTimer*>();
+    const auto busy = [&timers] {
+        return std::any_of(timers.begin(), timers.end(),
+                           [](const QTimer* t) { return t->isActive(); });
+    };
+    QElapsedTimer limit;
+    limit.start();
+    do
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (limit.elapsed() < 2000 && busy());
+}
+
+void pressKeyOf(TFormPreview& preview, QToolButton* button) {
+    const QKeyCombination key = QKeySequence::mnemonic(button->text())[0];
+    QTest::keyClick(&preview, key.key(), key.keyboardModifiers());
+}
+
+// A page change in the preview, from the key to the page on the screen:
+// through the pages and back, one page a key, as the user reads them after
+// a look at each page ("jump" 0), and between the first and the last page,
+// which are no neighbours ("jump" 1); of the protocol ("report" 0) and of
+// the large recorded report ("report" 1). The slowest change is reported
+// against the goal.
+void BM_PreviewPageChangeOnScreen(benchmark::State& state) {
+    constexpr double kGoalMs = 50;
+    const int zoom = static_cast<int>(state.range(0));
+    const bool jumps = state.range(1) != 0;
+    ProgramWindow& program = programWindow();
+    int pages = 0;
+    double slowest = 0;
+    withPreview(
+        state.range(2) != 0 ? program.report : program.protocol, [&](TFormPreview& preview) {
+            preview.show();
+            preview.activateWindow();
+            (void)QTest::qWaitForWindowActive(&preview);
+            while (preview.Zoom < zoom)
+                pressKeyOf(preview, preview.ToolButtonZoomIn);
+            QElapsedTimer clock;
+            clock.start();
+            const PaintCount painted(preview.Image, clock);
+            pages = preview.PageCount;
+            int step = 1;
+            for (auto _ : state) {
+                lookAtPage(preview);
+                QToolButton* key = nullptr;
+                if (jumps) {
+                    key =
+                        preview.CurrentPage == 1 ? preview.ToolButtonLast : preview.ToolButtonFirst;
+                } else {
+                    if (preview.CurrentPage + step < 1 || preview.CurrentPage + step > pages)
+                        step = -step;
+                    key = step > 0 ? preview.ToolButtonNext : preview.ToolButtonPrevious;
+                }
+                const int before = painted.paints;
+                clock.start();
+                pressKeyOf(preview, key);
+                const double seconds = waitForPaint(painted, before);
+                slowest = std::max(slowest, seconds * 1000);
+                state.SetIterationTime(seconds);
+            }
+        });
+    state.counters["pages"] = pages;
+    state.counters["slowest_ms"] = slowest;
+    state.counters["goal_ms"] = kGoalMs;
+}
+BENCHMARK(BM_PreviewPageChangeOnScreen)
+    ->ArgNames({"zoom", "jump", "report"})
+    ->ArgsProduct({{25, 50, 100, 200}, {0, 1}, {0, 1}})
+    ->Iterations(32)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// From the preview button to the report's first page painted; the slowest
+// opening against the goal.
+void BM_OpenReportPreview(benchmark::State& state) {
+    constexpr double kGoalMs = 500;
+    int pages = 0;
+    double slowest = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        withPreview(
+            programWindow().report,
+            [&](TFormPreview& preview) {
+                const PaintCount painted(preview.Image, clock);
+                preview.show();
+                const double seconds = waitForPaint(painted, 0);
+                slowest = std::max(slowest, seconds * 1000);
+                state.SetIterationTime(seconds);
+                pages = preview.PageCount;
+            },
+            &clock);
+    }
+    state.counters["pages"] = pages;
+    state.counters["slowest_ms"] = slowest;
+    state.counters["goal_ms"] = kGoalMs;
+}
+BENCHMARK(BM_OpenReportPreview)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace

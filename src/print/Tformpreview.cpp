@@ -1,7 +1,9 @@
 #include "print/Tformpreview.h"
 
 #include "app/WindowTranslation.h"
+#include "platform/ScreenFit.h"
 #include "print/PrintIcons.h"
+#include "print/WrappingToolBar.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -11,13 +13,15 @@
 #include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcutEvent>
 #include <QStyle>
-#include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 
 TFormPreview* FormPreview = nullptr;
 
@@ -77,10 +81,8 @@ TFormPreview::TFormPreview(QWidget* owner, int pageCount, int printerCount)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    ToolBar = new QToolBar(this);
+    ToolBar = new WrappingToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
-    ToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    ToolBar->setMovable(false);
     layout->addWidget(ToolBar);
 
     QStyle* s = style();
@@ -125,6 +127,7 @@ TFormPreview::TFormPreview(QWidget* owner, int pageCount, int printerCount)
     Image->setAlignment(Qt::AlignCenter);
     ScrollBox->setWidget(Image);
     ScrollBox->viewport()->installEventFilter(this);
+    Image->installEventFilter(this);
 
     connect(ToolButtonExit, &QToolButton::clicked, this, [this] { ToolButtonExitClick(); });
     for (QToolButton* b : {ToolButtonFirst, ToolButtonPrevious, ToolButtonNext, ToolButtonLast})
@@ -133,6 +136,11 @@ TFormPreview::TFormPreview(QWidget* owner, int pageCount, int printerCount)
         connect(b, &QToolButton::clicked, this, [this, b] { ToolButtonZoomClick(b); });
     connect(ToolButtonPrintPage, &QToolButton::clicked, this,
             [this] { ToolButtonPrintPageClick(); });
+
+    m_drawAhead = new QTimer(this);
+    m_drawAhead->setSingleShot(true);
+    m_drawAhead->setInterval(0);
+    connect(m_drawAhead, &QTimer::timeout, this, [this] { drawAhead(); });
 
     FormCreate();
 }
@@ -151,6 +159,7 @@ QToolButton* TFormPreview::addButton(const char* name, const QString& caption, c
     button->setAutoRaise(true);
     button->setMinimumWidth(86);
     button->setFocusPolicy(Qt::NoFocus);
+    button->installEventFilter(this);
     ToolBar->addWidget(button);
     return button;
 }
@@ -160,6 +169,11 @@ void TFormPreview::FormCreate() {
     setMinimumSize(minimumWidth, minimumWidth * 3 / 4);
     TranslateWindow(this);
     ToolButtonPrintPage->setEnabled(PrinterCount != 0);
+    // Wide enough for the tool bar in one row, as far as the screen allows;
+    // on a narrower screen the buttons go on in a second row.
+    const QSize available = AvailableClientSize(this);
+    resize(std::min(std::max(width(), ToolBar->rowWidth()), available.width()),
+           std::min(height(), available.height()));
 }
 
 void TFormPreview::showEvent(QShowEvent* event) {
@@ -185,16 +199,74 @@ void TFormPreview::setPosition(const PreviewPosition& position) {
     Zoom = position.zoom;
 }
 
+void TFormPreview::hideEvent(QHideEvent* event) {
+    m_drawAhead->stop();
+    QDialog::hideEvent(event);
+}
+
+void TFormPreview::changeEvent(QEvent* event) {
+    // Pages are drawn ahead only while the user looks at this window: not
+    // while the print dialog has the keyboard, where another printer may
+    // be chosen for the job.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_shown &&
+        Image->isVisible())
+        m_drawAhead->start();
+    QDialog::changeEvent(event);
+}
+
 void TFormPreview::RefreshPage() {
-    if (OnRenderPage)
-        OnRenderPage(true, CurrentPage);
-    QPixmap picture;
-    if (OnPaintPage)
-        OnPaintPage(picture, Zoom);
+    // The page asked for comes first: what was to be drawn ahead waits until
+    // it is on the screen.
+    m_drawAhead->stop();
+    const QPixmap picture = drawnPage(CurrentPage);
     Image->setPixmap(picture);
     Image->adjustSize();
     Image->setVisible(picture.width() > 0 && picture.height() > 0);
     ScrollBoxResize();
+}
+
+QPixmap TFormPreview::renderPage(int page) {
+    if (OnRenderPage)
+        OnRenderPage(true, page);
+    QPixmap picture;
+    if (OnPaintPage)
+        OnPaintPage(picture, Zoom);
+    return picture;
+}
+
+QPixmap TFormPreview::drawnPage(int page) {
+    const qreal ratio = devicePixelRatioF();
+    // Only the page and its neighbours at this zoom are kept.
+    m_drawn.removeIf([this, ratio, page](const DrawnPage& d) {
+        return d.zoom != Zoom || d.ratio != ratio || std::abs(d.page - page) > 1;
+    });
+    for (const DrawnPage& d : std::as_const(m_drawn)) {
+        if (d.page == page)
+            return d.picture;
+    }
+    DrawnPage drawn{page, Zoom, ratio, renderPage(page)};
+    m_drawn.append(drawn);
+    return drawn.picture;
+}
+
+void TFormPreview::drawAhead() {
+    if (!isVisible() || !isActiveWindow())
+        return;
+    const int pages = position().pages();
+    const qreal ratio = devicePixelRatioF();
+    for (const int page : {CurrentPage + m_direction, CurrentPage - m_direction}) {
+        if (page < 1 || page > pages)
+            continue;
+        const bool drawn = std::any_of(m_drawn.begin(), m_drawn.end(), [&](const DrawnPage& d) {
+            return d.page == page && d.zoom == Zoom && d.ratio == ratio;
+        });
+        if (drawn)
+            continue;
+        m_drawn.append(DrawnPage{page, Zoom, ratio, renderPage(page)});
+        // One page at a time: the user's next key waits for no more.
+        m_drawAhead->start();
+        return;
+    }
 }
 
 void TFormPreview::ScrollBoxResize() {
@@ -220,6 +292,8 @@ void TFormPreview::ToolButtonPageClick(QObject* sender) {
         p.move(PreviewPosition::Move::Last);
     else
         p.currentPage = std::clamp(CurrentPage, 1, p.pages());
+    if (p.currentPage != CurrentPage)
+        m_direction = p.currentPage > CurrentPage ? 1 : -1;
     setPosition(p);
     ToolButtonFirst->setEnabled(p.canGoBack());
     ToolButtonPrevious->setEnabled(p.canGoBack());
@@ -250,6 +324,16 @@ void TFormPreview::ToolButtonZoomClick(QObject* sender) {
 void TFormPreview::ToolButtonPrintPageClick() {
     if (OnRenderPage)
         OnRenderPage(false, CurrentPage);
+    // Printing may have gone through another printer's sheet: the pages
+    // next to this one are drawn again; the page shown stays as it is.
+    const QList<DrawnPage> drawn = m_drawn;
+    m_drawn.clear();
+    for (const DrawnPage& d : drawn) {
+        if (d.page == CurrentPage)
+            m_drawn.append(d);
+    }
+    if (Image->isVisible())
+        m_drawAhead->start();
 }
 
 bool TFormPreview::FormMouseWheel(const QPoint& globalPosition, int delta) {
@@ -301,6 +385,16 @@ void TFormPreview::keyReleaseEvent(QKeyEvent* event) {
 }
 
 bool TFormPreview::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Image && event->type() == QEvent::Paint)
+        m_drawAhead->start();
+    if (event->type() == QEvent::Shortcut && !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
+        // A button's key acts at once: the button's own way shows it pressed
+        // for a tenth of a second first, a wait before every page.
+        if (auto* button = qobject_cast<QToolButton*>(watched); button && button->isEnabled()) {
+            button->click();
+            return true;
+        }
+    }
     if (watched == ScrollBox->viewport() && event->type() == QEvent::Wheel) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
         FormMouseWheel(wheel->globalPosition().toPoint(), wheel->angleDelta().y());

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "print/WrappingToolBar.h"
+
 #include <QDialog>
+#include <QList>
+#include <QPixmap>
 
 #include <functional>
 
 class QFrame;
 class QLabel;
-class QPixmap;
 class QScrollArea;
-class QToolBar;
+class QTimer;
 class QToolButton;
 
 // The page and zoom of a preview: pages from 1, zoom 25 to 200 per cent in
@@ -63,7 +66,7 @@ public:
     TPreviewPaintPageEvent OnPaintPage;
     int PrinterCount = 0;
 
-    QToolBar* ToolBar = nullptr;
+    WrappingToolBar* ToolBar = nullptr;
     QToolButton* ToolButtonExit = nullptr;
     QToolButton* ToolButtonFirst = nullptr;
     QToolButton* ToolButtonPrevious = nullptr;
@@ -78,10 +81,30 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A page drawn at a zoom for a screen's pixel ratio.
+    struct DrawnPage {
+        int page = 0;
+        int zoom = 0;
+        qreal ratio = 1;
+        QPixmap picture;
+    };
+    // The page drawn by the owner's callbacks, or as drawn ahead.
+    QPixmap drawnPage(int page);
+    QPixmap renderPage(int page);
+    // While the user looks at a page, the pages next to it are drawn, one
+    // at a time between the user's events.
+    void drawAhead();
+    QList<DrawnPage> m_drawn;
+    QTimer* m_drawAhead = nullptr;
+    // +1: the user reads forward; -1: backward.
+    int m_direction = 1;
+
     QToolButton* addButton(const char* name, const QString& caption, const QIcon& icon);
     void FormCreate();
     void FormShow();

@@ -52,6 +52,23 @@ const QString kRtfFilter = QStringLiteral("Rich Text Files|*.rtf;*.RTF");
 // written in.
 constexpr int kReportLanguage = 1045;
 
+// The text laid out for printing and the preview is let go when the
+// command ends: the editor may stay open long after, and the layout takes
+// several times the memory of the text.
+class PrintLayoutReleased {
+public:
+    explicit PrintLayoutReleased(TPrintPreview* engine) : m_engine(engine) {}
+    ~PrintLayoutReleased() {
+        if (m_engine)
+            m_engine->ReleaseRichTextLayout();
+    }
+    PrintLayoutReleased(const PrintLayoutReleased&) = delete;
+    PrintLayoutReleased& operator=(const PrintLayoutReleased&) = delete;
+
+private:
+    TPrintPreview* m_engine;
+};
+
 // The section of the language file for the editor's own texts, when the
 // file has one; else the built-in texts.
 class EditorTexts {
@@ -722,6 +739,7 @@ int TFormRaport::Paginate() {
 }
 
 void TFormRaport::MenuItemPrintClick() {
+    const PrintLayoutReleased released(PrintEngine);
     int pageCount = Paginate();
     const bool selection = RichEditQorv->textCursor().hasSelection();
     PrintRangeChoice choice;
@@ -772,12 +790,13 @@ void TFormRaport::PrintSelection() {
 }
 
 void TFormRaport::MenuItemPreviewClick(QObject* sender) {
+    const PrintLayoutReleased released(PrintEngine);
     const int pageCount = Paginate();
     FormPreview = nullptr;
     auto* window = qobject_cast<QWidget*>(sender);
     QWidget* owner = window && window->isWindow() ? window : this;
     const OneUseWindow<TFormPreview> form(&FormPreview, owner, pageCount,
-                                          PrintEngine->HasPrinters());
+                                          PrintEngine->PreviewPrinterCount());
     form->OnRenderPage = [this](bool preview, int page) { PreviewPrint(preview, page); };
     form->OnPaintPage = [this](QPixmap& picture, int zoom) { PreviewPaintPage(picture, zoom); };
     modal::run(*form);
@@ -788,15 +807,28 @@ void TFormRaport::PreviewPrint(bool preview, int page) {
         PrintEngine->RenderRichEditPages(true, page, 1);
         return;
     }
+    QWidget* owner = FormPreview ? static_cast<QWidget*>(FormPreview) : DialogOwner();
+    PrintEngine->SetTitle(BaseCaption + QStringLiteral(" ") + FileName);
+    // Without a printer a file is chosen in the print dialog, on a sheet of
+    // its own: the text is broken into its pages, and again into the
+    // preview's after.
+    const bool sheetChosen = PrintEngine->HasPrinters() == 0;
+    if (sheetChosen)
+        PrintEngine->ProposeFileName(DocumentName.isEmpty() ? QFileInfo(FileName).fileName()
+                                                            : DocumentName);
+    if (!PrintEngine->PagePrintDialog(owner, page))
+        return;
     {
         const WaitCursor wait;
-        PrintEngine->SetTitle(BaseCaption + QStringLiteral(" ") + FileName);
-        PrintEngine->RenderRichEditPages(false, page, 1);
+        const int target = sheetChosen ? std::min(page, Paginate()) : page;
+        PrintEngine->RenderRichEditPages(false, target, 1);
     }
+    const bool failed = PrintEngine->LastPrintFailed();
     PrintEngine->device().jobFinished();
-    if (PrintEngine->LastPrintFailed())
-        msgbox::show(FormPreview ? static_cast<QWidget*>(FormPreview) : DialogOwner(),
-                     m_errorCaption, m_printErrorText, msgbox::Icon::Error);
+    if (sheetChosen)
+        Paginate();
+    if (failed)
+        msgbox::show(owner, m_errorCaption, m_printErrorText, msgbox::Icon::Error);
 }
 
 void TFormRaport::PreviewPaintPage(QPixmap& picture, int zoom) {
@@ -832,6 +864,15 @@ void TFormRaport::closeEvent(QCloseEvent* event) {
     }
     done(QDialog::Accepted);
     event->accept();
+}
+
+void TFormRaport::showEvent(QShowEvent* event) {
+    // The user types into the report as soon as it opens. Left to itself the
+    // window would give the keyboard to its first control that takes it, the
+    // size box, which would take the keys (and the window's own Ctrl keys)
+    // as font sizes.
+    FocusText();
+    QDialog::showEvent(event);
 }
 
 void TFormRaport::done(int) {

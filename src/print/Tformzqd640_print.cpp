@@ -20,6 +20,8 @@
 #include <QPixmap>
 #include <QToolButton>
 
+#include <algorithm>
+
 // The protocol printout and its preview, and the recorded reports, which
 // the report editor edits, prints and previews.
 
@@ -85,7 +87,7 @@ void TFormZQD640::MenuItemPrintClick(QObject* sender) {
 
     if (preview) {
         const OneUseWindow<TFormPreview> form(&FormPreview, this, pageCount,
-                                              FPrintPreview->HasPrinters());
+                                              FPrintPreview->PreviewPrinterCount());
         form->OnRenderPage = [this](bool offPrinter, int page) {
             PreviewPrintPages(offPrinter, page);
         };
@@ -115,17 +117,32 @@ void TFormZQD640::MenuItemPrintClick(QObject* sender) {
 
 void TFormZQD640::PreviewPrintPages(bool offPrinter, int page) {
     if (offPrinter) {
-        FPrintPreview->Print(true, page, 1);
+        FPrintPreview->PreviewPage(page);
         return;
     }
+    QWidget* owner = FormPreview ? static_cast<QWidget*>(FormPreview) : this;
+    FPrintPreview->SetTitle(windowTitle());
+    // Without a printer a file is chosen in the print dialog, on a sheet of
+    // its own: the pages are counted on it, and again on the preview's
+    // sheet after.
+    const bool sheetChosen = FPrintPreview->HasPrinters() == 0;
+    if (sheetChosen) {
+        const TreeNode* node = asNode(FShownNode);
+        FPrintPreview->ProposeFileName(node ? node->text() : QString());
+    }
+    if (!FPrintPreview->PagePrintDialog(owner, page))
+        return;
     {
         const WaitCursor wait;
-        FPrintPreview->SetTitle(windowTitle());
-        FPrintPreview->Print(false, page, 1);
+        const int target = sheetChosen ? std::min(page, FPrintPreview->CountPages()) : page;
+        FPrintPreview->Print(false, target, 1);
     }
-    if (FPrintPreview->LastPrintFailed())
-        msgbox::show(FormPreview ? static_cast<QWidget*>(FormPreview) : this,
-                     Msg(QStringLiteral("ERROR")),
+    const bool failed = FPrintPreview->LastPrintFailed();
+    FPrintPreview->device().jobFinished();
+    if (sheetChosen)
+        FPrintPreview->CountPages();
+    if (failed)
+        msgbox::show(owner, Msg(QStringLiteral("ERROR")),
                      UnescapeLineBreaks(Msg(QStringLiteral("PRINT_INFO3"))), msgbox::Icon::Error);
 }
 

@@ -9,7 +9,9 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPixmap>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -216,6 +218,19 @@ bool TPrintPreview::CanPrint() const {
     return HasPrinters() > 0 || m_device.canPrintToFile();
 }
 
+int TPrintPreview::PreviewPrinterCount() const {
+    return HasPrinters() > 0 ? HasPrinters() : (CanPrint() ? 1 : 0);
+}
+
+bool TPrintPreview::PagePrintDialog(QWidget* owner, int page) {
+    if (HasPrinters() > 0)
+        return true;
+    if (!CanPrint())
+        return false;
+    // A dialog accepted without a file chosen leaves nothing to print on.
+    return m_device.printDialog(owner, page, page) && HasPrinters() > 0;
+}
+
 bool TPrintPreview::IsPrinting() const {
     return hasPrinter() && m_device.isPrinting();
 }
@@ -266,7 +281,27 @@ void TPrintPreview::preparePainter(QPainter& painter) const {
     painter.setPen(QPen(Qt::black, 1, Qt::SolidLine));
 }
 
+TPrintPreview::SheetKey TPrintPreview::sheetKey() const {
+    return SheetKey{PageRect(), PixelsPerInchX(), PixelsPerInchY(), pageFontName()};
+}
+
 int TPrintPreview::PrintPages(bool offPrinter, int first, int count, int pageCount) {
+    return layOutPages(offPrinter, first, count, pageCount, 1, PageStart{});
+}
+
+void TPrintPreview::PreviewPage(int page) {
+    if (KeptPageCount == 0)
+        CountPages();
+    const bool kept = page >= 1 && page <= static_cast<int>(m_pageStarts.size()) &&
+                      m_pageStartsSheet == sheetKey();
+    if (kept)
+        layOutPages(true, page, 1, KeptPageCount, page, m_pageStarts[page - 1]);
+    else
+        PrintPages(true, page, 1, KeptPageCount);
+}
+
+int TPrintPreview::layOutPages(bool offPrinter, int first, int count, int pageCount, int startPage,
+                               const PageStart& start) {
     const int last = pageCount != 0 ? first + count - 1 : 0;
     if (!offPrinter && !BeginDoc())
         return 0;
@@ -275,13 +310,25 @@ int TPrintPreview::PrintPages(bool offPrinter, int first, int count, int pageCou
     // Every measurement of the run is taken on a picture that reports the
     // printer's resolution, whether the page is counted, previewed or printed.
     const std::unique_ptr<ReferencePicture> reference = newPagePicture();
-    PrintCanvas::WidthCache widths;
-    int block = 0;
-    int page = 0;
+    int block = start.block;
+    int page = startPage - 1;
     bool done = false;
-    PageFlow flow;
+    PageFlow flow = start.flow;
+    // Where each page begins is kept for the preview, which shows a page
+    // without laying out the pages before it again.
+    const SheetKey sheet = sheetKey();
+    if (sheet != m_pageStartsSheet) {
+        // Widths measured on another sheet are not this one's.
+        m_widths.clear();
+        m_pageStarts.clear();
+    }
+    m_pageStartsSheet = sheet;
     for (;;) {
         ++page;
+        if (page <= static_cast<int>(m_pageStarts.size()))
+            m_pageStarts[page - 1] = PageStart{block, flow};
+        else if (page == static_cast<int>(m_pageStarts.size()) + 1)
+            m_pageStarts.push_back(PageStart{block, flow});
         const bool toPrinter = !(offPrinter || pageCount == 0 || page < first);
         QPainter pagePainter;
         QPainter* painter = nullptr;
@@ -295,7 +342,7 @@ int TPrintPreview::PrintPages(bool offPrinter, int first, int count, int pageCou
         }
         const bool draw = pageCount != 0;
         PrintCanvas canvas(painter, reference.get(), PixelsPerInchY(), fontName);
-        canvas.setWidthCache(&widths);
+        canvas.setWidthCache(&m_widths);
         canvas.setPainting(draw);
         if (draw && m_displayList) {
             m_displayList->beginPage(page);
@@ -356,6 +403,8 @@ int TPrintPreview::PrintPages(bool offPrinter, int first, int count, int pageCou
 }
 
 int TPrintPreview::CountPages() {
+    // The document may have changed: where its pages begin is found anew.
+    m_pageStarts.clear();
     KeptPageCount = PrintPages(true, 0, 0, 0);
     return KeptPageCount;
 }
@@ -402,6 +451,50 @@ TPrintPreview::RichTextLayout TPrintPreview::layoutRichText() const {
     return layout;
 }
 
+const TPrintPreview::RichTextLayout& TPrintPreview::keptRichTextLayout() {
+    const QSizeF page = RichTextPageSize();
+    if (!m_richText.text || m_richTextSource != RichEditHandle || m_richTextPage != page) {
+        m_richText = layoutRichText();
+        m_richTextSource = RichEditHandle;
+        m_richTextPage = page;
+    }
+    return m_richText;
+}
+
+void TPrintPreview::ReleaseRichTextLayout() {
+    m_richText = {};
+    m_richTextSource = nullptr;
+}
+
+QStringList TPrintPreview::PageStartsOf(const QTextDocument& layout, int pages) {
+    // One pass over the text's lines: a look-up of each page's top would go
+    // through the text from its start again for every page.
+    const double height = layout.pageSize().height();
+    const QAbstractTextDocumentLayout* textLayout = layout.documentLayout();
+    QStringList starts{QStringLiteral("0")};
+    double top = height;
+    for (QTextBlock block = layout.begin(); block.isValid() && starts.size() < pages;
+         block = block.next()) {
+        // Where the block's layout lies on the text's pages; its lines lie
+        // below that by their own offsets.
+        const double origin = textLayout->blockBoundingRect(block).top();
+        const QTextLayout* lines = block.layout();
+        if (origin + lines->boundingRect().bottom() <= top)
+            continue;
+        for (int i = 0; i < lines->lineCount() && starts.size() < pages; ++i) {
+            const QTextLine line = lines->lineAt(i);
+            while (starts.size() < pages && origin + line.y() + line.height() > top) {
+                starts << QString::number(block.position() + line.textStart());
+                top += height;
+            }
+        }
+    }
+    // Pages that no line begins (the text's end) start where it ends.
+    while (starts.size() < pages)
+        starts << QString::number(std::max(0, layout.characterCount() - 1));
+    return starts;
+}
+
 int TPrintPreview::Paginate() {
     if (!RichEditHandle)
         return 0;
@@ -413,14 +506,10 @@ int TPrintPreview::Paginate() {
         PageStarts << QStringLiteral("0");
         return 1;
     }
-    const RichTextLayout layout = layoutRichText();
-    const int pages = std::clamp(layout.text->pageCount(), 1, kMaxPages);
-    QAbstractTextDocumentLayout* textLayout = layout.text->documentLayout();
-    for (int i = 0; i < pages; ++i) {
-        const int position =
-            i == 0 ? 0 : textLayout->hitTest(QPointF(0, double(i) * page.height()), Qt::FuzzyHit);
-        PageStarts << QString::number(std::max(0, position));
-    }
+    // The text may have changed since it was paginated last.
+    m_richText = {};
+    const RichTextLayout& layout = keptRichTextLayout();
+    PageStarts = PageStartsOf(*layout.text, std::clamp(layout.text->pageCount(), 1, kMaxPages));
     return static_cast<int>(PageStarts.size());
 }
 
@@ -435,7 +524,7 @@ void TPrintPreview::RenderRichEditPages(bool toMetafile, int first, int count) {
         return;
     RenderToMetafile = toMetafile;
     const WinRect page = PageRect();
-    const RichTextLayout layout = layoutRichText();
+    const RichTextLayout& layout = keptRichTextLayout();
     const QSizeF size = layout.text->pageSize();
     const double scaleX = double(PixelsPerInchX()) / kRichTextDpi;
     const double scaleY = double(PixelsPerInchY()) / kRichTextDpi;
@@ -521,5 +610,5 @@ void TPrintPreview::DrawPageImage(QPixmap& picture, int zoom, qreal devicePixelR
         if (PageMetafile)
             painter.drawPicture(0, 0, *PageMetafile);
     }
-    picture = QPixmap::fromImage(image);
+    picture = QPixmap::fromImage(std::move(image));
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QPainter;
 class QPixmap;
@@ -103,6 +104,13 @@ public:
     int HasPrinters() const;
     // Whether a print job can be made: a printer, or a file in its place.
     bool CanPrint() const;
+    // What the preview's print button prints on: the installed printers, or
+    // one where a file can take a printer's place; 0: nothing.
+    int PreviewPrinterCount() const;
+    // Printing the page a preview shows: it goes straight to the printer;
+    // without one, the print dialog comes first, for a file to take the
+    // printer's place. False when nothing was chosen to print on.
+    bool PagePrintDialog(QWidget* owner, int page);
     bool IsPrinting() const;
     void NewPage();
     bool BeginDoc();
@@ -119,11 +127,19 @@ public:
     int PrintPages(bool offPrinter, int first, int count, int pageCount);
     int CountPages();
     int Print(bool offPrinter, int first, int count);
+    // Lays a page out for the preview into the page picture, as Print off
+    // the printer does. It starts the page where it began when the pages
+    // were last laid out on this sheet, instead of laying out every page
+    // before it again; without such a start, from page 1.
+    void PreviewPage(int page);
 
     // --- rich-text mode -------------------------------------------------------
     int Paginate();
     // toMetafile: into the page picture, else to the printer.
     void RenderRichEditPages(bool toMetafile, int first, int count);
+    // The text laid out for its pages is let go (it takes several times the
+    // memory of the text); pages drawn later lay it out again.
+    void ReleaseRichTextLayout();
     // The page a rich text is broken into, in pixels at kRichTextDpi.
     QSizeF RichTextPageSize() const;
     // Page number (from 1) of a text laid out in pages, drawn with its top
@@ -165,6 +181,25 @@ public:
     TPrintBlockEvent OnPrintBlock;
 
 private:
+    // Where a page begins: the block offered first, and the part of a block
+    // taller than a page already shown.
+    struct PageStart {
+        int block = 0;
+        PageFlow flow;
+    };
+    // What the pages are broken by, besides the owner's document: the free
+    // area of the sheet, the resolutions and the font.
+    struct SheetKey {
+        WinRect rect;
+        int pixelsPerInchX = 0;
+        int pixelsPerInchY = 0;
+        QString font;
+        bool operator==(const SheetKey&) const = default;
+    };
+    SheetKey sheetKey() const;
+    // The page loop from page startPage on, which begins at start.
+    int layOutPages(bool offPrinter, int first, int count, int pageCount, int startPage,
+                    const PageStart& start);
     bool hasPrinter() const;
     std::unique_ptr<ReferencePicture> newPagePicture() const;
     QString pageFontName() const;
@@ -176,10 +211,26 @@ private:
         std::unique_ptr<QTextDocument> text;
     };
     RichTextLayout layoutRichText() const;
+    // The text as it was laid out by the last pagination, which the pages
+    // drawn after it follow; laid out anew when there is none for this text
+    // and page size.
+    const RichTextLayout& keptRichTextLayout();
+    // The position at which each page of the laid-out text starts, the
+    // first line of a page being the first that ends below the page's top.
+    static QStringList PageStartsOf(const QTextDocument& layout, int pages);
 
     PageDevice& m_device;
     QPainter* m_printerPainter = nullptr;
     DisplayList* m_displayList = nullptr;
     std::optional<QStringList> m_families;
     bool m_printFailed = false;
+    // Where each page began in the pages laid out last, and on which sheet;
+    // the widths of the texts measured on it, which every run lays out
+    // again.
+    std::vector<PageStart> m_pageStarts;
+    SheetKey m_pageStartsSheet;
+    PrintCanvas::WidthCache m_widths;
+    RichTextLayout m_richText;
+    const QTextDocument* m_richTextSource = nullptr;
+    QSizeF m_richTextPage;
 };

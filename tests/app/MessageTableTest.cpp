@@ -18,7 +18,7 @@ TStringList defaults() {
 
 TEST(MessageTable, HoldsEveryKeyOnceInTableOrderWithTheScannerErrorLinesInTheMiddle) {
     const TStringList t = defaults();
-    ASSERT_EQ(t.count(), 400);
+    ASSERT_EQ(t.count(), 413);
     EXPECT_EQ(t[0], QString::fromUtf8("LOADERISLOADED=Ładowanie LOADER-a zakończone.\\nAby zmiany "
                                       "odniosły skutek należy rozłączyć transmisję i "
                                       "zrestartować urządzenie ZQD 640."));
@@ -29,11 +29,11 @@ TEST(MessageTable, HoldsEveryKeyOnceInTableOrderWithTheScannerErrorLinesInTheMid
     EXPECT_EQ(t[136], "ERRFF=");
     EXPECT_EQ(t.name(137), "ERRXX");
     EXPECT_EQ(t.name(138), "DISCONNECT");
-    EXPECT_EQ(t.name(361), "MANUALSTATUSEMPTY");
-    EXPECT_EQ(t.name(363), "REPORT_INFO2");
-    EXPECT_EQ(t.name(364), "OPEN_LINESDROPPED");
-    EXPECT_EQ(t.name(365), "CONNECT_LOST");
-    EXPECT_EQ(t.name(367), "SAVE_ERROR");
+    EXPECT_EQ(t.name(370), "MANUALSTATUSEMPTY");
+    EXPECT_EQ(t.name(372), "REPORT_INFO2");
+    EXPECT_EQ(t.name(373), "OPEN_LINESDROPPED");
+    EXPECT_EQ(t.name(374), "CONNECT_LOST");
+    EXPECT_EQ(t.name(376), "SAVE_ERROR");
 
     QSet<QString> keys;
     for (int i = 0; i < t.count(); ++i) {
@@ -61,9 +61,10 @@ TEST(MessageTable, KeysStandInTableOrder) {
         "LOG_INFO1 LOG_INFO2 LOG_INFO3 LOG_INFO4 LOG_INFO5 LOG_INFO6 TIME VALUE BANK SENSOR "
         "FILEFILTER FILEFILTERTXT FILEFILTERRTF EXPORTTXTINFO NONAME INFORMATION QUESTION "
         "WARNING ERROR CLOSE_INFO1 CLOSE_INFO2 CLOSE_INFO3 CLOSE_INFO4 PRINT_INFO1 "
-        "PRINT_INFO2 PRINT_INFO3 NAGLOWEK1 STOPKA1 STOPKA2 STOPKA3 SEKCJA2 SEKCJA3 SEKCJA5A "
-        "SEKCJA5B SEKCJA5C SEKCJA5D SEKCJA5E SEKCJA5F SEKCJA5G SEKCJA6A SEKCJA6A0 SEKCJA6B "
-        "SEKCJA6F SEKCJA6G SEKCJA7C SEKCJA7D SEKCJA7E SEKCJA7F SEKCJA7G SEKCJA9A SEKCJA9B "
+        "PRINT_INFO2 PRINT_INFO3 NAGLOWEK1 STOPKA1 STOPKA2 STOPKA3 SEKCJA2 SEKCJA3 SEKCJA4 "
+        "SEKCJA5A SEKCJA5B SEKCJA5C SEKCJA5D SEKCJA5E SEKCJA5F SEKCJA5G SEKCJA6A SEKCJA6A0 "
+        "SEKCJA6A1 SEKCJA6A2 SEKCJA6B SEKCJA6C SEKCJA6D SEKCJA6E SEKCJA6F SEKCJA6G SEKCJA7A "
+        "SEKCJA7B SEKCJA7C SEKCJA7D SEKCJA7E SEKCJA7F SEKCJA7G SEKCJA7H SEKCJA9A SEKCJA9B "
         "SEKCJA10 PROPERTIES P_NAME P_DATE P_TIME P_REGISTRATION P_MANUFACTURER P_CAR "
         "P_ENGINE P_VIN P_MILEAGE P_DESCRIPTION DEVICE D_NAME D_VERSION D_VERPRG D_DATETIME "
         "D_ITS D_SERIAL OWNER O_SEAL DIAGNOSTICIAN DIAG_NAME DIAG_SURNAME DIAG_CODE DATA TYPE "
@@ -99,7 +100,7 @@ TEST(MessageTable, KeysStandInTableOrder) {
             expected << QStringLiteral("ERR") + QString::number(code, 16).toUpper();
     }
     expected << restKeys.split(' ', Qt::SkipEmptyParts);
-    ASSERT_EQ(expected.size(), 400);
+    ASSERT_EQ(expected.size(), 413);
 
     const TStringList t = defaults();
     ASSERT_EQ(t.count(), expected.size());
@@ -135,6 +136,8 @@ TEST(MessageTable, KeepsPolishTextsExactly) {
         {"P_VIN", "Nr nadwozia VIN"},
         {"TYPE0", ""},
         {"MANUALSTATUSEMPTY", "NIEOKREŚLONY"},
+        {"SEKCJA4", "('1' - zainstalowane/zakończone, '0' - nie zainstalowane/nie zakończone)"},
+        {"SEKCJA7H", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MessageText(t, c.key), QString::fromUtf8(c.text)) << c.key;

@@ -9,6 +9,8 @@
 #include "platform/ModalDialogs.h"
 #include "print/PrinterService.h"
 #include "print/ProtocolPrinter.h"
+#include "print/Tformpreview.h"
+#include "print/Tformraport.h"
 #include "print/Tprintpreview.h"
 #include "support/EventWait.h"
 #include "support/RealWidgets.h"
@@ -26,6 +28,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QToolButton>
@@ -148,6 +151,81 @@ TEST_F(RealPrinting, TheProtocolsPrintDialogOffersNoChoiceOfPages) {
     ASSERT_TRUE(shown);
     EXPECT_EQ(window->printPreview()->KeptPageCount, 3);
     EXPECT_TRUE(offered.isEmpty()) << offered.join(", ").toStdString();
+}
+
+// Without a printer the preview's "Drukuj" offers a PDF file in the print
+// dialog, as the print command does, and prints the page shown into it, the
+// page as the print command prints it there: for the protocol and for a
+// recorded report. The preview then goes on with its own pages.
+TEST_F(RealPrinting, ThePreviewPrintsThePageShownIntoAPdfFileWithoutAPrinter) {
+    ASSERT_EQ(ProgramPrinterService().printerCount(), 0) << "the tests see no printer";
+    const struct {
+        const char* what;
+        MeasurementDocument document;
+        // The words that tell a page's content apart.
+        QRegularExpression words;
+    } cases[] = {
+        {"protocol", LoadFixture("long-stamp.zqd"),
+         QRegularExpression(QStringLiteral("Wiersz pieczęci nr \\d+|strona \\d+/\\d+"))},
+        {"report",
+         DocumentOfLines(
+             {"[DATA]", "TYPE=9", "RTF_USER=" + ScannerReportHex(NumberedParagraphs(60))}),
+         QRegularExpression(QStringLiteral("a\\d+-\\d+"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("strona.pdf");
+        window->AddDocumentNode(QStringLiteral("/nowhere/dokument.zqd"),
+                                QStringLiteral("dokument.zqd"),
+                                std::make_unique<MeasurementDocument>(c.document));
+        const auto wordsOf = [&c](const QString& text) {
+            QStringList found;
+            for (const QRegularExpressionMatch& m : c.words.globalMatch(text))
+                found << m.captured();
+            return found;
+        };
+        bool printEnabled = false;
+        bool fileOffered = false;
+        int pagesAfter = 0;
+        int countedAfter = 0;
+        testenv::setDialogHandler([&](QDialog& d) {
+            if (auto* dialog = dynamic_cast<QPrintDialog*>(&d)) {
+                fileOffered = chooseFile(*dialog, pdf);
+                if (!fileOffered)
+                    return int(QDialog::Rejected);
+                dialog->accept();
+                return dialog->result();
+            }
+            auto& preview = dynamic_cast<TFormPreview&>(d);
+            preview.show();
+            printEnabled = preview.ToolButtonPrintPage->isEnabled();
+            preview.ToolButtonNext->click();
+            real::click(preview.ToolButtonPrintPage);
+            preview.ToolButtonNext->click();
+            pagesAfter = preview.PageCount;
+            countedAfter = FormRaport ? static_cast<int>(FormRaport->PrintEngine->PageStarts.size())
+                                      : window->printPreview()->KeptPageCount;
+            return int(QDialog::Rejected);
+        });
+        real::part<QToolButton>(*window, "ToolButtonPodglad")->click();
+
+        EXPECT_TRUE(printEnabled) << "a file takes the printer's place";
+        ASSERT_TRUE(fileOffered) << "the print dialog offers a PDF file";
+        EXPECT_EQ(countedAfter, pagesAfter) << "the preview's own pages again";
+        EXPECT_EQ(ProgramPrinterService().printerCount(), 0) << "the file served that page";
+        EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
+
+        const QString all = dir.filePath("wszystkie.pdf");
+        PrintIntoFileWhenAsked(all);
+        real::part<QToolButton>(*window, "ToolButtonDrukuj")->click();
+        testenv::setDialogHandler({});
+        ASSERT_EQ(PdfPageCount(pdf), 1);
+        ASSERT_GE(PdfPageCount(all), 3);
+        const QStringList printed = wordsOf(PdfPageText(pdf, 1));
+        EXPECT_GT(printed.size(), 1);
+        EXPECT_EQ(printed, wordsOf(PdfPageText(all, 2)));
+    }
 }
 
 TEST(PrintFileName, IsTheDocumentsNameWithoutWhatFileSystemsRefuse) {

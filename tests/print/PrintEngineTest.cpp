@@ -353,6 +353,50 @@ TEST(PrintEngineRichText, PaginatesAndRendersAPlainTextDocument) {
     EXPECT_EQ(rich.Paginate(), 1);
 }
 
+// A text is drawn as its last pagination laid it out, each page beginning
+// at the position kept for it, until it is paginated again; a page of
+// another size, or another text in the engine's hands, is laid out anew.
+TEST(PrintEngineRichText, PagesAreDrawnFromTheTextAsLastPaginated) {
+    FakePageDevice device;
+    device.setSheet(8.27, 11.69, 150, 150);
+    QTextDocument text;
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i)
+        lines << QStringLiteral("Wiersz %1 z łąki, gdzie rośnie żółta koniczyna").arg(i);
+    text.setPlainText(lines.join('\n'));
+    TPrintPreview engine(device, &text, false);
+    const auto firstLine = [&engine](int page) {
+        engine.RenderRichEditPages(true, page, 1);
+        const QList<DrawnText> drawn = TextsDrawn(*engine.PageMetafile);
+        return drawn.isEmpty() ? QString() : drawn.first().text;
+    };
+    const int pages = engine.Paginate();
+    ASSERT_GE(pages, 3);
+    for (int p = 1; p <= pages; ++p) {
+        const QString first = firstLine(p);
+        EXPECT_FALSE(first.isEmpty()) << "page " << p;
+        EXPECT_TRUE(text.toPlainText().mid(engine.PageStarts[p - 1].toInt()).startsWith(first))
+            << "page " << p << ": " << first.toStdString();
+    }
+
+    text.setPlainText(QStringLiteral("Zmieniony raport"));
+    engine.Paginate();
+    EXPECT_EQ(firstLine(1), "Zmieniony raport");
+
+    text.setPlainText(lines.mid(0, 20).join(' '));
+    engine.Paginate();
+    const QString wide = firstLine(1);
+    engine.SetMargin(3, 15.0);
+    const QString narrow = firstLine(1);
+    EXPECT_TRUE(wide.startsWith(narrow));
+    EXPECT_LT(narrow.size(), wide.size()) << "broken anew on the narrower page";
+
+    QTextDocument selected;
+    selected.setPlainText(QStringLiteral("Zaznaczony fragment"));
+    engine.RichEditHandle = &selected;
+    EXPECT_EQ(firstLine(1), "Zaznaczony fragment");
+}
+
 TEST(PrintEngineRichText, BreaksATextIntoTheSamePagesAtEveryResolution) {
     QTextDocument text;
     QStringList lines;

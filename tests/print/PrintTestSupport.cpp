@@ -194,6 +194,8 @@ public:
             texts << drawn;
         }
         void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        // Lines and frames (the base class's polygons call each other).
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
         QList<DrawnText> texts;
 
     private:

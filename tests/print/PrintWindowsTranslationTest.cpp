@@ -20,7 +20,7 @@ TEST(PrintWindowsTranslation, ThePreviewAndThePageSetUpSpeakTheShippedLanguage) 
     TFormPreview preview(nullptr, 1, 1);
     EXPECT_EQ(preview.windowTitle(), "Print preview");
     EXPECT_EQ(preview.ToolButtonExit->text(), "&Back");
-    EXPECT_EQ(preview.ToolButtonFirst->text(), "F&irst");
+    EXPECT_EQ(preview.ToolButtonFirst->text(), "&First");
     EXPECT_EQ(preview.ToolButtonPrevious->text(), "P&revious");
     EXPECT_EQ(preview.ToolButtonNext->text(), "&Next");
     EXPECT_EQ(preview.ToolButtonLast->text(), "&Last");

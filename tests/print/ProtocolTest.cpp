@@ -404,3 +404,69 @@ TEST(ProtocolBlocks, Block3IsAsHighAsGapAndTwoLinesWhateverItsText) {
         EXPECT_EQ(texts[0].style, "b");
     }
 }
+
+// The preview lays out the page it shows alone, starting it where the whole
+// run started it; the page comes out as the whole run lays it out, also for
+// a block that runs over several pages, on the screen's sheet and on a
+// printer's. On another sheet the pages break anew, and so does the page
+// shown.
+TEST(ProtocolPreview, APageLaidOutAloneIsThePageTheWholeRunLaysOut) {
+    ScreenSheet screen;
+    FakePageDevice printer;
+    printer.setSheet(8.27, 11.69, 600, 600);
+    struct Page {
+        QStringList lines;
+        QByteArray picture;
+        int pagesDrawn = 0;
+    };
+    const auto laidOut = [](ProtocolRun& r, int page, bool alone) {
+        r.list.clear();
+        r.engine.setDisplayList(&r.list);
+        if (alone)
+            r.engine.PreviewPage(page);
+        else
+            r.engine.Print(true, page, 1);
+        r.engine.setDisplayList(nullptr);
+        return Page{r.list.page(page), r.engine.PageMetafile->data(),
+                    static_cast<int>(r.list.lines().filter(QRegularExpression("^page ")).size())};
+    };
+    for (PageDevice* device :
+         {static_cast<PageDevice*>(&screen), static_cast<PageDevice*>(&printer)}) {
+        for (const char* fixture : {"long-stamp.zqd", "codes60.zqd", "pass.zqd"}) {
+            SCOPED_TRACE(fixture);
+            const MeasurementDocument doc = LoadFixture(fixture);
+            ProtocolRun r(*device);
+            r.printer.setDocument(&doc);
+            const int pages = r.engine.CountPages();
+            ASSERT_GE(pages, 1);
+            QList<Page> whole;
+            for (int p = 1; p <= pages; ++p) {
+                whole << laidOut(r, p, false);
+                EXPECT_EQ(whole.last().pagesDrawn, p);
+            }
+            // Back and forth between the ends, as the user pages; only
+            // counted in between.
+            r.engine.CountPages();
+            for (int i = 0; i < pages; ++i) {
+                const int p = i % 2 == 0 ? 1 + i / 2 : pages - i / 2;
+                const Page alone = laidOut(r, p, true);
+                EXPECT_EQ(alone.pagesDrawn, 1) << "page " << p << " alone";
+                EXPECT_FALSE(alone.lines.isEmpty());
+                EXPECT_EQ(alone.lines, whole[p - 1].lines) << "page " << p;
+                EXPECT_EQ(alone.picture, whole[p - 1].picture) << "page " << p;
+            }
+        }
+    }
+
+    // Narrower margins: the stamp's lines fall on other pages than those
+    // counted before.
+    const MeasurementDocument doc = LoadFixture("long-stamp.zqd");
+    ProtocolRun r(screen);
+    r.printer.setDocument(&doc);
+    ASSERT_GE(r.engine.CountPages(), 3);
+    r.engine.SetMargin(2, 6.0);
+    const Page alone = laidOut(r, 2, true);
+    const Page whole = laidOut(r, 2, false);
+    EXPECT_EQ(alone.lines, whole.lines);
+    EXPECT_EQ(alone.picture, whole.picture);
+}

@@ -16,9 +16,11 @@
 #include "support/TestEnvironment.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -150,6 +152,51 @@ TEST_F(ReportBridge, AnEditIsStoredAsUpperCaseHexOfSevenBitRtfAndMarksTheDocumen
     EXPECT_TRUE(real::part<QAction>(*window, "MenuItemZapisz")->isEnabled());
     EXPECT_EQ(window->shownNode(), node) << "the data view shows the document again";
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
+}
+
+// Opened with Ctrl+R the editor takes the keys into the report at once:
+// not into the size box, where "7" made a size of 147 and Ctrl+U cleared
+// the box instead of opening the page set-up.
+TEST_F(ReportBridge, TheEditorOpensWithTheKeyboardInTheReport) {
+    TreeNode* node = open(ScannerReportHex(kReport));
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    QString sizeShown;
+    QString sizeAfterTyping;
+    QString textAfterTyping;
+    bool pageSetUpOpened = false;
+    real::ModalSteps steps;
+    steps.then(
+        [&](QWidget* shown) {
+            auto* editor = static_cast<TFormRaport*>(shown);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+            sizeShown = editor->EditFontSize->text();
+            QWidget* keys = QApplication::focusWidget();
+            ASSERT_NE(keys, nullptr);
+            QTest::keyClicks(keys, QStringLiteral("7x "));
+            sizeAfterTyping = editor->EditFontSize->text();
+            textAfterTyping = ShownText(*editor->RichEditQorv);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::ControlModifier);
+            real::click(editor->ToolButtonExit);
+        },
+        "TFormRaport");
+    steps.then(
+        [&](QWidget* margins) {
+            pageSetUpOpened = true;
+            static_cast<QDialog*>(margins)->reject();
+        },
+        "MarginsDialog");
+    QTest::keyClick(window->treeView(), Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(steps.finish());
+
+    EXPECT_FALSE(sizeShown.isEmpty());
+    EXPECT_EQ(sizeAfterTyping, sizeShown) << "the size box took no key";
+    EXPECT_EQ(textAfterTyping.split('\n').first(), "7x " + kReport.first());
+    EXPECT_TRUE(pageSetUpOpened) << "Ctrl+U is the page set-up";
+    // Typed into, the report is written back.
+    EXPECT_TRUE(TextOfRtf(report::RtfOfHex(stored(node))).startsWith("7x " + kReport.first()));
 }
 
 TEST_F(ReportBridge, OpenedAndClosedUnchangedNothingIsWrittenBack) {
