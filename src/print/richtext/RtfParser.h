@@ -18,6 +18,9 @@
 // bytes; they become Qt formats once, when the whole input has been read.
 namespace rtf::detail {
 
+constexpr int kMaxListLevels = 9;
+constexpr int kMaxListOverride = 32767;
+
 struct CharState {
     int font = -1; // RTF font number; -1: the default font
     int halfPoints = 24;

@@ -14,7 +14,6 @@ int clampTwips(int value) {
 
 constexpr int kMaxFields = 100000;
 constexpr int kMaxCells = 63;
-constexpr int kMaxListLevels = 9;
 
 } // namespace
 
@@ -542,7 +541,7 @@ void Parser::ParagraphWord(int id, int value, bool hasParameter, int parameter) 
         p.shadingStyle = value;
         break;
     case W_ls:
-        p.listOverride = std::max(parameter, 0);
+        p.listOverride = std::clamp(parameter, 0, kMaxListOverride);
         break;
     case W_ilvl:
         p.listLevel = std::clamp(parameter, 0, kMaxListLevels - 1);

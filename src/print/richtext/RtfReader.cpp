@@ -297,7 +297,12 @@ QTextBlockFormat Parser::BlockFormat(const ParaState& p) const {
         if (p.textAfter == u')')
             follow = p.textBefore == u'(' ? nfEncloseParenthesis : nfParenthesis;
         f.setProperty(NumberingFollowProperty, static_cast<int>(follow));
+        if (p.listOverride > 0) {
+            setNumber(f, ListOverrideProperty, p.listOverride);
+            setNumber(f, ListLevelProperty, p.listLevel);
+        }
     }
+    layOutParagraph(f, numbering != nsNone);
     return f;
 }
 
@@ -312,6 +317,7 @@ Content Parser::BuildContent() {
         QTextBlockFormat block;
         TNumberingStyleQorv numbering;
         QTextListFormat list;
+        int listKey = 0;
     };
     std::vector<ParaFormat> paras;
     paras.reserve(m_paraStates.size());
@@ -320,11 +326,12 @@ Content Parser::BuildContent() {
         pf.block = BlockFormat(s);
         int start = 0;
         pf.numbering = Numbering(s, &start);
-        if (pf.numbering != nsNone)
-            pf.list = listFormat(pf.numbering,
-                                 static_cast<TNumberingFollow>(
-                                     pf.block.intProperty(richtext::NumberingFollowProperty)),
-                                 richtext::indents(pf.block));
+        if (pf.numbering != nsNone) {
+            pf.list = listFormat(pf.numbering, static_cast<TNumberingFollow>(pf.block.intProperty(
+                                                   richtext::NumberingFollowProperty)));
+            if (s.listOverride > 0)
+                pf.listKey = s.listOverride * kMaxListLevels + s.listLevel + 1;
+        }
         paras.push_back(pf);
     }
 
@@ -373,6 +380,7 @@ Content Parser::BuildContent() {
         out.mark = chars[static_cast<std::size_t>(p.mark)];
         out.numbering = pf.numbering;
         out.list = pf.list;
+        out.listKey = pf.listKey;
         out.runs.reserve(p.runs.size());
         for (const PRun& r : p.runs) {
             rtf::Run run;
@@ -418,8 +426,7 @@ Content Read(QByteArrayView input, const ReadOptions& options) {
     return parser.Run();
 }
 
-QTextListFormat listFormat(TNumberingStyleQorv style, TNumberingFollow follow,
-                           const richtext::Indents& indents) {
+QTextListFormat listFormat(TNumberingStyleQorv style, TNumberingFollow follow) {
     QTextListFormat f;
     switch (style) {
     case nsBullet:
@@ -447,10 +454,8 @@ QTextListFormat listFormat(TNumberingStyleQorv style, TNumberingFollow follow,
         f.setNumberPrefix(follow == nfEncloseParenthesis ? QStringLiteral("(") : QString());
         f.setNumberSuffix(follow == nfPeriod ? QStringLiteral(".") : QStringLiteral(")"));
     }
-    // A paragraph indented far enough keeps its bullet within its own
-    // indent, as the word processors place it; one at the margin gets
-    // Qt's list indent, or its bullet would fall off the page.
-    f.setIndent(indents.start + indents.offset >= 240 ? 0 : 1);
+    // The paragraph's own indents place its marker (layOutParagraph).
+    f.setIndent(0);
     return f;
 }
 
@@ -460,6 +465,8 @@ struct ListState {
     QTextList* list = nullptr;
     TNumberingStyleQorv style = nsNone;
     QTextListFormat format;
+    // Lists of the list table go on counting after other paragraphs.
+    std::map<int, QTextList*> tableLists;
 };
 
 void putParagraph(QTextCursor& c, const Paragraph& p, const std::vector<QString>& names,
@@ -484,7 +491,16 @@ void putParagraph(QTextCursor& c, const Paragraph& p, const std::vector<QString>
         }
     }
     if (p.numbering == nsNone) {
-        lists = ListState();
+        lists.list = nullptr;
+        return;
+    }
+    if (p.listKey != 0) {
+        QTextList*& list = lists.tableLists[p.listKey];
+        if (list)
+            list->add(c.block());
+        else
+            list = c.createList(p.list);
+        lists.list = nullptr;
         return;
     }
     if (lists.list && lists.style == p.numbering && lists.format == p.list) {

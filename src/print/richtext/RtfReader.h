@@ -57,6 +57,7 @@ struct Paragraph {
     std::vector<Run> runs;
     TNumberingStyleQorv numbering = nsNone;
     QTextListFormat list; // when numbered
+    int listKey = 0;      // a list of the list table and its level; 0: none
 };
 
 struct Cell {
@@ -97,7 +98,6 @@ void Insert(QTextCursor& cursor, const Content& content, bool wholeDocument);
 QString PlainText(const Content& content);
 
 // The list format of a numbering style.
-QTextListFormat listFormat(TNumberingStyleQorv style, TNumberingFollow follow,
-                           const richtext::Indents& indents);
+QTextListFormat listFormat(TNumberingStyleQorv style, TNumberingFollow follow);
 
 } // namespace rtf

@@ -101,59 +101,6 @@ const char* const kPatternWords[] = {"",
                                      "\\bgcross",
                                      "\\bgdcross"};
 
-QString romanNumber(int n) {
-    static const struct {
-        int value;
-        const char* text;
-    } kRoman[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"},
-                  {90, "xc"},  {50, "l"},   {40, "xl"}, {10, "x"},   {9, "ix"},
-                  {5, "v"},    {4, "iv"},   {1, "i"}};
-    QString s;
-    if (n <= 0 || n >= 4000)
-        return QString::number(n);
-    for (const auto& r : kRoman) {
-        while (n >= r.value) {
-            s += QLatin1String(r.text);
-            n -= r.value;
-        }
-    }
-    return s;
-}
-
-QString letterNumber(int n) {
-    QString s;
-    while (n > 0) {
-        --n;
-        s.prepend(QChar(u'a' + n % 26));
-        n /= 26;
-    }
-    return s;
-}
-
-QString numberText(int style, int n, int follow) {
-    QString t;
-    switch (style) {
-    case nsLowerCase:
-        t = letterNumber(n);
-        break;
-    case nsUpperCase:
-        t = letterNumber(n).toUpper();
-        break;
-    case nsLowerRoman:
-        t = romanNumber(n);
-        break;
-    case nsUpperRoman:
-        t = romanNumber(n).toUpper();
-        break;
-    default:
-        t = QString::number(n);
-        break;
-    }
-    if (follow == nfEncloseParenthesis)
-        return u'(' + t + u')';
-    return t + (follow == nfParenthesis ? u')' : u'.');
-}
-
 class Writer {
 public:
     Writer(const QTextDocument& doc, int from, int to, const WriteOptions& options)
@@ -496,11 +443,7 @@ ParaOut Writer::ParaOf(const QTextBlock& block, bool inTable) const {
     if (p.numbering != nsNone) {
         p.numberingStart = number(f, NumberingStartProperty);
         p.numberingTab = number(f, NumberingTabProperty);
-        const QTextListFormat lf = block.textList()->format();
-        if (lf.numberPrefix() == QLatin1String("("))
-            p.follow = nfEncloseParenthesis;
-        else if (lf.numberSuffix() == QLatin1String(")"))
-            p.follow = nfParenthesis;
+        p.follow = numberingFollowOf(block);
     }
     return p;
 }
@@ -649,9 +592,9 @@ void Writer::SetPara(const QTextBlock& block, bool inTable) {
             Word("\\f", m_symbolFont >= 0 ? m_symbolFont : 0);
             Escape(0xB7);
         } else {
-            const QTextList* list = block.textList();
-            const int start = p.numberingStart > 0 ? p.numberingStart : 1;
-            Text(numberText(p.numbering, start + list->itemNumber(block), p.follow), false);
+            Text(numberingText(static_cast<TNumberingStyleQorv>(p.numbering), numberOf(block),
+                               static_cast<TNumberingFollow>(p.follow)),
+                 false);
         }
         Word("\\tab");
         Raw("}");
