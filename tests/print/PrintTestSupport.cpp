@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QPaintEngine>
 #include <QPrintDialog>
@@ -187,6 +188,7 @@ public:
         void drawTextItem(const QPointF& position, const QTextItem& item) override {
             DrawnText drawn;
             drawn.text = item.text();
+            drawn.family = QFontInfo(item.font()).family();
             drawn.left = m_transform.map(position).x();
             drawn.baseline = m_transform.map(position).y();
             drawn.top = m_transform.map(QPointF(position.x(), position.y() - item.ascent())).y();

@@ -97,6 +97,7 @@ struct Canvas600 {
 // baseline, top and bottom lie in the picture's pixels.
 struct DrawnText {
     QString text;
+    QString family; // of the font it is drawn in
     double left = 0;
     double baseline = 0;
     double top = 0;

@@ -3,6 +3,7 @@
 // without losing what the editor cannot show.
 #include "ReportTestSupport.h"
 
+#include "platform/FileDialogs.h"
 #include "platform/ModalDialogs.h"
 #include "print/PrinterService.h"
 #include "print/Tformpreview.h"
@@ -13,6 +14,10 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QComboBox>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -41,6 +46,32 @@ const QByteArray kLists =
     "{\\pntext\\f0 2.\\tab}Drugi\\par\r\n"
     "{\\listtext\\f0 1.\\tab}\\pard\\fi-360\\li1440\\ls1 Lista\\par\r\n"
     "\\pard Koniec\\par\r\n}";
+
+// A report's fonts as word processors on Windows name them: charset aliases
+// with the family, pitch, panose and alternative name Windows gave them,
+// and a font this system knows nothing of in the Western character set.
+const QByteArray kFonts =
+    "{\\rtf1\\ansi\\ansicpg1250\\deff0\\deflang1045{\\fonttbl"
+    "{\\f0\\fswiss\\fcharset238\\fprq2{\\*\\panose 020b0604020202020204}{\\*\\fname Arial;}"
+    "Arial CE;}"
+    "{\\f1\\froman\\fcharset238\\fprq2 Times New Roman CE;}"
+    "{\\f2\\fmodern\\fcharset238\\fprq1 Courier New CE;}"
+    "{\\f3\\fswiss\\fcharset0\\fprq2 Zqd Nieznana;}}\r\n"
+    "{\\colortbl;\\red0\\green0\\blue0;\\red0\\green0\\blue128;}\r\n"
+    "\\viewkind4\\uc1\\pard\\f0\\fs20 Sonda lambda\\par\r\n"
+    "\\f1 Katalizator \\'b3adny\\par\r\n"
+    "\\f2 Kod P0420\\par\r\n"
+    "\\f3 Caf\\'e9 Inny\\par\r\n}";
+
+// What the editor cannot show, before the text and inside it.
+const QByteArray kKept =
+    "{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset238 Arial;}}\r\n"
+    "{\\stylesheet{\\f0\\fs20 Normal;}}{\\info{\\title Raport}{\\author Diagnosta}}\r\n"
+    "\\sectd{\\header\\pard\\plain\\f0 Stacja kontroli\\par}"
+    "{\\footer\\pard\\plain\\f0 Strona {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par}\r\n"
+    "\\pard\\plain\\f0\\fs20 Wynik badania{\\footnote\\pard\\plain\\f0 {\\super\\chftn} "
+    "przypis\\par} pozytywny.\\par\r\n"
+    "Uwagi: brak{\\*\\bkmkstart _GoBack}{\\*\\bkmkend _GoBack}.\\par\r\n}";
 
 class ReportInterop : public ::testing::Test {
 protected:
@@ -80,8 +111,20 @@ protected:
         return texts;
     }
 
+    // The report saved by the Save button, as the file holds it.
+    QByteArray saved() {
+        const QString path = dir.filePath(QStringLiteral("zapisany.rtf"));
+        testenv::setFileDialogHandler([path](const filedialog::Request&) {
+            return filedialog::Result{true, path, 1};
+        });
+        editor->ToolButtonSave->click();
+        testenv::setFileDialogHandler({});
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
     // The first page of the report printed for real, into a PDF, as text.
-    QString printedText(const QByteArray& rtf) {
+    QString printedText(const QByteArray& rtf, QString* fonts = nullptr) {
         const QString pdf = dir.filePath(QStringLiteral("wydruk.pdf"));
         PrinterService service;
         service.usePdfFile(pdf, 300);
@@ -100,6 +143,12 @@ protected:
             printing.MenuItemPrint->trigger();
         }
         SetProgramPrintDevice(&printer);
+        if (fonts) {
+            QProcess list;
+            list.start(QStringLiteral("pdffonts"), {pdf});
+            EXPECT_TRUE(list.waitForFinished(30000));
+            *fonts = QString::fromUtf8(list.readAllStandardOutput());
+        }
         return PdfPageText(pdf, 1);
     }
 
@@ -192,4 +241,92 @@ TEST_F(ReportInterop, ABulletMadeHereIsDrawnAndEndsWithTheKeysThatEndAList) {
         ASSERT_NE(t, nullptr) << plain;
         EXPECT_NEAR(t->left, FindDrawn(after, QStringLiteral("Wyniki:"))->left, 1) << plain;
     }
+}
+
+TEST_F(ReportInterop, FontsAreShownInTheFamiliesWordProcessorsChooseAndTheirTableIsWrittenBack) {
+    open(kFonts);
+    struct Shown {
+        const char* text;
+        const char* family;
+    };
+    // The charset alias and its alternative name lead to the metric twins.
+    const Shown shown[] = {{"Sonda lambda", "Liberation Sans"},
+                           {"Katalizator", "Liberation Serif"},
+                           {"Kod P0420", "Liberation Mono"}};
+    const QList<DrawnText> screen = TextsDrawn(*edit().viewport());
+    const QList<DrawnText> preview = previewed();
+    for (const Shown& s : shown) {
+        for (const QList<DrawnText>* texts : {&screen, &preview}) {
+            const DrawnText* t = FindDrawn(*texts, QString::fromLatin1(s.text));
+            ASSERT_NE(t, nullptr) << s.text;
+            EXPECT_EQ(t->family, s.family)
+                << s.text << (texts == &screen ? " on screen" : " previewed");
+        }
+    }
+    QString fonts;
+    printedText(kFonts, &fonts);
+    for (const char* face : {"LiberationSans ", "LiberationSerif ", "LiberationMono "})
+        EXPECT_TRUE(fonts.contains(QLatin1String(face))) << face << " not in\n"
+                                                         << fonts.toStdString();
+
+    // The font list names each family once, without its makers' tags.
+    QStringList listed;
+    for (int i = 0; i < editor->ComboBoxFontName->count(); ++i)
+        listed << editor->ComboBoxFontName->itemText(i);
+    EXPECT_TRUE(listed.contains("Liberation Serif"));
+    EXPECT_EQ(QSet<QString>(listed.begin(), listed.end()).size(), listed.size());
+    const QStringList tagged = listed.filter(QStringLiteral("["));
+    EXPECT_TRUE(tagged.isEmpty()) << tagged.join(", ").toStdString();
+
+    // A font chosen here joins the table after the report's own, which is
+    // written back as it came; each text keeps its font and the character
+    // set of its font.
+    edit().SetSelStart(ShownText(edit()).indexOf("Inny"));
+    edit().SetSelLength(4);
+    const int chosen = editor->ComboBoxFontName->findText("Liberation Serif");
+    ASSERT_GE(chosen, 0);
+    editor->ComboBoxFontName->setCurrentIndex(chosen);
+    emit editor->ComboBoxFontName->activated(chosen);
+    const QByteArray bytes = saved();
+    EXPECT_TRUE(bytes.contains(
+        "{\\fonttbl{\\f0\\fswiss\\fcharset238\\fprq2{\\*\\panose 020b0604020202020204}"
+        "{\\*\\fname Arial;}Arial CE;}{\\f1\\froman\\fcharset238\\fprq2 Times New Roman CE;}"
+        "{\\f2\\fmodern\\fcharset238\\fprq1 Courier New CE;}{\\f3\\fswiss\\fcharset0\\fprq2 Zqd "
+        "Nieznana;}{\\f4\\fnil\\fcharset238 Liberation Serif;}}"))
+        << bytes.toStdString();
+    EXPECT_FALSE(bytes.contains("Sans Serif"));
+    EXPECT_TRUE(bytes.contains("{\\colortbl ;\\red0\\green0\\blue0;\\red0\\green0\\blue128;}"));
+    EXPECT_TRUE(bytes.startsWith("{\\rtf1\\ansi\\ansicpg1250\\deff0"));
+    for (const char* written : {"\\pard\\fs20 Sonda lambda", "\\f1 Katalizator \\'b3adny",
+                                "\\f2 Kod P0420", "\\f3 Caf\\'e9 ", "\\f4 Inny"})
+        EXPECT_TRUE(bytes.contains(written)) << written << " not in\n" << bytes.toStdString();
+}
+
+TEST_F(ReportInterop, WhatTheEditorCannotShowIsKeptWhereItStood) {
+    open(kKept);
+    const QString text = edit().document()->toPlainText();
+    for (const char* hidden : {"Stacja", "przypis", "Strona", "Raport", "_GoBack"})
+        EXPECT_FALSE(text.contains(QLatin1String(hidden))) << hidden;
+
+    // The user corrects the remark and saves.
+    edit().SetSelStart(ShownText(edit()).indexOf("brak"));
+    edit().SetSelLength(4);
+    QTest::keyClicks(&edit(), QStringLiteral("bez usterek"));
+    const QByteArray bytes = saved();
+    const QByteArray header =
+        "{\\stylesheet{\\f0\\fs20 Normal;}}{\\info{\\title Raport}{\\author Diagnosta}}"
+        "{\\header\\pard\\plain\\f0 Stacja kontroli\\par}"
+        "{\\footer\\pard\\plain\\f0 Strona {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par}";
+    EXPECT_TRUE(bytes.contains(header)) << bytes.toStdString();
+    EXPECT_LT(bytes.indexOf(header), bytes.indexOf("Wynik")) << "before the text, as it came";
+    EXPECT_TRUE(bytes.contains("Wynik badania{\\footnote\\pard\\plain\\f0 {\\super\\chftn} "
+                               "przypis\\par} pozytywny."))
+        << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("bez usterek{\\*\\bkmkstart _GoBack}{\\*\\bkmkend _GoBack}."))
+        << bytes.toStdString();
+
+    // Read again, it shows and keeps the same.
+    open(bytes);
+    EXPECT_EQ(edit().document()->toPlainText(), QString(text).replace("brak", "bez usterek"));
+    EXPECT_EQ(saved(), bytes);
 }

@@ -230,7 +230,21 @@ enum Property : int {
     ListLevelProperty,    // and its level there
     // Tables.
     CellEdgesProperty = QTextFormat::UserProperty + 128, // QList<int>, twips
+    // The document, on its root frame.
+    KeptFontTableProperty = QTextFormat::UserProperty + 160,
+    KeptFontNumbersProperty, // QList<int>
+    KeptFontNamesProperty,   // QStringList
+    KeptFontCodePagesProperty,
+    KeptDefaultFontProperty,
+    KeptColorsProperty, // QList<int>: RGB, or -1 for the automatic colour
+    KeptHeaderProperty,
+    // A group of RTF kept in the text where it stood, as read.
+    KeptGroupProperty = QTextFormat::UserProperty + 192,
 };
+
+// The object a kept group of RTF is in the text: it takes no room and
+// shows nothing.
+constexpr int KeptGroupObject = QTextFormat::UserObject + 1;
 
 // --- characters ---
 

@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "print/richtext/Langs.h"
 #include "print/richtext/RtfWords.h"
+#include "print/richtext/RtfWriter.h"
 
 #include <algorithm>
 #include <climits>
@@ -170,6 +171,8 @@ void Parser::OpenGroup() {
     g.ownsPicture = false;
     g.ownsObject = false;
     g.role = 0;
+    g.keep = 0;
+    g.shapePicture = -1;
     m_groups.push_back(g);
 }
 
@@ -189,6 +192,8 @@ void Parser::CloseGroup() {
     m_groups.pop_back();
     if (g.dest == Dest::FontTable && !m_fontName.trimmed().isEmpty())
         CommitFont();
+    if (g.role == W_fonttbl && m_fontTable.isEmpty())
+        m_fontTable = SevenBitGroup(m_in.sliced(g.start, m_pos + 1 - g.start));
     if (g.role == W_list) {
         if (m_listId != 0)
             m_lists[m_listId] = m_listLevels;
@@ -204,6 +209,74 @@ void Parser::CloseGroup() {
         EndPicture(g, m_pos + 1);
     if (g.ownsObject)
         EndObject(g, m_pos + 1);
+    if (g.shapePicture >= 0)
+        EndShapePicture(g, m_pos + 1);
+    if (g.keep)
+        EndKept(g, m_pos + 1);
+}
+
+bool Parser::StartsGroup(const Group& g) const {
+    // Only a group that is the destination from its brace on is kept whole:
+    // what came before the word in it was read already.
+    if (g.start < 0 || g.start >= m_wordStart || m_in[g.start] != '{')
+        return false;
+    for (const char c : m_in.sliced(g.start + 1, m_wordStart - g.start - 1)) {
+        if (c != '\\' && c != '*' && c != ' ' && c != '\r' && c != '\n' && c != '\t' && c != 0)
+            return false;
+    }
+    return true;
+}
+
+bool Parser::BeforeText() const {
+    return m_items.empty() && m_para.runs.empty() && !m_tableOpen && m_cell.paragraphs.empty() &&
+           m_row.cells.empty();
+}
+
+void Parser::KeepGroup(int kind) {
+    if (m_groups.size() < 2)
+        return;
+    Group& g = Top();
+    const Group& parent = m_groups[m_groups.size() - 2];
+    if (g.dest != Dest::Body || g.inResult || parent.dest != Dest::Body || parent.inResult ||
+        !StartsGroup(g))
+        return;
+    g.keep = kind == kPictureCopyGroup ? kPictureCopyGroup + 1 : 1;
+}
+
+void Parser::EndKept(const Group& group, qsizetype end) {
+    const QByteArrayView raw = m_in.sliced(group.start, end - group.start);
+    if (group.keep == kPictureCopyGroup + 1 && m_shapePicture >= 0 && !m_para.runs.empty() &&
+        m_para.runs.back().picture == m_shapePicture) {
+        // The copy older readers show goes with the picture it copies.
+        m_pictures[static_cast<std::size_t>(m_shapePicture)].group += raw.toByteArray();
+        m_shapePicture = -1;
+        return;
+    }
+    if (BeforeText())
+        m_header += SevenBitGroup(raw);
+    else
+        AppendKept(SevenBitGroup(raw));
+}
+
+void Parser::EndShapePicture(const Group& group, qsizetype end) {
+    const int p = group.shapePicture;
+    if (p >= static_cast<int>(m_pictures.size()) || m_para.runs.empty() ||
+        m_para.runs.back().picture != p || m_in[group.start] != '{')
+        return;
+    // The picture is kept with the group that holds it, so that it goes
+    // back as it came.
+    m_pictures[static_cast<std::size_t>(p)].group =
+        m_in.sliced(group.start, end - group.start).toByteArray();
+    m_shapePicture = p;
+}
+
+void Parser::AppendKept(const QByteArray& group) {
+    if (m_kept.size() >= kMaxKept)
+        return;
+    m_kept.push_back(group);
+    m_para.runs.push_back(
+        PRun{QString(), InternChar(Top().chr), -1, static_cast<int>(m_kept.size()) - 1});
+    m_shapePicture = -1;
 }
 
 bool Parser::SkipFallback() {
@@ -232,8 +305,10 @@ void Parser::ControlWord(QByteArrayView word, bool hasParameter, int parameter) 
     if (Top().dest == Dest::Skip)
         return;
     if (!entry) {
-        if (star)
+        if (star) {
+            KeepGroup(kKeptGroup);
             SetDestination(Dest::Skip);
+        }
         return;
     }
     const int id = entry->id;
@@ -247,8 +322,10 @@ void Parser::ControlWord(QByteArrayView word, bool hasParameter, int parameter) 
         case W_objclass:
         case W_objdata:
         case W_skip:
+        case W_fname:
             break;
         default:
+            KeepGroup(kKeptGroup);
             SetDestination(Dest::Skip);
             return;
         }
@@ -306,12 +383,11 @@ void Parser::ControlSymbol(char symbol) {
 
 int Parser::CodePage() {
     const Group& g = Top();
-    if (g.dest == Dest::FontTable) {
+    if (g.dest == Dest::FontTable || g.dest == Dest::FontAlternative) {
         if (m_fontCodePage > 0)
             return m_fontCodePage;
+        // A symbol font's name is letters, not its symbols.
         const int cp = Langs::CodePageFromCharSet(m_fontCharSet);
-        if (m_fontCharSet == Langs::kSymbolCharset)
-            return kSymbolCodePage;
         return cp > 0 ? cp : m_ansiCodePage;
     }
     const auto it = m_fonts.find(g.chr.font >= 0 ? g.chr.font : m_defaultFont);
@@ -417,8 +493,14 @@ void Parser::Characters(const QString& text) {
         for (const QChar c : text) {
             if (c == u';')
                 CommitFont();
-            else
+            else if (m_fontName.size() < kMaxFontName)
                 m_fontName += c;
+        }
+        break;
+    case Dest::FontAlternative:
+        for (const QChar c : text) {
+            if (c != u';' && m_fontAlternative.size() < kMaxFontName)
+                m_fontAlternative += c;
         }
         break;
     case Dest::ColorTable:
@@ -463,10 +545,16 @@ void Parser::CommitFont() {
         font.codePage = Langs::CodePageFromCharSet(m_fontCharSet);
     if (font.codePage == 0)
         font.codePage = -1;
+    font.family = m_fontFamily;
+    font.pitch = m_fontPitch;
+    font.alternative = m_fontAlternative.trimmed();
     m_fonts[m_fontNumber] = font;
     m_fontName.clear();
     m_fontCharSet = -1;
     m_fontCodePage = 0;
+    m_fontFamily = 0;
+    m_fontPitch = 0;
+    m_fontAlternative.clear();
 }
 
 void Parser::CommitColor() {
@@ -585,8 +673,10 @@ void Parser::AppendText(const QString& text) {
     }
     if (use->isEmpty())
         return;
+    m_shapePicture = -1;
     const int chr = InternChar(Top().chr);
-    if (!m_para.runs.empty() && m_para.runs.back().picture < 0 && m_para.runs.back().chr == chr) {
+    if (!m_para.runs.empty() && m_para.runs.back().picture < 0 && m_para.runs.back().kept < 0 &&
+        m_para.runs.back().chr == chr) {
         m_para.runs.back().text += *use;
         return;
     }
@@ -595,6 +685,7 @@ void Parser::AppendText(const QString& text) {
 
 void Parser::AppendPicture(int picture) {
     m_para.runs.push_back(PRun{QString(), InternChar(Top().chr), picture});
+    m_shapePicture = -1;
 }
 
 void Parser::FinishParagraph() {
@@ -603,6 +694,7 @@ void Parser::FinishParagraph() {
 }
 
 void Parser::EndParagraph() {
+    m_shapePicture = -1;
     FinishParagraph();
     if (Top().para.inTable) {
         OpenTable();

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <unordered_map>
@@ -20,6 +21,8 @@ namespace rtf::detail {
 
 constexpr int kMaxListLevels = 9;
 constexpr int kMaxListOverride = 32767;
+constexpr qsizetype kMaxFontName = 256;
+constexpr std::size_t kMaxKept = 100000;
 
 struct CharState {
     int font = -1; // RTF font number; -1: the default font
@@ -102,6 +105,7 @@ enum class Dest {
     NumberingAfter,
     ListTable,
     ListOverrideTable,
+    FontAlternative,
 };
 
 struct Group {
@@ -118,12 +122,15 @@ struct Group {
     int numberingOwner = -1; // the group a \pn group writes into
     bool inResult = false;   // inside an object's result
     int role = 0;            // a list, list level or list override group
+    int keep = 0;            // a group kept as it came (KeepGroup)
+    int shapePicture = -1;   // a \shppict group: the first picture it may hold
 };
 
 struct PRun {
     QString text;
     int chr = 0;      // index of the character state
     int picture = -1; // index of the picture
+    int kept = -1;    // index of the kept group
 };
 
 struct PPara {
@@ -166,7 +173,10 @@ struct PPicture {
 
 struct Font {
     QString name;
-    int codePage = -1; // -1: the document's; -2: symbol
+    int codePage = -1;   // -1: the document's; -2: symbol
+    int family = 0;      // W_fnil, W_froman…; 0: none named
+    int pitch = 0;       // \fprq
+    QString alternative; // \*\fname or \falt
 };
 
 struct ListLevel {
@@ -200,6 +210,12 @@ private:
     void EndPicture(const Group& group, qsizetype end);
     void EndObject(const Group& group, qsizetype end);
     void CommitFont();
+    void KeepGroup(int kind);
+    void EndKept(const Group& group, qsizetype end);
+    void EndShapePicture(const Group& group, qsizetype end);
+    void AppendKept(const QByteArray& group);
+    bool BeforeText() const;
+    bool StartsGroup(const Group& g) const;
     void CommitColor();
     int CodePage();
 
@@ -247,10 +263,19 @@ private:
     int m_defaultFont = 0;
     int m_defaultLanguage = 0;
     std::map<int, Font> m_fonts;
+    std::map<int, QStringList> m_fontFamilies; // the families each font is shown in
     int m_fontNumber = 0;
     int m_fontCharSet = -1;
     int m_fontCodePage = 0;
     QString m_fontName;
+    int m_fontFamily = 0;
+    int m_fontPitch = 0;
+    QString m_fontAlternative;
+    QByteArray m_fontTable;
+    bool m_hasColors = false;
+    QByteArray m_header;
+    std::vector<QByteArray> m_kept;
+    int m_shapePicture = -1; // a picture a copy for older readers may follow
     std::vector<QColor> m_colors;
     int m_red = -1;
     int m_green = -1;

@@ -92,9 +92,19 @@ void Parser::Words(int id, int value, bool hasParameter, int parameter) {
             m_fontCharSet = parameter;
         } else if (id == W_cpg) {
             m_fontCodePage = parameter;
+        } else if (id == W_ffamily) {
+            m_fontFamily = value;
+        } else if (id == W_fprq) {
+            m_fontPitch = std::clamp(parameter, 0, 2);
+        } else if (id == W_fname) {
+            SetDestination(Dest::FontAlternative);
         } else if (id == W_skip) {
             SetDestination(Dest::Skip);
         }
+        return;
+    case Dest::FontAlternative:
+        if (id == W_skip)
+            SetDestination(Dest::Skip);
         return;
     case Dest::ColorTable:
         if (id == W_red)
@@ -216,13 +226,18 @@ void Parser::Words(int id, int value, bool hasParameter, int parameter) {
             g.chr.language = m_defaultLanguage;
         break;
     case W_fonttbl:
+        if (body && StartsGroup(g))
+            g.role = W_fonttbl;
         SetDestination(Dest::FontTable);
         break;
     case W_colortbl:
+        m_hasColors = true;
         SetDestination(Dest::ColorTable);
         break;
     case W_skip:
     case W_objdata:
+        if (id != W_skip || value != kRegeneratedGroup)
+            KeepGroup(id == W_skip ? value : kKeptGroup);
         SetDestination(Dest::Skip);
         break;
     case W_pict:
@@ -248,12 +263,16 @@ void Parser::Words(int id, int value, bool hasParameter, int parameter) {
         g.numberingOwner = static_cast<int>(m_groups.size()) - 2;
         break;
     case W_listtable:
+        KeepGroup(kKeptGroup);
         SetDestination(Dest::ListTable);
         break;
     case W_listoverridetable:
+        KeepGroup(kKeptGroup);
         SetDestination(Dest::ListOverrideTable);
         break;
     case W_shppict:
+        if (body && StartsGroup(g))
+            g.shapePicture = static_cast<int>(m_pictures.size());
         SetDestination(Dest::ShapePicture);
         break;
     case W_f:

@@ -1,5 +1,6 @@
 #include "print/richtext/RtfReader.h"
 
+#include "print/richtext/RichFonts.h"
 #include "print/richtext/RichPictures.h"
 #include "print/richtext/RtfParser.h"
 #include "print/richtext/RtfWriter.h"
@@ -178,9 +179,9 @@ QColor Parser::ColorAt(int index) const {
 QTextCharFormat Parser::CharFormat(const CharState& s) const {
     using namespace richtext;
     QTextCharFormat f;
-    const auto font = m_fonts.find(s.font >= 0 ? s.font : m_defaultFont);
-    if (font != m_fonts.end() && !font->second.name.isEmpty())
-        setFontName(f, font->second.name);
+    const auto font = m_fontFamilies.find(s.font >= 0 ? s.font : m_defaultFont);
+    if (font != m_fontFamilies.end())
+        f.setFontFamilies(font->second);
     f.setFontPointSize(s.halfPoints / 2.0);
     f.setFontWeight(s.bold ? QFont::Bold : QFont::Normal);
     f.setFontItalic(s.italic != 0);
@@ -309,6 +310,29 @@ QTextBlockFormat Parser::BlockFormat(const ParaState& p) const {
 Content Parser::BuildContent() {
     Content content;
     content.isRtf = true;
+    for (const auto& [number, font] : m_fonts) {
+        if (font.name.isEmpty())
+            continue;
+        // The report's own name first, for the font table written back; the
+        // family it is shown in after it.
+        QStringList families{font.name};
+        const QString shown =
+            richfonts::resolveFamily(font.name, font.alternative, font.family, font.pitch);
+        if (shown.compare(font.name, Qt::CaseInsensitive) != 0)
+            families << shown;
+        m_fontFamilies[number] = families;
+    }
+    if (!m_fontTable.isEmpty()) {
+        content.keeps.fontTable = m_fontTable;
+        for (const auto& [number, font] : m_fonts)
+            content.keeps.fonts.push_back(KeptFont{number, font.name, font.codePage});
+        content.keeps.defaultFont = m_defaultFont;
+    }
+    content.keeps.hasColors = m_hasColors;
+    if (m_hasColors)
+        content.keeps.colors = m_colors;
+    content.keeps.header = m_header;
+    content.kept = m_kept;
     std::vector<QTextCharFormat> chars;
     chars.reserve(m_charStates.size());
     for (const CharState& s : m_charStates)
@@ -387,6 +411,8 @@ Content Parser::BuildContent() {
             run.format = chars[static_cast<std::size_t>(r.chr)];
             if (r.picture >= 0)
                 run.picture = usePicture(r.picture);
+            else if (r.kept >= 0)
+                run.kept = r.kept;
             else
                 run.text = r.text;
             out.runs.push_back(std::move(run));
@@ -486,6 +512,12 @@ void putParagraph(QTextCursor& c, const Paragraph& p, const std::vector<QString>
             f.merge(r.format); // the run's font sets the line's height around it
             f.setName(names[static_cast<std::size_t>(r.picture)]);
             c.insertImage(f);
+        } else if (r.kept >= 0) {
+            QTextCharFormat f = r.format;
+            f.setObjectType(richtext::KeptGroupObject);
+            f.setProperty(richtext::KeptGroupProperty,
+                          content.kept[static_cast<std::size_t>(r.kept)]);
+            c.insertText(QString(QChar(QChar::ObjectReplacementCharacter)), f);
         } else {
             c.insertText(r.text, r.format);
         }
@@ -579,6 +611,8 @@ void Insert(QTextCursor& cursor, const Content& content, bool wholeDocument) {
         takeFormat = true;
         lists = ListState();
     }
+    if (wholeDocument)
+        SetKeeps(*doc, content.keeps);
     cursor.endEditBlock();
 }
 
@@ -590,7 +624,9 @@ QString PlainText(const Content& content) {
             text += QChar(QChar::ParagraphSeparator);
         firstParagraph = false;
         for (const Run& r : p.runs)
-            text += r.picture >= 0 ? QString(QChar(QChar::ObjectReplacementCharacter)) : r.text;
+            text += r.picture >= 0 || r.kept >= 0
+                        ? QString(QChar(QChar::ObjectReplacementCharacter))
+                        : r.text;
     };
     for (const Item& item : content.items) {
         if (const Paragraph* p = std::get_if<Paragraph>(&item)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "print/richtext/RichTextFormat.h"
+#include "print/richtext/RtfKeeps.h"
 
 #include <QByteArrayView>
 #include <QImage>
@@ -49,6 +50,7 @@ struct Run {
     QString text;
     QTextCharFormat format;
     int picture = -1; // index into Content::pictures; the run has no text
+    int kept = -1;    // index into Content::kept; the run has no text
 };
 
 struct Paragraph {
@@ -82,6 +84,8 @@ struct Content {
     bool isRtf = false;
     std::vector<Item> items;
     std::vector<Picture> pictures;
+    std::vector<QByteArray> kept; // groups of the text the editor cannot show, 7-bit
+    Keeps keeps;
 };
 
 // Never throws. isRtf is false, and nothing else is set, when the input

@@ -3,7 +3,9 @@
 #include "platform/CodePage.h"
 #include "print/richtext/RichPictures.h"
 #include "print/richtext/RichTextFormat.h"
+#include "print/richtext/RtfKeeps.h"
 
+#include <QFontInfo>
 #include <QHash>
 #include <QImage>
 #include <QPixmap>
@@ -22,6 +24,8 @@ namespace rtf {
 namespace {
 
 using namespace richtext;
+
+constexpr int kSymbolCodePage = -2;
 
 bool isSymbolFont(const QString& name) {
     return name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0 ||
@@ -80,6 +84,8 @@ struct ParaOut {
     int numberingStart = 0;
     int numberingTab = 0;
     int follow = nfPeriod;
+    int listOverride = 0; // a list of the list table the report keeps
+    int listLevel = 0;
     bool operator==(const ParaOut&) const = default;
 };
 
@@ -132,7 +138,9 @@ private:
     // Output.
     void Word(const char* word);
     void Word(const char* word, int parameter);
-    void Text(const QString& text, bool symbol);
+    void Text(const QString& text, int codePage);
+    void WriteFontTable();
+    void WriteColorTable();
     void Raw(const QByteArray& bytes);
     void Escape(unsigned char byte);
 
@@ -147,10 +155,22 @@ private:
     QByteArray m_out;
     bool m_delimit = false; // the last thing written was a control word
 
-    QStringList m_fonts;
-    QHash<QString, int> m_fontIndex;
+    // Fonts by their numbers in the table: a report's own first, as they
+    // came, then the ones added here.
+    struct FontOut {
+        int number = 0;
+        QString name;
+        int codePage = -1; // of its 8-bit text; -2: a symbol font
+    };
+    std::vector<FontOut> m_fonts;
+    QHash<QString, int> m_fontIndex; // name: number
+    QHash<int, int> m_fontCodePages; // number: code page
+    int m_nextFont = 0;
+    int m_firstNewFont = 0;
+    int m_defaultFont = 0;
     int m_symbolFont = -1;
-    std::vector<QColor> m_colors;
+    Keeps m_keeps;
+    std::vector<QColor> m_colors; // entry 0 stands for the automatic colour
     QHash<QRgb, int> m_colorIndex;
 
     CharOut m_char;
@@ -187,7 +207,9 @@ void Writer::Escape(unsigned char byte) {
     m_delimit = false;
 }
 
-void Writer::Text(const QString& text, bool symbol) {
+void Writer::Text(const QString& text, int codePage) {
+    const bool symbol = codePage == kSymbolCodePage;
+    const bool bytes = !symbol && codepage::isSupported(codePage);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         const char16_t u = c.unicode();
@@ -243,9 +265,8 @@ void Writer::Text(const QString& text, bool symbol) {
             Escape(static_cast<unsigned char>(u - 0xF000));
             continue;
         }
-        if (!symbol && Langs::CanEncode(c, m_options.codePage)) {
-            Escape(static_cast<unsigned char>(
-                Langs::WideToChar(QStringView(&c, 1), m_options.codePage)[0]));
+        if (bytes && Langs::CanEncode(c, codePage)) {
+            Escape(static_cast<unsigned char>(Langs::WideToChar(QStringView(&c, 1), codePage)[0]));
             continue;
         }
         Word("\\u", static_cast<int>(static_cast<std::int16_t>(u)));
@@ -254,7 +275,13 @@ void Writer::Text(const QString& text, bool symbol) {
 }
 
 QString Writer::DefaultFontName() const {
-    const QString family = m_doc.defaultFont().family();
+    for (const FontOut& f : m_fonts) {
+        if (f.number == m_defaultFont)
+            return f.name;
+    }
+    // The family the text is shown in: Qt's generic "Sans Serif" is no
+    // font another program knows.
+    const QString family = QFontInfo(m_doc.defaultFont()).family();
     return family.isEmpty() ? QStringLiteral("Arial") : family;
 }
 
@@ -263,9 +290,12 @@ int Writer::FontIndex(const QString& name) {
     const auto it = m_fontIndex.constFind(n);
     if (it != m_fontIndex.constEnd())
         return it.value();
-    m_fonts.append(n);
-    m_fontIndex.insert(n, m_fonts.size() - 1);
-    return m_fonts.size() - 1;
+    const int number = m_nextFont++;
+    const int codePage = isSymbolFont(n) ? kSymbolCodePage : m_options.codePage;
+    m_fonts.push_back(FontOut{number, n, codePage});
+    m_fontIndex.insert(n, number);
+    m_fontCodePages.insert(number, codePage);
+    return number;
 }
 
 int Writer::ColorIndex(const QColor& color) {
@@ -276,7 +306,7 @@ int Writer::ColorIndex(const QColor& color) {
     if (it != m_colorIndex.constEnd())
         return it.value();
     m_colors.push_back(QColor(rgb));
-    const int index = static_cast<int>(m_colors.size()); // entry 0 is the automatic colour
+    const int index = static_cast<int>(m_colors.size()) - 1;
     m_colorIndex.insert(rgb, index);
     return index;
 }
@@ -319,7 +349,7 @@ void Writer::Collect(QTextFrame* frame) {
 CharOut Writer::CharOf(const QTextCharFormat& f) const {
     CharOut c;
     const QString name = fontName(f);
-    c.font = m_fontIndex.value(name.isEmpty() ? DefaultFontName() : name, 0);
+    c.font = m_fontIndex.value(name.isEmpty() ? DefaultFontName() : name, m_defaultFont);
     double points = pointSize(f);
     if (points <= 0)
         points = m_doc.defaultFont().pointSizeF();
@@ -444,6 +474,8 @@ ParaOut Writer::ParaOf(const QTextBlock& block, bool inTable) const {
         p.numberingStart = number(f, NumberingStartProperty);
         p.numberingTab = number(f, NumberingTabProperty);
         p.follow = numberingFollowOf(block);
+        p.listOverride = number(f, ListOverrideProperty);
+        p.listLevel = number(f, ListLevelProperty);
     }
     return p;
 }
@@ -581,20 +613,27 @@ void Writer::SetPara(const QTextBlock& block, bool inTable) {
                 Raw(p.follow == nfPeriod ? " .}" : " )}");
             }
             Raw("}");
+            // Readers of lists take the list the report's list table
+            // describes; the others the \pn group before it.
+            if (p.listOverride > 0) {
+                Word("\\ls", p.listOverride);
+                if (p.listLevel > 0)
+                    Word("\\ilvl", p.listLevel);
+            }
         }
         m_para = p;
         m_paraWritten = true;
     }
     if (p.numbering != nsNone) {
         Raw("{");
-        Word("\\pntext");
+        Word(p.listOverride > 0 ? "\\listtext" : "\\pntext");
         if (p.numbering == nsBullet) {
             Word("\\f", m_symbolFont >= 0 ? m_symbolFont : 0);
             Escape(0xB7);
         } else {
             Text(numberingText(static_cast<TNumberingStyleQorv>(p.numbering), numberOf(block),
                                static_cast<TNumberingFollow>(p.follow)),
-                 false);
+                 m_options.codePage);
         }
         Word("\\tab");
         Raw("}");
@@ -607,7 +646,7 @@ void Writer::OpenField(const QString& instruction) {
     Word("\\field");
     Raw("{");
     Word("\\*\\fldinst");
-    Text(instruction, false);
+    Text(instruction, m_options.codePage);
     Raw("}{");
     Word("\\fldrslt");
     m_field = instruction;
@@ -663,10 +702,15 @@ void Writer::WriteFragment(const QTextFragment& fragment) {
             WritePicture(f.toImageFormat());
         return;
     }
+    if (f.objectType() == KeptGroupObject) {
+        const QByteArray group = f.property(KeptGroupProperty).toByteArray();
+        for (int i = start; i < end; ++i)
+            Raw(group);
+        return;
+    }
     SetChar(f, fragment.charFormatIndex());
     const QString text = fragment.text().mid(start - fragment.position(), end - start);
-    const QString name = m_fonts.value(m_char.font);
-    Text(text, isSymbolFont(name));
+    Text(text, m_fontCodePages.value(m_char.font, m_options.codePage));
 }
 
 void Writer::WriteBlock(const QTextBlock& block, bool inTable, const char* terminator) {
@@ -787,9 +831,72 @@ void Writer::WriteFrame(QTextFrame* frame) {
     }
 }
 
+void Writer::WriteFontTable() {
+    const qsizetype kept = m_keeps.fontTable.endsWith('}') ? m_keeps.fontTable.size() - 1 : 0;
+    if (kept > 0) {
+        Raw(m_keeps.fontTable.left(kept));
+    } else {
+        Raw("{");
+        Word("\\fonttbl");
+    }
+    const int charSet = Langs::CharSetFromCodePage(m_options.codePage);
+    for (const FontOut& font : m_fonts) {
+        if (font.number < m_firstNewFont)
+            continue;
+        Raw("{");
+        Word("\\f", font.number);
+        Word("\\fnil");
+        Word("\\fcharset", font.codePage == kSymbolCodePage ? Langs::kSymbolCharset
+                                                            : (charSet >= 0 ? charSet : 0));
+        // A semicolon ends a name in the table.
+        Text(QString(font.name).replace(u';', u' '), m_options.codePage);
+        Raw(";}");
+    }
+    Raw("}\r\n");
+}
+
+void Writer::WriteColorTable() {
+    if (m_colors.size() <= 1 && !m_keeps.hasColors)
+        return;
+    Raw("{");
+    Word("\\colortbl");
+    for (const QColor& c : m_colors) {
+        if (c.isValid()) {
+            Word("\\red", c.red());
+            Word("\\green", c.green());
+            Word("\\blue", c.blue());
+            Raw(";");
+        } else {
+            Raw(m_delimit ? " ;" : ";");
+        }
+    }
+    Raw("}\r\n");
+}
+
 QByteArray Writer::Run() {
     m_singleByte = codepage::isSupported(m_options.codePage);
-    FontIndex(DefaultFontName());
+    m_keeps = KeepsOf(m_doc);
+    if (!m_keeps.fontTable.isEmpty()) {
+        for (const KeptFont& font : m_keeps.fonts) {
+            const int codePage = font.codePage == -1 ? m_options.codePage : font.codePage;
+            m_fonts.push_back(FontOut{font.number, font.name, codePage});
+            if (!m_fontIndex.contains(font.name))
+                m_fontIndex.insert(font.name, font.number);
+            m_fontCodePages.insert(font.number, codePage);
+            m_nextFont = std::max(m_nextFont, font.number + 1);
+        }
+        m_defaultFont = m_keeps.defaultFont;
+    }
+    m_firstNewFont = m_nextFont;
+    if (m_keeps.fontTable.isEmpty())
+        m_defaultFont = FontIndex(DefaultFontName());
+    m_colors = m_keeps.colors;
+    if (m_colors.empty())
+        m_colors.push_back(QColor());
+    for (int i = 1; i < static_cast<int>(m_colors.size()); ++i) {
+        if (m_colors[static_cast<std::size_t>(i)].isValid())
+            m_colorIndex.insert(m_colors[static_cast<std::size_t>(i)].rgb() & 0xFFFFFF, i);
+    }
     Collect(m_doc.rootFrame());
 
     m_out.reserve(4096);
@@ -797,36 +904,17 @@ QByteArray Writer::Run() {
     Word("\\rtf1");
     Word("\\ansi");
     Word("\\ansicpg", m_options.codePage);
-    Word("\\deff0");
+    Word("\\deff", m_defaultFont);
     Word("\\deflang", m_options.language);
-    Raw("{");
-    Word("\\fonttbl");
-    const int charSet = Langs::CharSetFromCodePage(m_options.codePage);
-    for (int i = 0; i < m_fonts.size(); ++i) {
-        const bool symbol = isSymbolFont(m_fonts[i]);
-        Raw("{");
-        Word("\\f", i);
-        Word("\\fnil");
-        Word("\\fcharset", symbol ? Langs::kSymbolCharset : (charSet >= 0 ? charSet : 0));
-        // A semicolon ends a name in the table.
-        Text(QString(m_fonts[i]).replace(u';', u' '), false);
-        Raw(";}");
-    }
-    Raw("}\r\n");
-    if (!m_colors.empty()) {
-        Raw("{");
-        Word("\\colortbl");
-        Raw(" ;");
-        for (const QColor& c : m_colors) {
-            Word("\\red", c.red());
-            Word("\\green", c.green());
-            Word("\\blue", c.blue());
-            Raw(";");
-        }
-        Raw("}\r\n");
+    WriteFontTable();
+    WriteColorTable();
+    if (!m_keeps.header.isEmpty()) {
+        Raw(m_keeps.header);
+        Raw("\r\n");
     }
     Word("\\viewkind4");
     Word("\\uc1");
+    m_char.font = m_defaultFont;
     m_char.language = m_options.language;
     WriteFrame(m_doc.rootFrame());
     Raw("}\r\n");

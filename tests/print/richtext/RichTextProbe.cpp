@@ -3,6 +3,7 @@
 #include "print/richtext/Richeditqorv.h"
 
 #include <QBuffer>
+#include <QFontInfo>
 
 #include <QTextBlock>
 #include <QTextFrame>
@@ -67,8 +68,10 @@ QString numberingName(const QTextBlock& b) {
 
 QString charValue(const QTextDocument& doc, const QTextCharFormat& f, const QString& key) {
     if (key == "font") {
+        // Text of no font of its own is in the family the document's default
+        // font is shown in.
         const QString name = fontName(f);
-        return name.isEmpty() ? doc.defaultFont().family() : name;
+        return name.isEmpty() ? QFontInfo(doc.defaultFont()).family() : name;
     }
     if (key == "size")
         return QString::number(pointSize(f) > 0 ? pointSize(f) : doc.defaultFont().pointSizeF());
