@@ -330,3 +330,29 @@ TEST_F(ReportInterop, WhatTheEditorCannotShowIsKeptWhereItStood) {
     EXPECT_EQ(edit().document()->toPlainText(), QString(text).replace("brak", "bez usterek"));
     EXPECT_EQ(saved(), bytes);
 }
+
+TEST_F(ReportInterop, ATableInATablesCellStaysATableThroughASave) {
+    QFile fixture(QStringLiteral(ZQD_TEST_DATA_DIR "/rtf/wordprocessor-nested-table.rtf"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    open(fixture.readAll());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "as read" : "as saved and read again");
+        // The nested cells stand side by side in the outer cell, its rows
+        // one under the other: a table, not text.
+        const QList<DrawnText> texts = TextsDrawn(*edit().viewport());
+        const DrawnText* measure = FindDrawn(texts, QStringLiteral("Pomiar"));
+        const DrawnText* co = FindDrawn(texts, QStringLiteral("CO"));
+        const DrawnText* value = FindDrawn(texts, QStringLiteral("0,2%"));
+        const DrawnText* hc = FindDrawn(texts, QStringLiteral("HC"));
+        const DrawnText* verdict = FindDrawn(texts, QStringLiteral("Wynik w normie"));
+        ASSERT_TRUE(measure && co && value && hc && verdict);
+        EXPECT_GT(co->left, measure->left + 150) << "in the second column";
+        EXPECT_EQ(value->baseline, co->baseline);
+        EXPECT_NEAR(value->left - co->left, 100, 2) << "1500 - 0 twips, one nested column";
+        EXPECT_GT(hc->baseline, co->baseline);
+        EXPECT_EQ(hc->left, co->left);
+        EXPECT_GT(verdict->baseline, hc->baseline);
+        EXPECT_FALSE(edit().document()->toPlainText().contains(QLatin1Char('\t')));
+        open(saved());
+    }
+}

@@ -228,8 +228,7 @@ bool Parser::StartsGroup(const Group& g) const {
 }
 
 bool Parser::BeforeText() const {
-    return m_items.empty() && m_para.runs.empty() && !m_tableOpen && m_cell.paragraphs.empty() &&
-           m_row.cells.empty();
+    return m_items.empty() && m_para.runs.empty() && m_tables.empty();
 }
 
 void Parser::KeepGroup(int kind) {
@@ -323,6 +322,7 @@ void Parser::ControlWord(QByteArrayView word, bool hasParameter, int parameter) 
         case W_objdata:
         case W_skip:
         case W_fname:
+        case W_nesttableprops:
             break;
         default:
             KeepGroup(kKeptGroup);
@@ -696,73 +696,97 @@ void Parser::FinishParagraph() {
 void Parser::EndParagraph() {
     m_shapePicture = -1;
     FinishParagraph();
-    if (Top().para.inTable) {
-        OpenTable();
-        m_cell.paragraphs.push_back(std::move(m_para));
+    const int depth = TableDepth(Top().para);
+    CloseTables(depth);
+    PItem item;
+    item.paragraph = std::move(m_para);
+    if (depth > 0) {
+        OpenTables(depth);
+        m_tables.back().cell.items.push_back(std::move(item));
     } else {
-        CloseTable();
-        PItem item;
-        item.paragraph = std::move(m_para);
         m_items.push_back(std::move(item));
     }
     m_para = PPara();
 }
 
-void Parser::EndCell() {
-    FinishParagraph();
-    OpenTable();
-    m_cell.paragraphs.push_back(std::move(m_para));
-    m_para = PPara();
-    m_row.cells.push_back(std::move(m_cell));
-    m_cell = PCell();
+int Parser::TableDepth(const ParaState& p) const {
+    return p.itap >= 0 ? p.itap : (p.inTable ? 1 : 0);
 }
 
-void Parser::EndRow() {
-    OpenTable();
+RowDefinition& Parser::RowDefinitionHere() {
+    // A nested table's row is defined after its cells, in a group of its
+    // own; the outermost table's rows anywhere.
+    const Group& g = Top();
+    const int depth = g.nestedRow ? std::max(2, TableDepth(g.para)) : 1;
+    return m_rowDefinitions[depth];
+}
+
+void Parser::EndCell(int depth) {
+    FinishParagraph();
+    CloseTables(depth);
+    OpenTables(depth);
+    TableBuild& t = m_tables.back();
+    PItem item;
+    item.paragraph = std::move(m_para);
+    t.cell.items.push_back(std::move(item));
+    m_para = PPara();
+    t.row.cells.push_back(std::move(t.cell));
+    t.cell = PCell();
+}
+
+void Parser::EndRow(int depth) {
+    CloseTables(depth);
+    OpenTables(depth);
+    TableBuild& t = m_tables.back();
     if (!m_para.runs.empty()) {
         FinishParagraph();
-        m_cell.paragraphs.push_back(std::move(m_para));
+        PItem item;
+        item.paragraph = std::move(m_para);
+        t.cell.items.push_back(std::move(item));
         m_para = PPara();
     }
-    if (!m_cell.paragraphs.empty()) {
-        m_row.cells.push_back(std::move(m_cell));
-        m_cell = PCell();
+    if (!t.cell.items.empty()) {
+        t.row.cells.push_back(std::move(t.cell));
+        t.cell = PCell();
     }
-    m_row.edges = m_rowEdges;
-    if (m_table.rows.empty()) {
-        m_table.borders = m_rowBorders;
-        m_table.gap = m_rowGap;
-        m_table.left = m_rowLeft;
+    const RowDefinition& d = m_rowDefinitions[depth];
+    t.row.edges = d.edges;
+    if (t.table.rows.empty()) {
+        t.table.borders = d.borders;
+        t.table.gap = d.gap;
+        t.table.left = d.left;
     }
-    if (!m_row.cells.empty())
-        m_table.rows.push_back(std::move(m_row));
-    m_row = PRow();
+    if (!t.row.cells.empty())
+        t.table.rows.push_back(std::move(t.row));
+    t.row = PRow();
 }
 
-void Parser::OpenTable() {
-    m_tableOpen = true;
+void Parser::OpenTables(int depth) {
+    while (static_cast<int>(m_tables.size()) < depth)
+        m_tables.emplace_back();
 }
 
-void Parser::CloseTable() {
-    if (!m_tableOpen)
-        return;
-    if (!m_cell.paragraphs.empty()) {
-        m_row.cells.push_back(std::move(m_cell));
-        m_cell = PCell();
-    }
-    if (!m_row.cells.empty()) {
-        m_row.edges = m_rowEdges;
-        m_table.rows.push_back(std::move(m_row));
-        m_row = PRow();
-    }
-    if (!m_table.rows.empty()) {
+void Parser::CloseTables(int depth) {
+    while (static_cast<int>(m_tables.size()) > depth) {
+        TableBuild t = std::move(m_tables.back());
+        m_tables.pop_back();
+        if (!t.cell.items.empty())
+            t.row.cells.push_back(std::move(t.cell));
+        if (!t.row.cells.empty()) {
+            t.row.edges = m_rowDefinitions[m_tables.size() + 1].edges;
+            t.table.rows.push_back(std::move(t.row));
+        }
+        if (t.table.rows.empty())
+            continue;
         PItem item;
         item.isTable = true;
-        item.table = std::move(m_table);
-        m_items.push_back(std::move(item));
+        item.table = std::move(t.table);
+        // A nested table stands in the cell of the table around it.
+        if (m_tables.empty())
+            m_items.push_back(std::move(item));
+        else
+            m_tables.back().cell.items.push_back(std::move(item));
     }
-    m_table = PTable();
-    m_tableOpen = false;
 }
 
 Content Parser::Finish() {
@@ -784,13 +808,18 @@ Content Parser::Finish() {
     if (m_groups.empty())
         m_groups.emplace_back();
     const bool lastEmpty = m_para.runs.empty();
-    if (Top().para.inTable || (m_tableOpen && lastEmpty)) {
+    const int depth = TableDepth(Top().para);
+    if (depth > 0 || (!m_tables.empty() && lastEmpty)) {
         if (!lastEmpty) {
             FinishParagraph();
-            m_cell.paragraphs.push_back(std::move(m_para));
+            CloseTables(depth);
+            OpenTables(depth);
+            PItem item;
+            item.paragraph = std::move(m_para);
+            m_tables.back().cell.items.push_back(std::move(item));
         }
         m_para = PPara();
-        CloseTable();
+        CloseTables(0);
         if (!m_options.wholeDocument) {
             FinishParagraph();
             PItem item;
@@ -798,7 +827,7 @@ Content Parser::Finish() {
             m_items.push_back(std::move(item));
         }
     } else {
-        CloseTable();
+        CloseTables(0);
         if (!(m_options.wholeDocument && lastEmpty && !m_items.empty())) {
             FinishParagraph();
             PItem item;

@@ -22,6 +22,7 @@ namespace rtf::detail {
 constexpr int kMaxListLevels = 9;
 constexpr int kMaxListOverride = 32767;
 constexpr qsizetype kMaxFontName = 256;
+constexpr int kMaxTableDepth = 16;
 constexpr std::size_t kMaxKept = 100000;
 
 struct CharState {
@@ -67,6 +68,7 @@ struct ParaState {
     int noHyphen = 0;
     int sideBySide = 0;
     int inTable = 0;
+    int itap = -1; // the depth of tables the paragraph is in; -1: by inTable
     int tabCount = 0;
     int tabs[richtext::kMaxTabs] = {};
     int tabAlignment = 0; // for the next tab stop
@@ -123,6 +125,7 @@ struct Group {
     bool inResult = false;   // inside an object's result
     int role = 0;            // a list, list level or list override group
     int keep = 0;            // a group kept as it came (KeepGroup)
+    bool nestedRow = false;  // a nested table's row definition (\nesttableprops)
     int shapePicture = -1;   // a \shppict group: the first picture it may hold
 };
 
@@ -140,8 +143,10 @@ struct PPara {
     bool pageBreak = false;
 };
 
+struct PItem;
+
 struct PCell {
-    std::vector<PPara> paragraphs;
+    std::vector<PItem> items; // paragraphs and tables
 };
 
 struct PRow {
@@ -160,6 +165,21 @@ struct PItem {
     bool isTable = false;
     PPara paragraph;
     PTable table;
+};
+
+// A table being read.
+struct TableBuild {
+    PTable table;
+    PRow row;
+    PCell cell;
+};
+
+// A row definition as read (\trowd … \cellx).
+struct RowDefinition {
+    QList<int> edges;
+    bool borders = false;
+    int gap = 0;
+    int left = 0;
 };
 
 struct PPicture {
@@ -224,10 +244,12 @@ private:
     void AppendPicture(int picture);
     void FinishParagraph();
     void EndParagraph();
-    void EndCell();
-    void EndRow();
-    void OpenTable();
-    void CloseTable();
+    void EndCell(int depth);
+    void EndRow(int depth);
+    void OpenTables(int depth);
+    void CloseTables(int depth);
+    int TableDepth(const ParaState& p) const;
+    RowDefinition& RowDefinitionHere();
     int InternChar(const CharState& state);
     int InternPara(const ParaState& state);
     void Words(int id, int value, bool hasParameter, int parameter);
@@ -299,15 +321,11 @@ private:
 
     std::vector<PItem> m_items;
     PPara m_para;
-    bool m_tableOpen = false;
-    PTable m_table;
-    PRow m_row;
-    PCell m_cell;
-    QList<int> m_rowEdges;
-    bool m_rowBorders = false;
+    // The tables open at the text's place, the outermost first.
+    std::vector<TableBuild> m_tables;
+    // What the last row definition said, for each depth of tables.
+    RowDefinition m_rowDefinitions[kMaxTableDepth + 1];
     bool m_cellBorder = false; // \brdr words describe a cell, not a paragraph
-    int m_rowGap = 0;
-    int m_rowLeft = 0;
     int m_borderSide = -1;
 };
 

@@ -280,9 +280,20 @@ void Parser::Words(int id, int value, bool hasParameter, int parameter) {
         break;
     case W_par:
     case W_sect:
-    case W_nestrow:
         if (body)
             EndParagraph();
+        break;
+    case W_nestrow:
+        if (body) {
+            const int depth = TableDepth(g.para);
+            if (g.nestedRow || depth >= 2)
+                EndRow(std::max(2, depth));
+            else
+                EndParagraph();
+        }
+        break;
+    case W_nesttableprops:
+        g.nestedRow = true;
         break;
     case W_page:
         if (body) {
@@ -295,37 +306,41 @@ void Parser::Words(int id, int value, bool hasParameter, int parameter) {
         Characters(QString(QChar(0x2028)));
         break;
     case W_nestcell:
-        Characters(QStringLiteral("\t"));
+        if (TableDepth(g.para) >= 2) {
+            if (body)
+                EndCell(TableDepth(g.para));
+        } else {
+            Characters(QStringLiteral("\t"));
+        }
         break;
     case W_cell:
         if (body)
-            EndCell();
+            EndCell(1);
         break;
     case W_row:
         if (body)
-            EndRow();
+            EndRow(1);
         break;
     case W_trowd:
-        m_rowEdges.clear();
-        m_rowBorders = false;
-        m_rowGap = 0;
-        m_rowLeft = 0;
+        RowDefinitionHere() = RowDefinition();
         m_cellBorder = false;
         break;
-    case W_cellx:
-        if (m_rowEdges.size() < kMaxCells)
-            m_rowEdges.append(clampTwips(parameter));
+    case W_cellx: {
+        RowDefinition& d = RowDefinitionHere();
+        if (d.edges.size() < kMaxCells)
+            d.edges.append(clampTwips(parameter));
         m_cellBorder = false;
         break;
+    }
     case W_trgaph:
-        m_rowGap = std::clamp(parameter, 0, 1440);
+        RowDefinitionHere().gap = std::clamp(parameter, 0, 1440);
         break;
     case W_trleft:
-        m_rowLeft = clampTwips(parameter);
+        RowDefinitionHere().left = clampTwips(parameter);
         break;
     case W_clbrdr:
         m_cellBorder = true;
-        m_rowBorders = true;
+        RowDefinitionHere().borders = true;
         break;
     default:
         CharacterWord(id, value, hasParameter, parameter);
@@ -498,6 +513,9 @@ void Parser::ParagraphWord(int id, int value, bool hasParameter, int parameter) 
         break;
     case W_intbl:
         p.inTable = on;
+        break;
+    case W_itap:
+        p.itap = std::clamp(parameter, 0, kMaxTableDepth);
         break;
     case W_tx:
     case W_tb:

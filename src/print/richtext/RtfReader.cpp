@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <functional>
 
 namespace rtf {
 
@@ -420,11 +421,10 @@ Content Parser::BuildContent() {
         return out;
     };
 
-    for (const PItem& item : m_items) {
-        if (!item.isTable) {
-            content.items.emplace_back(makeParagraph(item.paragraph));
-            continue;
-        }
+    // Tables nest as deep as kMaxTableDepth.
+    std::function<Item(const PItem&)> makeItem = [&](const PItem& item) -> Item {
+        if (!item.isTable)
+            return makeParagraph(item.paragraph);
         Table table;
         table.borders = item.table.borders;
         table.gap = item.table.gap;
@@ -434,14 +434,16 @@ Content Parser::BuildContent() {
             row.edges = r.edges;
             for (const PCell& c : r.cells) {
                 Cell cell;
-                for (const PPara& p : c.paragraphs)
-                    cell.paragraphs.push_back(makeParagraph(p));
+                for (const PItem& inner : c.items)
+                    cell.items.push_back(makeItem(inner));
                 row.cells.push_back(std::move(cell));
             }
             table.rows.push_back(std::move(row));
         }
-        content.items.emplace_back(std::move(table));
-    }
+        return table;
+    };
+    for (const PItem& item : m_items)
+        content.items.push_back(makeItem(item));
     return content;
 }
 
@@ -546,6 +548,75 @@ void putParagraph(QTextCursor& c, const Paragraph& p, const std::vector<QString>
 
 } // namespace
 
+namespace {
+
+void putItems(QTextCursor& cursor, const std::vector<Item>& items,
+              const std::vector<QString>& names, const Content& content, bool first,
+              bool takeFormat, bool wholeDocument);
+
+// Puts the table at the cursor and leaves the cursor in the paragraph
+// after it.
+void putTable(QTextCursor& cursor, const Table& t, const std::vector<QString>& names,
+              const Content& content) {
+    int columns = 0;
+    for (const Row& r : t.rows)
+        columns = std::max(columns, static_cast<int>(r.cells.size()));
+    if (columns == 0)
+        return;
+    QTextTableFormat tf;
+    tf.setBorder(t.borders ? 1 : 0);
+    tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    tf.setBorderCollapse(true);
+    tf.setCellSpacing(0);
+    tf.setCellPadding(std::max(1.0, richtext::twipsToPixels(t.gap)));
+    tf.setAlignment(Qt::AlignLeft);
+    if (t.left > 0)
+        tf.setLeftMargin(richtext::twipsToPixels(t.left));
+    const QList<int> edges = t.rows.front().edges;
+    if (edges.size() == columns) {
+        QList<QTextLength> widths;
+        int previous = t.left;
+        for (int e : edges) {
+            widths.append(QTextLength(QTextLength::FixedLength,
+                                      richtext::twipsToPixels(std::max(e - previous, 15))));
+            previous = e;
+        }
+        tf.setColumnWidthConstraints(widths);
+        tf.setProperty(richtext::CellEdgesProperty, QVariant::fromValue(edges));
+    }
+    QTextTable* table = cursor.insertTable(static_cast<int>(t.rows.size()), columns, tf);
+    for (int r = 0; r < static_cast<int>(t.rows.size()); ++r) {
+        const Row& row = t.rows[static_cast<std::size_t>(r)];
+        for (int col = 0; col < static_cast<int>(row.cells.size()); ++col) {
+            QTextCursor cc = table->cellAt(r, col).firstCursorPosition();
+            putItems(cc, row.cells[static_cast<std::size_t>(col)].items, names, content, true, true,
+                     true);
+        }
+    }
+    cursor = table->lastCursorPosition();
+    cursor.movePosition(QTextCursor::NextBlock);
+}
+
+void putItems(QTextCursor& cursor, const std::vector<Item>& items,
+              const std::vector<QString>& names, const Content& content, bool first,
+              bool takeFormat, bool wholeDocument) {
+    ListState lists;
+    for (const Item& item : items) {
+        if (const Paragraph* p = std::get_if<Paragraph>(&item)) {
+            putParagraph(cursor, *p, names, content, first, takeFormat, lists);
+            continue;
+        }
+        if (first && !wholeDocument && cursor.block().length() > 1)
+            first = false;
+        putTable(cursor, std::get<Table>(item), names, content);
+        first = true;
+        takeFormat = true;
+        lists = ListState();
+    }
+}
+
+} // namespace
+
 void Insert(QTextCursor& cursor, const Content& content, bool wholeDocument) {
     QTextDocument* doc = cursor.document();
     cursor.beginEditBlock();
@@ -557,60 +628,7 @@ void Insert(QTextCursor& cursor, const Content& content, bool wholeDocument) {
         names.push_back(richpictures::newResourceName());
         doc->addResource(QTextDocument::ImageResource, QUrl(names.back()), picture.image);
     }
-    bool first = true;
-    bool takeFormat = wholeDocument;
-    ListState lists;
-    for (const Item& item : content.items) {
-        if (const Paragraph* p = std::get_if<Paragraph>(&item)) {
-            putParagraph(cursor, *p, names, content, first, takeFormat, lists);
-            continue;
-        }
-        const Table& t = std::get<Table>(item);
-        int columns = 0;
-        for (const Row& r : t.rows)
-            columns = std::max(columns, static_cast<int>(r.cells.size()));
-        if (columns == 0)
-            continue;
-        QTextTableFormat tf;
-        tf.setBorder(t.borders ? 1 : 0);
-        tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-        tf.setBorderCollapse(true);
-        tf.setCellSpacing(0);
-        tf.setCellPadding(std::max(1.0, richtext::twipsToPixels(t.gap)));
-        tf.setAlignment(Qt::AlignLeft);
-        if (t.left > 0)
-            tf.setLeftMargin(richtext::twipsToPixels(t.left));
-        const QList<int> edges = t.rows.front().edges;
-        if (edges.size() == columns) {
-            QList<QTextLength> widths;
-            int previous = t.left;
-            for (int e : edges) {
-                widths.append(QTextLength(QTextLength::FixedLength,
-                                          richtext::twipsToPixels(std::max(e - previous, 15))));
-                previous = e;
-            }
-            tf.setColumnWidthConstraints(widths);
-            tf.setProperty(richtext::CellEdgesProperty, QVariant::fromValue(edges));
-        }
-        if (first && !wholeDocument && cursor.block().length() > 1)
-            first = false;
-        QTextTable* table = cursor.insertTable(static_cast<int>(t.rows.size()), columns, tf);
-        for (int r = 0; r < static_cast<int>(t.rows.size()); ++r) {
-            const Row& row = t.rows[static_cast<std::size_t>(r)];
-            for (int col = 0; col < static_cast<int>(row.cells.size()); ++col) {
-                QTextCursor cc = table->cellAt(r, col).firstCursorPosition();
-                bool firstInCell = true;
-                ListState cellLists;
-                for (const Paragraph& p : row.cells[static_cast<std::size_t>(col)].paragraphs)
-                    putParagraph(cc, p, names, content, firstInCell, true, cellLists);
-            }
-        }
-        cursor = table->lastCursorPosition();
-        cursor.movePosition(QTextCursor::NextBlock);
-        first = true;
-        takeFormat = true;
-        lists = ListState();
-    }
+    putItems(cursor, content.items, names, content, true, wholeDocument, wholeDocument);
     if (wholeDocument)
         SetKeeps(*doc, content.keeps);
     cursor.endEditBlock();
@@ -628,16 +646,18 @@ QString PlainText(const Content& content) {
                         ? QString(QChar(QChar::ObjectReplacementCharacter))
                         : r.text;
     };
-    for (const Item& item : content.items) {
-        if (const Paragraph* p = std::get_if<Paragraph>(&item)) {
-            add(*p);
-            continue;
+    std::function<void(const std::vector<Item>&)> addItems = [&](const std::vector<Item>& items) {
+        for (const Item& item : items) {
+            if (const Paragraph* p = std::get_if<Paragraph>(&item)) {
+                add(*p);
+                continue;
+            }
+            for (const Row& r : std::get<Table>(item).rows)
+                for (const Cell& c : r.cells)
+                    addItems(c.items);
         }
-        for (const Row& r : std::get<Table>(item).rows)
-            for (const Cell& c : r.cells)
-                for (const Paragraph& p : c.paragraphs)
-                    add(p);
-    }
+    };
+    addItems(content.items);
     return text;
 }
 

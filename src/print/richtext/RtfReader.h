@@ -62,9 +62,7 @@ struct Paragraph {
     int listKey = 0;      // a list of the list table and its level; 0: none
 };
 
-struct Cell {
-    std::vector<Paragraph> paragraphs;
-};
+struct Cell;
 
 struct Row {
     std::vector<Cell> cells;
@@ -79,6 +77,10 @@ struct Table {
 };
 
 using Item = std::variant<Paragraph, Table>;
+
+struct Cell {
+    std::vector<Item> items; // paragraphs, and tables nested in the cell
+};
 
 struct Content {
     bool isRtf = false;

@@ -165,6 +165,8 @@ enum Word {
     W_row,
     W_nestcell,
     W_nestrow,
+    W_nesttableprops,
+    W_itap,
     // Pictures.
     W_pngblip,
     W_jpegblip,

@@ -61,7 +61,7 @@ struct CharOut {
 };
 
 struct ParaOut {
-    bool inTable = false;
+    int tableDepth = 0; // of the tables the paragraph is in
     int alignment = taLeft;
     Indents indents;
     int spaceBefore = 0;
@@ -107,6 +107,17 @@ const char* const kPatternWords[] = {"",
                                      "\\bgcross",
                                      "\\bgdcross"};
 
+// The text engine has a paragraph before every table, also where a
+// document or a cell begins with one; empty there, it is no paragraph of
+// the text.
+bool onlyBeforeTable(QTextFrame::iterator it) {
+    const QTextBlock block = it.currentBlock();
+    if (!block.isValid() || block.length() != 1)
+        return false;
+    ++it;
+    return !it.atEnd() && qobject_cast<QTextTable*>(it.currentFrame()) != nullptr;
+}
+
 class Writer {
 public:
     Writer(const QTextDocument& doc, int from, int to, const WriteOptions& options)
@@ -124,16 +135,18 @@ private:
 
     // Body.
     void WriteFrame(QTextFrame* frame);
-    void WriteTable(QTextTable* table);
-    void WriteBlock(const QTextBlock& block, bool inTable, const char* terminator);
+    void WriteTable(QTextTable* table, int depth);
+    void WriteCell(const QTextTableCell& cell, int depth);
+    void WriteRowDefinition(QTextTable* table);
+    void WriteBlock(const QTextBlock& block, int tableDepth, const char* terminator);
     void WriteFragment(const QTextFragment& fragment);
     void WritePicture(const QTextImageFormat& format);
     void SetChar(const QTextCharFormat& format, int formatIndex);
-    void SetPara(const QTextBlock& block, bool inTable);
+    void SetPara(const QTextBlock& block, int tableDepth);
     void OpenField(const QString& instruction);
     void CloseField();
     CharOut CharOf(const QTextCharFormat& format) const;
-    ParaOut ParaOf(const QTextBlock& block, bool inTable) const;
+    ParaOut ParaOf(const QTextBlock& block, int tableDepth) const;
 
     // Output.
     void Word(const char* word);
@@ -447,10 +460,10 @@ void Writer::SetChar(const QTextCharFormat& format, int formatIndex) {
     m_char = c;
 }
 
-ParaOut Writer::ParaOf(const QTextBlock& block, bool inTable) const {
+ParaOut Writer::ParaOf(const QTextBlock& block, int tableDepth) const {
     const QTextBlockFormat f = block.blockFormat();
     ParaOut p;
-    p.inTable = inTable;
+    p.tableDepth = tableDepth;
     p.alignment = alignment(f);
     p.indents = indents(f);
     p.spaceBefore = spaceBefore(f);
@@ -480,12 +493,14 @@ ParaOut Writer::ParaOf(const QTextBlock& block, bool inTable) const {
     return p;
 }
 
-void Writer::SetPara(const QTextBlock& block, bool inTable) {
-    const ParaOut p = ParaOf(block, inTable);
+void Writer::SetPara(const QTextBlock& block, int tableDepth) {
+    const ParaOut p = ParaOf(block, tableDepth);
     if (!m_paraWritten || !(p == m_para)) {
         Word("\\pard");
-        if (p.inTable)
+        if (p.tableDepth > 0)
             Word("\\intbl");
+        if (p.tableDepth > 1)
+            Word("\\itap", p.tableDepth);
         if (p.alignment == taRight)
             Word("\\qr");
         else if (p.alignment == taCenter)
@@ -713,8 +728,8 @@ void Writer::WriteFragment(const QTextFragment& fragment) {
     Text(text, m_fontCodePages.value(m_char.font, m_options.codePage));
 }
 
-void Writer::WriteBlock(const QTextBlock& block, bool inTable, const char* terminator) {
-    SetPara(block, inTable);
+void Writer::WriteBlock(const QTextBlock& block, int tableDepth, const char* terminator) {
+    SetPara(block, tableDepth);
     if (flag(block.blockFormat(), PageBreakProperty) && block.position() >= m_from)
         Word("\\page");
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
@@ -731,26 +746,7 @@ void Writer::WriteBlock(const QTextBlock& block, bool inTable, const char* termi
     Raw("\r\n");
 }
 
-void Writer::WriteTable(QTextTable* table) {
-    const int first = table->firstPosition() - 1;
-    const int last = table->lastPosition() + 1;
-    if (first < m_from || last > m_to) {
-        // Part of a table: its paragraphs stand on their own.
-        for (int r = 0; r < table->rows(); ++r) {
-            for (int c = 0; c < table->columns(); ++c) {
-                const QTextTableCell cell = table->cellAt(r, c);
-                if (cell.row() != r || cell.column() != c)
-                    continue;
-                for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
-                    const QTextBlock b = it.currentBlock();
-                    if (b.isValid() && InRange(b.position(), b.length()))
-                        WriteBlock(b, false,
-                                   b.position() + b.length() - 1 < m_to ? "\\par" : nullptr);
-                }
-            }
-        }
-        return;
-    }
+void Writer::WriteRowDefinition(QTextTable* table) {
     const QTextTableFormat tf = table->format();
     const int columns = table->columns();
     QList<int> edges = tf.property(CellEdgesProperty).value<QList<int>>();
@@ -769,46 +765,96 @@ void Writer::WriteTable(QTextTable* table) {
     }
     const int gap = std::max(0, pixelsToTwips(tf.cellPadding()));
     const bool borders = tf.border() > 0;
-    for (int r = 0; r < table->rows(); ++r) {
-        Word("\\trowd");
-        Word("\\trgaph", gap);
-        Word("\\trleft", left);
-        for (int c = 0; c < columns; ++c) {
-            if (borders) {
-                for (const char* side : {"\\clbrdrt", "\\clbrdrl", "\\clbrdrb", "\\clbrdrr"}) {
-                    Word(side);
-                    Word("\\brdrs");
-                    Word("\\brdrw", 10);
-                }
+    Word("\\trowd");
+    Word("\\trgaph", gap);
+    Word("\\trleft", left);
+    for (int c = 0; c < columns; ++c) {
+        if (borders) {
+            for (const char* side : {"\\clbrdrt", "\\clbrdrl", "\\clbrdrb", "\\clbrdrr"}) {
+                Word(side);
+                Word("\\brdrs");
+                Word("\\brdrw", 10);
             }
-            Word("\\cellx", edges[c]);
         }
-        Raw("\r\n");
-        for (int c = 0; c < columns; ++c) {
+        Word("\\cellx", edges[c]);
+    }
+}
+
+void Writer::WriteCell(const QTextTableCell& cell, int depth) {
+    const char* const end = depth > 1 ? "\\nestcell" : "\\cell";
+    bool ended = false;
+    for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
+        if (it == cell.begin() && onlyBeforeTable(it))
+            continue;
+        if (QTextTable* nested = qobject_cast<QTextTable*>(it.currentFrame())) {
+            WriteTable(nested, depth + 1);
+            ended = false;
+            continue;
+        }
+        const QTextBlock b = it.currentBlock();
+        if (!b.isValid())
+            continue;
+        QTextFrame::iterator next = it;
+        ++next;
+        ended = next.atEnd();
+        WriteBlock(b, depth, ended ? end : "\\par");
+    }
+    if (!ended) {
+        m_paraWritten = false;
+        Word("\\pard");
+        Word("\\intbl");
+        if (depth > 1)
+            Word("\\itap", depth);
+        Word(end);
+    }
+}
+
+void Writer::WriteTable(QTextTable* table, int depth) {
+    const int first = table->firstPosition() - 1;
+    const int last = table->lastPosition() + 1;
+    if (first < m_from || last > m_to) {
+        // Part of a table: its paragraphs stand on their own.
+        for (QTextBlock b = m_doc.findBlock(std::max(first, 0)); b.isValid() && b.position() < last;
+             b = b.next()) {
+            if (InRange(b.position(), b.length()))
+                WriteBlock(b, 0, b.position() + b.length() - 1 < m_to ? "\\par" : nullptr);
+        }
+        return;
+    }
+    for (int r = 0; r < table->rows(); ++r) {
+        // The outermost table's rows are defined before their cells, a
+        // nested table's after them, in a group older readers skip; they
+        // read the paragraph after it instead.
+        if (depth == 1) {
+            WriteRowDefinition(table);
+            Raw("\r\n");
+        }
+        for (int c = 0; c < table->columns(); ++c) {
             const QTextTableCell cell = table->cellAt(r, c);
             if (cell.row() != r || cell.column() != c) {
                 // A cell another one spans: empty here.
                 m_paraWritten = false;
                 Word("\\pard");
                 Word("\\intbl");
-                Word("\\cell");
+                if (depth > 1)
+                    Word("\\itap", depth);
+                Word(depth > 1 ? "\\nestcell" : "\\cell");
                 continue;
             }
-            std::vector<QTextBlock> blocks;
-            for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
-                if (QTextFrame* nested = it.currentFrame()) {
-                    // A table in a cell keeps its text as paragraphs of the cell.
-                    for (QTextBlock b = nested->firstCursorPosition().block();
-                         b.isValid() && b.position() < nested->lastPosition(); b = b.next())
-                        blocks.push_back(b);
-                } else {
-                    blocks.push_back(it.currentBlock());
-                }
-            }
-            for (std::size_t i = 0; i < blocks.size(); ++i)
-                WriteBlock(blocks[i], true, i + 1 < blocks.size() ? "\\par" : "\\cell");
+            WriteCell(cell, depth);
         }
-        Word("\\row");
+        if (depth == 1) {
+            Word("\\row");
+        } else {
+            Raw("{");
+            Word("\\*\\nesttableprops");
+            WriteRowDefinition(table);
+            Word("\\nestrow");
+            Raw("}{");
+            Word("\\nonesttables");
+            Word("\\par");
+            Raw("}");
+        }
         Raw("\r\n");
         m_paraWritten = false;
     }
@@ -818,7 +864,7 @@ void Writer::WriteFrame(QTextFrame* frame) {
     for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
         if (QTextFrame* child = it.currentFrame()) {
             if (QTextTable* table = qobject_cast<QTextTable*>(child))
-                WriteTable(table);
+                WriteTable(table, 1);
             else
                 WriteFrame(child);
             continue;
@@ -826,8 +872,10 @@ void Writer::WriteFrame(QTextFrame* frame) {
         const QTextBlock block = it.currentBlock();
         if (!InRange(block.position(), block.length()))
             continue;
+        if (it == frame->begin() && onlyBeforeTable(it))
+            continue;
         const bool ends = block.position() + block.length() - 1 < m_to;
-        WriteBlock(block, false, ends ? "\\par" : nullptr);
+        WriteBlock(block, 0, ends ? "\\par" : nullptr);
     }
 }
 
