@@ -40,11 +40,16 @@ QFont::StyleHint hintOf(int kind, int pitch) {
     }
 }
 
+QString withoutFoundry(QString family) {
+    static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\]]*\\]\\s*$"));
+    return family.remove(foundry);
+}
+
 // The family fontconfig shows a name in.
 QString shownFamily(const QString& name, QFont::StyleHint hint) {
     QFont font(name);
     font.setStyleHint(hint);
-    return QFontInfo(font).family();
+    return withoutFoundry(QFontInfo(font).family());
 }
 
 QString resolveUncached(const QString& name, const QString& alternative, int kind, int pitch) {
@@ -75,10 +80,9 @@ QString resolveUncached(const QString& name, const QString& alternative, int kin
 } // namespace
 
 QStringList installedFamilies() {
-    static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\]]*\\]\\s*$"));
     QStringList families;
-    for (QString family : QFontDatabase::families())
-        families << family.remove(foundry);
+    for (const QString& family : QFontDatabase::families())
+        families << withoutFoundry(family);
     std::sort(families.begin(), families.end(), [](const QString& a, const QString& b) {
         return QString::compare(a, b, Qt::CaseInsensitive) < 0;
     });

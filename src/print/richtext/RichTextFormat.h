@@ -238,6 +238,7 @@ enum Property : int {
     KeptDefaultFontProperty,
     KeptColorsProperty, // QList<int>: RGB, or -1 for the automatic colour
     KeptHeaderProperty,
+    KeptCodePageProperty,
     // A group of RTF kept in the text where it stood, as read.
     KeptGroupProperty = QTextFormat::UserProperty + 192,
 };

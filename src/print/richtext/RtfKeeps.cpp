@@ -12,6 +12,7 @@ using namespace richtext;
 Keeps KeepsOf(const QTextDocument& document) {
     const QTextFrameFormat f = document.rootFrame()->frameFormat();
     Keeps keeps;
+    keeps.codePage = f.intProperty(KeptCodePageProperty);
     keeps.fontTable = f.property(KeptFontTableProperty).toByteArray();
     const QList<int> numbers = f.property(KeptFontNumbersProperty).value<QList<int>>();
     const QStringList names = f.property(KeptFontNamesProperty).toStringList();
@@ -30,8 +31,10 @@ void SetKeeps(QTextDocument& document, const Keeps& keeps) {
     QTextFrameFormat f = document.rootFrame()->frameFormat();
     for (const int p : {KeptFontTableProperty, KeptFontNumbersProperty, KeptFontNamesProperty,
                         KeptFontCodePagesProperty, KeptDefaultFontProperty, KeptColorsProperty,
-                        KeptHeaderProperty})
+                        KeptHeaderProperty, KeptCodePageProperty})
         f.clearProperty(p);
+    if (keeps.codePage > 0)
+        f.setProperty(KeptCodePageProperty, keeps.codePage);
     if (!keeps.fontTable.isEmpty()) {
         QList<int> numbers;
         QStringList names;

@@ -25,6 +25,7 @@ struct KeptFont {
 // and footers…). Groups it cannot show inside the text are kept in the text
 // itself (KeptGroupObject).
 struct Keeps {
+    int codePage = 0;     // of the report's 8-bit text (\ansicpg); 0: none read
     QByteArray fontTable; // the whole \fonttbl group, 7-bit; empty: none
     std::vector<KeptFont> fonts;
     int defaultFont = 0;

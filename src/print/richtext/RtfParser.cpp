@@ -232,7 +232,7 @@ bool Parser::BeforeText() const {
 }
 
 void Parser::KeepGroup(int kind) {
-    if (m_groups.size() < 2)
+    if (m_groups.size() < 2 || m_overflow > 0)
         return;
     Group& g = Top();
     const Group& parent = m_groups[m_groups.size() - 2];
@@ -568,7 +568,15 @@ void Parser::CommitColor() {
     m_red = m_green = m_blue = -1;
 }
 
+bool Parser::CodePageOpen() const {
+    return !m_fontTableRead && BeforeText();
+}
+
 void Parser::StartPicture() {
+    // Beyond the deepest group kept, groups are only counted: a picture or
+    // object there has no group of its own to keep.
+    if (m_overflow > 0)
+        return;
     m_pictures.emplace_back();
     Group& g = Top();
     g.picture = static_cast<int>(m_pictures.size()) - 1;
@@ -580,6 +588,8 @@ void Parser::StartPicture() {
 }
 
 void Parser::StartObject() {
+    if (m_overflow > 0)
+        return;
     m_pictures.emplace_back();
     m_pictures.back().isObject = true;
     Group& g = Top();
@@ -778,6 +788,23 @@ void Parser::CloseTables(int depth) {
         }
         if (t.table.rows.empty())
             continue;
+        // A row of fewer cells than the table's has empty ones at its end,
+        // as the table shows them, and a cell ends with a paragraph, as the
+        // text engine has one after a table in a cell.
+        std::size_t columns = 0;
+        for (const PRow& r : t.table.rows)
+            columns = std::max(columns, r.cells.size());
+        PItem empty;
+        empty.paragraph.para = InternPara(ParaState());
+        empty.paragraph.mark = InternChar(CharState());
+        for (PRow& r : t.table.rows) {
+            while (r.cells.size() < columns)
+                r.cells.emplace_back();
+            for (PCell& cell : r.cells) {
+                if (cell.items.empty() || cell.items.back().isTable)
+                    cell.items.push_back(empty);
+            }
+        }
         PItem item;
         item.isTable = true;
         item.table = std::move(t.table);

@@ -236,6 +236,7 @@ private:
     void AppendKept(const QByteArray& group);
     bool BeforeText() const;
     bool StartsGroup(const Group& g) const;
+    bool CodePageOpen() const;
     void CommitColor();
     int CodePage();
 
@@ -294,6 +295,7 @@ private:
     int m_fontPitch = 0;
     QString m_fontAlternative;
     QByteArray m_fontTable;
+    bool m_fontTableRead = false;
     bool m_hasColors = false;
     QByteArray m_header;
     std::vector<QByteArray> m_kept;

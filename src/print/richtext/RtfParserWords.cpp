@@ -204,18 +204,23 @@ void Parser::Words(int id, int value, bool hasParameter, int parameter) {
     // Body text, an object's result, a shape's picture.
     const bool body = g.dest == Dest::Body && !g.inResult;
     switch (id) {
+    // The document's code page is named in its header: one named after the
+    // font table or the text had begun would read the same bytes two ways.
     case W_ansicpg:
-        if (parameter > 0)
+        if (parameter > 0 && CodePageOpen())
             m_ansiCodePage = parameter;
         break;
     case W_mac:
-        m_ansiCodePage = 10000;
+        if (CodePageOpen())
+            m_ansiCodePage = 10000;
         break;
     case W_pc:
-        m_ansiCodePage = 437;
+        if (CodePageOpen())
+            m_ansiCodePage = 437;
         break;
     case W_pca:
-        m_ansiCodePage = 850;
+        if (CodePageOpen())
+            m_ansiCodePage = 850;
         break;
     case W_deff:
         m_defaultFont = parameter;
@@ -226,11 +231,24 @@ void Parser::Words(int id, int value, bool hasParameter, int parameter) {
             g.chr.language = m_defaultLanguage;
         break;
     case W_fonttbl:
+        // A report has one table of fonts and one of colours; what the text
+        // says of its fonts is what the first said (another one is damage).
+        if (m_fontTableRead) {
+            KeepGroup(kKeptGroup);
+            SetDestination(Dest::Skip);
+            break;
+        }
+        m_fontTableRead = true;
         if (body && StartsGroup(g))
             g.role = W_fonttbl;
         SetDestination(Dest::FontTable);
         break;
     case W_colortbl:
+        if (m_hasColors) {
+            KeepGroup(kKeptGroup);
+            SetDestination(Dest::Skip);
+            break;
+        }
         m_hasColors = true;
         SetDestination(Dest::ColorTable);
         break;
@@ -271,7 +289,7 @@ void Parser::Words(int id, int value, bool hasParameter, int parameter) {
         SetDestination(Dest::ListOverrideTable);
         break;
     case W_shppict:
-        if (body && StartsGroup(g))
+        if (body && StartsGroup(g) && m_overflow == 0)
             g.shapePicture = static_cast<int>(m_pictures.size());
         SetDestination(Dest::ShapePicture);
         break;

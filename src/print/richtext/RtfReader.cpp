@@ -83,75 +83,104 @@ QString hyperlinkTarget(const QString& instruction) {
 } // namespace detail
 
 QByteArray SevenBitGroup(QByteArrayView raw) {
+    // Read again, what is written must mean to the reader what the raw
+    // bytes meant: each token is kept whole and apart from the next one.
     QByteArray out;
     out.reserve(raw.size() + 16);
-    int depth = 0;
+    // Per open group: whether it holds data (a picture, an object's data),
+    // where binary data is the same as hex digits; anywhere else the reader
+    // skips it.
+    std::vector<bool> data{false};
+    bool afterWord = false; // a control word was written last
     qsizetype i = 0;
     const qsizetype n = raw.size();
     static const char kHex[] = "0123456789abcdef";
-    const auto escape = [&](unsigned char b) {
-        out += "\\'";
-        out += kHex[b >> 4];
-        out += kHex[b & 15];
-    };
+    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     while (i < n) {
         const auto c = static_cast<unsigned char>(raw[i]);
-        if (c == '\\' && i + 1 < n) {
+        if (c == '\\') {
+            if (i + 1 >= n)
+                break; // a backslash the input ends with stands for nothing
             const char d = raw[i + 1];
-            if ((d >= 'a' && d <= 'z') || (d >= 'A' && d <= 'Z')) {
+            if (isLetter(d)) {
                 qsizetype j = i + 1;
-                while (j < n &&
-                       ((raw[j] >= 'a' && raw[j] <= 'z') || (raw[j] >= 'A' && raw[j] <= 'Z')))
+                while (j < n && isLetter(raw[j]))
                     ++j;
                 const QByteArrayView word = raw.sliced(i + 1, j - i - 1);
                 qsizetype k = j;
-                if (k < n && raw[k] == '-')
+                bool negative = false;
+                if (k + 1 < n && raw[k] == '-' && isDigit(raw[k + 1])) {
+                    negative = true;
                     ++k;
+                }
                 long long value = 0;
-                while (k < n && raw[k] >= '0' && raw[k] <= '9') {
+                while (k < n && isDigit(raw[k])) {
                     if (value < kMaxBinaryBytes)
                         value = value * 10 + (raw[k] - '0');
                     ++k;
                 }
+                if (k < n && raw[k] == ' ')
+                    ++k;
                 if (word == "bin") {
-                    if (k < n && raw[k] == ' ')
-                        ++k;
-                    const qsizetype take = std::clamp<qsizetype>(value, 0, n - k);
-                    out += ' ';
-                    out += raw.sliced(k, take).toByteArray().toHex();
+                    const qsizetype take = negative ? 0 : std::clamp<qsizetype>(value, 0, n - k);
+                    if (data.back()) {
+                        out += ' ';
+                        out += raw.sliced(k, take).toByteArray().toHex();
+                    } else if (afterWord) {
+                        out += ' '; // the word before keeps its end
+                    }
+                    afterWord = false;
                     i = k + take;
                     continue;
                 }
+                if (word == "pict" || word == "objdata")
+                    data.back() = true;
                 out += raw.sliced(i, k - i);
+                afterWord = k == j || !(raw[k - 1] == ' ');
                 i = k;
                 continue;
             }
             if (static_cast<unsigned char>(d) >= 0x80 || d == 0) {
-                ++i; // a backslash before an 8-bit byte stands for nothing
+                // A control symbol of no meaning; the word before keeps its end.
+                if (afterWord)
+                    out += ' ';
+                afterWord = false;
+                i += 2;
                 continue;
             }
             out += '\\';
             out += d;
+            afterWord = false;
             i += 2;
             continue;
         }
         if (c == '{') {
-            ++depth;
+            data.push_back(data.back());
             out += '{';
         } else if (c == '}') {
-            if (depth > 0) {
-                --depth;
+            if (data.size() > 1) {
+                data.pop_back();
                 out += '}';
             }
         } else if (c >= 0x80) {
-            escape(c);
-        } else if (c != 0) {
+            out += "\\'";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else if (c == 0) {
+            // Skipped by the reader, as a line end is; dropped, it would join
+            // the tokens around it.
+            out += '\n';
+        } else {
             out += static_cast<char>(c);
         }
+        afterWord = false;
         ++i;
     }
-    while (depth-- > 0)
+    while (data.size() > 1) {
+        data.pop_back();
         out += '}';
+    }
     return out;
 }
 
@@ -180,7 +209,10 @@ QColor Parser::ColorAt(int index) const {
 QTextCharFormat Parser::CharFormat(const CharState& s) const {
     using namespace richtext;
     QTextCharFormat f;
-    const auto font = m_fontFamilies.find(s.font >= 0 ? s.font : m_defaultFont);
+    // Text in a font the table does not name is in the default font.
+    auto font = m_fontFamilies.find(s.font >= 0 ? s.font : m_defaultFont);
+    if (font == m_fontFamilies.end())
+        font = m_fontFamilies.find(m_defaultFont);
     if (font != m_fontFamilies.end())
         f.setFontFamilies(font->second);
     f.setFontPointSize(s.halfPoints / 2.0);
@@ -329,6 +361,7 @@ Content Parser::BuildContent() {
             content.keeps.fonts.push_back(KeptFont{number, font.name, font.codePage});
         content.keeps.defaultFont = m_defaultFont;
     }
+    content.keeps.codePage = m_ansiCodePage;
     content.keeps.hasColors = m_hasColors;
     if (m_hasColors)
         content.keeps.colors = m_colors;

@@ -108,14 +108,23 @@ const char* const kPatternWords[] = {"",
                                      "\\bgdcross"};
 
 // The text engine has a paragraph before every table, also where a
-// document or a cell begins with one; empty there, it is no paragraph of
-// the text.
-bool onlyBeforeTable(QTextFrame::iterator it) {
+// document or a cell begins with one or where another table ends; empty
+// there, it is no paragraph of the text.
+bool onlyBeforeTable(QTextFrame::iterator it, bool first, bool afterTable) {
     const QTextBlock block = it.currentBlock();
-    if (!block.isValid() || block.length() != 1)
+    if (!block.isValid() || block.length() != 1 || !(first || afterTable))
         return false;
     ++it;
     return !it.atEnd() && qobject_cast<QTextTable*>(it.currentFrame()) != nullptr;
+}
+
+// And one after a table that ends the document.
+bool onlyAfterTable(QTextFrame::iterator it, bool afterTable) {
+    const QTextBlock block = it.currentBlock();
+    if (!afterTable || !block.isValid() || block.length() != 1)
+        return false;
+    ++it;
+    return it.atEnd();
 }
 
 class Writer {
@@ -180,6 +189,7 @@ private:
     QHash<int, int> m_fontCodePages; // number: code page
     int m_nextFont = 0;
     int m_firstNewFont = 0;
+    int m_codePage = 1250; // the document's
     int m_defaultFont = 0;
     int m_symbolFont = -1;
     Keeps m_keeps;
@@ -614,7 +624,9 @@ void Writer::SetPara(const QTextBlock& block, int tableDepth) {
                 Word("\\pnlvlbody");
                 Word("\\pnf", m_char.font);
                 Word("\\pnindent", p.numberingTab);
-                Word("\\pnstart", p.numberingStart > 0 ? p.numberingStart : 1);
+                // A list of no start number of its own starts at 1.
+                if (p.numberingStart > 0)
+                    Word("\\pnstart", p.numberingStart);
                 static const char* const kStyles[] = {
                     "", "", "\\pndec", "\\pnlcltr", "\\pnucltr", "\\pnlcrm", "\\pnucrm", "\\pndec"};
                 Word(kStyles[p.numbering]);
@@ -648,7 +660,7 @@ void Writer::SetPara(const QTextBlock& block, int tableDepth) {
         } else {
             Text(numberingText(static_cast<TNumberingStyleQorv>(p.numbering), numberOf(block),
                                static_cast<TNumberingFollow>(p.follow)),
-                 m_options.codePage);
+                 m_codePage);
         }
         Word("\\tab");
         Raw("}");
@@ -661,7 +673,7 @@ void Writer::OpenField(const QString& instruction) {
     Word("\\field");
     Raw("{");
     Word("\\*\\fldinst");
-    Text(instruction, m_options.codePage);
+    Text(instruction, m_codePage);
     Raw("}{");
     Word("\\fldrslt");
     m_field = instruction;
@@ -712,6 +724,9 @@ void Writer::WriteFragment(const QTextFragment& fragment) {
     const int end = std::min(fragment.position() + fragment.length(), m_to);
     if (start >= end)
         return;
+    // A picture or kept group takes its place's format with it: the font
+    // around a picture sets the height of its line.
+    SetChar(f, fragment.charFormatIndex());
     if (f.isImageFormat()) {
         for (int i = start; i < end; ++i)
             WritePicture(f.toImageFormat());
@@ -723,9 +738,8 @@ void Writer::WriteFragment(const QTextFragment& fragment) {
             Raw(group);
         return;
     }
-    SetChar(f, fragment.charFormatIndex());
     const QString text = fragment.text().mid(start - fragment.position(), end - start);
-    Text(text, m_fontCodePages.value(m_char.font, m_options.codePage));
+    Text(text, m_fontCodePages.value(m_char.font, m_codePage));
 }
 
 void Writer::WriteBlock(const QTextBlock& block, int tableDepth, const char* terminator) {
@@ -740,8 +754,9 @@ void Writer::WriteBlock(const QTextBlock& block, int tableDepth, const char* ter
     CloseField();
     if (!terminator)
         return;
-    if (block.length() == 1)
-        SetChar(block.charFormat(), block.charFormatIndex()); // an empty paragraph keeps its height
+    // The paragraph mark has a format of its own: the height of an empty
+    // paragraph, the size of a list's marker.
+    SetChar(block.charFormat(), block.charFormatIndex());
     Word(terminator);
     Raw("\r\n");
 }
@@ -783,14 +798,18 @@ void Writer::WriteRowDefinition(QTextTable* table) {
 void Writer::WriteCell(const QTextTableCell& cell, int depth) {
     const char* const end = depth > 1 ? "\\nestcell" : "\\cell";
     bool ended = false;
+    bool afterTable = false;
     for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
-        if (it == cell.begin() && onlyBeforeTable(it))
-            continue;
         if (QTextTable* nested = qobject_cast<QTextTable*>(it.currentFrame())) {
             WriteTable(nested, depth + 1);
             ended = false;
+            afterTable = true;
             continue;
         }
+        const bool skip = onlyBeforeTable(it, it == cell.begin(), afterTable);
+        afterTable = false;
+        if (skip)
+            continue;
         const QTextBlock b = it.currentBlock();
         if (!b.isValid())
             continue;
@@ -861,18 +880,21 @@ void Writer::WriteTable(QTextTable* table, int depth) {
 }
 
 void Writer::WriteFrame(QTextFrame* frame) {
+    bool afterTable = false;
     for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
         if (QTextFrame* child = it.currentFrame()) {
             if (QTextTable* table = qobject_cast<QTextTable*>(child))
                 WriteTable(table, 1);
             else
                 WriteFrame(child);
+            afterTable = true;
             continue;
         }
+        const bool skip = onlyBeforeTable(it, it == frame->begin(), afterTable) ||
+                          (frame == m_doc.rootFrame() && onlyAfterTable(it, afterTable));
+        afterTable = false;
         const QTextBlock block = it.currentBlock();
-        if (!InRange(block.position(), block.length()))
-            continue;
-        if (it == frame->begin() && onlyBeforeTable(it))
+        if (!InRange(block.position(), block.length()) || skip)
             continue;
         const bool ends = block.position() + block.length() - 1 < m_to;
         WriteBlock(block, 0, ends ? "\\par" : nullptr);
@@ -924,9 +946,12 @@ void Writer::WriteColorTable() {
 QByteArray Writer::Run() {
     m_singleByte = codepage::isSupported(m_options.codePage);
     m_keeps = KeepsOf(m_doc);
+    // What a report kept is in its own code page, and so is the text of its
+    // fonts that name none.
+    m_codePage = m_keeps.codePage > 0 ? m_keeps.codePage : m_options.codePage;
     if (!m_keeps.fontTable.isEmpty()) {
         for (const KeptFont& font : m_keeps.fonts) {
-            const int codePage = font.codePage == -1 ? m_options.codePage : font.codePage;
+            const int codePage = font.codePage == -1 ? m_codePage : font.codePage;
             m_fonts.push_back(FontOut{font.number, font.name, codePage});
             if (!m_fontIndex.contains(font.name))
                 m_fontIndex.insert(font.name, font.number);
@@ -951,7 +976,7 @@ QByteArray Writer::Run() {
     Raw("{");
     Word("\\rtf1");
     Word("\\ansi");
-    Word("\\ansicpg", m_options.codePage);
+    Word("\\ansicpg", m_codePage);
     Word("\\deff", m_defaultFont);
     Word("\\deflang", m_options.language);
     WriteFontTable();
