@@ -72,6 +72,17 @@ QMap<int, QVariant> meaning(const QTextCharFormat& format, const QTextDocument& 
     return properties;
 }
 
+QString shown(const QVariant& v) {
+    QString text =
+        v.typeId() == QMetaType::QStringList ? v.toStringList().join(u'|') : v.toString();
+    // What cannot be seen is written as its code.
+    for (qsizetype i = text.size() - 1; i >= 0; --i) {
+        if (!text[i].isPrint())
+            text.replace(i, 1, QStringLiteral("<%1>").arg(text[i].unicode(), 0, 16));
+    }
+    return QStringLiteral("%1 %2").arg(QString::fromLatin1(v.typeName()), text);
+}
+
 // The properties two maps differ in.
 QString difference(const QMap<int, QVariant>& a, const QMap<int, QVariant>& b) {
     QString out;
@@ -82,19 +93,7 @@ QString difference(const QMap<int, QVariant>& a, const QMap<int, QVariant>& b) {
         if (a.value(key) != b.value(key))
             out += QStringLiteral("%1: [%2] | [%3]\n")
                        .arg(key, 0, 16)
-                       .arg(a.value(key).toString(), b.value(key).toString());
-    }
-    return out;
-}
-
-QString describe(const QMap<int, QVariant>& properties) {
-    QString out;
-    for (auto it = properties.constBegin(); it != properties.constEnd(); ++it) {
-        const QVariant& v = it.value();
-        out += QStringLiteral("%1=%2 ")
-                   .arg(it.key(), 0, 16)
-                   .arg(v.typeId() == QMetaType::QStringList ? v.toStringList().join(u'|')
-                                                             : v.toString());
+                       .arg(shown(a.value(key)), shown(b.value(key)));
     }
     return out;
 }
@@ -172,17 +171,17 @@ bool sameDocument(const QTextDocument& a, const QTextDocument& b) {
         if (placeOf(x) != placeOf(y))
             return explain("tables", x.text() + placeOf(x) + QStringLiteral(" | ") + placeOf(y));
         if (meaning(x.blockFormat()) != meaning(y.blockFormat()))
-            return explain("paragraph",
-                           x.text() + QStringLiteral(": ") + describe(meaning(x.blockFormat())) +
-                               QStringLiteral(" | ") + describe(meaning(y.blockFormat())));
+            return explain("paragraph", x.text() + QStringLiteral(": ") +
+                                            difference(meaning(x.blockFormat()),
+                                                       meaning(y.blockFormat())));
         if (richtext::markerText(x) != richtext::markerText(y))
             return explain("list", x.text() + QStringLiteral(": ") + richtext::markerText(x) +
                                        QStringLiteral(" | ") + richtext::markerText(y));
         if (!formats.chars(x.charFormat(), x.charFormatIndex(), y.charFormat(),
                            y.charFormatIndex()))
             return explain("paragraph mark",
-                           x.text() + QStringLiteral(": ") + describe(meaning(x.charFormat(), a)) +
-                               QStringLiteral(" | ") + describe(meaning(y.charFormat(), b)));
+                           x.text() + QStringLiteral(": ") +
+                               difference(meaning(x.charFormat(), a), meaning(y.charFormat(), b)));
         // Character by character, whatever the fragments.
         QTextBlock::iterator i = x.begin();
         QTextBlock::iterator j = y.begin();

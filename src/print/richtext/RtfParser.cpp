@@ -193,7 +193,7 @@ void Parser::CloseGroup() {
     if (g.dest == Dest::FontTable && !m_fontName.trimmed().isEmpty())
         CommitFont();
     if (g.role == W_fonttbl && m_fontTable.isEmpty())
-        m_fontTable = SevenBitGroup(m_in.sliced(g.start, m_pos + 1 - g.start));
+        m_fontTable = SevenBitGroup(KeptRaw(g, m_pos + 1));
     if (g.role == W_list) {
         if (m_listId != 0)
             m_lists[m_listId] = m_listLevels;
@@ -227,6 +227,26 @@ bool Parser::StartsGroup(const Group& g) const {
     return true;
 }
 
+QByteArray Parser::KeptRaw(const Group& group, qsizetype end) const {
+    // Spaces between the brace and the destination's word were read as
+    // text of the document: in the group as well, they would be read twice.
+    QByteArray raw(1, '{');
+    qsizetype at = group.start + 1;
+    while (at < end) {
+        const char c = m_in[at];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0') {
+            ++at;
+        } else if (c == '\\' && at + 1 < end && m_in[at + 1] == '*') {
+            raw += "\\*";
+            at += 2;
+        } else {
+            break;
+        }
+    }
+    raw += m_in.sliced(at, end - at);
+    return raw;
+}
+
 bool Parser::BeforeText() const {
     return m_items.empty() && m_para.runs.empty() && m_tables.empty();
 }
@@ -243,11 +263,11 @@ void Parser::KeepGroup(int kind) {
 }
 
 void Parser::EndKept(const Group& group, qsizetype end) {
-    const QByteArrayView raw = m_in.sliced(group.start, end - group.start);
+    const QByteArray raw = KeptRaw(group, end);
     if (group.keep == kPictureCopyGroup + 1 && m_shapePicture >= 0 && !m_para.runs.empty() &&
         m_para.runs.back().picture == m_shapePicture) {
         // The copy older readers show goes with the picture it copies.
-        m_pictures[static_cast<std::size_t>(m_shapePicture)].group += raw.toByteArray();
+        m_pictures[static_cast<std::size_t>(m_shapePicture)].group += raw;
         m_shapePicture = -1;
         return;
     }
@@ -264,8 +284,7 @@ void Parser::EndShapePicture(const Group& group, qsizetype end) {
         return;
     // The picture is kept with the group that holds it, so that it goes
     // back as it came.
-    m_pictures[static_cast<std::size_t>(p)].group =
-        m_in.sliced(group.start, end - group.start).toByteArray();
+    m_pictures[static_cast<std::size_t>(p)].group = KeptRaw(group, end);
     m_shapePicture = p;
 }
 

@@ -234,6 +234,8 @@ private:
     void EndKept(const Group& group, qsizetype end);
     void EndShapePicture(const Group& group, qsizetype end);
     void AppendKept(const QByteArray& group);
+    // The group from its brace to the end, as it is kept.
+    QByteArray KeptRaw(const Group& group, qsizetype end) const;
     bool BeforeText() const;
     bool StartsGroup(const Group& g) const;
     bool CodePageOpen() const;

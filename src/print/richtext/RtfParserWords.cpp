@@ -194,7 +194,9 @@ void Parser::Words(int id, int value, bool hasParameter, int parameter) {
         return;
     case Dest::FieldInstruction:
     case Dest::ObjectClass:
-        if (id == W_skip)
+        // An object's data in its class name is no part of the name, as
+        // binary data is not.
+        if (id == W_skip || id == W_objdata)
             SetDestination(Dest::Skip);
         return;
     default:
