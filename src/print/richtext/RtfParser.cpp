@@ -215,35 +215,37 @@ void Parser::CloseGroup() {
         EndKept(g, m_pos + 1);
 }
 
+// Past what may stand between a group's brace and its destination word:
+// spaces and line ends, \* and zero bytes.
+qsizetype Parser::PastGroupStart(qsizetype at, qsizetype end) const {
+    while (at < end) {
+        const char c = m_in[at];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0')
+            ++at;
+        else if (c == '\\' && at + 1 < end && m_in[at + 1] == '*')
+            at += 2;
+        else
+            break;
+    }
+    return at;
+}
+
 bool Parser::StartsGroup(const Group& g) const {
     // Only a group that is the destination from its brace on is kept whole:
     // what came before the word in it was read already.
     if (g.start < 0 || g.start >= m_wordStart || m_in[g.start] != '{')
         return false;
-    for (const char c : m_in.sliced(g.start + 1, m_wordStart - g.start - 1)) {
-        if (c != '\\' && c != '*' && c != ' ' && c != '\r' && c != '\n' && c != '\t' && c != 0)
-            return false;
-    }
-    return true;
+    return PastGroupStart(g.start + 1, m_wordStart) == m_wordStart;
 }
 
 QByteArray Parser::KeptRaw(const Group& group, qsizetype end) const {
     // Spaces between the brace and the destination's word were read as
     // text of the document: in the group as well, they would be read twice.
+    const qsizetype word = PastGroupStart(group.start + 1, end);
     QByteArray raw(1, '{');
-    qsizetype at = group.start + 1;
-    while (at < end) {
-        const char c = m_in[at];
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0') {
-            ++at;
-        } else if (c == '\\' && at + 1 < end && m_in[at + 1] == '*') {
-            raw += "\\*";
-            at += 2;
-        } else {
-            break;
-        }
-    }
-    raw += m_in.sliced(at, end - at);
+    if (m_in.sliced(group.start + 1, word - group.start - 1).contains("\\*"))
+        raw += "\\*";
+    raw += m_in.sliced(word, end - word);
     return raw;
 }
 
@@ -508,17 +510,19 @@ void Parser::Characters(const QString& text) {
         if (!g.inResult)
             AppendText(text);
         break;
+    // A control character is no part of a font's name, and no writer of
+    // names could give it back.
     case Dest::FontTable:
         for (const QChar c : text) {
             if (c == u';')
                 CommitFont();
-            else if (m_fontName.size() < kMaxFontName)
+            else if (c.unicode() >= 0x20 && m_fontName.size() < kMaxFontName)
                 m_fontName += c;
         }
         break;
     case Dest::FontAlternative:
         for (const QChar c : text) {
-            if (c != u';' && m_fontAlternative.size() < kMaxFontName)
+            if (c != u';' && c.unicode() >= 0x20 && m_fontAlternative.size() < kMaxFontName)
                 m_fontAlternative += c;
         }
         break;

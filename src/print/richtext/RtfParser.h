@@ -236,6 +236,7 @@ private:
     void AppendKept(const QByteArray& group);
     // The group from its brace to the end, as it is kept.
     QByteArray KeptRaw(const Group& group, qsizetype end) const;
+    qsizetype PastGroupStart(qsizetype at, qsizetype end) const;
     bool BeforeText() const;
     bool StartsGroup(const Group& g) const;
     bool CodePageOpen() const;

@@ -107,12 +107,17 @@ const char* const kPatternWords[] = {"",
                                      "\\bgcross",
                                      "\\bgdcross"};
 
+// A paragraph the text engine made: empty, in no format of a paragraph
+// read or made by the user.
+bool engineParagraph(const QTextBlock& block) {
+    return block.isValid() && block.length() == 1 && block.blockFormat().propertyCount() == 0;
+}
+
 // The text engine has a paragraph before every table, also where a
 // document or a cell begins with one or where another table ends; empty
 // there, it is no paragraph of the text.
 bool onlyBeforeTable(QTextFrame::iterator it, bool first, bool afterTable) {
-    const QTextBlock block = it.currentBlock();
-    if (!block.isValid() || block.length() != 1 || !(first || afterTable))
+    if (!engineParagraph(it.currentBlock()) || !(first || afterTable))
         return false;
     ++it;
     return !it.atEnd() && qobject_cast<QTextTable*>(it.currentFrame()) != nullptr;
@@ -120,8 +125,7 @@ bool onlyBeforeTable(QTextFrame::iterator it, bool first, bool afterTable) {
 
 // And one after a table that ends the document.
 bool onlyAfterTable(QTextFrame::iterator it, bool afterTable) {
-    const QTextBlock block = it.currentBlock();
-    if (!afterTable || !block.isValid() || block.length() != 1)
+    if (!afterTable || !engineParagraph(it.currentBlock()))
         return false;
     ++it;
     return it.atEnd();
