@@ -171,9 +171,9 @@ bool sameDocument(const QTextDocument& a, const QTextDocument& b) {
         if (placeOf(x) != placeOf(y))
             return explain("tables", x.text() + placeOf(x) + QStringLiteral(" | ") + placeOf(y));
         if (meaning(x.blockFormat()) != meaning(y.blockFormat()))
-            return explain("paragraph", x.text() + QStringLiteral(": ") +
-                                            difference(meaning(x.blockFormat()),
-                                                       meaning(y.blockFormat())));
+            return explain("paragraph",
+                           x.text() + QStringLiteral(": ") +
+                               difference(meaning(x.blockFormat()), meaning(y.blockFormat())));
         if (richtext::markerText(x) != richtext::markerText(y))
             return explain("list", x.text() + QStringLiteral(": ") + richtext::markerText(x) +
                                        QStringLiteral(" | ") + richtext::markerText(y));
@@ -226,6 +226,23 @@ void load(QTextDocument& doc, const rtf::Content& content) {
 }
 
 } // namespace
+
+// Run by libFuzzer (not replayed by the tests, which rename the entry
+// point): each input makes and frees thousands of small blocks, and the
+// address sanitizer's defaults would hold a quarter of a gigabyte of them
+// in quarantine and fill each new one, which took more than half of every
+// run and let memory grow with the runs. A small quarantine still finds a
+// block used after it is freed within an input.
+#ifndef LLVMFuzzerTestOneInput
+extern "C" const char* __asan_default_options() {
+    return "quarantine_size_mb=16:max_malloc_fill_size=0";
+}
+
+// The system's font library keeps a few bytes it never frees.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     ensureApplication();
