@@ -13,6 +13,7 @@
 #include "print/PrinterService.h"
 #include "print/Tformpreview.h"
 #include "print/Tprintpreview.h"
+#include "print/richtext/RichFonts.h"
 #include "print/richtext/RichTextErrors.h"
 #include "print/richtext/Richeditqorv.h"
 #include "print/richtext/Rulerqorv.h"
@@ -403,11 +404,8 @@ void TFormRaport::FormDestroy() {
 }
 
 void TFormRaport::FillFontList() {
-    QStringList families = QFontDatabase::families();
-    std::sort(families.begin(), families.end(), [](const QString& a, const QString& b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
-    families.erase(std::unique(families.begin(), families.end()), families.end());
+    // A family some makers both supply is one font to the user.
+    const QStringList families = richfonts::installedFamilies();
     const QIcon scalable = FontTypeIcon(0);
     const QIcon other = FontTypeIcon(1);
     ComboBoxFontName->clear();

@@ -2,6 +2,7 @@
 
 #include "print/PageDevice.h"
 #include "print/TextBandDevice.h"
+#include "print/richtext/RichTextFormat.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>
@@ -445,7 +446,9 @@ TPrintPreview::RichTextLayout TPrintPreview::layoutRichText() const {
         kRichTextDpi, kRichTextDpi, static_cast<int>(std::ceil(std::max(1.0, size.width()))),
         static_cast<int>(std::ceil(std::max(1.0, size.height()))));
     layout.text.reset(RichEditHandle->clone());
+    layout.text->setUndoRedoEnabled(false);
     layout.text->documentLayout()->setPaintDevice(layout.reference.get());
+    richtext::scaleIndentsToDevice(*layout.text);
     layout.text->setDocumentMargin(0);
     layout.text->setPageSize(size);
     return layout;
@@ -569,7 +572,9 @@ void TPrintPreview::DrawRichTextPage(QPainter& painter, QTextDocument& layout,
     painter.scale(scaleX, scaleY);
     painter.setClipRect(QRectF(QPointF(0, 0), size));
     painter.translate(0, -(number - 1) * h);
-    layout.drawContents(&painter, QRectF(0, (number - 1) * h, size.width(), h));
+    const QRectF area(0, (number - 1) * h, size.width(), h);
+    layout.drawContents(&painter, area);
+    richtext::drawMarkers(painter, layout, area, painter.pen().color());
     painter.restore();
 }
 

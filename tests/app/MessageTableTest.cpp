@@ -18,7 +18,7 @@ TStringList defaults() {
 
 TEST(MessageTable, HoldsEveryKeyOnceInTableOrderWithTheScannerErrorLinesInTheMiddle) {
     const TStringList t = defaults();
-    ASSERT_EQ(t.count(), 413);
+    ASSERT_EQ(t.count(), 409);
     EXPECT_EQ(t[0], QString::fromUtf8("LOADERISLOADED=Ładowanie LOADER-a zakończone.\\nAby zmiany "
                                       "odniosły skutek należy rozłączyć transmisję i "
                                       "zrestartować urządzenie ZQD 640."));
@@ -100,7 +100,7 @@ TEST(MessageTable, KeysStandInTableOrder) {
             expected << QStringLiteral("ERR") + QString::number(code, 16).toUpper();
     }
     expected << restKeys.split(' ', Qt::SkipEmptyParts);
-    ASSERT_EQ(expected.size(), 413);
+    ASSERT_EQ(expected.size(), 409);
 
     const TStringList t = defaults();
     ASSERT_EQ(t.count(), expected.size());

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QPaintEngine>
 #include <QPrintDialog>
@@ -187,6 +188,8 @@ public:
         void drawTextItem(const QPointF& position, const QTextItem& item) override {
             DrawnText drawn;
             drawn.text = item.text();
+            drawn.family = QFontInfo(item.font()).family();
+            drawn.left = m_transform.map(position).x();
             drawn.baseline = m_transform.map(position).y();
             drawn.top = m_transform.map(QPointF(position.x(), position.y() - item.ascent())).y();
             drawn.bottom =
@@ -242,6 +245,20 @@ QList<DrawnText> TextsDrawn(const QPicture& picture) {
     painter.drawPicture(0, 0, picture);
     painter.end();
     return recorder.texts();
+}
+
+QList<DrawnText> TextsDrawn(QWidget& widget) {
+    TextRecorder recorder;
+    widget.render(&recorder);
+    return recorder.texts();
+}
+
+const DrawnText* FindDrawn(const QList<DrawnText>& texts, const QString& text) {
+    for (const DrawnText& t : texts) {
+        if (t.text.startsWith(text))
+            return &t;
+    }
+    return nullptr;
 }
 
 bool chooseFile(QPrintDialog& dialog, const QString& path) {

@@ -97,12 +97,18 @@ struct Canvas600 {
 // baseline, top and bottom lie in the picture's pixels.
 struct DrawnText {
     QString text;
+    QString family; // of the font it is drawn in
+    double left = 0;
     double baseline = 0;
     double top = 0;
     double bottom = 0;
 };
 // Every text a picture draws, in the order drawn (as the preview plays it).
 QList<DrawnText> TextsDrawn(const QPicture& picture);
+// Every text a widget draws when it paints, in its own pixels.
+QList<DrawnText> TextsDrawn(QWidget& widget);
+// The first drawn text that begins with the text; null when none does.
+const DrawnText* FindDrawn(const QList<DrawnText>& texts, const QString& text);
 
 // Chooses the file entry of the print dialog's printer list and types the
 // file's name, as the user does; false when the dialog offers no file.

@@ -44,15 +44,6 @@ std::vector<QTextBlock> selectedBlocks(const TCustomRichEditQorv& control) {
     return blocks;
 }
 
-void setBlockIndentLevel(const QTextBlock& block, int level) {
-    QTextBlockFormat f = block.blockFormat();
-    if (level == 0)
-        f.clearProperty(QTextFormat::BlockIndent);
-    else
-        f.setIndent(level);
-    QTextCursor(block).setBlockFormat(f);
-}
-
 int toTwips(double points) {
     return std::clamp(pointsToTwips(points), -kMaxTwips, kMaxTwips);
 }
@@ -556,19 +547,15 @@ void TParaAttributesQorv::SetNumbering(TNumberingStyleQorv style) {
     edit.beginEditBlock();
     if (style == nsNone) {
         for (const QTextBlock& b : blocks) {
-            if (QTextList* list = b.textList()) {
+            if (QTextList* list = b.textList())
                 list->remove(b);
-                setBlockIndentLevel(b, 0);
-            }
         }
     } else {
         const QTextBlockFormat first = blocks.front().blockFormat();
         const QTextListFormat format = rtf::listFormat(
-            style,
-            static_cast<TNumberingFollow>(first.hasProperty(NumberingFollowProperty)
-                                              ? first.intProperty(NumberingFollowProperty)
-                                              : nfPeriod),
-            indents(first));
+            style, static_cast<TNumberingFollow>(first.hasProperty(NumberingFollowProperty)
+                                                     ? first.intProperty(NumberingFollowProperty)
+                                                     : nfPeriod));
         QTextList* list = blocks.front().textList();
         if (list) {
             list->setFormat(format);
@@ -579,12 +566,18 @@ void TParaAttributesQorv::SetNumbering(TNumberingStyleQorv style) {
         for (const QTextBlock& b : blocks) {
             if (b.textList() == list)
                 continue;
-            if (QTextList* other = b.textList()) {
+            if (QTextList* other = b.textList())
                 other->remove(b);
-                setBlockIndentLevel(b, 0);
-            }
             list->add(b);
         }
+    }
+    // In a list or out of it, the text moves for its marker; a list leaves
+    // behind no indent of Qt's own.
+    for (const QTextBlock& b : blocks) {
+        QTextBlockFormat f = b.blockFormat();
+        f.clearProperty(QTextFormat::BlockIndent);
+        layOutParagraph(f, b.textList() != nullptr);
+        QTextCursor(b).setBlockFormat(f);
     }
     edit.endEditBlock();
 }

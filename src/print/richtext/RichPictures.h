@@ -51,7 +51,14 @@ QTextImageFormat imageFormat(const QString& resourceName, const QSize& size);
 // The largest side of a picture in the document, in document pixels.
 constexpr int kMaxSide = 4000;
 
-// An image as an RTF picture group in PNG form, hex digits, 7-bit only.
+// The image as a device-independent bitmap (24 bits a pixel, no file
+// header), as RTF and metafiles hold one.
+QByteArray dibOf(const QImage& image);
+// A Windows metafile (without the placeable header) that draws the image.
+QByteArray metafileOf(const QImage& image);
+
+// An image as RTF pictures, hex digits, 7-bit only: a PNG for the readers
+// of shapes, then a metafile copy for the readers that show no PNG.
 QByteArray pictureGroup(const QImage& image, const QSize& displaySize);
 
 } // namespace richpictures

@@ -1,13 +1,18 @@
 #include "print/richtext/RichTextFormat.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QHash>
+#include <QImage>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextList>
 #include <QTextOption>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -237,9 +242,34 @@ void setIndents(QTextBlockFormat& f, const Indents& in) {
     f.setProperty(StartIndentProperty, in.start);
     f.setProperty(OffsetIndentProperty, in.offset);
     f.setProperty(RightIndentProperty, in.right);
-    f.setLeftMargin(twipsToPixels(in.start + in.offset));
-    f.setTextIndent(twipsToPixels(-in.offset));
+    // A format taken from a paragraph of a list names the list.
+    layOutParagraph(f, f.objectIndex() >= 0);
+}
+
+void layOutParagraph(QTextBlockFormat& f, bool listed) {
+    const Indents in = indents(f);
+    f.setProperty(StartIndentProperty, in.start);
+    f.setProperty(OffsetIndentProperty, in.offset);
+    f.setProperty(RightIndentProperty, in.right);
+    const int left = in.start + in.offset;
+    f.setLeftMargin(twipsToPixels(left));
     f.setRightMargin(twipsToPixels(in.right));
+    if (!listed) {
+        f.setTextIndent(twipsToPixels(-in.offset));
+        f.clearProperty(QTextFormat::ListStyle);
+        return;
+    }
+    // The marker stands at the first-line indent and a tab follows it: to
+    // the left indent of a hanging paragraph, else to the next default tab
+    // stop. Qt would draw its own marker before the text instead.
+    int text = left;
+    if (in.offset <= 0) {
+        const int stops = in.start >= 0 ? in.start / kDefaultTabTwips
+                                        : -((-in.start + kDefaultTabTwips - 1) / kDefaultTabTwips);
+        text = (stops + 1) * kDefaultTabTwips;
+    }
+    f.setTextIndent(twipsToPixels(text - left));
+    f.setProperty(QTextFormat::ListStyle, static_cast<int>(QTextListFormat::ListStyleUndefined));
 }
 
 TAlignmentQorv alignment(const QTextBlockFormat& f) {
@@ -347,6 +377,178 @@ TNumberingStyleQorv numberingOf(const QTextBlock& block) {
         return nsUpperRoman;
     default:
         return nsNumber;
+    }
+}
+
+namespace {
+
+QString romanNumber(int n) {
+    static const struct {
+        int value;
+        const char* text;
+    } kRoman[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"},
+                  {90, "xc"},  {50, "l"},   {40, "xl"}, {10, "x"},   {9, "ix"},
+                  {5, "v"},    {4, "iv"},   {1, "i"}};
+    QString s;
+    if (n <= 0 || n >= 4000)
+        return QString::number(n);
+    for (const auto& r : kRoman) {
+        while (n >= r.value) {
+            s += QLatin1String(r.text);
+            n -= r.value;
+        }
+    }
+    return s;
+}
+
+QString letterNumber(int n) {
+    QString s;
+    while (n > 0) {
+        --n;
+        s.prepend(QChar(u'a' + n % 26));
+        n /= 26;
+    }
+    return s;
+}
+
+} // namespace
+
+QString numberingText(TNumberingStyleQorv style, int n, TNumberingFollow follow) {
+    QString t;
+    switch (style) {
+    case nsBullet:
+        return QString(QChar(0x2022));
+    case nsLowerCase:
+        t = letterNumber(n);
+        break;
+    case nsUpperCase:
+        t = letterNumber(n).toUpper();
+        break;
+    case nsLowerRoman:
+        t = romanNumber(n);
+        break;
+    case nsUpperRoman:
+        t = romanNumber(n).toUpper();
+        break;
+    default:
+        t = QString::number(n);
+        break;
+    }
+    if (follow == nfEncloseParenthesis)
+        return u'(' + t + u')';
+    return t + (follow == nfParenthesis ? u')' : u'.');
+}
+
+TNumberingFollow numberingFollowOf(const QTextBlock& block) {
+    const QTextList* list = block.textList();
+    if (!list)
+        return nfPeriod;
+    const QTextListFormat lf = list->format();
+    if (lf.numberPrefix() == QLatin1String("("))
+        return nfEncloseParenthesis;
+    if (lf.numberSuffix() == QLatin1String(")"))
+        return nfParenthesis;
+    return nfPeriod;
+}
+
+int numberOf(const QTextBlock& block) {
+    const QTextList* list = block.textList();
+    const int start = number(block.blockFormat(), NumberingStartProperty);
+    return (start > 0 ? start : 1) + (list ? list->itemNumber(block) : 0);
+}
+
+QString markerText(const QTextBlock& block) {
+    const TNumberingStyleQorv style = numberingOf(block);
+    if (style == nsNone)
+        return QString();
+    return numberingText(style, numberOf(block), numberingFollowOf(block));
+}
+
+void drawMarkers(QPainter& painter, const QTextDocument& doc, const QRectF& area,
+                 const QColor& color) {
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    const int first = layout->hitTest(QPointF(0, area.top()), Qt::FuzzyHit);
+    QTextBlock block = doc.findBlock(std::max(0, first));
+    QPaintDevice* device = layout->paintDevice();
+    // A layout for a device measures in its pixels; formats in the
+    // document's own (96 per inch).
+    const double scale = device ? device->logicalDpiX() / 96.0 : 1.0;
+    for (; block.isValid(); block = block.next()) {
+        const QRectF box = layout->blockBoundingRect(block);
+        // Blocks come in the order of the text; inside a table that is not
+        // the order of the page, so only a paragraph of the page itself ends
+        // the walk.
+        if (box.top() > area.bottom() && doc.frameAt(block.position()) == doc.rootFrame())
+            break;
+        if (!block.textList() || !block.blockFormat().hasProperty(QTextFormat::ListStyle))
+            continue;
+        const QTextLayout* text = block.layout();
+        if (!text || text->lineCount() == 0)
+            continue;
+        const QTextLine line = text->lineAt(0);
+        const QTextCharFormat format =
+            block.begin().atEnd() ? block.charFormat() : block.begin().fragment().charFormat();
+        const QFont font = device ? QFont(format.font(), device) : format.font();
+        const QColor ink = textColor(format);
+        // The layout stands at the frame's left edge, the marker at the
+        // first-line indent from there.
+        const double x = box.left() + twipsToPixels(indents(block.blockFormat()).start) * scale;
+        painter.save();
+        painter.setFont(font);
+        painter.setPen(ink.isValid() ? ink : color);
+        painter.drawText(QPointF(x, box.top() + line.y() + line.ascent()), markerText(block));
+        painter.restore();
+    }
+}
+
+namespace {
+
+// Whether Qt's layout leaves a paragraph's side margins in the document's
+// pixels on a device of another resolution (Qt 6.4 does; its vertical
+// spacing, tabs and tables it scales).
+bool marginsUnscaled() {
+    static const bool unscaled = [] {
+        QImage device(8, 8, QImage::Format_RGB32);
+        device.setDotsPerMeterX(7559); // 192 per inch
+        device.setDotsPerMeterY(7559);
+        QTextDocument probe;
+        probe.documentLayout()->setPaintDevice(&device);
+        probe.setDocumentMargin(0);
+        QTextBlockFormat f;
+        f.setLeftMargin(10);
+        QTextCursor(&probe).setBlockFormat(f);
+        QTextCursor(&probe).insertText(QStringLiteral("x"));
+        probe.setPageSize(QSizeF(1000, 1000));
+        const QTextLayout* layout = probe.begin().layout();
+        return layout && layout->lineCount() > 0 && layout->lineAt(0).x() < 15;
+    }();
+    return unscaled;
+}
+
+} // namespace
+
+void scaleIndentsToDevice(QTextDocument& doc) {
+    const QPaintDevice* device = doc.documentLayout()->paintDevice();
+    if (!device || device->logicalDpiX() == 96 || !marginsUnscaled())
+        return;
+    const double factor = device->logicalDpiX() / 96.0;
+    QTextCursor c(&doc);
+    for (QTextBlock b = doc.begin(); b.isValid();) {
+        // Paragraphs one after another in one format change together.
+        const int index = b.blockFormatIndex();
+        QTextBlock last = b;
+        while (last.next().isValid() && last.next().blockFormatIndex() == index)
+            last = last.next();
+        QTextBlockFormat f = b.blockFormat();
+        if (f.leftMargin() != 0 || f.rightMargin() != 0 || f.textIndent() != 0) {
+            f.setLeftMargin(f.leftMargin() * factor);
+            f.setRightMargin(f.rightMargin() * factor);
+            f.setTextIndent(f.textIndent() * factor);
+            c.setPosition(b.position());
+            c.setPosition(last.position(), QTextCursor::KeepAnchor);
+            c.setBlockFormat(f);
+        }
+        b = last.next();
     }
 }
 

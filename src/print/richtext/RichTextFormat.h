@@ -12,6 +12,8 @@
 #include <functional>
 #include <initializer_list>
 
+class QPainter;
+class QRectF;
 class QTextBlock;
 class QTextDocument;
 
@@ -224,10 +226,27 @@ enum Property : int {
     NumberingTabProperty,
     NumberingFollowProperty,
     NumberingSequenceProperty,
-    PageBreakProperty, // a page break stands before the paragraph
+    PageBreakProperty,    // a page break stands before the paragraph
+    ListOverrideProperty, // the list of the list table (\ls) the paragraph is of
+    ListLevelProperty,    // and its level there
     // Tables.
     CellEdgesProperty = QTextFormat::UserProperty + 128, // QList<int>, twips
+    // The document, on its root frame.
+    KeptFontTableProperty = QTextFormat::UserProperty + 160,
+    KeptFontNumbersProperty, // QList<int>
+    KeptFontNamesProperty,   // QStringList
+    KeptFontCodePagesProperty,
+    KeptDefaultFontProperty,
+    KeptColorsProperty, // QList<int>: RGB, or -1 for the automatic colour
+    KeptHeaderProperty,
+    KeptCodePageProperty,
+    // A group of RTF kept in the text where it stood, as read.
+    KeptGroupProperty = QTextFormat::UserProperty + 192,
 };
+
+// The object a kept group of RTF is in the text: it takes no room and
+// shows nothing.
+constexpr int KeptGroupObject = QTextFormat::UserObject + 1;
 
 // --- characters ---
 
@@ -269,6 +288,13 @@ struct Indents {
 };
 Indents indents(const QTextBlockFormat& f);
 void setIndents(QTextBlockFormat& f, const Indents& indents);
+// Qt's margins of a paragraph from the indents the format keeps. A
+// paragraph of a list is laid out as the word processors lay it out: its
+// marker at the first-line indent (drawn by drawMarkers, not by Qt), its
+// text at the left indent when the first line hangs, else at the default
+// tab stop after the marker.
+void layOutParagraph(QTextBlockFormat& f, bool listed);
+constexpr int kDefaultTabTwips = 720;
 
 TAlignmentQorv alignment(const QTextBlockFormat& f);
 void setAlignment(QTextBlockFormat& f, TAlignmentQorv alignment);
@@ -284,6 +310,21 @@ void setLineSpacing(QTextBlockFormat& f, TLineSpacingRule rule, int value);
 
 // The numbering of a paragraph, from the list it belongs to.
 TNumberingStyleQorv numberingOf(const QTextBlock& block);
+TNumberingFollow numberingFollowOf(const QTextBlock& block);
+// The number of a paragraph of a list, counted from the list's start.
+int numberOf(const QTextBlock& block);
+// "3.", "(c)", "iv)"; a bullet for nsBullet.
+QString numberingText(TNumberingStyleQorv style, int number, TNumberingFollow follow);
+// The marker a paragraph of a list shows; empty for any other.
+QString markerText(const QTextBlock& block);
+// A document laid out for a device of another resolution than the screen's
+// gets the side margins and first-line indents of its paragraphs in that
+// device's pixels, as Qt gets every other length there.
+void scaleIndentsToDevice(QTextDocument& doc);
+// Draws the markers of the paragraphs of lists that lie in the area (in the
+// document's coordinates), in the colour of their text or the given one.
+void drawMarkers(QPainter& painter, const QTextDocument& doc, const QRectF& area,
+                 const QColor& color);
 
 bool pageBreakBefore(const QTextBlockFormat& f);
 void setPageBreakBefore(QTextBlockFormat& f, bool on);

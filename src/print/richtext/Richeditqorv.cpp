@@ -16,9 +16,12 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextList>
 #include <QUrl>
 
 using namespace richtext;
@@ -614,6 +617,16 @@ void TCustomRichEditQorv::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if (!isReadOnly() && EndsListItem(event)) {
+        // Qt would take the paragraph out of its list itself and leave the
+        // text where the list's marker had put it.
+        m_paragraph->SetNumbering(nsNone);
+        // The caret stays where it was, in a paragraph that changed.
+        if (m_selectionEvents)
+            emit SelectionChange();
+        event->accept();
+        return;
+    }
     const QString typed = event->text();
     const bool printable = !typed.isEmpty() && typed[0].isPrint();
     if (m_maxLength > 0 && printable && !isReadOnly() &&
@@ -640,6 +653,26 @@ void TCustomRichEditQorv::keyPressEvent(QKeyEvent* event) {
         QTextEdit::keyPressEvent(event);
     }
     m_pendingUndoName = unUnknown;
+}
+
+bool TCustomRichEditQorv::EndsListItem(QKeyEvent* event) const {
+    const QTextCursor c = textCursor();
+    if (c.hasSelection() || !c.block().textList())
+        return false;
+    if (event->key() == Qt::Key_Backspace &&
+        (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier)
+        return c.atBlockStart();
+    return event->matches(QKeySequence::InsertParagraphSeparator) && c.block().length() == 1;
+}
+
+void TCustomRichEditQorv::paintEvent(QPaintEvent* event) {
+    QTextEdit::paintEvent(event);
+    // The markers of lists are the set's own (layOutParagraph).
+    QPainter painter(viewport());
+    const QPoint scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    painter.translate(-scroll);
+    richtext::drawMarkers(painter, *document(), QRectF(event->rect().translated(scroll)),
+                          palette().color(QPalette::Text));
 }
 
 void TCustomRichEditQorv::contextMenuEvent(QContextMenuEvent* event) {

@@ -210,6 +210,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -229,6 +230,9 @@ private:
     QString LinkAt(const QPoint& viewportPoint) const;
     int FindRange(const QString& text, int start, int length, TSearchTypesQorv options) const;
     void LoadPlainText(const QString& text, bool selection);
+    // Backspace at the start of a paragraph of a list, or Enter in an empty
+    // one: the key that takes the paragraph out of its list.
+    bool EndsListItem(QKeyEvent* event) const;
 
     std::unique_ptr<TTextAttributesQorv> m_selAttributes;
     std::unique_ptr<TTextAttributesQorv> m_defAttributes;

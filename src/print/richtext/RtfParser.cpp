@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "print/richtext/Langs.h"
 #include "print/richtext/RtfWords.h"
+#include "print/richtext/RtfWriter.h"
 
 #include <algorithm>
 #include <climits>
@@ -183,6 +184,8 @@ void Parser::OpenGroup() {
     g.ownsPicture = false;
     g.ownsObject = false;
     g.role = 0;
+    g.keep = 0;
+    g.shapePicture = -1;
     m_groups.push_back(g);
 }
 
@@ -202,6 +205,8 @@ void Parser::CloseGroup() {
     m_groups.pop_back();
     if (g.dest == Dest::FontTable && !m_fontName.trimmed().isEmpty())
         CommitFont();
+    if (g.role == W_fonttbl && m_fontTable.isEmpty())
+        m_fontTable = SevenBitGroup(KeptRaw(g, m_pos + 1));
     if (g.role == W_list) {
         if (m_listId != 0)
             m_lists[m_listId] = m_listLevels;
@@ -217,6 +222,94 @@ void Parser::CloseGroup() {
         EndPicture(g, m_pos + 1);
     if (g.ownsObject)
         EndObject(g, m_pos + 1);
+    if (g.shapePicture >= 0)
+        EndShapePicture(g, m_pos + 1);
+    if (g.keep)
+        EndKept(g, m_pos + 1);
+}
+
+// Past what may stand between a group's brace and its destination word:
+// spaces and line ends, \* and zero bytes.
+qsizetype Parser::PastGroupStart(qsizetype at, qsizetype end) const {
+    while (at < end) {
+        const char c = m_in[at];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0')
+            ++at;
+        else if (c == '\\' && at + 1 < end && m_in[at + 1] == '*')
+            at += 2;
+        else
+            break;
+    }
+    return at;
+}
+
+bool Parser::StartsGroup(const Group& g) const {
+    // Only a group that is the destination from its brace on is kept whole:
+    // what came before the word in it was read already.
+    if (g.start < 0 || g.start >= m_wordStart || m_in[g.start] != '{')
+        return false;
+    return PastGroupStart(g.start + 1, m_wordStart) == m_wordStart;
+}
+
+QByteArray Parser::KeptRaw(const Group& group, qsizetype end) const {
+    // Spaces between the brace and the destination's word were read as
+    // text of the document: in the group as well, they would be read twice.
+    const qsizetype word = PastGroupStart(group.start + 1, end);
+    QByteArray raw(1, '{');
+    if (m_in.sliced(group.start + 1, word - group.start - 1).contains("\\*"))
+        raw += "\\*";
+    raw += m_in.sliced(word, end - word);
+    return raw;
+}
+
+bool Parser::BeforeText() const {
+    return m_items.empty() && m_para.runs.empty() && m_tables.empty();
+}
+
+void Parser::KeepGroup(int kind) {
+    if (m_groups.size() < 2 || m_overflow > 0)
+        return;
+    Group& g = Top();
+    const Group& parent = m_groups[m_groups.size() - 2];
+    if (g.dest != Dest::Body || g.inResult || parent.dest != Dest::Body || parent.inResult ||
+        !StartsGroup(g))
+        return;
+    g.keep = kind == kPictureCopyGroup ? kPictureCopyGroup + 1 : 1;
+}
+
+void Parser::EndKept(const Group& group, qsizetype end) {
+    const QByteArray raw = KeptRaw(group, end);
+    if (group.keep == kPictureCopyGroup + 1 && m_shapePicture >= 0 && !m_para.runs.empty() &&
+        m_para.runs.back().picture == m_shapePicture) {
+        // The copy older readers show goes with the picture it copies.
+        m_pictures[static_cast<std::size_t>(m_shapePicture)].group += raw;
+        m_shapePicture = -1;
+        return;
+    }
+    if (BeforeText())
+        m_header += SevenBitGroup(raw);
+    else
+        AppendKept(SevenBitGroup(raw));
+}
+
+void Parser::EndShapePicture(const Group& group, qsizetype end) {
+    const int p = group.shapePicture;
+    if (p >= static_cast<int>(m_pictures.size()) || m_para.runs.empty() ||
+        m_para.runs.back().picture != p || m_in[group.start] != '{')
+        return;
+    // The picture is kept with the group that holds it, so that it goes
+    // back as it came.
+    m_pictures[static_cast<std::size_t>(p)].group = KeptRaw(group, end);
+    m_shapePicture = p;
+}
+
+void Parser::AppendKept(const QByteArray& group) {
+    if (m_kept.size() >= kMaxKept)
+        return;
+    m_kept.push_back(group);
+    m_para.runs.push_back(
+        PRun{QString(), InternChar(Top().chr), -1, static_cast<int>(m_kept.size()) - 1});
+    m_shapePicture = -1;
 }
 
 bool Parser::SkipFallback() {
@@ -245,8 +338,10 @@ void Parser::ControlWord(QByteArrayView word, bool hasParameter, int parameter) 
     if (Top().dest == Dest::Skip)
         return;
     if (!entry) {
-        if (star)
+        if (star) {
+            KeepGroup(kKeptGroup);
             SetDestination(Dest::Skip);
+        }
         return;
     }
     const int id = entry->id;
@@ -260,8 +355,11 @@ void Parser::ControlWord(QByteArrayView word, bool hasParameter, int parameter) 
         case W_objclass:
         case W_objdata:
         case W_skip:
+        case W_fname:
+        case W_nesttableprops:
             break;
         default:
+            KeepGroup(kKeptGroup);
             SetDestination(Dest::Skip);
             return;
         }
@@ -319,12 +417,11 @@ void Parser::ControlSymbol(char symbol) {
 
 int Parser::CodePage() {
     const Group& g = Top();
-    if (g.dest == Dest::FontTable) {
+    if (g.dest == Dest::FontTable || g.dest == Dest::FontAlternative) {
         if (m_fontCodePage > 0)
             return m_fontCodePage;
+        // A symbol font's name is letters, not its symbols.
         const int cp = Langs::CodePageFromCharSet(m_fontCharSet);
-        if (m_fontCharSet == Langs::kSymbolCharset)
-            return kSymbolCodePage;
         return cp > 0 ? cp : m_ansiCodePage;
     }
     const auto it = m_fonts.find(g.chr.font >= 0 ? g.chr.font : m_defaultFont);
@@ -431,12 +528,20 @@ void Parser::Characters(const QString& text) {
         if (!g.inResult)
             AppendText(text);
         break;
+    // A control character is no part of a font's name, and no writer of
+    // names could give it back.
     case Dest::FontTable:
         for (const QChar c : text) {
             if (c == u';')
                 CommitFont();
-            else
+            else if (c.unicode() >= 0x20 && m_fontName.size() < kMaxFontName)
                 m_fontName += c;
+        }
+        break;
+    case Dest::FontAlternative:
+        for (const QChar c : text) {
+            if (c != u';' && c.unicode() >= 0x20 && m_fontAlternative.size() < kMaxFontName)
+                m_fontAlternative += c;
         }
         break;
     case Dest::ColorTable:
@@ -481,10 +586,16 @@ void Parser::CommitFont() {
         font.codePage = Langs::CodePageFromCharSet(m_fontCharSet);
     if (font.codePage == 0)
         font.codePage = -1;
+    font.family = m_fontFamily;
+    font.pitch = m_fontPitch;
+    font.alternative = m_fontAlternative.trimmed();
     m_fonts[m_fontNumber] = font;
     m_fontName.clear();
     m_fontCharSet = -1;
     m_fontCodePage = 0;
+    m_fontFamily = 0;
+    m_fontPitch = 0;
+    m_fontAlternative.clear();
 }
 
 void Parser::CommitColor() {
@@ -498,7 +609,15 @@ void Parser::CommitColor() {
     m_red = m_green = m_blue = -1;
 }
 
+bool Parser::CodePageOpen() const {
+    return !m_fontTableRead && BeforeText();
+}
+
 void Parser::StartPicture() {
+    // Beyond the deepest group kept, groups are only counted: a picture or
+    // object there has no group of its own to keep.
+    if (m_overflow > 0)
+        return;
     m_pictures.emplace_back();
     Group& g = Top();
     g.picture = static_cast<int>(m_pictures.size()) - 1;
@@ -510,6 +629,8 @@ void Parser::StartPicture() {
 }
 
 void Parser::StartObject() {
+    if (m_overflow > 0)
+        return;
     m_pictures.emplace_back();
     m_pictures.back().isObject = true;
     Group& g = Top();
@@ -593,15 +714,21 @@ void Parser::AppendText(const QString& text) {
     RunText() += *use;
 }
 
+// The run that text in the current character state goes on, a new one where
+// the last run is a picture, a kept group or in another state.
 QString& Parser::RunText() {
+    // Text after a picture: no copy of that picture for older readers follows.
+    m_shapePicture = -1;
     const int chr = InternChar(Top().chr);
-    if (m_para.runs.empty() || m_para.runs.back().picture >= 0 || m_para.runs.back().chr != chr)
+    if (m_para.runs.empty() || m_para.runs.back().picture >= 0 || m_para.runs.back().kept >= 0 ||
+        m_para.runs.back().chr != chr)
         m_para.runs.push_back(PRun{QString(), chr, -1});
     return m_para.runs.back().text;
 }
 
 void Parser::AppendPicture(int picture) {
     m_para.runs.push_back(PRun{QString(), InternChar(Top().chr), picture});
+    m_shapePicture = -1;
 }
 
 void Parser::FinishParagraph() {
@@ -610,74 +737,116 @@ void Parser::FinishParagraph() {
 }
 
 void Parser::EndParagraph() {
+    m_shapePicture = -1;
     FinishParagraph();
-    if (Top().para.inTable) {
-        OpenTable();
-        m_cell.paragraphs.push_back(std::move(m_para));
+    const int depth = TableDepth(Top().para);
+    CloseTables(depth);
+    PItem item;
+    item.paragraph = std::move(m_para);
+    if (depth > 0) {
+        OpenTables(depth);
+        m_tables.back().cell.items.push_back(std::move(item));
     } else {
-        CloseTable();
-        PItem item;
-        item.paragraph = std::move(m_para);
         m_items.push_back(std::move(item));
     }
     m_para = PPara();
 }
 
-void Parser::EndCell() {
-    FinishParagraph();
-    OpenTable();
-    m_cell.paragraphs.push_back(std::move(m_para));
-    m_para = PPara();
-    m_row.cells.push_back(std::move(m_cell));
-    m_cell = PCell();
+int Parser::TableDepth(const ParaState& p) const {
+    return p.itap >= 0 ? p.itap : (p.inTable ? 1 : 0);
 }
 
-void Parser::EndRow() {
-    OpenTable();
+RowDefinition& Parser::RowDefinitionHere() {
+    // A nested table's row is defined after its cells, in a group of its
+    // own; the outermost table's rows anywhere.
+    const Group& g = Top();
+    const int depth = g.nestedRow ? std::max(2, TableDepth(g.para)) : 1;
+    return m_rowDefinitions[depth];
+}
+
+void Parser::EndCell(int depth) {
+    FinishParagraph();
+    CloseTables(depth);
+    OpenTables(depth);
+    TableBuild& t = m_tables.back();
+    PItem item;
+    item.paragraph = std::move(m_para);
+    t.cell.items.push_back(std::move(item));
+    m_para = PPara();
+    t.row.cells.push_back(std::move(t.cell));
+    t.cell = PCell();
+}
+
+void Parser::EndRow(int depth) {
+    CloseTables(depth);
+    OpenTables(depth);
+    TableBuild& t = m_tables.back();
     if (!m_para.runs.empty()) {
         FinishParagraph();
-        m_cell.paragraphs.push_back(std::move(m_para));
+        PItem item;
+        item.paragraph = std::move(m_para);
+        t.cell.items.push_back(std::move(item));
         m_para = PPara();
     }
-    if (!m_cell.paragraphs.empty()) {
-        m_row.cells.push_back(std::move(m_cell));
-        m_cell = PCell();
+    if (!t.cell.items.empty()) {
+        t.row.cells.push_back(std::move(t.cell));
+        t.cell = PCell();
     }
-    m_row.edges = m_rowEdges;
-    if (m_table.rows.empty()) {
-        m_table.borders = m_rowBorders;
-        m_table.gap = m_rowGap;
-        m_table.left = m_rowLeft;
+    const RowDefinition& d = m_rowDefinitions[depth];
+    t.row.edges = d.edges;
+    if (t.table.rows.empty()) {
+        t.table.borders = d.borders;
+        t.table.gap = d.gap;
+        t.table.left = d.left;
     }
-    if (!m_row.cells.empty())
-        m_table.rows.push_back(std::move(m_row));
-    m_row = PRow();
+    if (!t.row.cells.empty())
+        t.table.rows.push_back(std::move(t.row));
+    t.row = PRow();
 }
 
-void Parser::OpenTable() {
-    m_tableOpen = true;
+void Parser::OpenTables(int depth) {
+    while (static_cast<int>(m_tables.size()) < depth)
+        m_tables.emplace_back();
 }
 
-void Parser::CloseTable() {
-    if (!m_tableOpen)
-        return;
-    if (!m_cell.paragraphs.empty()) {
-        m_row.cells.push_back(std::move(m_cell));
-        m_cell = PCell();
-    }
-    if (!m_row.cells.empty()) {
-        m_row.edges = m_rowEdges;
-        m_table.rows.push_back(std::move(m_row));
-        m_row = PRow();
-    }
-    if (!m_table.rows.empty()) {
+void Parser::CloseTables(int depth) {
+    while (static_cast<int>(m_tables.size()) > depth) {
+        TableBuild t = std::move(m_tables.back());
+        m_tables.pop_back();
+        if (!t.cell.items.empty())
+            t.row.cells.push_back(std::move(t.cell));
+        if (!t.row.cells.empty()) {
+            t.row.edges = m_rowDefinitions[m_tables.size() + 1].edges;
+            t.table.rows.push_back(std::move(t.row));
+        }
+        if (t.table.rows.empty())
+            continue;
+        // A row of fewer cells than the table's has empty ones at its end,
+        // as the table shows them, and a cell ends with a paragraph, as the
+        // text engine has one after a table in a cell.
+        std::size_t columns = 0;
+        for (const PRow& r : t.table.rows)
+            columns = std::max(columns, r.cells.size());
+        PItem empty;
+        empty.paragraph.para = InternPara(ParaState());
+        empty.paragraph.mark = InternChar(CharState());
+        for (PRow& r : t.table.rows) {
+            while (r.cells.size() < columns)
+                r.cells.emplace_back();
+            for (PCell& cell : r.cells) {
+                if (cell.items.empty() || cell.items.back().isTable)
+                    cell.items.push_back(empty);
+            }
+        }
         PItem item;
         item.isTable = true;
-        item.table = std::move(m_table);
-        m_items.push_back(std::move(item));
+        item.table = std::move(t.table);
+        // A nested table stands in the cell of the table around it.
+        if (m_tables.empty())
+            m_items.push_back(std::move(item));
+        else
+            m_tables.back().cell.items.push_back(std::move(item));
     }
-    m_table = PTable();
-    m_tableOpen = false;
 }
 
 Content Parser::Finish() {
@@ -699,13 +868,18 @@ Content Parser::Finish() {
     if (m_groups.empty())
         m_groups.emplace_back();
     const bool lastEmpty = m_para.runs.empty();
-    if (Top().para.inTable || (m_tableOpen && lastEmpty)) {
+    const int depth = TableDepth(Top().para);
+    if (depth > 0 || (!m_tables.empty() && lastEmpty)) {
         if (!lastEmpty) {
             FinishParagraph();
-            m_cell.paragraphs.push_back(std::move(m_para));
+            CloseTables(depth);
+            OpenTables(depth);
+            PItem item;
+            item.paragraph = std::move(m_para);
+            m_tables.back().cell.items.push_back(std::move(item));
         }
         m_para = PPara();
-        CloseTable();
+        CloseTables(0);
         if (!m_options.wholeDocument) {
             FinishParagraph();
             PItem item;
@@ -713,7 +887,7 @@ Content Parser::Finish() {
             m_items.push_back(std::move(item));
         }
     } else {
-        CloseTable();
+        CloseTables(0);
         if (!(m_options.wholeDocument && lastEmpty && !m_items.empty())) {
             FinishParagraph();
             PItem item;

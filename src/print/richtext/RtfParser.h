@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <unordered_map>
@@ -17,6 +18,12 @@
 // ints, so that a group costs one copy and equal states are found by their
 // bytes; they become Qt formats once, when the whole input has been read.
 namespace rtf::detail {
+
+constexpr int kMaxListLevels = 9;
+constexpr int kMaxListOverride = 32767;
+constexpr qsizetype kMaxFontName = 256;
+constexpr int kMaxTableDepth = 16;
+constexpr std::size_t kMaxKept = 100000;
 
 struct CharState {
     int font = -1; // RTF font number; -1: the default font
@@ -61,6 +68,7 @@ struct ParaState {
     int noHyphen = 0;
     int sideBySide = 0;
     int inTable = 0;
+    int itap = -1; // the depth of tables the paragraph is in; -1: by inTable
     int tabCount = 0;
     int tabs[richtext::kMaxTabs] = {};
     int tabAlignment = 0; // for the next tab stop
@@ -99,6 +107,7 @@ enum class Dest {
     NumberingAfter,
     ListTable,
     ListOverrideTable,
+    FontAlternative,
 };
 
 struct Group {
@@ -115,12 +124,16 @@ struct Group {
     int numberingOwner = -1; // the group a \pn group writes into
     bool inResult = false;   // inside an object's result
     int role = 0;            // a list, list level or list override group
+    int keep = 0;            // a group kept as it came (KeepGroup)
+    bool nestedRow = false;  // a nested table's row definition (\nesttableprops)
+    int shapePicture = -1;   // a \shppict group: the first picture it may hold
 };
 
 struct PRun {
     QString text;
     int chr = 0;      // index of the character state
     int picture = -1; // index of the picture
+    int kept = -1;    // index of the kept group
 };
 
 struct PPara {
@@ -130,8 +143,10 @@ struct PPara {
     bool pageBreak = false;
 };
 
+struct PItem;
+
 struct PCell {
-    std::vector<PPara> paragraphs;
+    std::vector<PItem> items; // paragraphs and tables
 };
 
 struct PRow {
@@ -152,6 +167,21 @@ struct PItem {
     PTable table;
 };
 
+// A table being read.
+struct TableBuild {
+    PTable table;
+    PRow row;
+    PCell cell;
+};
+
+// A row definition as read (\trowd … \cellx).
+struct RowDefinition {
+    QList<int> edges;
+    bool borders = false;
+    int gap = 0;
+    int left = 0;
+};
+
 struct PPicture {
     richpictures::PictureData data;
     int nibble = -1;  // a pending high hex digit
@@ -163,7 +193,10 @@ struct PPicture {
 
 struct Font {
     QString name;
-    int codePage = -1; // -1: the document's; -2: symbol
+    int codePage = -1;   // -1: the document's; -2: symbol
+    int family = 0;      // W_fnil, W_froman…; 0: none named
+    int pitch = 0;       // \fprq
+    QString alternative; // \*\fname or \falt
 };
 
 struct ListLevel {
@@ -197,6 +230,16 @@ private:
     void EndPicture(const Group& group, qsizetype end);
     void EndObject(const Group& group, qsizetype end);
     void CommitFont();
+    void KeepGroup(int kind);
+    void EndKept(const Group& group, qsizetype end);
+    void EndShapePicture(const Group& group, qsizetype end);
+    void AppendKept(const QByteArray& group);
+    // The group from its brace to the end, as it is kept.
+    QByteArray KeptRaw(const Group& group, qsizetype end) const;
+    qsizetype PastGroupStart(qsizetype at, qsizetype end) const;
+    bool BeforeText() const;
+    bool StartsGroup(const Group& g) const;
+    bool CodePageOpen() const;
     void CommitColor();
     int CodePage();
 
@@ -208,10 +251,12 @@ private:
     void AppendPicture(int picture);
     void FinishParagraph();
     void EndParagraph();
-    void EndCell();
-    void EndRow();
-    void OpenTable();
-    void CloseTable();
+    void EndCell(int depth);
+    void EndRow(int depth);
+    void OpenTables(int depth);
+    void CloseTables(int depth);
+    int TableDepth(const ParaState& p) const;
+    RowDefinition& RowDefinitionHere();
     int InternChar(const CharState& state);
     int InternPara(const ParaState& state);
     void Words(int id, int value, bool hasParameter, int parameter);
@@ -247,10 +292,20 @@ private:
     int m_defaultFont = 0;
     int m_defaultLanguage = 0;
     std::map<int, Font> m_fonts;
+    std::map<int, QStringList> m_fontFamilies; // the families each font is shown in
     int m_fontNumber = 0;
     int m_fontCharSet = -1;
     int m_fontCodePage = 0;
     QString m_fontName;
+    int m_fontFamily = 0;
+    int m_fontPitch = 0;
+    QString m_fontAlternative;
+    QByteArray m_fontTable;
+    bool m_fontTableRead = false;
+    bool m_hasColors = false;
+    QByteArray m_header;
+    std::vector<QByteArray> m_kept;
+    int m_shapePicture = -1; // a picture a copy for older readers may follow
     std::vector<QColor> m_colors;
     int m_red = -1;
     int m_green = -1;
@@ -274,15 +329,11 @@ private:
 
     std::vector<PItem> m_items;
     PPara m_para;
-    bool m_tableOpen = false;
-    PTable m_table;
-    PRow m_row;
-    PCell m_cell;
-    QList<int> m_rowEdges;
-    bool m_rowBorders = false;
+    // The tables open at the text's place, the outermost first.
+    std::vector<TableBuild> m_tables;
+    // What the last row definition said, for each depth of tables.
+    RowDefinition m_rowDefinitions[kMaxTableDepth + 1];
     bool m_cellBorder = false; // \brdr words describe a cell, not a paragraph
-    int m_rowGap = 0;
-    int m_rowLeft = 0;
     int m_borderSide = -1;
 };
 

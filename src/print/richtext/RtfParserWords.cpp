@@ -14,7 +14,6 @@ int clampTwips(int value) {
 
 constexpr int kMaxFields = 100000;
 constexpr int kMaxCells = 63;
-constexpr int kMaxListLevels = 9;
 
 } // namespace
 
@@ -93,9 +92,19 @@ void Parser::Words(int id, int value, bool hasParameter, int parameter) {
             m_fontCharSet = parameter;
         } else if (id == W_cpg) {
             m_fontCodePage = parameter;
+        } else if (id == W_ffamily) {
+            m_fontFamily = value;
+        } else if (id == W_fprq) {
+            m_fontPitch = std::clamp(parameter, 0, 2);
+        } else if (id == W_fname) {
+            SetDestination(Dest::FontAlternative);
         } else if (id == W_skip) {
             SetDestination(Dest::Skip);
         }
+        return;
+    case Dest::FontAlternative:
+        if (id == W_skip)
+            SetDestination(Dest::Skip);
         return;
     case Dest::ColorTable:
         if (id == W_red)
@@ -185,7 +194,9 @@ void Parser::Words(int id, int value, bool hasParameter, int parameter) {
         return;
     case Dest::FieldInstruction:
     case Dest::ObjectClass:
-        if (id == W_skip)
+        // An object's data in its class name is no part of the name, as
+        // binary data is not.
+        if (id == W_skip || id == W_objdata)
             SetDestination(Dest::Skip);
         return;
     default:
@@ -195,18 +206,23 @@ void Parser::Words(int id, int value, bool hasParameter, int parameter) {
     // Body text, an object's result, a shape's picture.
     const bool body = g.dest == Dest::Body && !g.inResult;
     switch (id) {
+    // The document's code page is named in its header: one named after the
+    // font table or the text had begun would read the same bytes two ways.
     case W_ansicpg:
-        if (parameter > 0)
+        if (parameter > 0 && CodePageOpen())
             m_ansiCodePage = parameter;
         break;
     case W_mac:
-        m_ansiCodePage = 10000;
+        if (CodePageOpen())
+            m_ansiCodePage = 10000;
         break;
     case W_pc:
-        m_ansiCodePage = 437;
+        if (CodePageOpen())
+            m_ansiCodePage = 437;
         break;
     case W_pca:
-        m_ansiCodePage = 850;
+        if (CodePageOpen())
+            m_ansiCodePage = 850;
         break;
     case W_deff:
         m_defaultFont = parameter;
@@ -217,13 +233,31 @@ void Parser::Words(int id, int value, bool hasParameter, int parameter) {
             g.chr.language = m_defaultLanguage;
         break;
     case W_fonttbl:
+        // A report has one table of fonts and one of colours; what the text
+        // says of its fonts is what the first said (another one is damage).
+        if (m_fontTableRead) {
+            KeepGroup(kKeptGroup);
+            SetDestination(Dest::Skip);
+            break;
+        }
+        m_fontTableRead = true;
+        if (body && StartsGroup(g))
+            g.role = W_fonttbl;
         SetDestination(Dest::FontTable);
         break;
     case W_colortbl:
+        if (m_hasColors) {
+            KeepGroup(kKeptGroup);
+            SetDestination(Dest::Skip);
+            break;
+        }
+        m_hasColors = true;
         SetDestination(Dest::ColorTable);
         break;
     case W_skip:
     case W_objdata:
+        if (id != W_skip || value != kRegeneratedGroup)
+            KeepGroup(id == W_skip ? value : kKeptGroup);
         SetDestination(Dest::Skip);
         break;
     case W_pict:
@@ -249,12 +283,16 @@ void Parser::Words(int id, int value, bool hasParameter, int parameter) {
         g.numberingOwner = static_cast<int>(m_groups.size()) - 2;
         break;
     case W_listtable:
+        KeepGroup(kKeptGroup);
         SetDestination(Dest::ListTable);
         break;
     case W_listoverridetable:
+        KeepGroup(kKeptGroup);
         SetDestination(Dest::ListOverrideTable);
         break;
     case W_shppict:
+        if (body && StartsGroup(g) && m_overflow == 0)
+            g.shapePicture = static_cast<int>(m_pictures.size());
         SetDestination(Dest::ShapePicture);
         break;
     case W_f:
@@ -262,9 +300,20 @@ void Parser::Words(int id, int value, bool hasParameter, int parameter) {
         break;
     case W_par:
     case W_sect:
-    case W_nestrow:
         if (body)
             EndParagraph();
+        break;
+    case W_nestrow:
+        if (body) {
+            const int depth = TableDepth(g.para);
+            if (g.nestedRow || depth >= 2)
+                EndRow(std::max(2, depth));
+            else
+                EndParagraph();
+        }
+        break;
+    case W_nesttableprops:
+        g.nestedRow = true;
         break;
     case W_page:
         if (body) {
@@ -277,37 +326,41 @@ void Parser::Words(int id, int value, bool hasParameter, int parameter) {
         Characters(QString(QChar(0x2028)));
         break;
     case W_nestcell:
-        Characters(QStringLiteral("\t"));
+        if (TableDepth(g.para) >= 2) {
+            if (body)
+                EndCell(TableDepth(g.para));
+        } else {
+            Characters(QStringLiteral("\t"));
+        }
         break;
     case W_cell:
         if (body)
-            EndCell();
+            EndCell(1);
         break;
     case W_row:
         if (body)
-            EndRow();
+            EndRow(1);
         break;
     case W_trowd:
-        m_rowEdges.clear();
-        m_rowBorders = false;
-        m_rowGap = 0;
-        m_rowLeft = 0;
+        RowDefinitionHere() = RowDefinition();
         m_cellBorder = false;
         break;
-    case W_cellx:
-        if (m_rowEdges.size() < kMaxCells)
-            m_rowEdges.append(clampTwips(parameter));
+    case W_cellx: {
+        RowDefinition& d = RowDefinitionHere();
+        if (d.edges.size() < kMaxCells)
+            d.edges.append(clampTwips(parameter));
         m_cellBorder = false;
         break;
+    }
     case W_trgaph:
-        m_rowGap = std::clamp(parameter, 0, 1440);
+        RowDefinitionHere().gap = std::clamp(parameter, 0, 1440);
         break;
     case W_trleft:
-        m_rowLeft = clampTwips(parameter);
+        RowDefinitionHere().left = clampTwips(parameter);
         break;
     case W_clbrdr:
         m_cellBorder = true;
-        m_rowBorders = true;
+        RowDefinitionHere().borders = true;
         break;
     default:
         CharacterWord(id, value, hasParameter, parameter);
@@ -481,6 +534,9 @@ void Parser::ParagraphWord(int id, int value, bool hasParameter, int parameter) 
     case W_intbl:
         p.inTable = on;
         break;
+    case W_itap:
+        p.itap = std::clamp(parameter, 0, kMaxTableDepth);
+        break;
     case W_tx:
     case W_tb:
         if (p.tabCount < richtext::kMaxTabs) {
@@ -542,7 +598,7 @@ void Parser::ParagraphWord(int id, int value, bool hasParameter, int parameter) 
         p.shadingStyle = value;
         break;
     case W_ls:
-        p.listOverride = std::max(parameter, 0);
+        p.listOverride = std::clamp(parameter, 0, kMaxListOverride);
         break;
     case W_ilvl:
         p.listLevel = std::clamp(parameter, 0, kMaxListLevels - 1);

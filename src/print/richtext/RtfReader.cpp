@@ -1,5 +1,6 @@
 #include "print/richtext/RtfReader.h"
 
+#include "print/richtext/RichFonts.h"
 #include "print/richtext/RichPictures.h"
 #include "print/richtext/RtfParser.h"
 #include "print/richtext/RtfWriter.h"
@@ -11,6 +12,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <functional>
 
 namespace rtf {
 
@@ -81,75 +83,104 @@ QString hyperlinkTarget(const QString& instruction) {
 } // namespace detail
 
 QByteArray SevenBitGroup(QByteArrayView raw) {
+    // Read again, what is written must mean to the reader what the raw
+    // bytes meant: each token is kept whole and apart from the next one.
     QByteArray out;
     out.reserve(raw.size() + 16);
-    int depth = 0;
+    // Per open group: whether it holds data (a picture, an object's data),
+    // where binary data is the same as hex digits; anywhere else the reader
+    // skips it.
+    std::vector<bool> data{false};
+    bool afterWord = false; // a control word was written last
     qsizetype i = 0;
     const qsizetype n = raw.size();
     static const char kHex[] = "0123456789abcdef";
-    const auto escape = [&](unsigned char b) {
-        out += "\\'";
-        out += kHex[b >> 4];
-        out += kHex[b & 15];
-    };
+    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
     while (i < n) {
         const auto c = static_cast<unsigned char>(raw[i]);
-        if (c == '\\' && i + 1 < n) {
+        if (c == '\\') {
+            if (i + 1 >= n)
+                break; // a backslash the input ends with stands for nothing
             const char d = raw[i + 1];
-            if ((d >= 'a' && d <= 'z') || (d >= 'A' && d <= 'Z')) {
+            if (isLetter(d)) {
                 qsizetype j = i + 1;
-                while (j < n &&
-                       ((raw[j] >= 'a' && raw[j] <= 'z') || (raw[j] >= 'A' && raw[j] <= 'Z')))
+                while (j < n && isLetter(raw[j]))
                     ++j;
                 const QByteArrayView word = raw.sliced(i + 1, j - i - 1);
                 qsizetype k = j;
-                if (k < n && raw[k] == '-')
+                bool negative = false;
+                if (k + 1 < n && raw[k] == '-' && isDigit(raw[k + 1])) {
+                    negative = true;
                     ++k;
+                }
                 long long value = 0;
-                while (k < n && raw[k] >= '0' && raw[k] <= '9') {
+                while (k < n && isDigit(raw[k])) {
                     if (value < kMaxBinaryBytes)
                         value = value * 10 + (raw[k] - '0');
                     ++k;
                 }
+                if (k < n && raw[k] == ' ')
+                    ++k;
                 if (word == "bin") {
-                    if (k < n && raw[k] == ' ')
-                        ++k;
-                    const qsizetype take = std::clamp<qsizetype>(value, 0, n - k);
-                    out += ' ';
-                    out += raw.sliced(k, take).toByteArray().toHex();
+                    const qsizetype take = negative ? 0 : std::clamp<qsizetype>(value, 0, n - k);
+                    if (data.back()) {
+                        out += ' ';
+                        out += raw.sliced(k, take).toByteArray().toHex();
+                    } else if (afterWord) {
+                        out += ' '; // the word before keeps its end
+                    }
+                    afterWord = false;
                     i = k + take;
                     continue;
                 }
+                if (word == "pict" || word == "objdata")
+                    data.back() = true;
                 out += raw.sliced(i, k - i);
+                afterWord = k == j || !(raw[k - 1] == ' ');
                 i = k;
                 continue;
             }
             if (static_cast<unsigned char>(d) >= 0x80 || d == 0) {
-                ++i; // a backslash before an 8-bit byte stands for nothing
+                // A control symbol of no meaning; the word before keeps its end.
+                if (afterWord)
+                    out += ' ';
+                afterWord = false;
+                i += 2;
                 continue;
             }
             out += '\\';
             out += d;
+            afterWord = false;
             i += 2;
             continue;
         }
         if (c == '{') {
-            ++depth;
+            data.push_back(data.back());
             out += '{';
         } else if (c == '}') {
-            if (depth > 0) {
-                --depth;
+            if (data.size() > 1) {
+                data.pop_back();
                 out += '}';
             }
         } else if (c >= 0x80) {
-            escape(c);
-        } else if (c != 0) {
+            out += "\\'";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else if (c == 0) {
+            // Skipped by the reader, as a line end is; dropped, it would join
+            // the tokens around it.
+            out += '\n';
+        } else {
             out += static_cast<char>(c);
         }
+        afterWord = false;
         ++i;
     }
-    while (depth-- > 0)
+    while (data.size() > 1) {
+        data.pop_back();
         out += '}';
+    }
     return out;
 }
 
@@ -178,9 +209,12 @@ QColor Parser::ColorAt(int index) const {
 QTextCharFormat Parser::CharFormat(const CharState& s) const {
     using namespace richtext;
     QTextCharFormat f;
-    const auto font = m_fonts.find(s.font >= 0 ? s.font : m_defaultFont);
-    if (font != m_fonts.end() && !font->second.name.isEmpty())
-        setFontName(f, font->second.name);
+    // Text in a font the table does not name is in the default font.
+    auto font = m_fontFamilies.find(s.font >= 0 ? s.font : m_defaultFont);
+    if (font == m_fontFamilies.end())
+        font = m_fontFamilies.find(m_defaultFont);
+    if (font != m_fontFamilies.end())
+        f.setFontFamilies(font->second);
     f.setFontPointSize(s.halfPoints / 2.0);
     f.setFontWeight(s.bold ? QFont::Bold : QFont::Normal);
     f.setFontItalic(s.italic != 0);
@@ -297,13 +331,42 @@ QTextBlockFormat Parser::BlockFormat(const ParaState& p) const {
         if (p.textAfter == u')')
             follow = p.textBefore == u'(' ? nfEncloseParenthesis : nfParenthesis;
         f.setProperty(NumberingFollowProperty, static_cast<int>(follow));
+        if (p.listOverride > 0) {
+            setNumber(f, ListOverrideProperty, p.listOverride);
+            setNumber(f, ListLevelProperty, p.listLevel);
+        }
     }
+    layOutParagraph(f, numbering != nsNone);
     return f;
 }
 
 Content Parser::BuildContent() {
     Content content;
     content.isRtf = true;
+    for (const auto& [number, font] : m_fonts) {
+        if (font.name.isEmpty())
+            continue;
+        // The report's own name first, for the font table written back; the
+        // family it is shown in after it.
+        QStringList families{font.name};
+        const QString shown =
+            richfonts::resolveFamily(font.name, font.alternative, font.family, font.pitch);
+        if (shown.compare(font.name, Qt::CaseInsensitive) != 0)
+            families << shown;
+        m_fontFamilies[number] = families;
+    }
+    if (!m_fontTable.isEmpty()) {
+        content.keeps.fontTable = m_fontTable;
+        for (const auto& [number, font] : m_fonts)
+            content.keeps.fonts.push_back(KeptFont{number, font.name, font.codePage});
+        content.keeps.defaultFont = m_defaultFont;
+    }
+    content.keeps.codePage = m_ansiCodePage;
+    content.keeps.hasColors = m_hasColors;
+    if (m_hasColors)
+        content.keeps.colors = m_colors;
+    content.keeps.header = m_header;
+    content.kept = m_kept;
     std::vector<QTextCharFormat> chars;
     chars.reserve(m_charStates.size());
     for (const CharState& s : m_charStates)
@@ -312,6 +375,7 @@ Content Parser::BuildContent() {
         QTextBlockFormat block;
         TNumberingStyleQorv numbering;
         QTextListFormat list;
+        int listKey = 0;
     };
     std::vector<ParaFormat> paras;
     paras.reserve(m_paraStates.size());
@@ -320,11 +384,12 @@ Content Parser::BuildContent() {
         pf.block = BlockFormat(s);
         int start = 0;
         pf.numbering = Numbering(s, &start);
-        if (pf.numbering != nsNone)
-            pf.list = listFormat(pf.numbering,
-                                 static_cast<TNumberingFollow>(
-                                     pf.block.intProperty(richtext::NumberingFollowProperty)),
-                                 richtext::indents(pf.block));
+        if (pf.numbering != nsNone) {
+            pf.list = listFormat(pf.numbering, static_cast<TNumberingFollow>(pf.block.intProperty(
+                                                   richtext::NumberingFollowProperty)));
+            if (s.listOverride > 0)
+                pf.listKey = s.listOverride * kMaxListLevels + s.listLevel + 1;
+        }
         paras.push_back(pf);
     }
 
@@ -373,12 +438,15 @@ Content Parser::BuildContent() {
         out.mark = chars[static_cast<std::size_t>(p.mark)];
         out.numbering = pf.numbering;
         out.list = pf.list;
+        out.listKey = pf.listKey;
         out.runs.reserve(p.runs.size());
         for (const PRun& r : p.runs) {
             rtf::Run run;
             run.format = chars[static_cast<std::size_t>(r.chr)];
             if (r.picture >= 0)
                 run.picture = usePicture(r.picture);
+            else if (r.kept >= 0)
+                run.kept = r.kept;
             else
                 run.text = r.text;
             out.runs.push_back(std::move(run));
@@ -386,14 +454,10 @@ Content Parser::BuildContent() {
         return out;
     };
 
-    // Room for every paragraph at once: a paragraph is copied, not moved,
-    // when the list outgrows its room.
-    content.items.reserve(m_items.size());
-    for (const PItem& item : m_items) {
-        if (!item.isTable) {
-            content.items.emplace_back(makeParagraph(item.paragraph));
-            continue;
-        }
+    // Tables nest as deep as kMaxTableDepth.
+    std::function<Item(const PItem&)> makeItem = [&](const PItem& item) -> Item {
+        if (!item.isTable)
+            return makeParagraph(item.paragraph);
         Table table;
         table.borders = item.table.borders;
         table.gap = item.table.gap;
@@ -403,14 +467,19 @@ Content Parser::BuildContent() {
             row.edges = r.edges;
             for (const PCell& c : r.cells) {
                 Cell cell;
-                for (const PPara& p : c.paragraphs)
-                    cell.paragraphs.push_back(makeParagraph(p));
+                for (const PItem& inner : c.items)
+                    cell.items.push_back(makeItem(inner));
                 row.cells.push_back(std::move(cell));
             }
             table.rows.push_back(std::move(row));
         }
-        content.items.emplace_back(std::move(table));
-    }
+        return table;
+    };
+    // Room for every paragraph at once: a paragraph is copied, not moved,
+    // when the list outgrows its room.
+    content.items.reserve(m_items.size());
+    for (const PItem& item : m_items)
+        content.items.push_back(makeItem(item));
     return content;
 }
 
@@ -421,8 +490,7 @@ Content Read(QByteArrayView input, const ReadOptions& options) {
     return parser.Run();
 }
 
-QTextListFormat listFormat(TNumberingStyleQorv style, TNumberingFollow follow,
-                           const richtext::Indents& indents) {
+QTextListFormat listFormat(TNumberingStyleQorv style, TNumberingFollow follow) {
     QTextListFormat f;
     switch (style) {
     case nsBullet:
@@ -450,10 +518,8 @@ QTextListFormat listFormat(TNumberingStyleQorv style, TNumberingFollow follow,
         f.setNumberPrefix(follow == nfEncloseParenthesis ? QStringLiteral("(") : QString());
         f.setNumberSuffix(follow == nfPeriod ? QStringLiteral(".") : QStringLiteral(")"));
     }
-    // A paragraph indented far enough keeps its bullet within its own
-    // indent, as the word processors place it; one at the margin gets
-    // Qt's list indent, or its bullet would fall off the page.
-    f.setIndent(indents.start + indents.offset >= 240 ? 0 : 1);
+    // The paragraph's own indents place its marker (layOutParagraph).
+    f.setIndent(0);
     return f;
 }
 
@@ -463,6 +529,8 @@ struct ListState {
     QTextList* list = nullptr;
     TNumberingStyleQorv style = nsNone;
     QTextListFormat format;
+    // Lists of the list table go on counting after other paragraphs.
+    std::map<int, QTextList*> tableLists;
 };
 
 void putParagraph(QTextCursor& c, const Paragraph& p, const std::vector<QString>& names,
@@ -482,12 +550,27 @@ void putParagraph(QTextCursor& c, const Paragraph& p, const std::vector<QString>
             f.merge(r.format); // the run's font sets the line's height around it
             f.setName(names[static_cast<std::size_t>(r.picture)]);
             c.insertImage(f);
+        } else if (r.kept >= 0) {
+            QTextCharFormat f = r.format;
+            f.setObjectType(richtext::KeptGroupObject);
+            f.setProperty(richtext::KeptGroupProperty,
+                          content.kept[static_cast<std::size_t>(r.kept)]);
+            c.insertText(QString(QChar(QChar::ObjectReplacementCharacter)), f);
         } else {
             c.insertText(r.text, r.format);
         }
     }
     if (p.numbering == nsNone) {
-        lists = ListState();
+        lists.list = nullptr;
+        return;
+    }
+    if (p.listKey != 0) {
+        QTextList*& list = lists.tableLists[p.listKey];
+        if (list)
+            list->add(c.block());
+        else
+            list = c.createList(p.list);
+        lists.list = nullptr;
         return;
     }
     if (lists.list && lists.style == p.numbering && lists.format == p.list) {
@@ -497,6 +580,75 @@ void putParagraph(QTextCursor& c, const Paragraph& p, const std::vector<QString>
     lists.list = c.createList(p.list);
     lists.style = p.numbering;
     lists.format = p.list;
+}
+
+} // namespace
+
+namespace {
+
+void putItems(QTextCursor& cursor, const std::vector<Item>& items,
+              const std::vector<QString>& names, const Content& content, bool first,
+              bool takeFormat, bool wholeDocument);
+
+// Puts the table at the cursor and leaves the cursor in the paragraph
+// after it.
+void putTable(QTextCursor& cursor, const Table& t, const std::vector<QString>& names,
+              const Content& content) {
+    int columns = 0;
+    for (const Row& r : t.rows)
+        columns = std::max(columns, static_cast<int>(r.cells.size()));
+    if (columns == 0)
+        return;
+    QTextTableFormat tf;
+    tf.setBorder(t.borders ? 1 : 0);
+    tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    tf.setBorderCollapse(true);
+    tf.setCellSpacing(0);
+    tf.setCellPadding(std::max(1.0, richtext::twipsToPixels(t.gap)));
+    tf.setAlignment(Qt::AlignLeft);
+    if (t.left > 0)
+        tf.setLeftMargin(richtext::twipsToPixels(t.left));
+    const QList<int> edges = t.rows.front().edges;
+    if (edges.size() == columns) {
+        QList<QTextLength> widths;
+        int previous = t.left;
+        for (int e : edges) {
+            widths.append(QTextLength(QTextLength::FixedLength,
+                                      richtext::twipsToPixels(std::max(e - previous, 15))));
+            previous = e;
+        }
+        tf.setColumnWidthConstraints(widths);
+        tf.setProperty(richtext::CellEdgesProperty, QVariant::fromValue(edges));
+    }
+    QTextTable* table = cursor.insertTable(static_cast<int>(t.rows.size()), columns, tf);
+    for (int r = 0; r < static_cast<int>(t.rows.size()); ++r) {
+        const Row& row = t.rows[static_cast<std::size_t>(r)];
+        for (int col = 0; col < static_cast<int>(row.cells.size()); ++col) {
+            QTextCursor cc = table->cellAt(r, col).firstCursorPosition();
+            putItems(cc, row.cells[static_cast<std::size_t>(col)].items, names, content, true, true,
+                     true);
+        }
+    }
+    cursor = table->lastCursorPosition();
+    cursor.movePosition(QTextCursor::NextBlock);
+}
+
+void putItems(QTextCursor& cursor, const std::vector<Item>& items,
+              const std::vector<QString>& names, const Content& content, bool first,
+              bool takeFormat, bool wholeDocument) {
+    ListState lists;
+    for (const Item& item : items) {
+        if (const Paragraph* p = std::get_if<Paragraph>(&item)) {
+            putParagraph(cursor, *p, names, content, first, takeFormat, lists);
+            continue;
+        }
+        if (first && !wholeDocument && cursor.block().length() > 1)
+            first = false;
+        putTable(cursor, std::get<Table>(item), names, content);
+        first = true;
+        takeFormat = true;
+        lists = ListState();
+    }
 }
 
 } // namespace
@@ -512,60 +664,9 @@ void Insert(QTextCursor& cursor, const Content& content, bool wholeDocument) {
         names.push_back(richpictures::newResourceName());
         doc->addResource(QTextDocument::ImageResource, QUrl(names.back()), picture.image);
     }
-    bool first = true;
-    bool takeFormat = wholeDocument;
-    ListState lists;
-    for (const Item& item : content.items) {
-        if (const Paragraph* p = std::get_if<Paragraph>(&item)) {
-            putParagraph(cursor, *p, names, content, first, takeFormat, lists);
-            continue;
-        }
-        const Table& t = std::get<Table>(item);
-        int columns = 0;
-        for (const Row& r : t.rows)
-            columns = std::max(columns, static_cast<int>(r.cells.size()));
-        if (columns == 0)
-            continue;
-        QTextTableFormat tf;
-        tf.setBorder(t.borders ? 1 : 0);
-        tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-        tf.setBorderCollapse(true);
-        tf.setCellSpacing(0);
-        tf.setCellPadding(std::max(1.0, richtext::twipsToPixels(t.gap)));
-        tf.setAlignment(Qt::AlignLeft);
-        if (t.left > 0)
-            tf.setLeftMargin(richtext::twipsToPixels(t.left));
-        const QList<int> edges = t.rows.front().edges;
-        if (edges.size() == columns) {
-            QList<QTextLength> widths;
-            int previous = t.left;
-            for (int e : edges) {
-                widths.append(QTextLength(QTextLength::FixedLength,
-                                          richtext::twipsToPixels(std::max(e - previous, 15))));
-                previous = e;
-            }
-            tf.setColumnWidthConstraints(widths);
-            tf.setProperty(richtext::CellEdgesProperty, QVariant::fromValue(edges));
-        }
-        if (first && !wholeDocument && cursor.block().length() > 1)
-            first = false;
-        QTextTable* table = cursor.insertTable(static_cast<int>(t.rows.size()), columns, tf);
-        for (int r = 0; r < static_cast<int>(t.rows.size()); ++r) {
-            const Row& row = t.rows[static_cast<std::size_t>(r)];
-            for (int col = 0; col < static_cast<int>(row.cells.size()); ++col) {
-                QTextCursor cc = table->cellAt(r, col).firstCursorPosition();
-                bool firstInCell = true;
-                ListState cellLists;
-                for (const Paragraph& p : row.cells[static_cast<std::size_t>(col)].paragraphs)
-                    putParagraph(cc, p, names, content, firstInCell, true, cellLists);
-            }
-        }
-        cursor = table->lastCursorPosition();
-        cursor.movePosition(QTextCursor::NextBlock);
-        first = true;
-        takeFormat = true;
-        lists = ListState();
-    }
+    putItems(cursor, content.items, names, content, true, wholeDocument, wholeDocument);
+    if (wholeDocument)
+        SetKeeps(*doc, content.keeps);
     cursor.endEditBlock();
 }
 
@@ -577,18 +678,22 @@ QString PlainText(const Content& content) {
             text += QChar(QChar::ParagraphSeparator);
         firstParagraph = false;
         for (const Run& r : p.runs)
-            text += r.picture >= 0 ? QString(QChar(QChar::ObjectReplacementCharacter)) : r.text;
+            text += r.picture >= 0 || r.kept >= 0
+                        ? QString(QChar(QChar::ObjectReplacementCharacter))
+                        : r.text;
     };
-    for (const Item& item : content.items) {
-        if (const Paragraph* p = std::get_if<Paragraph>(&item)) {
-            add(*p);
-            continue;
+    std::function<void(const std::vector<Item>&)> addItems = [&](const std::vector<Item>& items) {
+        for (const Item& item : items) {
+            if (const Paragraph* p = std::get_if<Paragraph>(&item)) {
+                add(*p);
+                continue;
+            }
+            for (const Row& r : std::get<Table>(item).rows)
+                for (const Cell& c : r.cells)
+                    addItems(c.items);
         }
-        for (const Row& r : std::get<Table>(item).rows)
-            for (const Cell& c : r.cells)
-                for (const Paragraph& p : c.paragraphs)
-                    add(p);
-    }
+    };
+    addItems(content.items);
     return text;
 }
 

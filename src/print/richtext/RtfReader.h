@@ -1,6 +1,7 @@
 #pragma once
 
 #include "print/richtext/RichTextFormat.h"
+#include "print/richtext/RtfKeeps.h"
 
 #include <QByteArrayView>
 #include <QImage>
@@ -49,6 +50,7 @@ struct Run {
     QString text;
     QTextCharFormat format;
     int picture = -1; // index into Content::pictures; the run has no text
+    int kept = -1;    // index into Content::kept; the run has no text
 };
 
 struct Paragraph {
@@ -57,11 +59,10 @@ struct Paragraph {
     std::vector<Run> runs;
     TNumberingStyleQorv numbering = nsNone;
     QTextListFormat list; // when numbered
+    int listKey = 0;      // a list of the list table and its level; 0: none
 };
 
-struct Cell {
-    std::vector<Paragraph> paragraphs;
-};
+struct Cell;
 
 struct Row {
     std::vector<Cell> cells;
@@ -77,10 +78,16 @@ struct Table {
 
 using Item = std::variant<Paragraph, Table>;
 
+struct Cell {
+    std::vector<Item> items; // paragraphs, and tables nested in the cell
+};
+
 struct Content {
     bool isRtf = false;
     std::vector<Item> items;
     std::vector<Picture> pictures;
+    std::vector<QByteArray> kept; // groups of the text the editor cannot show, 7-bit
+    Keeps keeps;
 };
 
 // Never throws. isRtf is false, and nothing else is set, when the input
@@ -97,7 +104,6 @@ void Insert(QTextCursor& cursor, const Content& content, bool wholeDocument);
 QString PlainText(const Content& content);
 
 // The list format of a numbering style.
-QTextListFormat listFormat(TNumberingStyleQorv style, TNumberingFollow follow,
-                           const richtext::Indents& indents);
+QTextListFormat listFormat(TNumberingStyleQorv style, TNumberingFollow follow);
 
 } // namespace rtf

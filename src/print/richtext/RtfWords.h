@@ -21,6 +21,9 @@ enum Word {
     W_uc,
     // Destinations.
     W_fonttbl,
+    W_ffamily, // \fnil, \froman… by value
+    W_fprq,
+    W_fname, // \*\fname and \falt
     W_colortbl,
     W_pict,
     W_object,
@@ -162,6 +165,8 @@ enum Word {
     W_row,
     W_nestcell,
     W_nestrow,
+    W_nesttableprops,
+    W_itap,
     // Pictures.
     W_pngblip,
     W_jpegblip,
@@ -197,6 +202,12 @@ enum Word {
     W_levelstartat,
     W_listoverride,
 };
+
+// The values of W_skip: a group kept as it came, a group the writer makes
+// anew (a list's marker text), a picture's copy for older readers.
+constexpr int kKeptGroup = 0;
+constexpr int kRegeneratedGroup = 1;
+constexpr int kPictureCopyGroup = 2;
 
 struct WordEntry {
     std::string_view name;

@@ -3,7 +3,9 @@
 #include "platform/CodePage.h"
 #include "print/richtext/RichPictures.h"
 #include "print/richtext/RichTextFormat.h"
+#include "print/richtext/RtfKeeps.h"
 
+#include <QFontInfo>
 #include <QHash>
 #include <QImage>
 #include <QPixmap>
@@ -22,6 +24,8 @@ namespace rtf {
 namespace {
 
 using namespace richtext;
+
+constexpr int kSymbolCodePage = -2;
 
 bool isSymbolFont(const QString& name) {
     return name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0 ||
@@ -57,7 +61,7 @@ struct CharOut {
 };
 
 struct ParaOut {
-    bool inTable = false;
+    int tableDepth = 0; // of the tables the paragraph is in
     int alignment = taLeft;
     Indents indents;
     int spaceBefore = 0;
@@ -80,6 +84,8 @@ struct ParaOut {
     int numberingStart = 0;
     int numberingTab = 0;
     int follow = nfPeriod;
+    int listOverride = 0; // a list of the list table the report keeps
+    int listLevel = 0;
     bool operator==(const ParaOut&) const = default;
 };
 
@@ -101,57 +107,28 @@ const char* const kPatternWords[] = {"",
                                      "\\bgcross",
                                      "\\bgdcross"};
 
-QString romanNumber(int n) {
-    static const struct {
-        int value;
-        const char* text;
-    } kRoman[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"},
-                  {90, "xc"},  {50, "l"},   {40, "xl"}, {10, "x"},   {9, "ix"},
-                  {5, "v"},    {4, "iv"},   {1, "i"}};
-    QString s;
-    if (n <= 0 || n >= 4000)
-        return QString::number(n);
-    for (const auto& r : kRoman) {
-        while (n >= r.value) {
-            s += QLatin1String(r.text);
-            n -= r.value;
-        }
-    }
-    return s;
+// A paragraph the text engine made: empty, in no format of a paragraph
+// read or made by the user.
+bool engineParagraph(const QTextBlock& block) {
+    return block.isValid() && block.length() == 1 && block.blockFormat().propertyCount() == 0;
 }
 
-QString letterNumber(int n) {
-    QString s;
-    while (n > 0) {
-        --n;
-        s.prepend(QChar(u'a' + n % 26));
-        n /= 26;
-    }
-    return s;
+// The text engine has a paragraph before every table, also where a
+// document or a cell begins with one or where another table ends; empty
+// there, it is no paragraph of the text.
+bool onlyBeforeTable(QTextFrame::iterator it, bool first, bool afterTable) {
+    if (!engineParagraph(it.currentBlock()) || !(first || afterTable))
+        return false;
+    ++it;
+    return !it.atEnd() && qobject_cast<QTextTable*>(it.currentFrame()) != nullptr;
 }
 
-QString numberText(int style, int n, int follow) {
-    QString t;
-    switch (style) {
-    case nsLowerCase:
-        t = letterNumber(n);
-        break;
-    case nsUpperCase:
-        t = letterNumber(n).toUpper();
-        break;
-    case nsLowerRoman:
-        t = romanNumber(n);
-        break;
-    case nsUpperRoman:
-        t = romanNumber(n).toUpper();
-        break;
-    default:
-        t = QString::number(n);
-        break;
-    }
-    if (follow == nfEncloseParenthesis)
-        return u'(' + t + u')';
-    return t + (follow == nfParenthesis ? u')' : u'.');
+// And one after a table that ends the document.
+bool onlyAfterTable(QTextFrame::iterator it, bool afterTable) {
+    if (!afterTable || !engineParagraph(it.currentBlock()))
+        return false;
+    ++it;
+    return it.atEnd();
 }
 
 class Writer {
@@ -171,21 +148,25 @@ private:
 
     // Body.
     void WriteFrame(QTextFrame* frame);
-    void WriteTable(QTextTable* table);
-    void WriteBlock(const QTextBlock& block, bool inTable, const char* terminator);
+    void WriteTable(QTextTable* table, int depth);
+    void WriteCell(const QTextTableCell& cell, int depth);
+    void WriteRowDefinition(QTextTable* table);
+    void WriteBlock(const QTextBlock& block, int tableDepth, const char* terminator);
     void WriteFragment(const QTextFragment& fragment);
     void WritePicture(const QTextImageFormat& format);
     void SetChar(const QTextCharFormat& format, int formatIndex);
-    void SetPara(const QTextBlock& block, bool inTable);
+    void SetPara(const QTextBlock& block, int tableDepth);
     void OpenField(const QString& instruction);
     void CloseField();
     CharOut CharOf(const QTextCharFormat& format) const;
-    ParaOut ParaOf(const QTextBlock& block, bool inTable) const;
+    ParaOut ParaOf(const QTextBlock& block, int tableDepth) const;
 
     // Output.
     void Word(const char* word);
     void Word(const char* word, int parameter);
-    void Text(const QString& text, bool symbol);
+    void Text(const QString& text, int codePage);
+    void WriteFontTable();
+    void WriteColorTable();
     void Raw(const QByteArray& bytes);
     void Escape(unsigned char byte);
 
@@ -200,10 +181,23 @@ private:
     QByteArray m_out;
     bool m_delimit = false; // the last thing written was a control word
 
-    QStringList m_fonts;
-    QHash<QString, int> m_fontIndex;
+    // Fonts by their numbers in the table: a report's own first, as they
+    // came, then the ones added here.
+    struct FontOut {
+        int number = 0;
+        QString name;
+        int codePage = -1; // of its 8-bit text; -2: a symbol font
+    };
+    std::vector<FontOut> m_fonts;
+    QHash<QString, int> m_fontIndex; // name: number
+    QHash<int, int> m_fontCodePages; // number: code page
+    int m_nextFont = 0;
+    int m_firstNewFont = 0;
+    int m_codePage = 1250; // the document's
+    int m_defaultFont = 0;
     int m_symbolFont = -1;
-    std::vector<QColor> m_colors;
+    Keeps m_keeps;
+    std::vector<QColor> m_colors; // entry 0 stands for the automatic colour
     QHash<QRgb, int> m_colorIndex;
 
     CharOut m_char;
@@ -240,7 +234,9 @@ void Writer::Escape(unsigned char byte) {
     m_delimit = false;
 }
 
-void Writer::Text(const QString& text, bool symbol) {
+void Writer::Text(const QString& text, int codePage) {
+    const bool symbol = codePage == kSymbolCodePage;
+    const bool bytes = !symbol && codepage::isSupported(codePage);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         const char16_t u = c.unicode();
@@ -296,9 +292,8 @@ void Writer::Text(const QString& text, bool symbol) {
             Escape(static_cast<unsigned char>(u - 0xF000));
             continue;
         }
-        if (!symbol && Langs::CanEncode(c, m_options.codePage)) {
-            Escape(static_cast<unsigned char>(
-                Langs::WideToChar(QStringView(&c, 1), m_options.codePage)[0]));
+        if (bytes && Langs::CanEncode(c, codePage)) {
+            Escape(static_cast<unsigned char>(Langs::WideToChar(QStringView(&c, 1), codePage)[0]));
             continue;
         }
         Word("\\u", static_cast<int>(static_cast<std::int16_t>(u)));
@@ -307,7 +302,13 @@ void Writer::Text(const QString& text, bool symbol) {
 }
 
 QString Writer::DefaultFontName() const {
-    const QString family = m_doc.defaultFont().family();
+    for (const FontOut& f : m_fonts) {
+        if (f.number == m_defaultFont)
+            return f.name;
+    }
+    // The family the text is shown in: Qt's generic "Sans Serif" is no
+    // font another program knows.
+    const QString family = QFontInfo(m_doc.defaultFont()).family();
     return family.isEmpty() ? QStringLiteral("Arial") : family;
 }
 
@@ -316,9 +317,12 @@ int Writer::FontIndex(const QString& name) {
     const auto it = m_fontIndex.constFind(n);
     if (it != m_fontIndex.constEnd())
         return it.value();
-    m_fonts.append(n);
-    m_fontIndex.insert(n, m_fonts.size() - 1);
-    return m_fonts.size() - 1;
+    const int number = m_nextFont++;
+    const int codePage = isSymbolFont(n) ? kSymbolCodePage : m_options.codePage;
+    m_fonts.push_back(FontOut{number, n, codePage});
+    m_fontIndex.insert(n, number);
+    m_fontCodePages.insert(number, codePage);
+    return number;
 }
 
 int Writer::ColorIndex(const QColor& color) {
@@ -329,7 +333,7 @@ int Writer::ColorIndex(const QColor& color) {
     if (it != m_colorIndex.constEnd())
         return it.value();
     m_colors.push_back(QColor(rgb));
-    const int index = static_cast<int>(m_colors.size()); // entry 0 is the automatic colour
+    const int index = static_cast<int>(m_colors.size()) - 1;
     m_colorIndex.insert(rgb, index);
     return index;
 }
@@ -372,7 +376,7 @@ void Writer::Collect(QTextFrame* frame) {
 CharOut Writer::CharOf(const QTextCharFormat& f) const {
     CharOut c;
     const QString name = fontName(f);
-    c.font = m_fontIndex.value(name.isEmpty() ? DefaultFontName() : name, 0);
+    c.font = m_fontIndex.value(name.isEmpty() ? DefaultFontName() : name, m_defaultFont);
     double points = pointSize(f);
     if (points <= 0)
         points = m_doc.defaultFont().pointSizeF();
@@ -470,10 +474,10 @@ void Writer::SetChar(const QTextCharFormat& format, int formatIndex) {
     m_char = c;
 }
 
-ParaOut Writer::ParaOf(const QTextBlock& block, bool inTable) const {
+ParaOut Writer::ParaOf(const QTextBlock& block, int tableDepth) const {
     const QTextBlockFormat f = block.blockFormat();
     ParaOut p;
-    p.inTable = inTable;
+    p.tableDepth = tableDepth;
     p.alignment = alignment(f);
     p.indents = indents(f);
     p.spaceBefore = spaceBefore(f);
@@ -496,21 +500,21 @@ ParaOut Writer::ParaOf(const QTextBlock& block, bool inTable) const {
     if (p.numbering != nsNone) {
         p.numberingStart = number(f, NumberingStartProperty);
         p.numberingTab = number(f, NumberingTabProperty);
-        const QTextListFormat lf = block.textList()->format();
-        if (lf.numberPrefix() == QLatin1String("("))
-            p.follow = nfEncloseParenthesis;
-        else if (lf.numberSuffix() == QLatin1String(")"))
-            p.follow = nfParenthesis;
+        p.follow = numberingFollowOf(block);
+        p.listOverride = number(f, ListOverrideProperty);
+        p.listLevel = number(f, ListLevelProperty);
     }
     return p;
 }
 
-void Writer::SetPara(const QTextBlock& block, bool inTable) {
-    const ParaOut p = ParaOf(block, inTable);
+void Writer::SetPara(const QTextBlock& block, int tableDepth) {
+    const ParaOut p = ParaOf(block, tableDepth);
     if (!m_paraWritten || !(p == m_para)) {
         Word("\\pard");
-        if (p.inTable)
+        if (p.tableDepth > 0)
             Word("\\intbl");
+        if (p.tableDepth > 1)
+            Word("\\itap", p.tableDepth);
         if (p.alignment == taRight)
             Word("\\qr");
         else if (p.alignment == taCenter)
@@ -624,7 +628,9 @@ void Writer::SetPara(const QTextBlock& block, bool inTable) {
                 Word("\\pnlvlbody");
                 Word("\\pnf", m_char.font);
                 Word("\\pnindent", p.numberingTab);
-                Word("\\pnstart", p.numberingStart > 0 ? p.numberingStart : 1);
+                // A list of no start number of its own starts at 1.
+                if (p.numberingStart > 0)
+                    Word("\\pnstart", p.numberingStart);
                 static const char* const kStyles[] = {
                     "", "", "\\pndec", "\\pnlcltr", "\\pnucltr", "\\pnlcrm", "\\pnucrm", "\\pndec"};
                 Word(kStyles[p.numbering]);
@@ -638,20 +644,27 @@ void Writer::SetPara(const QTextBlock& block, bool inTable) {
                 Raw(p.follow == nfPeriod ? " .}" : " )}");
             }
             Raw("}");
+            // Readers of lists take the list the report's list table
+            // describes; the others the \pn group before it.
+            if (p.listOverride > 0) {
+                Word("\\ls", p.listOverride);
+                if (p.listLevel > 0)
+                    Word("\\ilvl", p.listLevel);
+            }
         }
         m_para = p;
         m_paraWritten = true;
     }
     if (p.numbering != nsNone) {
         Raw("{");
-        Word("\\pntext");
+        Word(p.listOverride > 0 ? "\\listtext" : "\\pntext");
         if (p.numbering == nsBullet) {
             Word("\\f", m_symbolFont >= 0 ? m_symbolFont : 0);
             Escape(0xB7);
         } else {
-            const QTextList* list = block.textList();
-            const int start = p.numberingStart > 0 ? p.numberingStart : 1;
-            Text(numberText(p.numbering, start + list->itemNumber(block), p.follow), false);
+            Text(numberingText(static_cast<TNumberingStyleQorv>(p.numbering), numberOf(block),
+                               static_cast<TNumberingFollow>(p.follow)),
+                 m_codePage);
         }
         Word("\\tab");
         Raw("}");
@@ -664,7 +677,7 @@ void Writer::OpenField(const QString& instruction) {
     Word("\\field");
     Raw("{");
     Word("\\*\\fldinst");
-    Text(instruction, false);
+    Text(instruction, m_codePage);
     Raw("}{");
     Word("\\fldrslt");
     m_field = instruction;
@@ -715,19 +728,26 @@ void Writer::WriteFragment(const QTextFragment& fragment) {
     const int end = std::min(fragment.position() + fragment.length(), m_to);
     if (start >= end)
         return;
+    // A picture or kept group takes its place's format with it: the font
+    // around a picture sets the height of its line.
+    SetChar(f, fragment.charFormatIndex());
     if (f.isImageFormat()) {
         for (int i = start; i < end; ++i)
             WritePicture(f.toImageFormat());
         return;
     }
-    SetChar(f, fragment.charFormatIndex());
+    if (f.objectType() == KeptGroupObject) {
+        const QByteArray group = f.property(KeptGroupProperty).toByteArray();
+        for (int i = start; i < end; ++i)
+            Raw(group);
+        return;
+    }
     const QString text = fragment.text().mid(start - fragment.position(), end - start);
-    const QString name = m_fonts.value(m_char.font);
-    Text(text, isSymbolFont(name));
+    Text(text, m_fontCodePages.value(m_char.font, m_codePage));
 }
 
-void Writer::WriteBlock(const QTextBlock& block, bool inTable, const char* terminator) {
-    SetPara(block, inTable);
+void Writer::WriteBlock(const QTextBlock& block, int tableDepth, const char* terminator) {
+    SetPara(block, tableDepth);
     if (flag(block.blockFormat(), PageBreakProperty) && block.position() >= m_from)
         Word("\\page");
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
@@ -738,32 +758,14 @@ void Writer::WriteBlock(const QTextBlock& block, bool inTable, const char* termi
     CloseField();
     if (!terminator)
         return;
-    if (block.length() == 1)
-        SetChar(block.charFormat(), block.charFormatIndex()); // an empty paragraph keeps its height
+    // The paragraph mark has a format of its own: the height of an empty
+    // paragraph, the size of a list's marker.
+    SetChar(block.charFormat(), block.charFormatIndex());
     Word(terminator);
     Raw("\r\n");
 }
 
-void Writer::WriteTable(QTextTable* table) {
-    const int first = table->firstPosition() - 1;
-    const int last = table->lastPosition() + 1;
-    if (first < m_from || last > m_to) {
-        // Part of a table: its paragraphs stand on their own.
-        for (int r = 0; r < table->rows(); ++r) {
-            for (int c = 0; c < table->columns(); ++c) {
-                const QTextTableCell cell = table->cellAt(r, c);
-                if (cell.row() != r || cell.column() != c)
-                    continue;
-                for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
-                    const QTextBlock b = it.currentBlock();
-                    if (b.isValid() && InRange(b.position(), b.length()))
-                        WriteBlock(b, false,
-                                   b.position() + b.length() - 1 < m_to ? "\\par" : nullptr);
-                }
-            }
-        }
-        return;
-    }
+void Writer::WriteRowDefinition(QTextTable* table) {
     const QTextTableFormat tf = table->format();
     const int columns = table->columns();
     QList<int> edges = tf.property(CellEdgesProperty).value<QList<int>>();
@@ -782,108 +784,214 @@ void Writer::WriteTable(QTextTable* table) {
     }
     const int gap = std::max(0, pixelsToTwips(tf.cellPadding()));
     const bool borders = tf.border() > 0;
-    for (int r = 0; r < table->rows(); ++r) {
-        Word("\\trowd");
-        Word("\\trgaph", gap);
-        Word("\\trleft", left);
-        for (int c = 0; c < columns; ++c) {
-            if (borders) {
-                for (const char* side : {"\\clbrdrt", "\\clbrdrl", "\\clbrdrb", "\\clbrdrr"}) {
-                    Word(side);
-                    Word("\\brdrs");
-                    Word("\\brdrw", 10);
-                }
+    Word("\\trowd");
+    Word("\\trgaph", gap);
+    Word("\\trleft", left);
+    for (int c = 0; c < columns; ++c) {
+        if (borders) {
+            for (const char* side : {"\\clbrdrt", "\\clbrdrl", "\\clbrdrb", "\\clbrdrr"}) {
+                Word(side);
+                Word("\\brdrs");
+                Word("\\brdrw", 10);
             }
-            Word("\\cellx", edges[c]);
         }
-        Raw("\r\n");
-        for (int c = 0; c < columns; ++c) {
+        Word("\\cellx", edges[c]);
+    }
+}
+
+void Writer::WriteCell(const QTextTableCell& cell, int depth) {
+    const char* const end = depth > 1 ? "\\nestcell" : "\\cell";
+    bool ended = false;
+    bool afterTable = false;
+    for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
+        if (QTextTable* nested = qobject_cast<QTextTable*>(it.currentFrame())) {
+            WriteTable(nested, depth + 1);
+            ended = false;
+            afterTable = true;
+            continue;
+        }
+        const bool skip = onlyBeforeTable(it, it == cell.begin(), afterTable);
+        afterTable = false;
+        if (skip)
+            continue;
+        const QTextBlock b = it.currentBlock();
+        if (!b.isValid())
+            continue;
+        QTextFrame::iterator next = it;
+        ++next;
+        ended = next.atEnd();
+        WriteBlock(b, depth, ended ? end : "\\par");
+    }
+    if (!ended) {
+        m_paraWritten = false;
+        Word("\\pard");
+        Word("\\intbl");
+        if (depth > 1)
+            Word("\\itap", depth);
+        Word(end);
+    }
+}
+
+void Writer::WriteTable(QTextTable* table, int depth) {
+    const int first = table->firstPosition() - 1;
+    const int last = table->lastPosition() + 1;
+    if (first < m_from || last > m_to) {
+        // Part of a table: its paragraphs stand on their own.
+        for (QTextBlock b = m_doc.findBlock(std::max(first, 0)); b.isValid() && b.position() < last;
+             b = b.next()) {
+            if (InRange(b.position(), b.length()))
+                WriteBlock(b, 0, b.position() + b.length() - 1 < m_to ? "\\par" : nullptr);
+        }
+        return;
+    }
+    for (int r = 0; r < table->rows(); ++r) {
+        // The outermost table's rows are defined before their cells, a
+        // nested table's after them, in a group older readers skip; they
+        // read the paragraph after it instead.
+        if (depth == 1) {
+            WriteRowDefinition(table);
+            Raw("\r\n");
+        }
+        for (int c = 0; c < table->columns(); ++c) {
             const QTextTableCell cell = table->cellAt(r, c);
             if (cell.row() != r || cell.column() != c) {
                 // A cell another one spans: empty here.
                 m_paraWritten = false;
                 Word("\\pard");
                 Word("\\intbl");
-                Word("\\cell");
+                if (depth > 1)
+                    Word("\\itap", depth);
+                Word(depth > 1 ? "\\nestcell" : "\\cell");
                 continue;
             }
-            std::vector<QTextBlock> blocks;
-            for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
-                if (QTextFrame* nested = it.currentFrame()) {
-                    // A table in a cell keeps its text as paragraphs of the cell.
-                    for (QTextBlock b = nested->firstCursorPosition().block();
-                         b.isValid() && b.position() < nested->lastPosition(); b = b.next())
-                        blocks.push_back(b);
-                } else {
-                    blocks.push_back(it.currentBlock());
-                }
-            }
-            for (std::size_t i = 0; i < blocks.size(); ++i)
-                WriteBlock(blocks[i], true, i + 1 < blocks.size() ? "\\par" : "\\cell");
+            WriteCell(cell, depth);
         }
-        Word("\\row");
+        if (depth == 1) {
+            Word("\\row");
+        } else {
+            Raw("{");
+            Word("\\*\\nesttableprops");
+            WriteRowDefinition(table);
+            Word("\\nestrow");
+            Raw("}{");
+            Word("\\nonesttables");
+            Word("\\par");
+            Raw("}");
+        }
         Raw("\r\n");
         m_paraWritten = false;
     }
 }
 
 void Writer::WriteFrame(QTextFrame* frame) {
+    bool afterTable = false;
     for (QTextFrame::iterator it = frame->begin(); !it.atEnd(); ++it) {
         if (QTextFrame* child = it.currentFrame()) {
             if (QTextTable* table = qobject_cast<QTextTable*>(child))
-                WriteTable(table);
+                WriteTable(table, 1);
             else
                 WriteFrame(child);
+            afterTable = true;
             continue;
         }
+        const bool skip = onlyBeforeTable(it, it == frame->begin(), afterTable) ||
+                          (frame == m_doc.rootFrame() && onlyAfterTable(it, afterTable));
+        afterTable = false;
         const QTextBlock block = it.currentBlock();
-        if (!InRange(block.position(), block.length()))
+        if (!InRange(block.position(), block.length()) || skip)
             continue;
         const bool ends = block.position() + block.length() - 1 < m_to;
-        WriteBlock(block, false, ends ? "\\par" : nullptr);
+        WriteBlock(block, 0, ends ? "\\par" : nullptr);
     }
+}
+
+void Writer::WriteFontTable() {
+    const qsizetype kept = m_keeps.fontTable.endsWith('}') ? m_keeps.fontTable.size() - 1 : 0;
+    if (kept > 0) {
+        Raw(m_keeps.fontTable.left(kept));
+    } else {
+        Raw("{");
+        Word("\\fonttbl");
+    }
+    const int charSet = Langs::CharSetFromCodePage(m_options.codePage);
+    for (const FontOut& font : m_fonts) {
+        if (font.number < m_firstNewFont)
+            continue;
+        Raw("{");
+        Word("\\f", font.number);
+        Word("\\fnil");
+        Word("\\fcharset", font.codePage == kSymbolCodePage ? Langs::kSymbolCharset
+                                                            : (charSet >= 0 ? charSet : 0));
+        // A semicolon ends a name in the table.
+        Text(QString(font.name).replace(u';', u' '), m_options.codePage);
+        Raw(";}");
+    }
+    Raw("}\r\n");
+}
+
+void Writer::WriteColorTable() {
+    if (m_colors.size() <= 1 && !m_keeps.hasColors)
+        return;
+    Raw("{");
+    Word("\\colortbl");
+    for (const QColor& c : m_colors) {
+        if (c.isValid()) {
+            Word("\\red", c.red());
+            Word("\\green", c.green());
+            Word("\\blue", c.blue());
+            Raw(";");
+        } else {
+            Raw(m_delimit ? " ;" : ";");
+        }
+    }
+    Raw("}\r\n");
 }
 
 QByteArray Writer::Run() {
     m_singleByte = codepage::isSupported(m_options.codePage);
-    FontIndex(DefaultFontName());
+    m_keeps = KeepsOf(m_doc);
+    // What a report kept is in its own code page, and so is the text of its
+    // fonts that name none.
+    m_codePage = m_keeps.codePage > 0 ? m_keeps.codePage : m_options.codePage;
+    if (!m_keeps.fontTable.isEmpty()) {
+        for (const KeptFont& font : m_keeps.fonts) {
+            const int codePage = font.codePage == -1 ? m_codePage : font.codePage;
+            m_fonts.push_back(FontOut{font.number, font.name, codePage});
+            if (!m_fontIndex.contains(font.name))
+                m_fontIndex.insert(font.name, font.number);
+            m_fontCodePages.insert(font.number, codePage);
+            m_nextFont = std::max(m_nextFont, font.number + 1);
+        }
+        m_defaultFont = m_keeps.defaultFont;
+    }
+    m_firstNewFont = m_nextFont;
+    if (m_keeps.fontTable.isEmpty())
+        m_defaultFont = FontIndex(DefaultFontName());
+    m_colors = m_keeps.colors;
+    if (m_colors.empty())
+        m_colors.push_back(QColor());
+    for (int i = 1; i < static_cast<int>(m_colors.size()); ++i) {
+        if (m_colors[static_cast<std::size_t>(i)].isValid())
+            m_colorIndex.insert(m_colors[static_cast<std::size_t>(i)].rgb() & 0xFFFFFF, i);
+    }
     Collect(m_doc.rootFrame());
 
     m_out.reserve(4096);
     Raw("{");
     Word("\\rtf1");
     Word("\\ansi");
-    Word("\\ansicpg", m_options.codePage);
-    Word("\\deff0");
+    Word("\\ansicpg", m_codePage);
+    Word("\\deff", m_defaultFont);
     Word("\\deflang", m_options.language);
-    Raw("{");
-    Word("\\fonttbl");
-    const int charSet = Langs::CharSetFromCodePage(m_options.codePage);
-    for (int i = 0; i < m_fonts.size(); ++i) {
-        const bool symbol = isSymbolFont(m_fonts[i]);
-        Raw("{");
-        Word("\\f", i);
-        Word("\\fnil");
-        Word("\\fcharset", symbol ? Langs::kSymbolCharset : (charSet >= 0 ? charSet : 0));
-        // A semicolon ends a name in the table.
-        Text(QString(m_fonts[i]).replace(u';', u' '), false);
-        Raw(";}");
-    }
-    Raw("}\r\n");
-    if (!m_colors.empty()) {
-        Raw("{");
-        Word("\\colortbl");
-        Raw(" ;");
-        for (const QColor& c : m_colors) {
-            Word("\\red", c.red());
-            Word("\\green", c.green());
-            Word("\\blue", c.blue());
-            Raw(";");
-        }
-        Raw("}\r\n");
+    WriteFontTable();
+    WriteColorTable();
+    if (!m_keeps.header.isEmpty()) {
+        Raw(m_keeps.header);
+        Raw("\r\n");
     }
     Word("\\viewkind4");
     Word("\\uc1");
+    m_char.font = m_defaultFont;
     m_char.language = m_options.language;
     WriteFrame(m_doc.rootFrame());
     Raw("}\r\n");

@@ -21,9 +21,15 @@
 
 namespace {
 
+// Green, with a red top row and a blue left column: what is upside down
+// or has its colours swapped shows.
 QImage picture() {
     QImage image(30, 20, QImage::Format_RGB32);
     image.fill(Qt::green);
+    for (int x = 0; x < 30; ++x)
+        image.setPixelColor(x, 0, Qt::red);
+    for (int y = 0; y < 20; ++y)
+        image.setPixelColor(0, y, Qt::blue);
     return image;
 }
 
@@ -94,12 +100,19 @@ TEST(RichEditObjects, APastedPictureIsShownSavedAndReadBack) {
     EXPECT_TRUE(edit.ObjectSelected());
     EXPECT_TRUE(edit.GetSelType().Contains(stObject));
 
+    // A PNG for readers of shapes, then a metafile copy for the readers
+    // that show no PNG, as word processors write a picture.
     const QByteArray rtf = probe::save(edit);
-    EXPECT_TRUE(rtf.contains("{\\pict\\pngblip\\picw30\\pich20\\picwgoal450\\pichgoal300"))
-        << rtf.left(400).toStdString();
+    const qsizetype png =
+        rtf.indexOf("{\\*\\shppict{\\pict\\pngblip\\picw30\\pich20\\picwgoal450\\pichgoal300");
+    const qsizetype metafile = rtf.indexOf(
+        "}}{\\nonshppict{\\pict\\wmetafile8\\picw794\\pich529\\picwgoal450\\pichgoal300");
+    EXPECT_GE(png, 0) << rtf.left(400).toStdString();
+    EXPECT_GT(metafile, png) << rtf.left(400).toStdString();
     TRichEditQorv back;
     probe::load(back, rtf);
     ASSERT_EQ(probe::pictureCount(*back.document()), 1);
+    EXPECT_EQ(back.WideText(), QString::fromUtf8("a\uFFFCb"));
     const QTextImageFormat f = probe::charFormatAt(*back.document(), 1).toImageFormat();
     EXPECT_EQ(f.width(), 30);
     EXPECT_EQ(f.height(), 20);
@@ -107,6 +120,24 @@ TEST(RichEditObjects, APastedPictureIsShownSavedAndReadBack) {
         back.document()->resource(QTextDocument::ImageResource, QUrl(f.name())).value<QImage>();
     EXPECT_EQ(shown.size(), QSize(30, 20));
     EXPECT_EQ(shown.pixelColor(5, 5), QColor(Qt::green));
+
+    EXPECT_EQ(probe::save(back), rtf) << "the picture goes back as it came";
+
+    // The copy on its own, as an older reader takes it, is the same picture.
+    const qsizetype copyStart = rtf.indexOf("{\\pict\\wmetafile8", metafile);
+    const QByteArray older =
+        "{\\rtf1\\ansi " + rtf.mid(copyStart, rtf.indexOf('}', copyStart) + 1 - copyStart) + "}";
+    TRichEditQorv old;
+    probe::load(old, older);
+    ASSERT_EQ(probe::pictureCount(*old.document()), 1) << older.left(200).toStdString();
+    const QTextImageFormat o = probe::charFormatAt(*old.document(), 0).toImageFormat();
+    EXPECT_EQ(o.width(), 30);
+    EXPECT_EQ(o.height(), 20);
+    const QImage copied =
+        old.document()->resource(QTextDocument::ImageResource, QUrl(o.name())).value<QImage>();
+    ASSERT_EQ(copied.size(), QSize(30, 20));
+    for (const QPoint p : {QPoint(0, 0), QPoint(29, 0), QPoint(0, 19), QPoint(29, 19)})
+        EXPECT_EQ(copied.pixelColor(p), picture().pixelColor(p)) << p.x() << "," << p.y();
 
     // The print engine lays out a copy of the document: the picture goes
     // with it.

@@ -3,6 +3,7 @@
 #include "print/richtext/Richeditqorv.h"
 
 #include <QBuffer>
+#include <QFontInfo>
 
 #include <QTextBlock>
 #include <QTextFrame>
@@ -67,8 +68,10 @@ QString numberingName(const QTextBlock& b) {
 
 QString charValue(const QTextDocument& doc, const QTextCharFormat& f, const QString& key) {
     if (key == "font") {
+        // Text of no font of its own is in the family the document's default
+        // font is shown in.
         const QString name = fontName(f);
-        return name.isEmpty() ? doc.defaultFont().family() : name;
+        return name.isEmpty() ? QFontInfo(doc.defaultFont()).family() : name;
     }
     if (key == "size")
         return QString::number(pointSize(f) > 0 ? pointSize(f) : doc.defaultFont().pointSizeF());
@@ -126,8 +129,13 @@ QString paraValue(const QTextBlock& block, const QString& key) {
         return QString::number(lineSpacingRule(f)) + ':' + QString::number(lineSpacing(f));
     if (key == "pagebreak")
         return pageBreakBefore(f) ? "1" : "0";
-    if (key == "intable")
-        return QTextCursor(block).currentTable() ? "1" : "0";
+    if (key == "intable") {
+        // How deep in tables: 2 in a table in a table's cell.
+        int depth = 0;
+        for (QTextFrame* f = block.document()->frameAt(block.position()); f; f = f->parentFrame())
+            depth += qobject_cast<QTextTable*>(f) ? 1 : 0;
+        return QString::number(depth);
+    }
     return QString();
 }
 
@@ -171,10 +179,13 @@ int pictureCount(const QTextDocument& doc) {
 }
 
 int tableCount(const QTextDocument& doc) {
+    // Tables in tables count too.
     int n = 0;
-    for (QTextFrame* f : doc.rootFrame()->childFrames()) {
-        if (qobject_cast<QTextTable*>(f))
-            ++n;
+    QList<QTextFrame*> frames = doc.rootFrame()->childFrames();
+    while (!frames.isEmpty()) {
+        QTextFrame* f = frames.takeFirst();
+        n += qobject_cast<QTextTable*>(f) ? 1 : 0;
+        frames += f->childFrames();
     }
     return n;
 }

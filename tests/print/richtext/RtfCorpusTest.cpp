@@ -168,6 +168,6 @@ TEST(RtfCorpus, EveryFileLoadsSavesAndLoadsAgainWithItsTextAndFormatting) {
         EXPECT_EQ(probe::fingerprint(*second.document()).join('\n').toStdString(),
                   probe::fingerprint(*first.document()).join('\n').toStdString());
         // Our own output comes back byte for byte.
-        EXPECT_EQ(probe::save(second), saved);
+        EXPECT_EQ(probe::save(second).toStdString(), saved.toStdString());
     }
 }

@@ -1,0 +1,64 @@
+#include "print/richtext/RtfKeeps.h"
+
+#include "print/richtext/RichTextFormat.h"
+
+#include <QTextDocument>
+#include <QTextFrame>
+
+namespace rtf {
+
+using namespace richtext;
+
+Keeps KeepsOf(const QTextDocument& document) {
+    const QTextFrameFormat f = document.rootFrame()->frameFormat();
+    Keeps keeps;
+    keeps.codePage = f.intProperty(KeptCodePageProperty);
+    keeps.fontTable = f.property(KeptFontTableProperty).toByteArray();
+    const QList<int> numbers = f.property(KeptFontNumbersProperty).value<QList<int>>();
+    const QStringList names = f.property(KeptFontNamesProperty).toStringList();
+    const QList<int> codePages = f.property(KeptFontCodePagesProperty).value<QList<int>>();
+    for (qsizetype i = 0; i < numbers.size() && i < names.size() && i < codePages.size(); ++i)
+        keeps.fonts.push_back(KeptFont{numbers[i], names[i], codePages[i]});
+    keeps.defaultFont = f.intProperty(KeptDefaultFontProperty);
+    keeps.hasColors = f.hasProperty(KeptColorsProperty);
+    for (const int rgb : f.property(KeptColorsProperty).value<QList<int>>())
+        keeps.colors.push_back(rgb < 0 ? QColor() : QColor(static_cast<QRgb>(rgb)));
+    keeps.header = f.property(KeptHeaderProperty).toByteArray();
+    return keeps;
+}
+
+void SetKeeps(QTextDocument& document, const Keeps& keeps) {
+    QTextFrameFormat f = document.rootFrame()->frameFormat();
+    for (const int p : {KeptFontTableProperty, KeptFontNumbersProperty, KeptFontNamesProperty,
+                        KeptFontCodePagesProperty, KeptDefaultFontProperty, KeptColorsProperty,
+                        KeptHeaderProperty, KeptCodePageProperty})
+        f.clearProperty(p);
+    if (keeps.codePage > 0)
+        f.setProperty(KeptCodePageProperty, keeps.codePage);
+    if (!keeps.fontTable.isEmpty()) {
+        QList<int> numbers;
+        QStringList names;
+        QList<int> codePages;
+        for (const KeptFont& font : keeps.fonts) {
+            numbers.append(font.number);
+            names.append(font.name);
+            codePages.append(font.codePage);
+        }
+        f.setProperty(KeptFontTableProperty, keeps.fontTable);
+        f.setProperty(KeptFontNumbersProperty, QVariant::fromValue(numbers));
+        f.setProperty(KeptFontNamesProperty, names);
+        f.setProperty(KeptFontCodePagesProperty, QVariant::fromValue(codePages));
+        f.setProperty(KeptDefaultFontProperty, keeps.defaultFont);
+    }
+    if (keeps.hasColors) {
+        QList<int> colors;
+        for (const QColor& c : keeps.colors)
+            colors.append(c.isValid() ? static_cast<int>(c.rgb() & 0xFFFFFF) : -1);
+        f.setProperty(KeptColorsProperty, QVariant::fromValue(colors));
+    }
+    if (!keeps.header.isEmpty())
+        f.setProperty(KeptHeaderProperty, keeps.header);
+    document.rootFrame()->setFrameFormat(f);
+}
+
+} // namespace rtf
