@@ -59,7 +59,7 @@ QString JoinChunks(MeasurementDocument& entry, int last, const std::function<voi
     for (int i = 0; i <= last; ++i) {
         const int line = lineOfChunk.value(i, -1);
         if (line >= 0)
-            total += entry.at(line).size() - QString::number(i).size() - 1;
+            total += entry.line(line).size() - QString::number(i).size() - 1;
         if (progress)
             progress(static_cast<int>((i + 1) * 20 / chunks));
     }
@@ -71,7 +71,7 @@ QString JoinChunks(MeasurementDocument& entry, int last, const std::function<voi
     for (int i = 0; i <= last; ++i) {
         const int line = lineOfChunk.value(i, -1);
         if (line >= 0) {
-            joined += QStringView(entry.at(line)).mid(QString::number(i).size() + 1);
+            joined += entry.line(line).mid(QString::number(i).size() + 1);
             copied.push_back(line);
         }
         if (progress)
