@@ -268,6 +268,8 @@ const DefaultText kDefaults[] = {
     {"OPEN_ERROR", u"Nie można otworzyć pliku"},
     {"SAVE_ERROR", u"Nie można zapisać pliku"},
     {"SERVICE_NOTDONE", u"Przesyłanie obrazu zostało przerwane i nie zostało dokończone."},
+    {"OPEN_TOOLARGE", u"Dokument z tego pliku jest zbyt duży, by go otworzyć. Program otwiera "
+                      u"dokumenty do %1 wierszy i %2 znaków."},
 };
 
 constexpr const char* kErrorLinesAfter = "ZQD_SAVEDATA";

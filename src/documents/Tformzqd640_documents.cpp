@@ -1,5 +1,6 @@
 #include "app/Tformzqd640.h"
 
+#include "app/Myutils.h"
 #include "documents/DataViewFiller.h"
 #include "documents/DocumentView.h"
 #include "documents/MeasurementDocument.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -27,7 +29,9 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -400,6 +404,37 @@ void TFormZQD640::ShowFileError(const QString& key, const QString& path, const Q
                  msgbox::Icon::Error);
 }
 
+namespace {
+
+// What reading a file came to: the document, or why there is none.
+struct FileRead {
+    QString error; // the system's reason when the file could not be read
+    MeasurementFile::ReadResult result;
+};
+
+FileRead readDocumentFile(const QString& path, const std::function<void(int)>& progress) {
+    FileRead read;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        read.error = file.errorString();
+        return read;
+    }
+    if (!MeasurementFile::withinLimits(file.size())) {
+        read.result.tooLarge = true;
+        return read;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        read.error = file.errorString();
+        return read;
+    }
+    file.close();
+    read.result = MeasurementFile::read(bytes, progress);
+    return read;
+}
+
+} // namespace
+
 void TFormZQD640::MenuItemOtworzClick() {
     if (FDocumentIoBusy)
         return;
@@ -412,34 +447,42 @@ void TFormZQD640::MenuItemOtworzClick() {
         ShowFileError(QStringLiteral("OPEN_ERROR"), path, why);
     };
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        refuse(file.errorString());
-        return;
+    FileRead read;
+    if (QFileInfo(path).size() < kShowReadProgressBytes) {
+        read = readDocumentFile(path, {});
+    } else {
+        // A large file is read on a thread of its own while the window goes
+        // on painting itself and the bar shows how far the reading has come.
+        // What the user does waits until it is over: the document commands
+        // are held by the busy mark, the rest by the loop.
+        std::atomic<int> percent{1};
+        SetProgress(1);
+        ProgressBar->repaint();
+        QEventLoop loop;
+        QTimer bar;
+        connect(&bar, &QTimer::timeout, this,
+                [this, &percent] { SetProgress(qMax(1, percent.load())); });
+        bar.start(static_cast<int>(kReadProgressPaintMs));
+        std::thread reader([&] {
+            read = readDocumentFile(path, [&percent](int p) { percent = p; });
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        reader.join();
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        refuse(file.errorString());
-        return;
-    }
-    file.close();
-    // A large file takes a moment: the bar shows how far the reading has
-    // come, painted as it moves since nothing else runs meanwhile.
-    std::function<void(int)> progress;
-    QElapsedTimer sincePaint;
-    if (bytes.size() >= kShowReadProgressBytes) {
-        progress = [this, &sincePaint](int percent) {
-            SetProgress(qMax(1, percent));
-            // A few paints a second show the movement; more would cost the
-            // reading time.
-            if (!sincePaint.isValid() || sincePaint.elapsed() >= kReadProgressPaintMs) {
-                ProgressBar->repaint();
-                sincePaint.start();
-            }
-        };
-    }
-    MeasurementFile::ReadResult result = MeasurementFile::read(bytes, progress);
     SetProgress(0);
+    if (!read.error.isEmpty()) {
+        refuse(read.error);
+        return;
+    }
+    MeasurementFile::ReadResult& result = read.result;
+    if (result.tooLarge) {
+        const MeasurementFile::Limits limits;
+        const QLocale numbers = Myutils::RegionalSettings();
+        refuse(MsgShown(QStringLiteral("OPEN_TOOLARGE"))
+                   .arg(numbers.toString(limits.lines), numbers.toString(limits.characters)));
+        return;
+    }
     if (!result.ok) {
         refuse(result.error);
         return;

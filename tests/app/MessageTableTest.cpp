@@ -18,7 +18,7 @@ TStringList defaults() {
 
 TEST(MessageTable, HoldsEveryKeyOnceInTableOrderWithTheScannerErrorLinesInTheMiddle) {
     const TStringList t = defaults();
-    ASSERT_EQ(t.count(), 369);
+    ASSERT_EQ(t.count(), 370);
     EXPECT_EQ(t[0], QString::fromUtf8("LOADERISLOADED=Ładowanie LOADER-a zakończone.\\nAby zmiany "
                                       "odniosły skutek należy rozłączyć transmisję i "
                                       "zrestartować urządzenie ZQD 640."));
@@ -83,14 +83,16 @@ TEST(MessageTable, KeysStandInTableOrder) {
         "06SHORTNAME 06UNIT 06TYPE 06ADDRESS 06DATACOUNT 06DATA 06DATAMIN 06DATAMAX MANUAL "
         "MANUAL1 MANUAL2 MANUAL2OK MANUAL2NOK MANUAL2EMPTY MANUAL3 MANUAL3OK MANUAL3NOK "
         "MANUAL3EMPTY TAK NIE MANUALSTATUS MANUALSTATUSOK MANUALSTATUSNOK MANUALSTATUSEMPTY "
-        "REPORT_INFO1 REPORT_INFO2 OPEN_LINESDROPPED CONNECT_LOST OPEN_ERROR SAVE_ERROR SERVICE_NOTDONE ");
+        "REPORT_INFO1 REPORT_INFO2 OPEN_LINESDROPPED CONNECT_LOST OPEN_ERROR SAVE_ERROR "
+        "SERVICE_NOTDONE "
+        "OPEN_TOOLARGE ");
     QStringList expected = firstKeys.split(' ', Qt::SkipEmptyParts);
     for (int code = 0x80; code <= 0xFF; ++code) {
         if (code != 0x85)
             expected << QStringLiteral("ERR") + QString::number(code, 16).toUpper();
     }
     expected << restKeys.split(' ', Qt::SkipEmptyParts);
-    ASSERT_EQ(expected.size(), 369);
+    ASSERT_EQ(expected.size(), 370);
 
     const TStringList t = defaults();
     ASSERT_EQ(t.count(), expected.size());
