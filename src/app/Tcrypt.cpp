@@ -7,6 +7,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The byte widens to int, so a shift by 8 is defined and a count of 0
@@ -159,18 +163,56 @@ QByteArray TCrypt::Encode(QByteArrayView text) const {
     return hex;
 }
 
-qsizetype TCrypt::DecodeTo(QByteArrayView hex, char* out) {
-    const qsizetype n = hex.size() / 2 / 4 * 4;
-    const auto* digits = reinterpret_cast<const std::uint8_t*>(hex.data());
-    auto* raw = reinterpret_cast<std::uint8_t*>(out);
-    // A stray character shows as a value above a byte's.
+namespace {
+
+// The bytes of the hex digits, two digits a byte; false when any of them is
+// no digit. Sixteen digits at a time where the processor has the vectors
+// for it (every x86-64 does).
+bool hexBytes(const std::uint8_t* digits, qsizetype n, std::uint8_t* raw) {
+    qsizetype i = 0;
     unsigned stray = 0;
-    for (qsizetype i = 0; i < n; ++i) {
+#if defined(__SSE2__)
+    const __m128i belowZero = _mm_set1_epi8('0' - 1);
+    const __m128i aboveNine = _mm_set1_epi8('9' + 1);
+    const __m128i belowA = _mm_set1_epi8('a' - 1);
+    const __m128i aboveF = _mm_set1_epi8('f' + 1);
+    const __m128i lowerCase = _mm_set1_epi8(0x20);
+    const __m128i lowByte = _mm_set1_epi16(0x00FF);
+    __m128i bad = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 2 * i));
+        // Bytes from 0x80 on are negative here and fall below both ranges.
+        const __m128i lower = _mm_or_si128(c, lowerCase);
+        const __m128i digit =
+            _mm_and_si128(_mm_cmpgt_epi8(c, belowZero), _mm_cmplt_epi8(c, aboveNine));
+        const __m128i letter =
+            _mm_and_si128(_mm_cmpgt_epi8(lower, belowA), _mm_cmplt_epi8(lower, aboveF));
+        bad = _mm_or_si128(bad, _mm_andnot_si128(_mm_or_si128(digit, letter), _mm_set1_epi8(-1)));
+        const __m128i value =
+            _mm_or_si128(_mm_and_si128(digit, _mm_sub_epi8(c, _mm_set1_epi8('0'))),
+                         _mm_andnot_si128(digit, _mm_sub_epi8(lower, _mm_set1_epi8('a' - 10))));
+        // Each pair of digits is one 16-bit lane, the first digit low.
+        const __m128i bytes = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(value, lowByte), 4),
+                                           _mm_srli_epi16(value, 8));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(raw + i), _mm_packus_epi16(bytes, bytes));
+    }
+    if (_mm_movemask_epi8(bad) != 0)
+        return false;
+#endif
+    for (; i < n; ++i) {
         const unsigned value = kPairValues[digits[2 * i] | digits[2 * i + 1] << 8];
         stray |= value;
         raw[i] = static_cast<std::uint8_t>(value);
     }
-    if (stray > 0xFF)
+    return stray <= 0xFF;
+}
+
+} // namespace
+
+qsizetype TCrypt::DecodeTo(QByteArrayView hex, char* out) {
+    const qsizetype n = hex.size() / 2 / 4 * 4;
+    auto* raw = reinterpret_cast<std::uint8_t*>(out);
+    if (!hexBytes(reinterpret_cast<const std::uint8_t*>(hex.data()), n, raw))
         return -1;
     for (qsizetype k = 0; k < n; k += 4)
         decodeBlock(raw + k);

@@ -5,6 +5,7 @@
 #include "documents/PrefixCode.h"
 #include "platform/CodePage.h"
 #include "platform/HexDigits.h"
+#include "platform/LargeBuffers.h"
 #include "platform/ParallelParts.h"
 #include "platform/TextLines.h"
 
@@ -169,7 +170,7 @@ void decodeLines(QByteArrayView text, bool scrambled, const Limits& limits, Read
         // of its whole blocks.
         room += scrambled ? lines[i].size() / 2 / 4 * 4 : lines[i].size();
     }
-    QString characters(room, Qt::Uninitialized);
+    QString characters = LargeString(room);
     QChar* const out = characters.data();
     std::vector<LineFault> faults(n, LineFault::None);
 
@@ -423,7 +424,7 @@ QByteArray encode(const MeasurementDocument& document, const std::function<void(
         endOf[i + 1] = endOf[i] + TCrypt::EncodedSize(document.line(i).size()) + 2;
     const qsizetype size = endOf[n];
     report(10);
-    QByteArray out(size, Qt::Uninitialized);
+    QByteArray out = LargeByteArray(size);
     char* const bytes = out.data();
     std::vector<qsizetype> written(static_cast<std::size_t>(n), 0);
 

@@ -10,6 +10,7 @@
 #include "documents/TreeNode.h"
 #include "link/ScannerLink.h"
 #include "platform/HexDigits.h"
+#include "platform/LargeBuffers.h"
 #include "platform/MessageBoxes.h"
 
 #include <QAction>
@@ -423,11 +424,20 @@ FileRead readDocumentFile(const QString& path, const std::function<void(int)>& p
         read.result.tooLarge = true;
         return read;
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = LargeByteArray(file.size());
+    qint64 got = 0;
+    while (got < bytes.size()) {
+        const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
     if (file.error() != QFileDevice::NoError) {
         read.error = file.errorString();
         return read;
     }
+    // A file that shrank meanwhile is what could be read of it.
+    bytes.truncate(got);
     file.close();
     read.result = MeasurementFile::read(bytes, progress);
     return read;

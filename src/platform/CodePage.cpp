@@ -134,9 +134,29 @@ QByteArray encode(QStringView text, int codePage) {
 void decodeInto(QByteArrayView bytes, QChar* out, int codePage) {
     const char16_t* table = tableOrProgram(codePage);
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
+    const qsizetype n = bytes.size();
+    auto* wide = reinterpret_cast<char16_t*>(out);
+    qsizetype i = 0;
+    // Runs of ASCII, which every code page shares, are only widened: the
+    // compiler does that many at a time.
+    for (; i + 16 <= n; i += 16) {
+        std::uint64_t first;
+        std::uint64_t second;
+        std::memcpy(&first, in + i, 8);
+        std::memcpy(&second, in + i + 8, 8);
+        if (((first | second) & 0x8080808080808080ull) == 0) {
+            for (int k = 0; k < 16; ++k)
+                wide[i + k] = in[i + k];
+            continue;
+        }
+        for (int k = 0; k < 16; ++k) {
+            const unsigned char b = in[i + k];
+            wide[i + k] = b < 0x80 ? char16_t(b) : table[b - 0x80];
+        }
+    }
+    for (; i < n; ++i) {
         const unsigned char b = in[i];
-        out[i] = QChar(b < 0x80 ? char16_t(b) : table[b - 0x80]);
+        wide[i] = b < 0x80 ? char16_t(b) : table[b - 0x80];
     }
 }
 
