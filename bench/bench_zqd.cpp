@@ -30,6 +30,7 @@
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <fstream>
@@ -235,8 +236,10 @@ Resident residentMemory() {
     return r;
 }
 
-// Starts the peak anew from what the process holds now.
+// Starts the peak anew from what the process holds now, once the allocator
+// has given back what it keeps of freed memory (a closed document's).
 void resetPeakMemory() {
+    malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
@@ -303,9 +306,7 @@ void BM_OpenInProgram(benchmark::State& state) {
     TFormZQD640 window(QStringList{"zqd640"}, environment);
     window.show();
     QCoreApplication::processEvents();
-    // The most the opening took above what the idle program held; memory a
-    // closed document left to the allocator counts as idle, so the largest
-    // of all the openings is taken.
+    // The most an opening took above what the idle program held.
     qint64 mostAboveIdle = 0;
     for (auto _ : state) {
         state.PauseTiming();
