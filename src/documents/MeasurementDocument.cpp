@@ -109,7 +109,13 @@ void MeasurementDocument::insert(int index, QStringView text) {
 
 void MeasurementDocument::removeAt(int index) {
     const auto at = m_lines.begin() + index;
-    m_unused += at->size;
+    // The characters at the end of the buffer are given back at once: lines
+    // removed from the last one added backwards (the chunks of an import)
+    // would otherwise have the rest moved again and again.
+    if (at->start + at->size == m_chars.size())
+        m_chars.truncate(at->start);
+    else
+        m_unused += at->size;
     m_lines.erase(at);
     compactIfWasteful();
 }
