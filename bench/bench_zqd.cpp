@@ -2,10 +2,13 @@
 // the program holds, in each stored form; throughput in document bytes, in
 // wall-clock time (large documents are read and written by several threads).
 //
-// Goals: both forms read and written at 150 MB/s or more ("to_goal" at 1 or
-// more), and the program opening such a document within twice the time of a
-// bare window that reads the same file and fills the same rows (BM_Open...:
-// "to_bare_window" at 2 or less).
+// Goals ("to_goal" at 1 or more): the scrambled form read at 800 MB/s, the
+// compressed one at 400 MB/s, encoded at 1 GB/s and saved (synced and
+// renamed) at 300 MB/s; and the program opening such a document within 1.5
+// times the time of a bare window that reads the same file and fills the
+// same rows (BM_Open...: "to_bare_window" at 1.5 or less), taking no more than four times the
+// document's size above what the idle program holds while it opens it
+// ("peak_memory_to_document" at 4 or less).
 #include "../tests/documents/ViewDump.h"
 #include "../tests/documents/ZqdCompressor.h"
 #include "BenchApplication.h"
@@ -28,17 +31,19 @@
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <algorithm>
+#include <fstream>
 #include <map>
+#include <string>
 
 namespace {
 
-constexpr double kGoalBytesPerSecond = 150e6;
-
 // Bytes over the goal's bytes a second, shown per second: 1 is the goal.
-void goalCounter(benchmark::State& state, qint64 bytes) {
+void goalCounter(benchmark::State& state, qint64 bytes, double goalBytesPerSecond) {
     state.counters["to_goal"] =
-        benchmark::Counter(double(bytes) / kGoalBytesPerSecond, benchmark::Counter::kIsRate);
+        benchmark::Counter(double(bytes) / goalBytesPerSecond, benchmark::Counter::kIsRate);
 }
 
 // 20 parameters of about 37,000 samples each: "tttt" time + 8 value digits
@@ -101,6 +106,7 @@ void BM_EncodeScrambled(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(MeasurementFile::encode(recordedRun()));
     state.SetBytesProcessed(state.iterations() * documentBytes());
+    goalCounter(state, state.iterations() * documentBytes(), 1e9);
 }
 BENCHMARK(BM_EncodeScrambled)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -115,7 +121,7 @@ void BM_WriteScrambled(benchmark::State& state) {
             state.SkipWithError(error.toStdString().c_str());
     }
     state.SetBytesProcessed(state.iterations() * documentBytes());
-    goalCounter(state, state.iterations() * documentBytes());
+    goalCounter(state, state.iterations() * documentBytes(), 300e6);
 }
 BENCHMARK(BM_WriteScrambled)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -135,7 +141,7 @@ void BM_WriteScrambledWithoutSync(benchmark::State& state) {
             state.SkipWithError("the file could not be written");
     }
     state.SetBytesProcessed(state.iterations() * documentBytes());
-    goalCounter(state, state.iterations() * documentBytes());
+    goalCounter(state, state.iterations() * documentBytes(), 300e6);
 }
 BENCHMARK(BM_WriteScrambledWithoutSync)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -144,7 +150,7 @@ void BM_ReadScrambled(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(MeasurementFile::read(file));
     state.SetBytesProcessed(state.iterations() * documentBytes());
-    goalCounter(state, state.iterations() * documentBytes());
+    goalCounter(state, state.iterations() * documentBytes(), 800e6);
 }
 BENCHMARK(BM_ReadScrambled)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -153,7 +159,7 @@ void BM_ReadCompressed(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(MeasurementFile::read(file));
     state.SetBytesProcessed(state.iterations() * documentBytes());
-    goalCounter(state, state.iterations() * documentBytes());
+    goalCounter(state, state.iterations() * documentBytes(), 400e6);
 }
 BENCHMARK(BM_ReadCompressed)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -208,6 +214,34 @@ void recordBest(const std::string& kind, double seconds) {
     double& best = bestSeconds()[kind];
     if (best == 0 || seconds < best)
         best = seconds;
+}
+
+// The process's resident memory and its peak since the last reset, in bytes,
+// as the system counts them.
+struct Resident {
+    qint64 now = 0;
+    qint64 peak = 0;
+};
+
+Resident residentMemory() {
+    Resident r;
+    std::ifstream status("/proc/self/status");
+    std::string field;
+    while (status >> field) {
+        qint64 kilobytes = 0;
+        if (field == "VmRSS:" && status >> kilobytes)
+            r.now = kilobytes * 1024;
+        else if (field == "VmHWM:" && status >> kilobytes)
+            r.peak = kilobytes * 1024;
+    }
+    return r;
+}
+
+// Starts the peak anew from what the process holds now, once the allocator
+// has given back what it keeps of freed memory (a closed document's).
+void resetPeakMemory() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 // A window with a menu bar and a tree, which reads the file in one go, the
@@ -273,13 +307,20 @@ void BM_OpenInProgram(benchmark::State& state) {
     TFormZQD640 window(QStringList{"zqd640"}, environment);
     window.show();
     QCoreApplication::processEvents();
+    // The most an opening took above what the idle program held.
+    qint64 mostAboveIdle = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        resetPeakMemory();
+        const qint64 idle = residentMemory().now;
+        state.ResumeTiming();
         QElapsedTimer clock;
         clock.start();
         window.MenuItemOtworzClick();
         QCoreApplication::processEvents();
         recordBest(compressed ? "program compressed" : "program scrambled",
                    clock.nsecsElapsed() / 1e9);
+        mostAboveIdle = std::max(mostAboveIdle, residentMemory().peak - idle);
         state.PauseTiming();
         window.MenuItemZamknijClick();
         QCoreApplication::processEvents();
@@ -290,6 +331,7 @@ void BM_OpenInProgram(benchmark::State& state) {
     if (bare > 0)
         state.counters["to_bare_window"] =
             bestSeconds()[compressed ? "program compressed" : "program scrambled"] / bare;
+    state.counters["peak_memory_to_document"] = double(mostAboveIdle) / double(documentBytes());
 }
 BENCHMARK(BM_OpenInProgram)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -46,7 +46,7 @@ int numberAfter(QStringView key, QLatin1StringView prefix) {
 // Calls `each` with the key and the value of every key line.
 template <typename Each> void forEachKey(const MeasurementDocument& doc, Each each) {
     for (int i = 0; i < doc.count(); ++i) {
-        const QStringView line(doc.at(i));
+        const QStringView line = doc.line(i);
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (line.startsWith(QLatin1Char('[')) || eq < 0)
             continue;

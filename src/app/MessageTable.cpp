@@ -318,6 +318,8 @@ const DefaultText kDefaults[] = {
     {"PORT_BUSY", u"Port jest zajęty przez inny program: zamknij go i połącz się ponownie."},
     {"PORT_ACCESS",
      u"Brak uprawnień do portu: użytkownik musi należeć do grupy dialout (zob. README)."},
+    {"OPEN_TOOLARGE", u"Dokument z tego pliku jest zbyt duży, by go otworzyć. Program otwiera "
+                      u"dokumenty do %1 wierszy i %2 znaków."},
 };
 
 constexpr const char* kErrorLinesAfter = "ZQD_SAVEDATA";

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The byte widens to int, so a shift by 8 is defined and a count of 0
@@ -43,7 +47,58 @@ constexpr std::uint8_t add(std::uint8_t x, int d) {
     return static_cast<std::uint8_t>(x + d);
 }
 
-void decodeBlock(std::uint8_t* x) {
+// Both digits of every byte value, high nibble first: one look-up a byte.
+constexpr std::array<std::array<char, 2>, 256> kHexPairs = [] {
+    constexpr char digits[] = "0123456789ABCDEF";
+    std::array<std::array<char, 2>, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        t[b] = {digits[b >> 4], digits[b & 0x0F]};
+    return t;
+}();
+
+// The byte that two digits stand for, looked up by both characters at once
+// (the first in the low byte of the index); 0x100 where either is no digit.
+// Only the few hundred entries of digit pairs are ever touched.
+constexpr std::array<std::uint16_t, 65536> kPairValues = [] {
+    std::array<std::uint16_t, 65536> t{};
+    for (int first = 0; first < 256; ++first) {
+        for (int second = 0; second < 256; ++second) {
+            const std::uint8_t high = kHexDigitValues[first];
+            const std::uint8_t low = kHexDigitValues[second];
+            t[first | second << 8] = (high | low) > 0x0F
+                                         ? std::uint16_t{0x100}
+                                         : static_cast<std::uint16_t>(high << 4 | low);
+        }
+    }
+    return t;
+}();
+
+inline void encodeBlock(const std::uint8_t* in, char* out) {
+    std::uint8_t a = in[0];
+    std::uint8_t b = add(in[1], 1);
+    std::uint8_t c = in[2];
+    std::uint8_t d = add(in[3], 2);
+
+    for (int i = 1; i <= 2; ++i) {
+        const std::uint8_t t = mix(b);
+        const std::uint8_t u = mix(d);
+        const std::uint8_t newA = add(rotl(a ^ t, u), 2 * i + 1);
+        const std::uint8_t newC = add(rotl(c ^ u, t), 2 * i + 2);
+        a = b;
+        b = newC;
+        c = d;
+        d = newA;
+    }
+    a = add(a, 7);
+    c = add(c, 8);
+
+    std::memcpy(out, kHexPairs[a].data(), 2);
+    std::memcpy(out + 2, kHexPairs[b].data(), 2);
+    std::memcpy(out + 4, kHexPairs[c].data(), 2);
+    std::memcpy(out + 6, kHexPairs[d].data(), 2);
+}
+
+inline void decodeBlock(std::uint8_t* x) {
     x[0] = add(x[0], -7);
     x[1] = add(x[1], -6);
     x[2] = add(x[2], -8);
@@ -78,58 +133,90 @@ void decodeBlock(std::uint8_t* x) {
 TCrypt::TCrypt(char padChar) : m_pad(padChar) {}
 
 void TCrypt::ByteToHex(std::uint8_t byte, std::span<char, 2> out) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    out[0] = digits[byte >> 4];
-    out[1] = digits[byte & 0x0F];
+    std::memcpy(out.data(), kHexPairs[byte].data(), 2);
 }
 
 void TCrypt::EncodeBlock(std::span<const std::uint8_t, 4> block, std::span<char, 9> out) {
-    std::uint8_t a = block[0];
-    std::uint8_t b = add(block[1], 1);
-    std::uint8_t c = block[2];
-    std::uint8_t d = add(block[3], 2);
-
-    for (int i = 1; i <= 2; ++i) {
-        const std::uint8_t t = mix(b);
-        const std::uint8_t u = mix(d);
-        const std::uint8_t newA = add(rotl(a ^ t, u), 2 * i + 1);
-        const std::uint8_t newC = add(rotl(c ^ u, t), 2 * i + 2);
-        a = b;
-        b = newC;
-        c = d;
-        d = newA;
-    }
-    a = add(a, 7);
-    c = add(c, 8);
-
-    ByteToHex(a, out.subspan<0, 2>());
-    ByteToHex(b, out.subspan<2, 2>());
-    ByteToHex(c, out.subspan<4, 2>());
-    ByteToHex(d, out.subspan<6, 2>());
+    encodeBlock(block.data(), out.data());
     out[8] = '\0';
 }
 
-QByteArray TCrypt::Encode(QByteArrayView text) const {
-    const qsizetype blocks = (text.size() + 3) / 4;
-    QByteArray hex(blocks * 8, Qt::Uninitialized);
-    char* out = hex.data();
+char* TCrypt::EncodeTo(QByteArrayView text, char* out) const {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const qsizetype whole = text.size() / 4;
-    std::array<char, 9> digits{};
-    for (qsizetype k = 0; k < blocks; ++k, out += 8) {
-        std::array<std::uint8_t, 4> block;
-        if (k < whole) {
-            std::memcpy(block.data(), bytes + 4 * k, 4);
-        } else {
-            for (qsizetype j = 0; j < 4; ++j) {
-                const qsizetype at = k * 4 + j;
-                block[j] = at < text.size() ? bytes[at] : static_cast<std::uint8_t>(m_pad);
-            }
-        }
-        EncodeBlock(block, digits);
-        std::memcpy(out, digits.data(), 8);
+    for (qsizetype k = 0; k < whole; ++k, out += 8)
+        encodeBlock(bytes + 4 * k, out);
+    const qsizetype rest = text.size() - 4 * whole;
+    if (rest > 0) {
+        std::array<std::uint8_t, 4> last;
+        last.fill(static_cast<std::uint8_t>(m_pad));
+        std::memcpy(last.data(), bytes + 4 * whole, static_cast<std::size_t>(rest));
+        encodeBlock(last.data(), out);
+        out += 8;
     }
+    return out;
+}
+
+QByteArray TCrypt::Encode(QByteArrayView text) const {
+    QByteArray hex(EncodedSize(text.size()), Qt::Uninitialized);
+    EncodeTo(text, hex.data());
     return hex;
+}
+
+namespace {
+
+// The bytes of the hex digits, two digits a byte; false when any of them is
+// no digit. Sixteen digits at a time where the processor has the vectors
+// for it (every x86-64 does).
+bool hexBytes(const std::uint8_t* digits, qsizetype n, std::uint8_t* raw) {
+    qsizetype i = 0;
+    unsigned stray = 0;
+#if defined(__SSE2__)
+    const __m128i belowZero = _mm_set1_epi8('0' - 1);
+    const __m128i aboveNine = _mm_set1_epi8('9' + 1);
+    const __m128i belowA = _mm_set1_epi8('a' - 1);
+    const __m128i aboveF = _mm_set1_epi8('f' + 1);
+    const __m128i lowerCase = _mm_set1_epi8(0x20);
+    const __m128i lowByte = _mm_set1_epi16(0x00FF);
+    __m128i bad = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(digits + 2 * i));
+        // Bytes from 0x80 on are negative here and fall below both ranges.
+        const __m128i lower = _mm_or_si128(c, lowerCase);
+        const __m128i digit =
+            _mm_and_si128(_mm_cmpgt_epi8(c, belowZero), _mm_cmplt_epi8(c, aboveNine));
+        const __m128i letter =
+            _mm_and_si128(_mm_cmpgt_epi8(lower, belowA), _mm_cmplt_epi8(lower, aboveF));
+        bad = _mm_or_si128(bad, _mm_andnot_si128(_mm_or_si128(digit, letter), _mm_set1_epi8(-1)));
+        const __m128i value =
+            _mm_or_si128(_mm_and_si128(digit, _mm_sub_epi8(c, _mm_set1_epi8('0'))),
+                         _mm_andnot_si128(digit, _mm_sub_epi8(lower, _mm_set1_epi8('a' - 10))));
+        // Each pair of digits is one 16-bit lane, the first digit low.
+        const __m128i bytes = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(value, lowByte), 4),
+                                           _mm_srli_epi16(value, 8));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(raw + i), _mm_packus_epi16(bytes, bytes));
+    }
+    if (_mm_movemask_epi8(bad) != 0)
+        return false;
+#endif
+    for (; i < n; ++i) {
+        const unsigned value = kPairValues[digits[2 * i] | digits[2 * i + 1] << 8];
+        stray |= value;
+        raw[i] = static_cast<std::uint8_t>(value);
+    }
+    return stray <= 0xFF;
+}
+
+} // namespace
+
+qsizetype TCrypt::DecodeTo(QByteArrayView hex, char* out) {
+    const qsizetype n = hex.size() / 2 / 4 * 4;
+    auto* raw = reinterpret_cast<std::uint8_t*>(out);
+    if (!hexBytes(reinterpret_cast<const std::uint8_t*>(hex.data()), n, raw))
+        return -1;
+    for (qsizetype k = 0; k < n; k += 4)
+        decodeBlock(raw + k);
+    return n;
 }
 
 QByteArray TCrypt::Decode(QByteArrayView hex) {
@@ -137,20 +224,9 @@ QByteArray TCrypt::Decode(QByteArrayView hex) {
     if (n == 0)
         return {};
     QByteArray bytes(n, Qt::Uninitialized);
-    auto* raw = reinterpret_cast<std::uint8_t*>(bytes.data());
-    const auto* digits = reinterpret_cast<const std::uint8_t*>(hex.data());
-    // A stray character shows as a value with bits above the low byte.
-    unsigned stray = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const unsigned high = kHexDigitValues[digits[2 * i]];
-        const unsigned low = kHexDigitValues[digits[2 * i + 1]];
-        stray |= (high | low) & 0xF0u;
-        raw[i] = static_cast<std::uint8_t>(high << 4 | low);
-    }
-    if (stray != 0)
+    if (DecodeTo(hex, bytes.data()) < 0)
         return {};
-    for (qsizetype k = 0; k < n; k += 4)
-        decodeBlock(raw + k);
+    const auto* raw = reinterpret_cast<const std::uint8_t*>(bytes.constData());
     // Trimmed in place: a line is decoded once and its copy would cost as
     // much again.
     qsizetype b = 0;

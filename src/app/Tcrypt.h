@@ -27,6 +27,11 @@ public:
     // Bytes to hex: padded to a multiple of 4 bytes, 8 hex digits per block.
     // The empty text gives the empty hex text.
     QByteArray Encode(QByteArrayView text) const;
+    // The same into a buffer of EncodedSize(text.size()) characters; returns
+    // the end of what was written. Large files are encoded straight into
+    // their bytes this way, line after line.
+    char* EncodeTo(QByteArrayView text, char* out) const;
+    static constexpr qsizetype EncodedSize(qsizetype textBytes) { return (textBytes + 3) / 4 * 8; }
 
     // Hex back to bytes, trimmed of bytes <= 32 at both ends. Only the first
     // whole blocks of the hex text count (a trailing odd digit or a short
@@ -34,6 +39,10 @@ public:
     // other character among the counted ones, or a text shorter than one
     // block, gives the empty result, never part of a line.
     static QByteArray Decode(QByteArrayView hex);
+    // The bytes of the whole blocks of the hex text, not trimmed, into a
+    // buffer of at least hex.size() / 2 bytes: their number (0 for less than
+    // one block), or -1 when a counted character is no hex digit.
+    static qsizetype DecodeTo(QByteArrayView hex, char* out);
 
     // The same over text: characters the code page cannot hold become '?'.
     QString EncodeText(const QString& text, int codePage = codepage::kProgram) const;

@@ -751,6 +751,12 @@ bool TFormZQD640::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormZQD640::closeEvent(QCloseEvent* event) {
+    // A document file being read on a thread holds the window until it is
+    // in; the close would pull the window from under it.
+    if (FDocumentIoBusy) {
+        event->ignore();
+        return;
+    }
     // The program is left only while disconnected; the title bar's close box
     // asks about unsaved documents just as the exit command does.
     if (portOpen()) {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 quint32 MakeDataNodeTag(int styledLength, int documentLine) {
     quint32 tag = static_cast<quint32>(styledLength) & 0xFFu;
@@ -64,17 +65,20 @@ QString latin(const char* text) {
 // Every look-up of the view is made here, so a key of another section is
 // never found. Keys are indexed once (first line of each key, in any letter
 // case), so that a long section costs no more than a pass over its lines.
+// The lines are read where the document holds them, never copied: the
+// section lives only while the rows are built from the document.
 class Section {
 public:
     Section(const MeasurementDocument& document, int first, int end) {
+        lines.reserve(static_cast<std::size_t>(end - first));
         for (int i = first; i < end; ++i) {
-            const QString& line = document.at(i);
-            lines.append(line);
+            const QStringView line = document.line(i);
+            lines.push_back(line);
             positions.append(i);
             const qsizetype eq = line.indexOf(QLatin1Char('='));
             if (eq < 0)
                 continue;
-            const QString key = line.left(eq).toCaseFolded();
+            const QString key = line.left(eq).toString().toCaseFolded();
             if (!m_firstLine.contains(key))
                 m_firstLine.insert(key, static_cast<int>(lines.size() - 1));
         }
@@ -91,12 +95,12 @@ public:
 
     MeasurementDocument asDocument() const {
         MeasurementDocument doc;
-        for (const QString& line : lines)
+        for (const QStringView line : lines)
             doc.add(line);
         return doc;
     }
 
-    QVector<QString> lines;
+    std::vector<QStringView> lines;
     QVector<int> positions;
 
 private:

@@ -13,20 +13,20 @@ namespace FileImport {
 
 namespace {
 
-int chunkNumberOfLine(const QString& line) {
+int chunkNumberOfLine(QStringView line) {
     if (MeasurementDocument::isSectionLine(line))
         return -1;
     const qsizetype eq = line.indexOf(QLatin1Char('='));
     if (eq <= 0)
         return -1;
-    return ReadInteger(QStringView(line).left(eq), -1);
+    return ReadInteger(line.left(eq), -1);
 }
 
 } // namespace
 
 void DeleteChunkLines(MeasurementDocument& entry) {
     for (int i = entry.count() - 1; i >= 0; --i) {
-        if (chunkNumberOfLine(entry.at(i)) >= 0)
+        if (chunkNumberOfLine(entry.line(i)) >= 0)
             entry.removeAt(i);
     }
 }
@@ -45,12 +45,12 @@ QString JoinChunks(MeasurementDocument& entry, int last, const std::function<voi
     QHash<int, int> lineOfChunk;
     lineOfChunk.reserve(last + 1);
     for (int i = 0; i < entry.count(); ++i) {
-        const QString& line = entry.at(i);
+        const QStringView line = entry.line(i);
         const int n = chunkNumberOfLine(line);
         if (n < 0 || n > last || lineOfChunk.contains(n))
             continue;
         // The key of chunk n is its number as written, "n" and nothing else.
-        if (QStringView(line).left(line.indexOf(QLatin1Char('='))) == QString::number(n))
+        if (line.left(line.indexOf(QLatin1Char('='))) == QString::number(n))
             lineOfChunk.insert(n, i);
     }
     const qint64 chunks = qint64(last) + 1;
@@ -59,7 +59,7 @@ QString JoinChunks(MeasurementDocument& entry, int last, const std::function<voi
     for (int i = 0; i <= last; ++i) {
         const int line = lineOfChunk.value(i, -1);
         if (line >= 0)
-            total += entry.at(line).size() - QString::number(i).size() - 1;
+            total += entry.line(line).size() - QString::number(i).size() - 1;
         if (progress)
             progress(static_cast<int>((i + 1) * 20 / chunks));
     }
@@ -71,7 +71,7 @@ QString JoinChunks(MeasurementDocument& entry, int last, const std::function<voi
     for (int i = 0; i <= last; ++i) {
         const int line = lineOfChunk.value(i, -1);
         if (line >= 0) {
-            joined += QStringView(entry.at(line)).mid(QString::number(i).size() + 1);
+            joined += entry.line(line).mid(QString::number(i).size() + 1);
             copied.push_back(line);
         }
         if (progress)

@@ -1,22 +1,38 @@
 #include "documents/MeasurementDocument.h"
 
+#include "platform/TextLines.h"
+
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
-bool keyMatches(const QString& line, const QString& key) {
+bool keyMatches(QStringView line, QStringView key) {
     const qsizetype eq = line.indexOf(QLatin1Char('='));
-    return eq >= 0 && QStringView(line).left(eq).compare(key, Qt::CaseInsensitive) == 0;
+    return eq >= 0 && line.left(eq).compare(key, Qt::CaseInsensitive) == 0;
 }
+
+// Below this many unused characters the buffer is never written anew.
+constexpr qsizetype kMinimumWaste = 64 * 1024;
 
 } // namespace
 
-QString KeyOfLine(const QString& line) {
+QStringView KeyViewOfLine(QStringView line) {
     const qsizetype eq = line.indexOf(QLatin1Char('='));
-    return eq < 0 ? QString() : line.left(eq);
+    return eq < 0 ? QStringView() : line.left(eq);
 }
 
-QString ValueOfLine(const QString& line) {
+QStringView ValueViewOfLine(QStringView line) {
     const qsizetype eq = line.indexOf(QLatin1Char('='));
-    return eq < 0 ? QString() : line.mid(eq + 1);
+    return eq < 0 ? QStringView() : line.mid(eq + 1);
+}
+
+QString KeyOfLine(QStringView line) {
+    return KeyViewOfLine(line).toString();
+}
+
+QString ValueOfLine(QStringView line) {
+    return ValueViewOfLine(line).toString();
 }
 
 QString KeyLine(QStringView key, QStringView value) {
@@ -28,10 +44,122 @@ QString KeyLine(QStringView key, QStringView value) {
     return line;
 }
 
+MeasurementDocument::MeasurementDocument(QString characters, std::vector<Span> lines)
+    : m_chars(std::move(characters)), m_lines(std::move(lines)) {
+    qsizetype used = 0;
+    for (const Span& s : m_lines)
+        used += s.size;
+    m_unused = std::max<qsizetype>(0, m_chars.size() - used);
+}
+
+qsizetype MeasurementDocument::store(QStringView text) {
+    const qsizetype start = m_chars.size();
+    // A line of this very document: its characters move when the buffer
+    // grows, so they are copied out first.
+    const QChar* begin = m_chars.constData();
+    if (!text.isEmpty() && text.data() >= begin && text.data() < begin + m_chars.size()) {
+        const QString copy = text.toString();
+        m_chars.append(copy);
+    } else {
+        m_chars.append(text);
+    }
+    return start;
+}
+
+void MeasurementDocument::compactIfWasteful() {
+    if (m_unused < kMinimumWaste || m_unused < m_chars.size() - m_unused)
+        return;
+    QString chars;
+    chars.reserve(m_chars.size() - m_unused);
+    for (Span& s : m_lines) {
+        const qsizetype start = chars.size();
+        chars.append(QStringView(m_chars.constData() + s.start, s.size));
+        s.start = start;
+    }
+    m_chars = std::move(chars);
+    m_unused = 0;
+}
+
+void MeasurementDocument::set(int index, QStringView text) {
+    Span& s = m_lines.at(static_cast<std::size_t>(index));
+    if (text.size() <= s.size) {
+        // In place: memmove copes with a text that is part of this buffer.
+        QChar* at = m_chars.data() + s.start;
+        std::memmove(static_cast<void*>(at), text.data(),
+                     static_cast<std::size_t>(text.size()) * sizeof(QChar));
+        m_unused += s.size - text.size();
+        s.size = text.size();
+    } else {
+        const qsizetype start = store(text);
+        Span& grown = m_lines[static_cast<std::size_t>(index)];
+        m_unused += grown.size;
+        grown = {start, text.size()};
+    }
+    compactIfWasteful();
+}
+
+int MeasurementDocument::add(QStringView text) {
+    const qsizetype start = store(text);
+    m_lines.push_back({start, text.size()});
+    return count() - 1;
+}
+
+void MeasurementDocument::insert(int index, QStringView text) {
+    const qsizetype start = store(text);
+    m_lines.insert(m_lines.begin() + index, Span{start, text.size()});
+}
+
+void MeasurementDocument::removeAt(int index) {
+    const auto at = m_lines.begin() + index;
+    // The characters at the end of the buffer are given back at once: lines
+    // removed from the last one added backwards (the chunks of an import)
+    // would otherwise have the rest moved again and again.
+    if (at->start + at->size == m_chars.size())
+        m_chars.truncate(at->start);
+    else
+        m_unused += at->size;
+    m_lines.erase(at);
+    compactIfWasteful();
+}
+
+void MeasurementDocument::clear() {
+    m_lines.clear();
+    m_chars.clear();
+    m_unused = 0;
+}
+
+void MeasurementDocument::reserve(int lines, qsizetype characters) {
+    m_lines.reserve(m_lines.size() + static_cast<std::size_t>(std::max(lines, 0)));
+    m_chars.reserve(m_chars.size() + std::max<qsizetype>(characters, 0));
+}
+
+QString MeasurementDocument::text() const {
+    QString out;
+    out.reserve(characters() + 2 * count());
+    for (int i = 0; i < count(); ++i) {
+        out += line(i);
+        out += QLatin1String("\r\n");
+    }
+    return out;
+}
+
+void MeasurementDocument::setText(QStringView text) {
+    clear();
+    ForEachLine(text, [this](QStringView line) { add(line); });
+}
+
+QStringList MeasurementDocument::toStringList() const {
+    QStringList out;
+    out.reserve(count());
+    for (int i = 0; i < count(); ++i)
+        out.append(at(i));
+    return out;
+}
+
 int MeasurementDocument::indexOfKey(const QString& key) const {
     for (int i = 0; i < count(); ++i) {
-        const QString& line = at(i);
-        if (!isSectionLine(line) && keyMatches(line, key))
+        const QStringView l = line(i);
+        if (!isSectionLine(l) && keyMatches(l, key))
             return i;
     }
     return -1;
@@ -39,7 +167,7 @@ int MeasurementDocument::indexOfKey(const QString& key) const {
 
 QString MeasurementDocument::value(const QString& key) const {
     const int i = indexOfKey(key);
-    return i < 0 ? QString() : ValueOfLine(at(i));
+    return i < 0 ? QString() : ValueOfLine(line(i));
 }
 
 void MeasurementDocument::setValue(const QString& key, const QString& value) {
@@ -54,10 +182,19 @@ void MeasurementDocument::setValue(const QString& key, const QString& value) {
     }
 }
 
-int MeasurementDocument::indexOfSection(const QString& name) const {
-    const QString line = QLatin1Char('[') + name + QLatin1Char(']');
+int MeasurementDocument::indexOf(const QString& text) const {
     for (int i = 0; i < count(); ++i) {
-        if (at(i) == line)
+        if (line(i).compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int MeasurementDocument::indexOfSection(const QString& name) const {
+    for (int i = 0; i < count(); ++i) {
+        const QStringView l = line(i);
+        if (l.size() == name.size() + 2 && l.front() == QLatin1Char('[') &&
+            l.back() == QLatin1Char(']') && l.mid(1, name.size()) == QStringView(name))
             return i;
     }
     return -1;
@@ -65,7 +202,7 @@ int MeasurementDocument::indexOfSection(const QString& name) const {
 
 int MeasurementDocument::sectionEnd(int sectionLine) const {
     int i = sectionLine + 1;
-    while (i < count() && !isSectionLine(at(i)))
+    while (i < count() && !isSectionLine(line(i)))
         ++i;
     return i;
 }
@@ -76,7 +213,7 @@ int MeasurementDocument::indexOfKeyInSection(const QString& section, const QStri
         return -1;
     const int end = sectionEnd(start);
     for (int i = start + 1; i < end; ++i) {
-        if (keyMatches(at(i), key))
+        if (keyMatches(line(i), key))
             return i;
     }
     return -1;
@@ -84,9 +221,10 @@ int MeasurementDocument::indexOfKeyInSection(const QString& section, const QStri
 
 QString MeasurementDocument::sectionValue(const QString& section, const QString& key) const {
     const int i = indexOfKeyInSection(section, key);
-    return i < 0 ? QString() : ValueOfLine(at(i));
+    return i < 0 ? QString() : ValueOfLine(line(i));
 }
 
 bool MeasurementDocument::valueIs(const QString& key, const QString& code) const {
-    return key + value(key) == key + code;
+    const int i = indexOfKey(key);
+    return ValueViewOfLine(i < 0 ? QStringView() : line(i)) == QStringView(code);
 }

@@ -1,10 +1,14 @@
 #pragma once
 
+// Readers of documents look their texts up in string lists.
 #include "platform/TStringList.h"
 
 #include <QString>
+#include <QStringList>
+#include <QStringView>
 
 #include <charconv>
+#include <vector>
 
 // The key of a numbered item: "ECM" and 2 give "ECM2".
 inline QString NumberedKey(const char* key, int n) {
@@ -23,11 +27,55 @@ inline QString NumberedKey(const char* key, int n) {
 // key=value lines. Keys are unique across sections, so readers look a value
 // up by key alone; the first key line whose key equals the name in any
 // letter case answers, and section lines never do.
-class MeasurementDocument : public TStringList {
+//
+// The lines are held in one buffer of characters, each line a stretch of
+// it: a document costs its characters and a few bytes a line, not a string
+// of its own for every line. A file of millions of short lines would
+// otherwise take many times its size.
+class MeasurementDocument {
 public:
-    MeasurementDocument() = default;
+    // Where a line stands in the buffer.
+    struct Span {
+        qsizetype start = 0;
+        qsizetype size = 0;
+    };
 
-    static bool isSectionLine(const QString& line) { return line.startsWith(QLatin1Char('[')); }
+    MeasurementDocument() = default;
+    // A document over lines already laid out in one buffer (readers of large
+    // files fill it in place). Every span lies within the characters.
+    MeasurementDocument(QString characters, std::vector<Span> lines);
+
+    int count() const { return static_cast<int>(m_lines.size()); }
+    bool isEmpty() const { return m_lines.empty(); }
+
+    // A copy of one line.
+    QString at(int index) const { return line(index).toString(); }
+    QString operator[](int index) const { return at(index); }
+    // The line itself, valid until the document next changes.
+    QStringView line(int index) const {
+        const Span& s = m_lines.at(static_cast<std::size_t>(index));
+        return QStringView(m_chars.constData() + s.start, s.size);
+    }
+
+    void set(int index, QStringView text);
+    void set(int index, const QString& text) { set(index, QStringView(text)); }
+    // Appends a line and returns its index.
+    int add(QStringView text);
+    int add(const QString& text) { return add(QStringView(text)); }
+    void insert(int index, QStringView text);
+    void insert(int index, const QString& text) { insert(index, QStringView(text)); }
+    void removeAt(int index);
+    void clear();
+    // Room for that many more lines and characters.
+    void reserve(int lines, qsizetype characters);
+
+    // All lines, each followed by CR LF.
+    QString text() const;
+    // Replaces the lines by those of the text (CR LF, CR or LF end a line).
+    void setText(QStringView text);
+    QStringList toStringList() const;
+
+    static bool isSectionLine(QStringView line) { return line.startsWith(QLatin1Char('[')); }
 
     // The first key line of that key, or -1.
     int indexOfKey(const QString& key) const;
@@ -39,6 +87,9 @@ public:
     // appended as the document's last line, outside any section; an empty
     // value deletes that line.
     void setValue(const QString& key, const QString& value);
+
+    // The first line equal to the text in any letter case, or -1.
+    int indexOf(const QString& text) const;
 
     // The line "[name]" (compared exactly), or -1.
     int indexOfSection(const QString& name) const;
@@ -53,10 +104,28 @@ public:
     // its value equals the key followed by the code, letter case and blanks
     // counting ("TYPE" + "09" is not "TYPE9").
     bool valueIs(const QString& key, const QString& code) const;
+
+    // The characters the document holds, and what its buffer takes.
+    qsizetype characters() const { return m_chars.size() - m_unused; }
+    qsizetype bufferCapacity() const { return m_chars.capacity(); }
+
+private:
+    // Appends text to the buffer and returns where it begins.
+    qsizetype store(QStringView text);
+    // Writes the buffer anew, line after line, once more of it is left
+    // behind by changed and deleted lines than lines still use.
+    void compactIfWasteful();
+
+    QString m_chars;
+    std::vector<Span> m_lines;
+    // Characters of the buffer no line uses any more.
+    qsizetype m_unused = 0;
 };
 
 // The key and value of a key line, split at its first "=".
-QString KeyOfLine(const QString& line);
-QString ValueOfLine(const QString& line);
+QString KeyOfLine(QStringView line);
+QString ValueOfLine(QStringView line);
+QStringView KeyViewOfLine(QStringView line);
+QStringView ValueViewOfLine(QStringView line);
 // The line "key=value", made in one allocation: records write hundreds.
 QString KeyLine(QStringView key, QStringView value);

@@ -2,9 +2,11 @@
 
 #include "app/MessageTable.h"
 #include "app/Tcrypt.h"
+#include "documents/DocumentView.h"
 #include "documents/PrefixCode.h"
 #include "platform/CodePage.h"
 #include "platform/HexDigits.h"
+#include "platform/LargeBuffers.h"
 #include "platform/ParallelParts.h"
 #include "platform/TextLines.h"
 
@@ -31,15 +33,6 @@ int contentLines(QByteArrayView text) {
             ++n;
     });
     return n;
-}
-
-// Whether the scrambler can read the line: at least one whole block, and hex
-// digits only in the whole blocks (anything after them is ignored).
-bool isScrambledLine(QByteArrayView line) {
-    const qsizetype counted = line.size() / 8 * 8;
-    if (counted == 0)
-        return false;
-    return std::all_of(line.begin(), line.begin() + counted, IsHexDigit);
 }
 
 // A few hex digits, too few to make one block: what the scrambler ignores
@@ -87,60 +80,158 @@ private:
     int m_last = -1;
 };
 
-QString decodeLine(QByteArrayView line, bool scrambled, int& dropped) {
-    if (!scrambled)
-        return codepage::decode(line);
-    const QByteArray decoded = TCrypt::Decode(line);
-    if (decoded.isEmpty() && !isScrambledLine(line) && !isBlank(line) && !isHexFragment(line))
-        ++dropped;
-    return codepage::decode(decoded);
-}
-
 // Texts from this size on are decoded by several threads, each taking a run
 // of whole lines: the lines do not depend on each other.
 constexpr qsizetype kParallelBytes = 2 * 1024 * 1024;
 
-void decodeLines(QByteArrayView text, bool scrambled, ReadResult& result, Progress& progress) {
-    text = untilZero(text, result.droppedLines);
-    std::vector<QByteArrayView> lines;
-    ForEachLine(text, [&lines](QByteArrayView line) { lines.push_back(line); });
-    const char* const start = text.data();
-    const auto endOf = [start](QByteArrayView line) { return line.data() + line.size() - start; };
-
-    const int parts =
-        text.size() < kParallelBytes || lines.size() < 2
-            ? 1
-            : static_cast<int>(std::min<std::size_t>(ParallelPartsAvailable(), lines.size()));
-    // Runs of about equal bytes; this thread decodes the first and reports
-    // its progress, which stands for everybody's.
-    std::vector<std::size_t> firstLine(static_cast<std::size_t>(parts) + 1, lines.size());
-    firstLine[0] = 0;
-    for (int p = 1, i = 0; p < parts; ++p) {
-        const qsizetype boundary = text.size() * p / parts;
-        while (static_cast<std::size_t>(i) < lines.size() && endOf(lines[i]) <= boundary)
+// Runs of whole lines of about equal bytes, one for each part: the first
+// line of every run, and the end after the last.
+template <typename EndOf>
+std::vector<std::size_t> runsOfLines(std::size_t lines, qsizetype bytes, int parts, EndOf endOf) {
+    std::vector<std::size_t> first(static_cast<std::size_t>(parts) + 1, lines);
+    first[0] = 0;
+    std::size_t i = 0;
+    for (int p = 1; p < parts; ++p) {
+        const qsizetype boundary = bytes * p / parts;
+        while (i < lines && endOf(i) <= boundary)
             ++i;
-        firstLine[p] = std::max<std::size_t>(static_cast<std::size_t>(i), firstLine[p - 1]);
+        first[p] = std::max(i, first[p - 1]);
     }
-    std::vector<QStringList> decoded(static_cast<std::size_t>(parts));
-    std::vector<int> dropped(static_cast<std::size_t>(parts), 0);
-    const auto decodeRun = [&](int p, bool report) {
+    return first;
+}
+
+int partsFor(qsizetype bytes, std::size_t lines) {
+    if (bytes < kParallelBytes || lines < 2)
+        return 1;
+    return static_cast<int>(std::min<std::size_t>(ParallelPartsAvailable(), lines));
+}
+
+bool isControl(QChar c) {
+    return c.unicode() < 0x20 && c != QLatin1Char('\t');
+}
+
+// The sections whose lines are all key lines: a line of one of them that is
+// neither a key line nor the start of another section cannot be held.
+bool isKeySection(QStringView line) {
+    static const QStringList sections = ShownSections(ViewNodeKind::Document);
+    if (line.size() < 3 || line.back() != QLatin1Char(']'))
+        return false;
+    const QStringView name = line.sliced(1, line.size() - 2);
+    return std::any_of(sections.begin(), sections.end(),
+                       [name](const QString& s) { return name == QStringView(s); });
+}
+
+QStringView trimmedView(QStringView line) {
+    qsizetype b = 0;
+    qsizetype e = line.size();
+    while (b < e && line[b].unicode() <= 32)
+        ++b;
+    while (e > b && line[e - 1].unicode() <= 32)
+        --e;
+    return line.sliced(b, e - b);
+}
+
+// Why a line is left out of the document: no text the scrambler can read,
+// a control character (a tab aside), or no key where its section needs one.
+enum class LineFault : std::uint8_t { None, Unreadable, Control, NoKey };
+
+QByteArrayView trimmedBytes(QByteArrayView bytes) {
+    qsizetype b = 0;
+    qsizetype e = bytes.size();
+    while (b < e && static_cast<unsigned char>(bytes[b]) <= 32)
+        ++b;
+    while (e > b && static_cast<unsigned char>(bytes[e - 1]) <= 32)
+        --e;
+    return bytes.sliced(b, e - b);
+}
+
+// The lines of an 8-bit text decoded into one buffer of characters, each in
+// a slot of its own (as long as the line can become), so that threads fill
+// their runs of lines at once and nothing is copied afterwards.
+void decodeLines(QByteArrayView text, bool scrambled, const Limits& limits, ReadResult& result,
+                 Progress& progress) {
+    text = untilZero(text, result.droppedLines);
+    qsizetype lineCount = 0;
+    ForEachLine(text, [&lineCount](QByteArrayView) { ++lineCount; });
+    if (lineCount > limits.lines) {
+        result.tooLarge = true;
+        return;
+    }
+    std::vector<QByteArrayView> lines;
+    lines.reserve(static_cast<std::size_t>(lineCount));
+    ForEachLine(text, [&lines](QByteArrayView line) { lines.push_back(line); });
+    const std::size_t n = lines.size();
+
+    std::vector<MeasurementDocument::Span> spans(n);
+    qsizetype room = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        spans[i].start = room;
+        // A scrambled line becomes at most one character for each two digits
+        // of its whole blocks.
+        room += scrambled ? lines[i].size() / 2 / 4 * 4 : lines[i].size();
+    }
+    QString characters = LargeString(room);
+    QChar* const out = characters.data();
+    std::vector<LineFault> faults(n, LineFault::None);
+
+    const char* const start = text.data();
+    const auto endOf = [&](std::size_t i) { return lines[i].data() + lines[i].size() - start; };
+    const int parts = partsFor(text.size(), n);
+    const std::vector<std::size_t> firstLine = runsOfLines(n, text.size(), parts, endOf);
+    const auto decodeRun = [&](int p) {
         const std::size_t from = firstLine[p];
         const std::size_t to = firstLine[p + 1];
-        QStringList& out = decoded[p];
-        out.reserve(static_cast<qsizetype>(to - from));
         const qsizetype runStart = from < to ? lines[from].data() - start : 0;
+        QByteArray scratch;
         for (std::size_t i = from; i < to; ++i) {
-            out.append(decodeLine(lines[i], scrambled, dropped[p]));
-            if (report)
-                progress((endOf(lines[i]) - runStart) * parts);
+            const QByteArrayView line = lines[i];
+            MeasurementDocument::Span& span = spans[i];
+            QByteArrayView bytes = line;
+            if (scrambled) {
+                if (scratch.size() < line.size() / 2)
+                    scratch.resize(line.size());
+                const qsizetype decoded = TCrypt::DecodeTo(line, scratch.data());
+                if (decoded <= 0) {
+                    span.size = 0;
+                    // A blank line, or digits too few for one block, holds no
+                    // text of the document.
+                    if (!isBlank(line) && !isHexFragment(line))
+                        faults[i] = LineFault::Unreadable;
+                    continue;
+                }
+                bytes = trimmedBytes(QByteArrayView(scratch.constData(), decoded));
+            }
+            codepage::decodeInto(bytes, out + span.start);
+            span.size = bytes.size();
+            const QStringView judged = trimmedView(QStringView(out + span.start, span.size));
+            if (std::any_of(judged.begin(), judged.end(), isControl))
+                faults[i] = LineFault::Control;
+            if (p == 0)
+                progress((endOf(i) - runStart) * parts);
         }
     };
-    RunInParts(parts, [&decodeRun](int p) { decodeRun(p, p == 0); });
-    for (int p = 0; p < parts; ++p) {
-        for (const QString& line : decoded[p])
-            result.document.add(line);
-        result.droppedLines += dropped[p];
+    RunInParts(parts, decodeRun);
+
+    // The lines of a section that holds key lines only are judged in order:
+    // a section begins where a line begins with "[". Each is judged as it
+    // reads once saved (the scrambled form loses blanks at the line ends),
+    // so that saving and reading the document again leaves out nothing more.
+    bool keySection = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        MeasurementDocument::Span& span = spans[i];
+        const QStringView line = trimmedView(QStringView(out + span.start, span.size));
+        if (faults[i] == LineFault::None) {
+            if (line.startsWith(QLatin1Char('[')))
+                keySection = isKeySection(line);
+            else if (keySection && !line.isEmpty() && !line.contains(QLatin1Char('=')))
+                faults[i] = LineFault::NoKey;
+        }
+        if (faults[i] != LineFault::None) {
+            span.size = 0;
+            ++result.droppedLines;
+        }
     }
+    result.document = MeasurementDocument(std::move(characters), std::move(spans));
 }
 
 // The character code of a code table line: hex digits, read as one number
@@ -272,10 +363,34 @@ bool decompress(QByteArrayView file, QByteArray& text, Problem& problem, int thr
     return false;
 }
 
-ReadResult read(QByteArrayView bytes, const std::function<void(int)>& progress) {
+bool withinLimits(qint64 fileBytes, const Limits& limits) {
+    // No stored form holds fewer characters than half its bytes, the code
+    // table and count of a compressed file aside.
+    return fileBytes <= 2 * limits.characters + 2 + 255 + 4;
+}
+
+ReadResult read(QByteArrayView bytes, const std::function<void(int)>& progress,
+                const Limits& limits) {
     ReadResult result;
+    if (!withinLimits(bytes.size(), limits)) {
+        result.tooLarge = true;
+        return result;
+    }
     if (!bytes.isEmpty() && bytes[0] == 'H') {
         result.form = Form::Compressed;
+        // The count of characters comes before the text: a document too
+        // large to hold is refused before anything is unpacked. A count
+        // beyond every bit of the stream is damage, which unpacking tells.
+        if (bytes.size() >= 2) {
+            const qsizetype countAt = 2 + static_cast<unsigned char>(bytes[1]);
+            if (bytes.size() >= countAt + 4) {
+                const quint32 count = qFromLittleEndian<quint32>(bytes.data() + countAt);
+                if (count / 2 > limits.characters && count <= 8 * (bytes.size() - countAt - 4)) {
+                    result.tooLarge = true;
+                    return result;
+                }
+            }
+        }
         QByteArray text;
         if (progress)
             progress(0);
@@ -286,20 +401,24 @@ ReadResult read(QByteArrayView bytes, const std::function<void(int)>& progress) 
         // Unpacking takes about as long as decoding what it gives.
         Progress decoding(progress, 50, 100, text.size());
         decoding(0);
-        decodeLines(text, true, result, decoding);
+        decodeLines(text, true, limits, result, decoding);
+        if (result.tooLarge)
+            return result;
         decoding(text.size());
         result.ok = true;
         return result;
     }
+    const bool plain = bytes.startsWith('[');
+    result.form = plain ? Form::Plain : Form::Scrambled;
+    if ((plain ? bytes.size() : bytes.size() / 2) > limits.characters) {
+        result.tooLarge = true;
+        return result;
+    }
     Progress reading(progress, 0, 100, bytes.size());
     reading(0);
-    if (bytes.startsWith('[')) {
-        result.form = Form::Plain;
-        decodeLines(bytes, false, result, reading);
-    } else {
-        result.form = Form::Scrambled;
-        decodeLines(bytes, true, result, reading);
-    }
+    decodeLines(bytes, !plain, limits, result, reading);
+    if (result.tooLarge)
+        return result;
     reading(bytes.size());
     result.ok = true;
     return result;
@@ -311,34 +430,38 @@ QByteArray encode(const MeasurementDocument& document, const std::function<void(
             progress(percent);
     };
     const int n = document.count();
-    // Every character takes at most one byte, every 4 bytes 8 hex digits.
+    // Every character takes at most one byte, every 4 bytes 8 hex digits:
+    // each line gets that much room in the file's bytes. Only a character
+    // beyond the basic plane (two of them, one '?') leaves some unused.
     std::vector<qsizetype> endOf(static_cast<std::size_t>(n) + 1, 0);
     for (int i = 0; i < n; ++i)
-        endOf[i + 1] = endOf[i] + (document.at(i).size() + 3) / 4 * 8 + 2;
+        endOf[i + 1] = endOf[i] + TCrypt::EncodedSize(document.line(i).size()) + 2;
     const qsizetype size = endOf[n];
     report(10);
+    QByteArray out = LargeByteArray(size);
+    char* const bytes = out.data();
+    std::vector<qsizetype> written(static_cast<std::size_t>(n), 0);
 
     // Large documents are encoded by several threads, each taking a run of
     // whole lines; this thread takes the first run and reports its progress.
-    const int parts = size < kParallelBytes || n < 2 ? 1 : std::min(ParallelPartsAvailable(), n);
-    std::vector<int> firstLine(static_cast<std::size_t>(parts) + 1, n);
-    firstLine[0] = 0;
-    for (int p = 1, i = 0; p < parts; ++p) {
-        while (i < n && endOf[i + 1] <= size * p / parts)
-            ++i;
-        firstLine[p] = std::max(i, firstLine[p - 1]);
-    }
-    std::vector<QByteArray> encoded(static_cast<std::size_t>(parts));
-    const auto encodeRun = [&](int p, bool reporting) {
-        const int from = firstLine[p];
-        const int to = firstLine[p + 1];
-        QByteArray& out = encoded[p];
-        out.reserve(endOf[to] - endOf[from]);
+    const int parts = partsFor(size, static_cast<std::size_t>(n));
+    const std::vector<std::size_t> firstLine = runsOfLines(
+        static_cast<std::size_t>(n), size, parts, [&endOf](std::size_t i) { return endOf[i + 1]; });
+    const auto encodeRun = [&](int p) {
+        const int from = static_cast<int>(firstLine[p]);
+        const int to = static_cast<int>(firstLine[p + 1]);
         const TCrypt crypt(' ');
+        QByteArray text;
         for (int i = from; i < to; ++i) {
-            out += crypt.Encode(codepage::encode(document.at(i)));
-            out += "\r\n";
-            if (!reporting)
+            const QStringView line = document.line(i);
+            if (text.size() < line.size())
+                text.resize(line.size());
+            const qsizetype length = codepage::encodeInto(line, text.data());
+            char* end = crypt.EncodeTo(QByteArrayView(text.constData(), length), bytes + endOf[i]);
+            *end++ = '\r';
+            *end++ = '\n';
+            written[static_cast<std::size_t>(i)] = end - (bytes + endOf[i]);
+            if (p != 0)
                 continue;
             if (parts == 1)
                 report(10 + static_cast<int>(static_cast<qint64>(i) * 80 / n));
@@ -347,13 +470,16 @@ QByteArray encode(const MeasurementDocument& document, const std::function<void(
                                 std::min<qint64>(80, qint64(endOf[i + 1]) * parts * 80 / size)));
         }
     };
-    RunInParts(parts, [&encodeRun](int p) { encodeRun(p, p == 0); });
-    if (parts == 1)
-        return std::move(encoded[0]);
-    QByteArray out;
-    out.reserve(size);
-    for (const QByteArray& run : encoded)
-        out += run;
+    RunInParts(parts, encodeRun);
+    // Lines that took less than their room close up.
+    qsizetype at = 0;
+    for (int i = 0; i < n; ++i) {
+        const qsizetype length = written[static_cast<std::size_t>(i)];
+        if (at != endOf[i])
+            std::memmove(bytes + at, bytes + endOf[i], static_cast<std::size_t>(length));
+        at += length;
+    }
+    out.truncate(at);
     return out;
 }
 

@@ -30,13 +30,29 @@ struct Problem {
 
 enum class Form { Plain, Scrambled, Compressed };
 
+// The largest document the program opens. Real documents have some
+// hundreds of lines and some megabytes; these bounds keep a file of
+// millions of lines, or one that unpacks to gigabytes, from taking all the
+// memory there is, and the program with it.
+struct Limits {
+    qint64 lines = 1'000'000;
+    qint64 characters = 250'000'000;
+};
+
 struct ReadResult {
     bool ok = false;
-    // Why the file was refused, for the user; empty when it was read.
+    // Why the file was refused, for the user; empty when it was read or
+    // when its document is too large.
     QString error;
+    // Refused: the document would pass the limits.
+    bool tooLarge = false;
     Form form = Form::Scrambled;
-    // Lines with content that the document does not hold: scrambled lines
-    // that are no hex text (they open empty) and lines after a zero byte.
+    // Lines with content that the document does not hold; each opens as an
+    // empty line in its place: scrambled lines that are no hex text, lines
+    // with control characters (a tab aside), lines of a section of key lines
+    // ([PROPERTIES], [DEVICE], [OWNER], [DIAGNOSTICIAN], [DATA]) that are no
+    // key line, and lines after a zero byte. Lines are judged as they read
+    // once saved, without blanks and control characters at their ends.
     // Blank lines, and hex digits too few for one block, lose nothing.
     int droppedLines = 0;
     MeasurementDocument document;
@@ -45,9 +61,15 @@ struct ReadResult {
     Problem problem;
 };
 
+// Whether a file of that many bytes may hold a document within the limits;
+// a larger one need not be read to be refused.
+bool withinLimits(qint64 fileBytes, const Limits& limits = {});
+
 // The document held by the bytes of a file. `progress` (may be empty)
-// receives rising per cents from 0 to 100 as the bytes are decoded.
-ReadResult read(QByteArrayView bytes, const std::function<void(int)>& progress = {});
+// receives rising per cents from 0 to 100 as the bytes are decoded, in the
+// thread that reads.
+ReadResult read(QByteArrayView bytes, const std::function<void(int)>& progress = {},
+                const Limits& limits = {});
 
 // The lines of an 8-bit text: CR LF, a lone CR and a lone LF each end a line,
 // a line break at the very end adds no line, and a zero byte ends the text.

@@ -1,5 +1,6 @@
 #include "documents/PrefixCode.h"
 
+#include "platform/LargeBuffers.h"
 #include "platform/ParallelParts.h"
 
 #include <QtEndian>
@@ -124,7 +125,7 @@ int PrefixCode::slowOne(const Stream& s, qint64& pos, char& character) const {
 // may run a few characters past `until`.
 void PrefixCode::decodeRun(const Stream& s, qint64 pos, qint64 until, qint64 limit, int record,
                            Run& run) const {
-    run.out.resize(static_cast<qsizetype>(limit + kBulkRoom));
+    run.out = LargeByteArray(static_cast<qsizetype>(limit + kBulkRoom));
     char* const dst = run.out.data();
     qint64 produced = 0;
     const std::uint32_t* const steps = m_steps.data();
@@ -225,7 +226,8 @@ PrefixCode::Outcome PrefixCode::decode(QByteArrayView stream, qint64 count, QByt
         return run.end == Run::End::Mismatch ? Outcome::Mismatch : Outcome::Ended;
     }
 
-    text.reserve(static_cast<qsizetype>(count));
+    text = LargeByteArray(static_cast<qsizetype>(count));
+    text.truncate(0);
     const auto full = [&] { return text.size() >= count; };
     const auto partAt = [&](qint64 bit) {
         return static_cast<int>(std::upper_bound(from.begin(), from.end() - 1, bit) -

@@ -1,6 +1,7 @@
 #include "app/Tformzqd640.h"
 
 #include "app/Errorfromsystem.h"
+#include "app/Myutils.h"
 #include "documents/DataViewFiller.h"
 #include "documents/DocumentView.h"
 #include "documents/MeasurementDocument.h"
@@ -10,11 +11,13 @@
 #include "documents/TreeNode.h"
 #include "link/ScannerLink.h"
 #include "platform/HexDigits.h"
+#include "platform/LargeBuffers.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SafeFile.h"
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -29,8 +32,10 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -411,6 +416,56 @@ void TFormZQD640::ShowFileError(const QString& key, const QString& path, int err
     ShowFileError(key, path, SystemReason(errorCode), owner);
 }
 
+namespace {
+
+// What reading a file came to: the document, or why there is none.
+struct FileRead {
+    // The file could not be read; `savedErrno` is the system's code, read
+    // right after the call that failed.
+    bool failed = false;
+    int savedErrno = 0;
+    MeasurementFile::ReadResult result;
+};
+
+FileRead readDocumentFile(const QString& path, const std::function<void(int)>& progress) {
+    FileRead read;
+    QFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly)) {
+        read.failed = true;
+        read.savedErrno = errno;
+        return read;
+    }
+    if (!MeasurementFile::withinLimits(file.size())) {
+        read.result.tooLarge = true;
+        return read;
+    }
+    QByteArray bytes = LargeByteArray(file.size());
+    qint64 got = 0;
+    int savedErrno = 0;
+    while (got < bytes.size()) {
+        errno = 0;
+        const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
+        if (n <= 0) {
+            savedErrno = errno;
+            break;
+        }
+        got += n;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        read.failed = true;
+        read.savedErrno = savedErrno;
+        return read;
+    }
+    // A file that shrank meanwhile is what could be read of it.
+    bytes.truncate(got);
+    file.close();
+    read.result = MeasurementFile::read(bytes, progress);
+    return read;
+}
+
+} // namespace
+
 void TFormZQD640::MenuItemOtworzClick() {
     if (FDocumentIoBusy)
         return;
@@ -427,36 +482,42 @@ void TFormZQD640::MenuItemOtworzClick() {
         ShowFileError(QStringLiteral("OPEN_ERROR"), path, FileErrorCode(savedErrno, path));
     };
 
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly)) {
-        refuseFailure(errno);
-        return;
+    FileRead read;
+    if (QFileInfo(path).size() < kShowReadProgressBytes) {
+        read = readDocumentFile(path, {});
+    } else {
+        // A large file is read on a thread of its own while the window goes
+        // on painting itself and the bar shows how far the reading has come.
+        // What the user does waits until it is over: the document commands
+        // are held by the busy mark, the rest by the loop.
+        std::atomic<int> percent{1};
+        SetProgress(1);
+        ProgressBar->repaint();
+        QEventLoop loop;
+        QTimer bar;
+        connect(&bar, &QTimer::timeout, this,
+                [this, &percent] { SetProgress(qMax(1, percent.load())); });
+        bar.start(static_cast<int>(kReadProgressPaintMs));
+        std::thread reader([&] {
+            read = readDocumentFile(path, [&percent](int p) { percent = p; });
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        reader.join();
     }
-    errno = 0;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        refuseFailure(errno);
-        return;
-    }
-    file.close();
-    // A large file takes a moment: the bar shows how far the reading has
-    // come, painted as it moves since nothing else runs meanwhile.
-    std::function<void(int)> progress;
-    QElapsedTimer sincePaint;
-    if (bytes.size() >= kShowReadProgressBytes) {
-        progress = [this, &sincePaint](int percent) {
-            SetProgress(qMax(1, percent));
-            // A few paints a second show the movement; more would cost the
-            // reading time.
-            if (!sincePaint.isValid() || sincePaint.elapsed() >= kReadProgressPaintMs) {
-                ProgressBar->repaint();
-                sincePaint.start();
-            }
-        };
-    }
-    MeasurementFile::ReadResult result = MeasurementFile::read(bytes, progress);
     SetProgress(0);
+    if (read.failed) {
+        refuseFailure(read.savedErrno);
+        return;
+    }
+    MeasurementFile::ReadResult& result = read.result;
+    if (result.tooLarge) {
+        const MeasurementFile::Limits limits;
+        const QLocale numbers = Myutils::RegionalSettings();
+        refuse(MsgShown(QStringLiteral("OPEN_TOOLARGE"))
+                   .arg(numbers.toString(limits.lines), numbers.toString(limits.characters)));
+        return;
+    }
     if (!result.ok) {
         refuse(MeasurementFile::Describe(result.problem,
                                          [this](const QString& key) { return MsgShown(key); }));

@@ -1,7 +1,10 @@
 #include "platform/CodePage.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -49,12 +52,36 @@ bool isAscii(QByteArrayView bytes) {
     return (high & 0x8080808080808080ull) == 0;
 }
 
+// The upper half of a code page ordered by character, for a binary search
+// instead of a walk over all 128 characters for every Polish letter.
+struct Reverse {
+    std::array<std::pair<char16_t, unsigned char>, 128> entries;
+};
+
+const Reverse& reverseOf(const char16_t* table) {
+    static const std::array<const char16_t*, 8> tables = {kCp1250, kCp1251, kCp1252, kCp1253,
+                                                          kCp1254, kCp1255, kCp1256, kCp1257};
+    static const std::array<Reverse, 8> reverses = [] {
+        std::array<Reverse, 8> r{};
+        for (std::size_t t = 0; t < tables.size(); ++t) {
+            for (int i = 0; i < 128; ++i)
+                r[t].entries[static_cast<std::size_t>(i)] = {tables[t][i],
+                                                             static_cast<unsigned char>(0x80 + i)};
+            // Equal characters keep their order: the first byte wins.
+            std::stable_sort(r[t].entries.begin(), r[t].entries.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+        }
+        return r;
+    }();
+    const auto at = std::find(tables.begin(), tables.end(), table);
+    return reverses[static_cast<std::size_t>(at - tables.begin())];
+}
+
 char reverseLookup(const char16_t* table, char16_t ch) {
-    for (int i = 0; i < 128; ++i) {
-        if (table[i] == ch)
-            return static_cast<char>(0x80 + i);
-    }
-    return '?';
+    const auto& entries = reverseOf(table).entries;
+    const auto at = std::lower_bound(entries.begin(), entries.end(), ch,
+                                     [](const auto& e, char16_t c) { return e.first < c; });
+    return at != entries.end() && at->first == ch ? static_cast<char>(at->second) : '?';
 }
 
 } // namespace
@@ -99,23 +126,59 @@ QByteArray encode(QStringView text, int codePage) {
         wide |= c.unicode();
     if (wide < 0x80)
         return text.toLatin1();
-    const char16_t* table = tableOrProgram(codePage);
     QByteArray out(text.size(), Qt::Uninitialized);
+    out.truncate(encodeInto(text, out.data(), codePage));
+    return out;
+}
+
+void decodeInto(QByteArrayView bytes, QChar* out, int codePage) {
+    const char16_t* table = tableOrProgram(codePage);
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    auto* wide = reinterpret_cast<char16_t*>(out);
+    qsizetype i = 0;
+    // Runs of ASCII, which every code page shares, are only widened: the
+    // compiler does that many at a time.
+    for (; i + 16 <= n; i += 16) {
+        std::uint64_t first;
+        std::uint64_t second;
+        std::memcpy(&first, in + i, 8);
+        std::memcpy(&second, in + i + 8, 8);
+        if (((first | second) & 0x8080808080808080ull) == 0) {
+            for (int k = 0; k < 16; ++k)
+                wide[i + k] = in[i + k];
+            continue;
+        }
+        for (int k = 0; k < 16; ++k) {
+            const unsigned char b = in[i + k];
+            wide[i + k] = b < 0x80 ? char16_t(b) : table[b - 0x80];
+        }
+    }
+    for (; i < n; ++i) {
+        const unsigned char b = in[i];
+        wide[i] = b < 0x80 ? char16_t(b) : table[b - 0x80];
+    }
+}
+
+qsizetype encodeInto(QStringView text, char* bytes, int codePage) {
+    const char16_t* table = tableOrProgram(codePage);
     qsizetype n = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
+        const char16_t u = text[i].unicode();
+        if (u < 0x80) {
+            bytes[n++] = static_cast<char>(u);
+            continue;
+        }
         // A character outside the basic plane is one character to the user:
         // it becomes one '?', not two.
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            out[n++] = '?';
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            bytes[n++] = '?';
             ++i;
             continue;
         }
-        const char16_t u = c.unicode();
-        out[n++] = u < 0x80 ? static_cast<char>(u) : reverseLookup(table, u);
+        bytes[n++] = reverseLookup(table, u);
     }
-    out.truncate(n);
-    return out;
+    return n;
 }
 
 } // namespace codepage

@@ -20,6 +20,13 @@ QString decode(QByteArrayView bytes, int codePage = kProgram);
 // Text to bytes; a character the code page cannot hold becomes '?'.
 QByteArray encode(QStringView text, int codePage = kProgram);
 
+// The same into buffers of the caller's: `out` takes bytes.size()
+// characters; `bytes` takes at most text.size() bytes, and their number is
+// returned. Readers and writers of large files convert line by line this
+// way, with no string made for each line.
+void decodeInto(QByteArrayView bytes, QChar* out, int codePage = kProgram);
+qsizetype encodeInto(QStringView text, char* bytes, int codePage = kProgram);
+
 // One byte of a code page as a character, and back ('?' when unmappable).
 QChar toChar(unsigned char byte, int codePage = kProgram);
 char fromChar(QChar ch, int codePage = kProgram);

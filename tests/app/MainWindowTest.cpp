@@ -121,7 +121,7 @@ TEST_F(MainWindow, StartsWithItsDesignTheRootNodeAndAnEmptyView) {
     EXPECT_EQ(window->treeViewData()->topLevelItemCount(), 0);
     EXPECT_FALSE(window->progressBar()->isVisibleTo(window.get()));
     EXPECT_EQ(window->openFiles().count(), 0);
-    EXPECT_EQ(window->LangTexts().count(), 409);
+    EXPECT_EQ(window->LangTexts().count(), 410);
 }
 
 TEST_F(MainWindow, CannotBeMadeSmallerThanItsToolBar) {

@@ -18,7 +18,7 @@ TStringList defaults() {
 
 TEST(MessageTable, HoldsEveryKeyOnceInTableOrderWithTheScannerErrorLinesInTheMiddle) {
     const TStringList t = defaults();
-    ASSERT_EQ(t.count(), 409);
+    ASSERT_EQ(t.count(), 410);
     EXPECT_EQ(t[0], QString::fromUtf8("LOADERISLOADED=Ładowanie LOADER-a zakończone.\\nAby zmiany "
                                       "odniosły skutek należy rozłączyć transmisję i "
                                       "zrestartować urządzenie ZQD 640."));
@@ -93,14 +93,15 @@ TEST(MessageTable, KeysStandInTableOrder) {
         "SYSERR_ACCESS SYSERR_READONLY "
         "SYSERR_NOSPACE SYSERR_NOTFOUND SYSERR_BUSY SYSERR_NAMETOOLONG SYSERR_NODEVICE "
         "SYSERR_ISDIR SYSERR_TOOBIG "
-        "SYSERR_OTHER PORT_GONE PORT_BUSY PORT_ACCESS ");
+        "SYSERR_OTHER PORT_GONE PORT_BUSY PORT_ACCESS "
+        "OPEN_TOOLARGE ");
     QStringList expected = firstKeys.split(' ', Qt::SkipEmptyParts);
     for (int code = 0x80; code <= 0xFF; ++code) {
         if (code != 0x85)
             expected << QStringLiteral("ERR") + QString::number(code, 16).toUpper();
     }
     expected << restKeys.split(' ', Qt::SkipEmptyParts);
-    ASSERT_EQ(expected.size(), 409);
+    ASSERT_EQ(expected.size(), 410);
 
     const TStringList t = defaults();
     ASSERT_EQ(t.count(), expected.size());

@@ -370,6 +370,137 @@ TEST_F(DocumentCommands, OpenWarnsOnlyWhenLinesWithContentWereDropped) {
     }
 }
 
+// A large file is read while the window goes on: what waits in the event
+// queue runs in the middle of the reading, with the bar up, while the
+// document commands and the window's close wait until the document is there.
+TEST_F(DocumentCommands, ALargeFileIsReadWhileTheWindowGoesOn) {
+    MeasurementDocument doc;
+    doc.add(u("[DATA]"));
+    for (int i = 0; i < 400; ++i)
+        doc.add(u("06DATA%1=").arg(i) + QString(4000, QLatin1Char('A')));
+    QFile file(path("DUZY.zqd"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(MeasurementFile::encode(doc));
+    file.close();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+
+    struct Seen {
+        bool ran = false;
+        bool busy = false;
+        bool barShown = false;
+        int documents = -1;
+        bool closed = true;
+    } seen;
+    QMetaObject::invokeMethod(
+        window.get(),
+        [&] {
+            seen.ran = true;
+            seen.busy = window->documentIoBusy();
+            seen.barShown = window->progressBar()->isVisible();
+            seen.documents = window->openFiles().count();
+            window->MenuItemOtworzClick();
+            window->MenuItemZamknijClick();
+            seen.closed = window->close();
+        },
+        Qt::QueuedConnection);
+    TreeNode* node = open(path("DUZY.zqd"));
+    EXPECT_TRUE(seen.ran) << "nothing else ran while the file was read";
+    EXPECT_TRUE(seen.busy);
+    EXPECT_TRUE(seen.barShown);
+    EXPECT_EQ(seen.documents, 0) << "it ran before the document was there";
+    EXPECT_FALSE(seen.closed) << "the window stays while a file is read";
+    EXPECT_EQ(dialogs.asked.size(), 1) << "no second open dialog";
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->document()->toStringList(), doc.toStringList());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->progressBar()->isVisible());
+    EXPECT_FALSE(window->documentIoBusy());
+}
+
+// A file whose document passes what the program can hold is refused with a
+// message that names the limits, before it takes the memory: a file of a
+// million line feeds and one more, and a file too large to be read at all
+// (sparse on the disk, so that it costs the test nothing).
+TEST_F(DocumentCommands, ADocumentTooLargeToHoldIsRefusedWithTheLimits) {
+    QFile feeds(path("WIERSZE.zqd"));
+    ASSERT_TRUE(feeds.open(QIODevice::WriteOnly));
+    feeds.write(QByteArray(1'000'001, '\n'));
+    feeds.close();
+    QFile huge(path("OGROMNY.zqd"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(600LL * 1024 * 1024));
+    huge.close();
+    const QLocale polish(QLocale::Polish, QLocale::Poland);
+    for (const QString& file : {path("WIERSZE.zqd"), path("OGROMNY.zqd")}) {
+        SCOPED_TRACE(file.toStdString());
+        const int boxes = ScriptedBoxes::instance().count();
+        dialogs.choose(file);
+        window->MenuItemOtworzClick();
+        EXPECT_EQ(window->openFiles().count(), 0);
+        ASSERT_EQ(ScriptedBoxes::instance().count(), boxes + 1);
+        const msgbox::Request& box = ScriptedBoxes::instance().last();
+        EXPECT_EQ(box.icon, msgbox::Icon::Error);
+        EXPECT_EQ(box.text, u("Nie można otworzyć pliku\r\n") + file +
+                                u("\r\nDokument z tego pliku jest zbyt duży, by go otworzyć. "
+                                  "Program otwiera dokumenty do ") +
+                                polish.toString(1'000'000) + u(" wierszy i ") +
+                                polish.toString(250'000'000) + u(" znaków."));
+        EXPECT_FALSE(window->documentIoBusy());
+    }
+}
+
+// Twenty bytes changed in the middle of a compressed document: it opens with
+// what can be read, and the real warning box says how many lines were left
+// out; no line of the document holds what the damage made of it.
+TEST_F(DocumentCommands, ADamagedCompressedDocumentOpensWithAWarning) {
+    QByteArray bytes = fixture("type8.compressed.zqd");
+    const qsizetype stream = 2 + static_cast<unsigned char>(bytes[1]) + 4;
+    const qsizetype middle = stream + (bytes.size() - stream) / 2;
+    for (qsizetype i = middle; i < middle + 20; ++i)
+        bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+    QFile file(path("USZKODZONY.zqd"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    const QStringList original =
+        MeasurementFile::read(fixture("type8.plain.zqd")).document.toStringList();
+
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    dialogs.choose(path("USZKODZONY.zqd"));
+    real::ModalSteps steps;
+    steps.answer(QMessageBox::Ok);
+    real::click(real::part<QToolButton>(*window, "ToolButtonOtworz"));
+    ASSERT_TRUE(steps.finish());
+    ASSERT_EQ(steps.boxes().size(), 1);
+    EXPECT_EQ(steps.boxes().first().title, u("Ostrzeżenie"));
+    const QString text = steps.boxes().first().text;
+    const QString count = u("Liczba pominiętych wierszy: ");
+    ASSERT_TRUE(text.contains(count)) << text.toStdString();
+    const int dropped = text.mid(text.indexOf(count) + count.size()).toInt();
+    EXPECT_GT(dropped, 0);
+
+    TreeNode* node = asNode(window->treeView()->currentItem());
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(window->openFiles().count(), 1);
+    const MeasurementDocument& doc = *node->document();
+    int kept = 0;
+    int empty = 0;
+    for (int i = 0; i < doc.count(); ++i) {
+        const QString line = doc.at(i);
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_FALSE(
+            std::any_of(line.begin(), line.end(), [](QChar c) { return c < u' ' && c != u'\t'; }));
+        if (line.isEmpty())
+            ++empty;
+        else if (original.contains(line))
+            ++kept;
+    }
+    EXPECT_GE(empty, dropped);
+    EXPECT_GT(kept, original.size() / 2) << "the rest of the document is there";
+}
+
 TEST_F(DocumentCommands, SaveWritesTheScrambledFormAndMarksTheDocumentSaved) {
     const QString file = copyFixture("type6.plain.zqd", "PRZEBIEG.zqd");
     TreeNode* node = open(file);

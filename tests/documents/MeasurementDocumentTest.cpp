@@ -1,5 +1,7 @@
 #include "documents/MeasurementDocument.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -75,4 +77,69 @@ TEST(MeasurementDocument, SectionsRunToTheNextBracketLine) {
     EXPECT_EQ(d.value("P_NAME"), "outside");
     EXPECT_EQ(d.sectionValue("DEVICE", "TYPE"), "");
     EXPECT_EQ(d.sectionValue("MISSING", "TYPE"), "");
+}
+
+// The lines live in one buffer: every kind of change, also with a line of
+// the document itself as the new text, keeps the lines a list of strings
+// would hold, and the buffer does not keep what changes left behind.
+TEST(MeasurementDocument, OneBufferHoldsTheLinesThroughEveryChange) {
+    QRandomGenerator random(1250);
+    MeasurementDocument d;
+    QStringList model;
+    const auto text = [&random] {
+        return QString(random.bounded(0, 40), QChar(u'a' + random.bounded(26)));
+    };
+    for (int step = 0; step < 20000; ++step) {
+        const int n = d.count();
+        const int at = n > 0 ? random.bounded(n) : 0;
+        switch (n == 0 ? 0 : random.bounded(8)) {
+        case 0:
+        case 1:
+            model.append(text());
+            d.add(model.last());
+            break;
+        case 2:
+            model.insert(at, text());
+            d.insert(at, model.at(at));
+            break;
+        case 3:
+            model[at] = text();
+            d.set(at, model.at(at));
+            break;
+        case 4: {
+            // Shorter, longer or as long as the line it replaces, taken from
+            // the document itself.
+            const int from = random.bounded(n);
+            const qsizetype cut = qMin<qsizetype>(random.bounded(3), model.at(from).size());
+            model[at] = model.at(from).mid(cut);
+            d.set(at, d.line(from).mid(cut));
+            break;
+        }
+        case 5: {
+            const int from = random.bounded(n);
+            model.append(model.at(from));
+            d.add(d.line(from));
+            model.insert(at, model.at(from));
+            d.insert(at, d.line(from));
+            break;
+        }
+        default:
+            model.removeAt(at);
+            d.removeAt(at);
+            break;
+        }
+        ASSERT_EQ(d.count(), model.size()) << "step " << step;
+        if (step % 97 == 0) {
+            ASSERT_EQ(d.toStringList(), model) << "step " << step;
+        }
+    }
+    EXPECT_EQ(d.toStringList(), model);
+    qsizetype characters = 0;
+    for (const QString& line : model)
+        characters += line.size();
+    EXPECT_EQ(d.characters(), characters);
+    // What lines left behind is written away once it outweighs them.
+    EXPECT_LE(d.bufferCapacity(), 4 * characters + 4 * 64 * 1024);
+    const QString all = d.text();
+    EXPECT_EQ(all, model.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }

@@ -5,6 +5,7 @@
 
 #include "app/MessageTable.h"
 #include "app/Myutils.h"
+#include "app/Tcrypt.h"
 #include "documents/DocumentView.h"
 #include "documents/MeasurementFile.h"
 #include "documents/SectionWriters.h"
@@ -80,6 +81,111 @@ TEST(MeasurementFileRead, FormIsToldByTheStartOfTheFile) {
         EXPECT_EQ(r.document.toStringList(), c.lines);
         EXPECT_EQ(r.droppedLines, c.dropped);
     }
+}
+
+// Lines a document cannot hold, in any stored form: control characters (a
+// tab aside) and, in the sections of key lines, a line that is no key line.
+// Each is counted and opens empty; the rest of the document opens.
+TEST(MeasurementFileRead, LinesADocumentCannotHoldAreCountedAndOpenEmpty) {
+    const QStringList lines =
+        linesOf({"X Y",    "[PROPERTIES]", "P_NAME=A\tB", "P_CAR=\x01\x7f", "śmieci",
+                 "",       "  ",           "P_VIN=1",     "[Inna]",         "bez klucza",
+                 "[DATA]", "TYPE=3",       "TYP\x1b=3",   "a=b\x02",        "[DATA] ",
+                 "nic",    "[DEVICE]",     "[OWNER]",     "O_SEAL=a\\nb",   "[data]",
+                 "tekst"});
+    const QStringList held = linesOf(
+        {"X Y",      "[PROPERTIES]", "P_NAME=A\tB",  "",       "",     "",    "",       "P_VIN=1",
+         "[Inna]",   "bez klucza",   "[DATA]",       "TYPE=3", "",     "a=b", "[DATA]", "",
+         "[DEVICE]", "[OWNER]",      "O_SEAL=a\\nb", "[data]", "tekst"});
+    MeasurementDocument doc;
+    for (const QString& line : lines)
+        doc.add(line);
+    const QByteArray scrambled = MeasurementFile::encode(doc);
+    QByteArray plain;
+    for (const QString& line : lines)
+        plain += codepage::encode(line) + "\r\n";
+    const struct {
+        const char* what;
+        QByteArray file;
+        QStringList expected;
+    } cases[] = {
+        {"scrambled", scrambled, held},
+        {"compressed", zqdtest::Compress(scrambled), held},
+        // The plain form keeps its lines as they stand, and judges each as
+        // it reads once saved, without what stands at its ends: "[DATA] "
+        // begins the section [DATA], "a=b" and a control character is held.
+        {"plain", "[A]\r\n" + plain,
+         QStringList{"[A]"} +
+             [&] {
+                 QStringList l = held;
+                 l[6] = "  ";
+                 l[13] = u"a=b\x02"_qs;
+                 l[14] = "[DATA] ";
+                 return l;
+             }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MeasurementFile::ReadResult r = MeasurementFile::read(c.file);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.document.toStringList(), c.expected);
+        EXPECT_EQ(r.droppedLines, 4);
+        // Saved and read again, what was held stays, and nothing more goes.
+        const MeasurementFile::ReadResult again =
+            MeasurementFile::read(MeasurementFile::encode(r.document));
+        EXPECT_EQ(again.droppedLines, 0);
+        EXPECT_EQ(again.document.count(), r.document.count());
+    }
+}
+
+// A document beyond the limits is refused before it is held: the bytes of
+// the file, the character count of a compressed one and the lines are each
+// looked at before anything of that size is made.
+TEST(MeasurementFileRead, DocumentsBeyondTheLimitsAreRefused) {
+    MeasurementDocument doc;
+    for (int i = 0; i < 10; ++i)
+        doc.add(QStringLiteral("KEY%1=%2").arg(i).arg(QString(30, QLatin1Char('x'))));
+    const QByteArray scrambled = MeasurementFile::encode(doc);
+    const QByteArray compressed = zqdtest::Compress(scrambled);
+    const QByteArray plain = "[DATA]\r\n" + codepage::encode(doc.text());
+    const MeasurementFile::Limits lines{10, 1'000'000};
+    const MeasurementFile::Limits characters{1'000, 200};
+    const struct {
+        const char* what;
+        QByteArray file;
+        MeasurementFile::Limits limits;
+        bool refused;
+    } cases[] = {
+        {"scrambled, lines at the limit", scrambled, lines, false},
+        {"scrambled, a line more", scrambled + "\r\n", lines, true},
+        {"plain, a line more", plain, lines, true},
+        {"compressed, a line more", zqdtest::Compress(scrambled + "\r\n"), lines, true},
+        {"scrambled, characters beyond", scrambled, characters, true},
+        {"plain, characters beyond", plain, characters, true},
+        {"compressed, characters beyond", compressed, characters, true},
+        {"compressed, within", compressed, MeasurementFile::Limits{1'000, 400}, false},
+        {"line feeds only", QByteArray(100'000, '\n'), MeasurementFile::Limits{}, false},
+        {"line feeds beyond the lines", QByteArray(1'000'001, '\n'), MeasurementFile::Limits{},
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MeasurementFile::ReadResult r = MeasurementFile::read(c.file, {}, c.limits);
+        EXPECT_EQ(r.ok, !c.refused);
+        EXPECT_EQ(r.tooLarge, c.refused);
+        EXPECT_TRUE(r.error.isEmpty());
+        if (c.refused) {
+            EXPECT_EQ(r.document.count(), 0);
+        }
+    }
+    EXPECT_TRUE(MeasurementFile::withinLimits(400 + 261, characters));
+    EXPECT_FALSE(MeasurementFile::withinLimits(400 + 262, characters));
+    // Damage told by the header is still damage, not size.
+    const MeasurementFile::ReadResult damaged = MeasurementFile::read(
+        compressedFile("30=0\r\n31=1", 0xFFFFFFFFu, QByteArray(2, '\0')), {}, characters);
+    EXPECT_FALSE(damaged.ok);
+    EXPECT_FALSE(damaged.tooLarge);
+    EXPECT_FALSE(damaged.error.isEmpty());
 }
 
 TEST(MeasurementFileRead, WorkedExampleOfTheCompressedForm) {
@@ -369,6 +475,29 @@ TEST(MeasurementFileWrite, PolishLettersSurviveAndOthersBecomeQuestionMarks) {
     EXPECT_EQ(
         r.document.toStringList(),
         linesOf({"[PROPERTIES]", "P_CAR=Zażółć gęślą jaźń – „ŻÓŁW” 20°", "P_DESCRIPTION=??"}));
+}
+
+// A character beyond the basic plane is two in memory and one '?' in the
+// file; the lines after it close up behind it, also in a document large
+// enough to be written by several threads.
+TEST(MeasurementFileWrite, CharactersBeyondTheBasicPlaneTakeOneByte) {
+    for (const int lines : {3, 40000}) {
+        SCOPED_TRACE(lines);
+        MeasurementDocument doc;
+        QByteArray expected;
+        const TCrypt crypt(' ');
+        for (int i = 0; i < lines; ++i) {
+            const QString line =
+                i % 3 == 1 ? QString::fromUtf8("K%1=a😀b😀😀").arg(i)
+                           : QStringLiteral("KEY%1=%2").arg(i).arg(QString(40, QLatin1Char('x')));
+            doc.add(line);
+            expected += crypt.Encode(codepage::encode(line)) + "\r\n";
+        }
+        const QByteArray file = MeasurementFile::encode(doc);
+        ASSERT_EQ(file.size(), expected.size());
+        EXPECT_TRUE(file == expected);
+        EXPECT_EQ(MeasurementFile::read(file).document.at(1), QStringLiteral("K1=a?b??"));
+    }
 }
 
 TEST(MeasurementFileWrite, ProgressRunsFromTenToNinetyOverTheLines) {
