@@ -1,8 +1,8 @@
 #include "link/PrgImage.h"
 
 #include "documents/MeasurementFile.h"
-#include "link/Hexascii.h"
 #include "platform/CodePage.h"
+#include "platform/Hexascii.h"
 
 #include <QFile>
 

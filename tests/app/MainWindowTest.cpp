@@ -1,7 +1,5 @@
 #include "app/Tformzqd640.h"
 
-#include "LoadDllsGuard.h"
-#include "app/Loaddll.h"
 #include "app/Rejestr.h"
 #include "app/StatusTextPanel.h"
 #include "app/Tlog.h"
@@ -15,7 +13,9 @@
 #include "link/Tcomport.h"
 #include "link/Tformlaczenie.h"
 #include "link/Tusbportmonitor.h"
+#include "platform/Loaddll.h"
 #include "platform/TImageList.h"
+#include "support/LoadDllsGuard.h"
 #include "support/ProbeNode.h"
 #include "support/RealWidgets.h"
 #include "support/ScannerConnection.h"

@@ -1,7 +1,7 @@
 #include "link/Comportlist.h"
-#include "app/Loaddll.h"
 #include "app/Rejestr.h"
 #include "link/Comportmenu.h"
+#include "platform/Loaddll.h"
 #include "platform/SysfsDevices.h"
 #include "support/FakeDeviceTree.h"
 #include "support/QtPrinters.h"

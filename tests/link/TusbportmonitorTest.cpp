@@ -1,8 +1,8 @@
 #include "link/Tusbportmonitor.h"
-#include "app/Loaddll.h"
 #include "link/Tcomport.h"
 #include "link/Udevbridges.h"
 #include "platform/D2xxLibrary.h"
+#include "platform/Loaddll.h"
 #include "support/QtPrinters.h"
 #include "support/Simulator.h"
 

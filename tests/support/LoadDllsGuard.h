@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Loaddll.h"
+#include "platform/Loaddll.h"
 
 // Puts an instance of TLoadDLLs behind the free Ld functions for the life
 // of the guard.

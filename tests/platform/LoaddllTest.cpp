@@ -1,6 +1,6 @@
-#include "app/Loaddll.h"
+#include "platform/Loaddll.h"
 
-#include "LoadDllsGuard.h"
+#include "support/LoadDllsGuard.h"
 
 #include <gtest/gtest.h>
 

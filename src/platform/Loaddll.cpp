@@ -1,4 +1,4 @@
-#include "app/Loaddll.h"
+#include "platform/Loaddll.h"
 
 #include <atomic>
 #include <cerrno>
