@@ -194,7 +194,7 @@ void ScannerLink::Connect() {
         Log->Start(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toUpper());
 
     ++m_connection;
-    m_port = std::make_unique<TComPort>(QStringLiteral("ZQD640"));
+    m_port = std::make_unique<TComPort>(QStringLiteral("ZQD640"), m_bridges);
     TComPort* port = m_port.get();
     port->SetOnAfterOpen([this](TComPort*) { m_ui.ComPortAfterOpen(); });
     port->SetOnAfterClose([this](TComPort*) { PortClosed(); });
