@@ -3,7 +3,7 @@
 #include "documents/FileImport.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/RunRecordDecoder.h"
-#include "link/Hexascii.h"
+#include "platform/Hexascii.h"
 #include "support/RecordBuilders.h"
 
 #include <benchmark/benchmark.h>

@@ -10,13 +10,15 @@
 // for a file that is missing, and its bytes), then the device manager
 // library's devices (fuzz/udev/FuzzUdev.cpp).
 #include "FuzzCheck.h"
-#include "app/Loaddll.h"
 #include "link/Comportlist.h"
 #include "link/ScannerLink.h"
 #include "link/Udevbridges.h"
 #include "platform/CodePage.h"
+#include "platform/Environment.h"
+#include "platform/Loaddll.h"
 #include "platform/SysfsDevices.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -27,6 +29,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -112,6 +115,32 @@ FakeUdev& fakeUdev() {
     check(f->dlls.CanNotifyDevices() && f->describe);
     return *f;
 }
+
+// The application's libraries are the fake device manager's while it lives:
+// the program binds them through the application's environment.
+class UsingLibraries {
+public:
+    explicit UsingLibraries(TLoadDLLs& libraries) {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "fuzz_device_attributes";
+            static char* argv[] = {name, nullptr};
+            new QCoreApplication(argc, argv);
+        }
+        QCoreApplication* app = QCoreApplication::instance();
+        if (const Environment* previous = environmentOf(app))
+            m_previous = std::make_shared<Environment>(*previous);
+        auto mine = std::make_shared<Environment>(m_previous ? *m_previous : Environment{});
+        mine->systemLibraries = &libraries;
+        giveEnvironment(app, std::move(mine));
+    }
+    ~UsingLibraries() { giveEnvironment(QCoreApplication::instance(), m_previous); }
+    UsingLibraries(const UsingLibraries&) = delete;
+    UsingLibraries& operator=(const UsingLibraries&) = delete;
+
+private:
+    std::shared_ptr<const Environment> m_previous;
+};
 
 struct Input {
     const std::uint8_t* data;
@@ -205,8 +234,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QByteArray ttyPaths[2] = {QFile::encodeName(t.ttyPaths[0]), QFile::encodeName(t.ttyPaths[1])};
     const char* paths[2] = {ttyPaths[0].constData(), ttyPaths[1].constData()};
     fake.describe(data + in.at, size - in.at, paths, 2);
-    TLoadDLLs* previousDlls = ReplaceLoadDLLs(&fake.dlls);
     {
+        const UsingLibraries libraries(fake.dlls);
         UdevUsbBridges bridges;
         check(bridges.Valid());
         for (const UsbBridgeInfo& bridge : bridges.Bridges()) {
@@ -227,7 +256,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return ComPortDevicePath(p.Port) == QLatin1String("/dev/pts/7");
         }));
     }
-    ReplaceLoadDLLs(previousDlls);
     sysfs::setRoot(previousRoot == QLatin1String("/sys") ? QString() : previousRoot);
     return 0;
 }

@@ -2,8 +2,8 @@
 // the field readers and the block parsers must take anything without a
 // crash, and a frame they accept must be one the builder makes.
 #include "FuzzCheck.h"
-#include "link/Hexascii.h"
 #include "link/Zqd640protocol.h"
+#include "platform/Hexascii.h"
 
 #include <QString>
 

@@ -13,10 +13,10 @@
 #include "app/Tformzqd640.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
-#include "link/Hexascii.h"
 #include "link/ScannerLink.h"
 #include "link/Zqd640protocol.h"
 #include "platform/Environment.h"
+#include "platform/Hexascii.h"
 
 #include <QApplication>
 #include <QSettings>

@@ -16,7 +16,7 @@
 #include "FuzzCheck.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
-#include "link/Hexascii.h"
+#include "platform/Hexascii.h"
 #include "link/MemoryCommands.h"
 #include "link/Zqd640protocol.h"
 #include "platform/CodePage.h"

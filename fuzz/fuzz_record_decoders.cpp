@@ -9,7 +9,7 @@
 #include "FuzzCheck.h"
 #include "documents/FileImport.h"
 #include "documents/MeasurementDocument.h"
-#include "link/Hexascii.h"
+#include "platform/Hexascii.h"
 
 #include <QByteArrayView>
 #include <QString>

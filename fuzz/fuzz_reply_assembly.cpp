@@ -8,8 +8,8 @@
 // while 10 ms pass; size 254 makes the device fail and 255 stops the
 // exchange, from that read on.
 #include "FuzzCheck.h"
-#include "link/Hexascii.h"
 #include "link/Tthreadwaitforreply.h"
+#include "platform/Hexascii.h"
 
 #include <QByteArray>
 

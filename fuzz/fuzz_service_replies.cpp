@@ -11,7 +11,7 @@
 // bytes of the reply. The reply answers the request at the head of the
 // queue, or with flag bit 0 comes while the line is idle.
 #include "FuzzCheck.h"
-#include "link/Hexascii.h"
+#include "platform/Hexascii.h"
 #include "link/PrgImage.h"
 #include "link/ServiceTransfer.h"
 #include "link/Zqd640protocol.h"

@@ -1,8 +1,8 @@
 #include "app/Rejestr.h"
 
-#include "app/Loaddll.h"
 #include "platform/CodePage.h"
 #include "platform/Environment.h"
+#include "platform/Loaddll.h"
 #include "platform/SettingsBackend.h"
 
 #include <QCoreApplication>

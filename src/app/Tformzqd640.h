@@ -44,6 +44,7 @@ class TFormZQD640;
 class TFormZQD640Queries;
 class TImageList;
 class TPrintPreview;
+class TUSBPortMonitor;
 class TreeNode;
 
 // The program's one main window. Its methods belong to several parts of the
@@ -153,6 +154,12 @@ public:
     void USBDeviceArrived(const QString& path, const QString& description, const QString& serial);
     void USBDeviceRemoved(const QString& path, const QString& description, const QString& serial);
     void QueriesCancelled(TFormZQD640Queries* sender);
+    // The monitor of the USB bridges plugged in; null before start-up and
+    // after shut-down.
+    const TUSBPortMonitor* usbPortMonitor() const { return FUsbPortMonitor; }
+    // Puts the monitor in place of the window's own: the port choice and the
+    // connection use its bridges from now on.
+    void UseUsbMonitor(std::unique_ptr<TUSBPortMonitor> monitor);
     // The connection to the scanner.
     ScannerLink& link() { return *FLink; }
     const ScannerLink& link() const { return *FLink; }
@@ -433,6 +440,8 @@ private:
     // The connection to the scanner: the request queue, the port, the
     // exchange in flight and what its replies mean.
     std::unique_ptr<ScannerLink> FLink;
+    // Owned; made at start-up, freed by ReleaseUsbMonitor.
+    TUSBPortMonitor* FUsbPortMonitor = nullptr;
     QPointer<TFormLaczenie> FConnectingWindow;
     QPointer<TFormZQD640Queries> FBusyWindow;
     // Holds the main window while the connecting window is up.

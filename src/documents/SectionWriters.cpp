@@ -50,27 +50,24 @@ void replaceSection(MeasurementDocument* doc, const char* section,
 
 } // namespace
 
-void WritePropertiesSection(MeasurementDocument* doc, const QString& name, const QString& date,
-                            const QString& time, const QString& registration,
-                            const QString& manufacturer, const QString& car, const QString& engine,
-                            const QString& vin, const QString& vinHash, const QString& mileage,
-                            const QString& description) {
+void WritePropertiesSection(MeasurementDocument* doc, const DocumentProperties& properties) {
     if (!doc)
         return;
+    const DocumentProperties& p = properties;
     replaceSection(doc, "PROPERTIES",
                    {"P_NAME", "P_DATE", "P_TIME", "P_REGISTRATION", "P_MANUFACTURER", "P_CAR",
                     "P_ENGINE", "P_VIN", "P_VINHASH", "P_MILEAGE", "P_DESCRIPTION"},
-                   {{"P_NAME", name},
-                    {"P_DATE", date},
-                    {"P_TIME", time},
-                    {"P_REGISTRATION", registration},
-                    {"P_MANUFACTURER", manufacturer},
-                    {"P_CAR", car},
-                    {"P_ENGINE", engine},
-                    {"P_VIN", vin},
-                    {"P_VINHASH", vinHash},
-                    {"P_MILEAGE", mileage},
-                    {"P_DESCRIPTION", description}});
+                   {{"P_NAME", p.name},
+                    {"P_DATE", p.date},
+                    {"P_TIME", p.time},
+                    {"P_REGISTRATION", p.registration},
+                    {"P_MANUFACTURER", p.manufacturer},
+                    {"P_CAR", p.car},
+                    {"P_ENGINE", p.engine},
+                    {"P_VIN", p.vin},
+                    {"P_VINHASH", p.vinHash},
+                    {"P_MILEAGE", p.mileage},
+                    {"P_DESCRIPTION", p.description}});
 }
 
 void WriteDeviceSection(MeasurementDocument* doc, const QString& name, const QString& version,

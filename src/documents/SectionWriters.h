@@ -12,11 +12,23 @@ class TStringList;
 // verdicts of its checks as they go. A null document makes every writer do
 // nothing.
 
-void WritePropertiesSection(MeasurementDocument* doc, const QString& name, const QString& date,
-                            const QString& time, const QString& registration,
-                            const QString& manufacturer, const QString& car, const QString& engine,
-                            const QString& vin, const QString& vinHash, const QString& mileage,
-                            const QString& description);
+// A document's PROPERTIES section: what the record is called and when it was
+// made, and the vehicle it was taken of (empty for a record of no vehicle).
+struct DocumentProperties {
+    QString name;         // P_NAME
+    QString date;         // P_DATE
+    QString time;         // P_TIME
+    QString registration; // P_REGISTRATION
+    QString manufacturer; // P_MANUFACTURER
+    QString car;          // P_CAR
+    QString engine;       // P_ENGINE
+    QString vin;          // P_VIN
+    QString vinHash;      // P_VINHASH
+    QString mileage;      // P_MILEAGE
+    QString description;  // P_DESCRIPTION
+};
+
+void WritePropertiesSection(MeasurementDocument* doc, const DocumentProperties& properties);
 void WriteDeviceSection(MeasurementDocument* doc, const QString& name, const QString& version,
                         const QString& programVersion, const QString& productionDate,
                         const QString& itsCertificate, const QString& serialNumber);

@@ -1,8 +1,8 @@
 #include "link/Comportlist.h"
 
-#include "app/Loaddll.h"
 #include "link/Udevbridges.h"
 #include "platform/CodePage.h"
+#include "platform/Loaddll.h"
 #include "platform/SysfsDevices.h"
 
 #include <QDir>

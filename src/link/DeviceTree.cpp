@@ -125,12 +125,22 @@ bool DeviceTree::HandleIdnReply(const QString& reply) const {
         LogText(m_text(QStringLiteral("LOG_INFO6")));
         IdnFileBlock f;
         ParseIdnFile(reply, f);
-        if (f.type == QLatin1String("0"))
-            WritePropertiesSection(doc, f.name, f.date, f.time, QString(), QString(), QString(),
-                                   QString(), QString(), QString(), QString(), f.description);
-        else
-            WritePropertiesSection(doc, f.name, f.date, f.time, f.registration, f.manufacturer,
-                                   f.car, f.engine, f.vin, f.vinCheck, f.mileage, f.description);
+        DocumentProperties properties;
+        properties.name = f.name;
+        properties.date = f.date;
+        properties.time = f.time;
+        properties.description = f.description;
+        // An entry of type 0 was taken of no vehicle.
+        if (f.type != QLatin1String("0")) {
+            properties.registration = f.registration;
+            properties.manufacturer = f.manufacturer;
+            properties.car = f.car;
+            properties.engine = f.engine;
+            properties.vin = f.vin;
+            properties.vinHash = f.vinCheck;
+            properties.mileage = f.mileage;
+        }
+        WritePropertiesSection(doc, properties);
         if (doc->count() > 0) {
             // The entry's type moves into its DATA section, as in a document
             // made from its file.

@@ -1,8 +1,8 @@
 #include "link/PrgImage.h"
 
 #include "app/Errorfromsystem.h"
-#include "link/Hexascii.h"
 #include "platform/CodePage.h"
+#include "platform/Hexascii.h"
 #include "platform/SafeFile.h"
 
 #include <QFile>

@@ -207,7 +207,7 @@ void ScannerLink::Connect() {
     }
 
     ++m_connection;
-    m_port = std::make_unique<TComPort>(QStringLiteral("ZQD640"));
+    m_port = std::make_unique<TComPort>(QStringLiteral("ZQD640"), m_bridges);
     TComPort* port = m_port.get();
     port->SetOnAfterOpen([this](TComPort*) { m_ui.ComPortAfterOpen(); });
     port->SetOnAfterClose([this](TComPort*) { PortClosed(); });

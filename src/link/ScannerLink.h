@@ -16,6 +16,7 @@
 #include <memory>
 
 class TComPort;
+class TUSBPortMonitor;
 
 // One connection to the scanner at a time: opening and closing the port,
 // the queue of request frames sent one at a time, the idle listening, and
@@ -112,6 +113,9 @@ public:
     void Shutdown();
 
     TComPort* Port() const { return m_port.get(); }
+    // The USB bridges a port may be named after, for the ports opened from
+    // now on (null: none); the monitor must outlive the connection.
+    void UseUsbBridges(const TUSBPortMonitor* bridges) { m_bridges = bridges; }
     bool PortConnected() const;
     bool ExchangeRunning() const { return m_waiter.Running(); }
     QTimer* Timer() { return &m_timer; }
@@ -189,6 +193,7 @@ private:
     ServiceTransfer m_service{FRequestQueue, FServiceStep, FServiceLines};
 
     LinkUi& m_ui;
+    const TUSBPortMonitor* m_bridges = nullptr;
     std::unique_ptr<TComPort> m_port;
     // Declared after the port: it ends its exchange before the port goes.
     TReplyWaiter m_waiter;

@@ -201,7 +201,8 @@ void TComTimeouts::AssignTo(TComTimeouts& dest) const {
 
 // ---- the port --------------------------------------------------------------
 
-TComPort::TComPort(const QString& ftdiKey) : m_ftdiKey(ftdiKey), m_ftHandle(d2xx::invalidHandle()) {
+TComPort::TComPort(const QString& ftdiKey, const TUSBPortMonitor* bridges, TermiosSystem* termios)
+    : m_ftdiKey(ftdiKey), m_bridges(bridges), m_tty(termios), m_ftHandle(d2xx::invalidHandle()) {
     m_buffer.OnChange = [this](TComBuffer*) { ApplyBuffer(); };
     m_parity.OnChange = [this](TComParity*) { ApplyDCB(); };
     m_flowControl.OnChange = [this](TComFlowControl*) { ApplyDCB(); };
@@ -331,7 +332,7 @@ void TComPort::CreateHandle() {
     m_ftdi = false;
     int match = -1;
     bool bySerial = false;
-    if (const TUSBPortMonitor* monitor = USBPortMonitor; monitor && monitor->Count() > 0) {
+    if (const TUSBPortMonitor* monitor = m_bridges; monitor && monitor->Count() > 0) {
         for (int i = 0; i < monitor->Count() && match < 0; ++i) {
             if (m_port == monitor->GetItemField(i, 3)) {
                 match = i;
@@ -346,7 +347,7 @@ void TComPort::CreateHandle() {
     if (match >= 0) {
         // A bridge that the kernel serves is a tty like any other; only a
         // bridge without a tty node goes through the vendor's library.
-        path = USBPortMonitor->GetItemField(match, 4);
+        path = m_bridges->GetItemField(match, 4);
         if (path.isEmpty()) {
             if (!m_d2xx || !m_d2xx->Complete()) {
                 ReportError(QStringLiteral("FT_W32_CreateFile") + openContext, ENODEV);

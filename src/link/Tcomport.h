@@ -11,6 +11,7 @@
 #include <memory>
 
 class D2xxLibrary;
+class TUSBPortMonitor;
 class TComPort;
 
 // The settings groups of the port. A setter stores a changed, valid value
@@ -140,7 +141,12 @@ public:
 
     // A non-empty key lets the port open bridges through the vendor's
     // library (when the library is there); the program passes its model name.
-    explicit TComPort(const QString& ftdiKey = QString());
+    // A port named by a bridge's serial number or description is looked up
+    // among the monitor's bridges (none when null). The line's calls go
+    // through the termios layer (null: the system's own). The monitor and
+    // the layer must outlive the port.
+    explicit TComPort(const QString& ftdiKey = QString(), const TUSBPortMonitor* bridges = nullptr,
+                      TermiosSystem* termios = nullptr);
     virtual ~TComPort();
     TComPort(const TComPort&) = delete;
     TComPort& operator=(const TComPort&) = delete;
@@ -233,6 +239,7 @@ private:
     TermiosLine LineSettings() const;
 
     QString m_ftdiKey;
+    const TUSBPortMonitor* m_bridges;
     QString m_port;
     std::atomic<int> m_lastSystemError{0};
     std::uint32_t m_baudRate = 9600;

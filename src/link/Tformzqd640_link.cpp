@@ -87,20 +87,12 @@ void TFormZQD640::SetUpPortChoice() {
     std::optional<QList<UsbBridgeInfo>> firstScan;
     if (ports.usb.source)
         firstScan = std::move(ports.usb.present);
-    USBPortMonitor =
-        new TUSBPortMonitor(QStringLiteral("ZQD640"), std::move(ports.usb.source), firstScan);
-    USBPortMonitor->SetOnArrival(
-        [this](const QString& path, const QString& description, const QString& serial) {
-            USBDeviceArrived(path, description, serial);
-        });
-    USBPortMonitor->SetOnRemoval(
-        [this](const QString& path, const QString& description, const QString& serial) {
-            USBDeviceRemoved(path, description, serial);
-        });
+    UseUsbMonitor(std::make_unique<TUSBPortMonitor>(QStringLiteral("ZQD640"),
+                                                    std::move(ports.usb.source), firstScan));
     connect(MenuItemUSB, &QAction::triggered, this, [this] { MenuItemCOMClick(MenuItemUSB); });
     UseComPorts(std::move(ports.list));
     N7->setVisible(BuildComPortMenu(MenuItemCOM));
-    MenuItemUSB->setEnabled(USBPortMonitor->FTDIAvailable());
+    MenuItemUSB->setEnabled(FUsbPortMonitor->FTDIAvailable());
     MenuItemCOMClick(nullptr);
 }
 
@@ -109,9 +101,25 @@ void TFormZQD640::ReleaseComPorts() {
     FreeComPorts();
 }
 
+void TFormZQD640::UseUsbMonitor(std::unique_ptr<TUSBPortMonitor> monitor) {
+    ReleaseUsbMonitor();
+    FUsbPortMonitor = monitor.release();
+    FUsbPortMonitor->SetOnArrival(
+        [this](const QString& path, const QString& description, const QString& serial) {
+            USBDeviceArrived(path, description, serial);
+        });
+    FUsbPortMonitor->SetOnRemoval(
+        [this](const QString& path, const QString& description, const QString& serial) {
+            USBDeviceRemoved(path, description, serial);
+        });
+    FLink->UseUsbBridges(FUsbPortMonitor);
+}
+
 void TFormZQD640::ReleaseUsbMonitor() {
-    delete USBPortMonitor;
-    USBPortMonitor = nullptr;
+    if (FLink)
+        FLink->UseUsbBridges(nullptr);
+    delete FUsbPortMonitor;
+    FUsbPortMonitor = nullptr;
 }
 
 // A bridge that is plugged in is looked up when the user connects.
@@ -129,18 +137,18 @@ void TFormZQD640::USBDeviceRemoved(const QString&, const QString&, const QString
 QString TFormZQD640::SelectPort() {
     if (FComName != QLatin1String("USB"))
         return FComName;
-    const int count = USBPortMonitor ? USBPortMonitor->Count() : 0;
+    const int count = FUsbPortMonitor ? FUsbPortMonitor->Count() : 0;
     if (count == 0) {
         msgbox::show(this, Msg(QStringLiteral("WARNING")), MsgShown(QStringLiteral("NOUSBINFO")),
                      msgbox::Icon::Warning);
         return QString();
     }
     if (count == 1)
-        return USBPortMonitor->GetItemField(0, 3);
+        return FUsbPortMonitor->GetItemField(0, 3);
 
     QList<UsbPortChooser::Device> devices;
     for (int i = 0; i < count; ++i)
-        devices.append({USBPortMonitor->GetItemField(i, 2), USBPortMonitor->GetItemField(i, 3)});
+        devices.append({FUsbPortMonitor->GetItemField(i, 2), FUsbPortMonitor->GetItemField(i, 3)});
     const OneUseWindow<UsbPortChooser> chooser(
         nullptr, this, devices, MsgShown(QStringLiteral("WYBORUSB")),
         MsgShown(QStringLiteral("LABEL_OK")), MsgShown(QStringLiteral("LABEL_CANCEL")));

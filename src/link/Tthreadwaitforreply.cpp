@@ -1,7 +1,7 @@
 #include "link/Tthreadwaitforreply.h"
 
-#include "link/Hexascii.h"
 #include "link/Zqd640protocol.h"
+#include "platform/Hexascii.h"
 #include "platform/TickCount.h"
 
 #include <QElapsedTimer>

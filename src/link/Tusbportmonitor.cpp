@@ -2,8 +2,6 @@
 
 #include <QSocketNotifier>
 
-TUSBPortMonitor* USBPortMonitor = nullptr;
-
 TUSBPortMonitor::TUSBPortMonitor(const QString& filter, std::unique_ptr<UsbDeviceSource> source)
     : TUSBPortMonitor(filter, std::move(source), std::nullopt) {}
 

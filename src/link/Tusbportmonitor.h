@@ -87,6 +87,3 @@ private:
     TUSBDeviceEvent m_onArrival;
     TUSBDeviceEvent m_onRemoval;
 };
-
-// The program's one monitor; null until the main window creates it.
-extern TUSBPortMonitor* USBPortMonitor;

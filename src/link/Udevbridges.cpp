@@ -1,7 +1,7 @@
 #include "link/Udevbridges.h"
 
-#include "app/Loaddll.h"
 #include "platform/CodePage.h"
+#include "platform/Loaddll.h"
 #include "platform/SysfsDevices.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "link/Zqd640protocol.h"
 
-#include "link/Hexascii.h"
 #include "platform/CodePage.h"
+#include "platform/Hexascii.h"
 
 #include <cstdint>
 

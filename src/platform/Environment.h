@@ -9,15 +9,18 @@
 #include <functional>
 #include <memory>
 
+class PageDevice;
 class QObject;
 class QUrl;
+class TLoadDLLs;
 
 // What the program asks of the system around it: the user's answers in
 // message boxes and in the program's own modal windows, the folder browser
 // and the file dialogs, links opened in the user's browser or mail program,
-// and the directory the program is installed in. An empty member is the
-// real one. The application is given one when it is made, and a window (the
-// main window) may be given its own; tests give others, so that nothing ever
+// the directory the program is installed in, the printer that pages go to,
+// and the system libraries bound at run time. An empty member is the real
+// one. The application is given one when it is made, and a window (the main
+// window) may be given its own; tests give others, so that nothing ever
 // waits for a user.
 struct Environment {
     msgbox::Handler boxes;
@@ -26,6 +29,11 @@ struct Environment {
     filedialog::Handler files;
     std::function<void(const QUrl&)> openUrl;
     std::function<QString()> programDirectory;
+    // Null: the program's own printer object (print/PrinterService.h).
+    PageDevice* printDevice = nullptr;
+    // The libraries the program may do without, as the application's
+    // environment gives them; null: the program's own (platform/Loaddll.h).
+    TLoadDLLs* systemLibraries = nullptr;
 };
 
 // Gives the object, and the windows and objects below it, the environment.

@@ -148,21 +148,13 @@ int TermiosSystem::setSerial(int fd, const serial_struct& s) {
     return ::ioctl(fd, TIOCSSERIAL, &s);
 }
 
-namespace {
-std::atomic<TermiosSystem*> g_layer{nullptr};
-} // namespace
-
-TermiosSystem& TermiosSystem::current() {
+TermiosSystem& TermiosSystem::native() {
     static TermiosSystem system;
-    TermiosSystem* layer = g_layer.load();
-    return layer ? *layer : system;
+    return system;
 }
 
-void TermiosSystem::setCurrent(TermiosSystem* layer) {
-    g_layer = layer;
-}
-
-TermiosPort::TermiosPort() = default;
+TermiosPort::TermiosPort(TermiosSystem* system)
+    : m_system(system ? system : &TermiosSystem::native()) {}
 
 TermiosPort::~TermiosPort() {
     close();
@@ -195,7 +187,7 @@ void TermiosPort::requestLowLatency() {
     // (16 ms by default). Lines without the setting (a pseudo-terminal)
     // refuse to be asked at all.
     m_latency = TermiosLatency();
-    TermiosSystem& system = TermiosSystem::current();
+    TermiosSystem& system = *m_system;
     serial_struct serial{};
     if (system.getSerial(m_fd, serial) != 0) {
         if (errno != ENOTTY && errno != EINVAL) {
@@ -257,7 +249,7 @@ void TermiosPort::close() {
 }
 
 TermiosError TermiosPort::applyLine(const TermiosLine& line, TermiosTaken* taken) {
-    TermiosSystem& system = TermiosSystem::current();
+    TermiosSystem& system = *m_system;
     termios t{};
     if (system.getAttributes(m_fd, t) != 0)
         return {"tcgetattr", errno};
@@ -512,7 +504,7 @@ TermiosTransfer TermiosPort::read(char* data, qint64 count, const TermiosTimeout
 TermiosError TermiosPort::outputCount(int& count) const {
     count = 0;
     int queued = 0;
-    if (TermiosSystem::current().outputQueue(m_fd, queued) != 0)
+    if (m_system->outputQueue(m_fd, queued) != 0)
         return {"ioctl(TIOCOUTQ)", errno};
     count = queued;
     return {};

@@ -75,9 +75,9 @@ unsigned TermiosSpeed(std::uint32_t baudRate);
 std::uint32_t TermiosBaudRate(unsigned speed);
 
 // The calls the port makes on its line beyond reading and writing, each as
-// the system makes it (-1 with errno on failure). Tests put a layer of their
-// own in between, to be a USB bridge or a UART that a pseudo-terminal
-// cannot be.
+// the system makes it (-1 with errno on failure). Tests give a port a layer
+// of their own, to be a USB bridge or a UART that a pseudo-terminal cannot
+// be.
 class TermiosSystem {
 public:
     virtual ~TermiosSystem() = default;
@@ -87,10 +87,8 @@ public:
     virtual int getSerial(int fd, serial_struct& s);
     virtual int setSerial(int fd, const serial_struct& s);
 
-    // The layer every port uses; the system's own unless a test set one.
-    static TermiosSystem& current();
-    // Null restores the system's own.
-    static void setCurrent(TermiosSystem* layer);
+    // The system's own layer.
+    static TermiosSystem& native();
 };
 
 // What became of the request for low latency when the line was opened.
@@ -117,7 +115,9 @@ struct TermiosTaken {
 
 class TermiosPort {
 public:
-    TermiosPort();
+    // The port makes its calls through the layer (null: the system's own),
+    // which must outlive it.
+    explicit TermiosPort(TermiosSystem* system = nullptr);
     ~TermiosPort();
     TermiosPort(const TermiosPort&) = delete;
     TermiosPort& operator=(const TermiosPort&) = delete;
@@ -159,6 +159,7 @@ private:
 
     void requestLowLatency();
 
+    TermiosSystem* m_system;
     int m_fd = -1;
     TermiosLatency m_latency;
     PollEvent m_abort;

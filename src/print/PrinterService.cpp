@@ -1,5 +1,6 @@
 #include "print/PrinterService.h"
 
+#include "platform/Environment.h"
 #include "platform/ModalDialogs.h"
 
 #include <QCoreApplication>
@@ -21,7 +22,6 @@
 
 namespace {
 
-PageDevice* g_device = nullptr;
 PrinterService* g_service = nullptr;
 
 // The system's print dialog offering only the choices the program honours.
@@ -310,10 +310,8 @@ PrinterService& ProgramPrinterService() {
     return *g_service;
 }
 
-PageDevice& ProgramPrintDevice() {
-    return g_device ? *g_device : ProgramPrinterService();
-}
-
-void SetProgramPrintDevice(PageDevice* device) {
-    g_device = device;
+PageDevice& PrintDeviceOf(const QObject* object) {
+    const Environment* environment = environmentOf(object);
+    return environment && environment->printDevice ? *environment->printDevice
+                                                   : ProgramPrinterService();
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QObject;
 class QPrinter;
 
 // The program's one printer object over QPrinter: the printer chosen last
@@ -69,12 +70,9 @@ private:
 // too) replaced by '_'. Empty when nothing of the name is left.
 QString PrintFileBaseName(const QString& documentName);
 
-// The printer the program prints on: the one PrinterService, unless a test
-// put another device in its place.
-PageDevice& ProgramPrintDevice();
-// Puts a device in the place of the program's printer (tests); null goes
-// back to the program's own. The device must outlive its use.
-void SetProgramPrintDevice(PageDevice* device);
+// The printer an object's pages go to: the device of its environment (see
+// platform/Environment.h), else the program's own printer object.
+PageDevice& PrintDeviceOf(const QObject* object);
 // The program's own printer object (created on first use, destroyed with
 // the application).
 PrinterService& ProgramPrinterService();

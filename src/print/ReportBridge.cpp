@@ -1,6 +1,6 @@
 #include "print/ReportBridge.h"
 
-#include "link/Hexascii.h"
+#include "platform/Hexascii.h"
 
 namespace report {
 

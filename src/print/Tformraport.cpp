@@ -332,7 +332,7 @@ void TFormRaport::buildWindow() {
 }
 
 void TFormRaport::FormCreate() {
-    PrintEngine = new TPrintPreview(ProgramPrintDevice(), RichEditQorv->document());
+    PrintEngine = new TPrintPreview(PrintDeviceOf(this), RichEditQorv->document());
 
     const int minimumWidth = 4 * logicalDpiX();
     setMinimumSize(minimumWidth, minimumWidth * 3 / 4);

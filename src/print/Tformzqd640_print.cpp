@@ -27,7 +27,7 @@
 
 TPrintPreview* TFormZQD640::printPreview() {
     if (!FPrintPreview && !FDestroyed) {
-        FPrintPreview = new TPrintPreview(ProgramPrintDevice());
+        FPrintPreview = new TPrintPreview(PrintDeviceOf(this));
         FProtocolPrinter = new ProtocolPrinter(*FLangTexts);
         FProtocolPrinter->attachTo(*FPrintPreview);
     }

@@ -1,7 +1,5 @@
 #include "app/Tformzqd640.h"
 
-#include "LoadDllsGuard.h"
-#include "app/Loaddll.h"
 #include "app/Rejestr.h"
 #include "app/StatusTextPanel.h"
 #include "app/Tlog.h"
@@ -15,7 +13,9 @@
 #include "link/Tcomport.h"
 #include "link/Tformlaczenie.h"
 #include "link/Tusbportmonitor.h"
+#include "platform/Loaddll.h"
 #include "platform/TImageList.h"
+#include "support/LoadDllsGuard.h"
 #include "support/ProbeNode.h"
 #include "support/RealWidgets.h"
 #include "support/ScannerConnection.h"
@@ -434,15 +434,16 @@ TEST_F(MainWindow, UsbIsOfferedExactlyWhenBridgesCanBeListed) {
         window = std::make_unique<TFormZQD640>(QStringList{"zqd640"});
 
         // (The window goes before the guard that its monitor was bound through.)
-        if (!USBPortMonitor) {
+        const TUSBPortMonitor* monitor = window->usbPortMonitor();
+        if (!monitor) {
             ADD_FAILURE() << "no monitor";
             window.reset();
             continue;
         }
-        EXPECT_EQ(USBPortMonitor->FTDIAvailable(), bound);
+        EXPECT_EQ(monitor->FTDIAvailable(), bound);
         EXPECT_EQ(real::part<QAction>(*window, "MenuItemUSB")->isEnabled(), bound);
         if (!bound) {
-            EXPECT_EQ(USBPortMonitor->Count(), 0);
+            EXPECT_EQ(monitor->Count(), 0);
         }
 
         // The serial ports still come from the system: from the device
@@ -543,7 +544,7 @@ TEST_F(MainWindow, ShutDownReleasesInItsOrder) {
     window = std::make_unique<TFormZQD640>(QStringList{"zqd640", "DEBUG", "COMPORT=/dev/pts/77"});
     TFormZQD640* w = window.get();
     ASSERT_NE(Log, nullptr);
-    ASSERT_NE(USBPortMonitor, nullptr);
+    ASSERT_NE(w->usbPortMonitor(), nullptr);
     const auto portItems = [w] {
         int n = 0;
         for (QAction* a : real::part<QMenu>(*w, "MenuItemCOM")->actions())
@@ -567,7 +568,7 @@ TEST_F(MainWindow, ShutDownReleasesInItsOrder) {
             EXPECT_TRUE(w->link().QueueEmpty());
             EXPECT_FALSE(w->link().ExchangeRunning());
             EXPECT_TRUE(w->link().ServiceReadLines().isEmpty());
-            EXPECT_EQ(USBPortMonitor, nullptr);
+            EXPECT_EQ(w->usbPortMonitor(), nullptr);
             EXPECT_FALSE(w->treeView()->isVisibleTo(w)) << "hidden while its nodes go";
             EXPECT_EQ(w->openFiles().count(), before);
             EXPECT_EQ(w->Msg("INFORMATION"), "Informacja");

@@ -1,6 +1,6 @@
 #include "app/Rejestr.h"
 
-#include "LoadDllsGuard.h"
+#include "support/LoadDllsGuard.h"
 #include "support/SettingsFiles.h"
 #include "support/TestEnvironment.h"
 

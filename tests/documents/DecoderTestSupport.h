@@ -1,8 +1,8 @@
 #pragma once
 
 #include "documents/MeasurementDocument.h"
-#include "link/Hexascii.h"
 #include "platform/CodePage.h"
+#include "platform/Hexascii.h"
 
 #include <QByteArray>
 #include <QString>

@@ -19,8 +19,17 @@ namespace {
 TEST(SectionReplacers, ASectionWrittenAgainMovesToTheEndAndOnlyFirstLinesGo) {
     MeasurementDocument doc =
         documentOf({"[properties]", "P_NAME=OLD", "P_DATE=1", "[DATA]", "TYPE=3", "P_NAME=STRAY"});
-    WritePropertiesSection(&doc, "NOWY", "2024-01-02", "12:00", "WZ 1", "Kołowóz", "Żuraw", "E1",
-                           "VIN1", "", "1000", "Opis");
+    WritePropertiesSection(&doc, {.name = "NOWY",
+                                  .date = "2024-01-02",
+                                  .time = "12:00",
+                                  .registration = "WZ 1",
+                                  .manufacturer = "Kołowóz",
+                                  .car = "Żuraw",
+                                  .engine = "E1",
+                                  .vin = "VIN1",
+                                  .vinHash = "",
+                                  .mileage = "1000",
+                                  .description = "Opis"});
     EXPECT_EQ(doc.toStringList(),
               linesOf({"[DATA]", "TYPE=3", "P_NAME=STRAY", "[PROPERTIES]", "P_NAME=NOWY",
                        "P_DATE=2024-01-02", "P_TIME=12:00", "P_REGISTRATION=WZ 1",
@@ -29,7 +38,7 @@ TEST(SectionReplacers, ASectionWrittenAgainMovesToTheEndAndOnlyFirstLinesGo) {
 
     // Now the stray line is the first P_NAME and goes; the section's own
     // P_NAME line is left behind where it stood.
-    WritePropertiesSection(&doc, "TRZECI", "", "", "", "", "", "", "", "1", "", "");
+    WritePropertiesSection(&doc, {.name = "TRZECI", .vinHash = "1"});
     EXPECT_EQ(doc.count(), 15);
     EXPECT_EQ(doc.toStringList().mid(0, 4),
               linesOf({"[DATA]", "TYPE=3", "P_NAME=NOWY", "[PROPERTIES]"}));
@@ -68,7 +77,7 @@ TEST(SectionReplacers, DeviceOwnerAndDiagnostician) {
 }
 
 TEST(SectionReplacers, ANullDocumentIsLeftAlone) {
-    WritePropertiesSection(nullptr, "", "", "", "", "", "", "", "", "", "", "");
+    WritePropertiesSection(nullptr, {});
     WriteOwnerSection(nullptr, "x");
     WriteOxygenSensorResults(nullptr, 1, 1, 2, 1, 0, 1, 0.5);
     WriteTestVerdict(nullptr, "", 0, "");

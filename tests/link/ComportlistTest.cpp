@@ -1,9 +1,10 @@
 #include "link/Comportlist.h"
-#include "app/Loaddll.h"
 #include "app/Rejestr.h"
 #include "link/Comportmenu.h"
+#include "platform/Loaddll.h"
 #include "platform/SysfsDevices.h"
 #include "support/FakeDeviceTree.h"
+#include "support/LoadDllsGuard.h"
 #include "support/QtPrinters.h"
 
 #include <QAction>
@@ -156,10 +157,9 @@ TEST(PortList, UdevAndSysfsAgreeOnThisMachine) {
 
 TEST(PortList, WithoutTheDeviceLibraryTheUdevListIsEmpty) {
     TLoadDLLs missing("libzqd640-no-such-library.so.1");
-    TLoadDLLs* previous = ReplaceLoadDLLs(&missing);
+    LoadDllsGuard guard(missing);
     EXPECT_FALSE(LdCanNotifyDevices());
     EXPECT_TRUE(UdevSerialPorts().Ports().isEmpty());
-    ReplaceLoadDLLs(previous);
 }
 
 namespace {

@@ -83,9 +83,8 @@ protected:
         monitor = std::make_unique<TUSBPortMonitor>(
             "ZQD640", std::make_unique<FakeBridgeSource>(
                           QList<UsbBridgeInfo>{{"/usb/1-1", "ZQD640 USB", "FTA1", QString()}}));
-        USBPortMonitor = monitor.get();
         D2xxLibrary::SetLibraryPath(ZQD_FAKE_FTD2XX);
-        port = std::make_unique<TComPort>("ZQD640");
+        port = std::make_unique<TComPort>("ZQD640", monitor.get());
         D2xxLibrary::SetLibraryPath(QString());
         port->SetOnError([this](TComPort*, const QString& text) { errors << text; });
         port->SetOnAfterOpen([this](TComPort*) { events << "open"; });
@@ -93,7 +92,6 @@ protected:
     }
     void TearDown() override {
         port.reset();
-        USBPortMonitor = nullptr;
         fake.reset();
     }
     QStringList callsNamed(const QString& prefix) const {
@@ -188,7 +186,7 @@ TEST_F(BridgeLibraryTest, LatencyTimerIsForcedDownToOneMillisecond) {
                        c.before);
         fake.failLatencyRead(c.readFails);
         D2xxLibrary::SetLibraryPath(ZQD_FAKE_FTD2XX);
-        port = std::make_unique<TComPort>("ZQD640");
+        port = std::make_unique<TComPort>("ZQD640", monitor.get());
         D2xxLibrary::SetLibraryPath(QString());
         port->SetPort("FTA1");
         port->Open();
@@ -342,7 +340,7 @@ TEST_F(BridgeLibraryTest, ALibraryWithoutEveryEntryPointIsNeverCalled) {
     partial.reset();
     partial.addDevice("FTA1", "ZQD640 USB", scanner.SlavePath().toLocal8Bit().constData(), 16);
     D2xxLibrary::SetLibraryPath(ZQD_FAKE_FTD2XX_PARTIAL);
-    TComPort other("ZQD640");
+    TComPort other("ZQD640", monitor.get());
     D2xxLibrary::SetLibraryPath(QString());
     QStringList otherErrors;
     other.SetOnError([&](TComPort*, const QString& t) { otherErrors << t; });

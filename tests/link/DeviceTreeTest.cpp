@@ -6,8 +6,8 @@
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
 #include "link/DeviceTree.h"
-#include "link/Hexascii.h"
 #include "link/Zqd640protocol.h"
+#include "platform/Hexascii.h"
 #include "platform/TStringList.h"
 #include "support/RecordBuilders.h"
 

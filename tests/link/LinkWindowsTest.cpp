@@ -263,9 +263,8 @@ private:
 class MainWindowLink : public ScannerWindowTest {
 protected:
     void useBridges(QList<UsbBridgeInfo> bridges) {
-        delete USBPortMonitor;
-        USBPortMonitor =
-            new TUSBPortMonitor(QStringLiteral("ZQD640"), std::make_unique<FakeBridges>(bridges));
+        window->UseUsbMonitor(std::make_unique<TUSBPortMonitor>(
+            QStringLiteral("ZQD640"), std::make_unique<FakeBridges>(bridges)));
         window->MenuItemCOMClick(real::part<QAction>(*window, "MenuItemUSB"));
     }
 };

@@ -65,6 +65,9 @@ QByteArray readUpTo(TComPort& port, int n) {
 
 class TComPortOnSimulator : public ::testing::Test {
 protected:
+    // The port's line calls go through the layer (null: the system's own).
+    explicit TComPortOnSimulator(TermiosSystem* termios = nullptr)
+        : port(QString(), nullptr, termios) {}
     void SetUp() override {
         ASSERT_TRUE(scanner.Start()) << scanner.Error().toStdString();
         events.attach(port);
@@ -425,6 +428,7 @@ public:
 // above it, whose node is the simulator's pseudo-terminal.
 class TComPortOnABridge : public TComPortOnSimulator {
 protected:
+    TComPortOnABridge() : TComPortOnSimulator(&driver) {}
     void SetUp() override {
         TComPortOnSimulator::SetUp();
         ASSERT_TRUE(tree.ok());
@@ -432,11 +436,9 @@ protected:
         ASSERT_TRUE(tree.LinkNode("ttyUSB0", scanner.SlavePath()));
         tree.SetLatencyTimer("ttyUSB0", 16);
         sysfs::setRoot(tree.root());
-        TermiosSystem::setCurrent(&driver);
     }
     void TearDown() override {
         port.Close();
-        TermiosSystem::setCurrent(nullptr);
         sysfs::setRoot(QString());
     }
     FakeDeviceTree tree;

@@ -1,8 +1,9 @@
 #include "link/Tusbportmonitor.h"
-#include "app/Loaddll.h"
 #include "link/Tcomport.h"
 #include "link/Udevbridges.h"
 #include "platform/D2xxLibrary.h"
+#include "platform/Loaddll.h"
+#include "support/LoadDllsGuard.h"
 #include "support/QtPrinters.h"
 #include "support/Simulator.h"
 
@@ -209,11 +210,10 @@ TEST(TUSBPortMonitor, InactiveWithoutASourceOrAFilter) {
 
 TEST(TUSBPortMonitor, WithoutTheDeviceLibraryThereIsNoSource) {
     TLoadDLLs missing("libzqd640-no-such-library.so.1");
-    TLoadDLLs* previous = ReplaceLoadDLLs(&missing);
+    LoadDllsGuard guard(missing);
     EXPECT_EQ(CreateUsbDeviceSource(), nullptr);
     TUSBPortMonitor monitor("ZQD640", CreateUsbDeviceSource());
     EXPECT_FALSE(monitor.FTDIAvailable());
-    ReplaceLoadDLLs(previous);
 }
 
 TEST(TUSBPortMonitor, UdevSourceOnThisMachine) {
@@ -236,22 +236,19 @@ class PortOnMonitoredBridge : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(scanner.Start());
-        auto owned = std::make_unique<FakeUsbSource>();
-        source = owned.get();
         source->present = {bridge("/usb/1-1", "ZQD640 USB", "FT0001", "/dev/zqd-not-this-one"),
                            bridge("/usb/1-2", "ZQD640 Two", "ZQD640-0002", scanner.SlavePath()),
                            bridge("/usb/1-3", "ZQD640 USB", "FT0003")};
-        monitor = std::make_unique<TUSBPortMonitor>("ZQD640", std::move(owned));
-        USBPortMonitor = monitor.get();
+        monitor->Rescan();
         port.SetOnError([this](TComPort*, const QString& t) { errors << t; });
     }
-    void TearDown() override { USBPortMonitor = nullptr; }
 
     sim::Simulator scanner;
-    FakeUsbSource* source = nullptr;
-    std::unique_ptr<TUSBPortMonitor> monitor;
+    FakeUsbSource* source = new FakeUsbSource; // the monitor's
+    std::unique_ptr<TUSBPortMonitor> monitor =
+        std::make_unique<TUSBPortMonitor>("ZQD640", std::unique_ptr<UsbDeviceSource>(source));
     QStringList errors;
-    TComPort port{"ZQD640"};
+    TComPort port{"ZQD640", monitor.get()};
 };
 
 } // namespace
@@ -287,7 +284,7 @@ TEST_F(PortOnMonitoredBridge, FirstMatchingEntryDecides) {
 
 TEST_F(PortOnMonitoredBridge, BridgeWithoutTtyNeedsTheVendorLibrary) {
     D2xxLibrary::SetLibraryPath("/nonexistent/libzqd640-no-vendor-library.so");
-    TComPort port{"ZQD640"};
+    TComPort port{"ZQD640", monitor.get()};
     port.SetOnError([this](TComPort*, const QString& t) { errors << t; });
     D2xxLibrary::SetLibraryPath(QString());
     port.SetPort("FT0003");

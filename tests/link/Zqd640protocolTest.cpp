@@ -1,5 +1,5 @@
 #include "link/Zqd640protocol.h"
-#include "link/Hexascii.h"
+#include "platform/Hexascii.h"
 #include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -39,11 +39,11 @@ protected:
     void SetUp() override {}
     void TearDown() override {
         window.reset();
-        SetProgramPrintDevice(nullptr);
+        testenv::setPrintDevice(nullptr);
     }
     // The main window printing on the device (null: the program's printer).
     void makeWindow(PageDevice* device = nullptr) {
-        SetProgramPrintDevice(device);
+        testenv::setPrintDevice(device);
         window = std::make_unique<TFormZQD640>(QStringList{"zqd640"});
     }
     // Opens the document as if read from a file; it becomes the shown one.

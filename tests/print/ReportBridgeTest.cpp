@@ -40,12 +40,12 @@ const QStringList kReport = {QString::fromUtf8("Raport z badania pojazdu GD 4521
 class ReportBridge : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetProgramPrintDevice(&printer);
+        testenv::setPrintDevice(&printer);
         window = std::make_unique<TFormZQD640>(QStringList{"zqd640"});
     }
     void TearDown() override {
         window.reset();
-        SetProgramPrintDevice(nullptr);
+        testenv::setPrintDevice(nullptr);
         testenv::setFileDialogHandler({});
     }
     // A recorded report opened from a file (saved: image 3), or just read

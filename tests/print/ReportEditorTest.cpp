@@ -46,10 +46,10 @@ namespace {
 
 class ReportEditor : public ::testing::Test {
 protected:
-    void SetUp() override { SetProgramPrintDevice(&printer); }
+    void SetUp() override { testenv::setPrintDevice(&printer); }
     void TearDown() override {
         editor.reset();
-        SetProgramPrintDevice(nullptr);
+        testenv::setPrintDevice(nullptr);
         testenv::setFileDialogHandler({});
         testenv::setBoxHandler({});
         ScriptedBoxes::instance().install();

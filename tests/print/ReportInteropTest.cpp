@@ -75,10 +75,10 @@ const QByteArray kKept =
 
 class ReportInterop : public ::testing::Test {
 protected:
-    void SetUp() override { SetProgramPrintDevice(&printer); }
+    void SetUp() override { testenv::setPrintDevice(&printer); }
     void TearDown() override {
         editor.reset();
-        SetProgramPrintDevice(nullptr);
+        testenv::setPrintDevice(nullptr);
         testenv::setDialogHandler({});
     }
     void open(const QByteArray& rtf) {
@@ -128,7 +128,7 @@ protected:
         const QString pdf = dir.filePath(QStringLiteral("wydruk.pdf"));
         PrinterService service;
         service.usePdfFile(pdf, 300);
-        SetProgramPrintDevice(&service);
+        testenv::setPrintDevice(&service);
         {
             TFormRaport printing(nullptr, dir.path());
             QByteArray bytes = rtf;
@@ -142,7 +142,7 @@ protected:
             });
             printing.MenuItemPrint->trigger();
         }
-        SetProgramPrintDevice(&printer);
+        testenv::setPrintDevice(&printer);
         if (fonts) {
             QProcess list;
             list.start(QStringLiteral("pdffonts"), {pdf});

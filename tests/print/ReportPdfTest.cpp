@@ -72,7 +72,7 @@ TEST(ReportPdf, ARangeOfPagesPrintsThosePagesAndAllPagesHoldEveryLineOnce) {
     QTemporaryDir dir;
     PrinterService service;
     service.usePdfFile(dir.filePath("zakres.pdf"), 300);
-    SetProgramPrintDevice(&service);
+    testenv::setPrintDevice(&service);
     TFormRaport editor(nullptr, QString());
 
     // A report of five pages whose paragraphs run over page breaks.
@@ -109,12 +109,12 @@ TEST(ReportPdf, ARangeOfPagesPrintsThosePagesAndAllPagesHoldEveryLineOnce) {
         }
     }
     EXPECT_EQ(printed, wordsOf(paragraphs.join(' ')));
-    SetProgramPrintDevice(nullptr);
+    testenv::setPrintDevice(nullptr);
 }
 
 TEST(ReportPdf, ThePrintDialogOffersEveryPageForTheUserToNarrow) {
     ProgramPrinterService().useSystemPrinters();
-    SetProgramPrintDevice(nullptr);
+    testenv::setPrintDevice(nullptr);
     TFormRaport editor(nullptr, QString());
     QByteArray rtf = ScannerReport(NumberedParagraphs(40));
     QBuffer in(&rtf);
@@ -208,7 +208,7 @@ TEST(ReportPdf, APageDrawnWithoutItsNeighboursLinesLooksTheSame) {
 // what the preview shows on each page is what that page prints.
 TEST(ReportPdf, ThePreviewShowsEachPageWithTheLinesItPrints) {
     ProgramPrinterService().useSystemPrinters();
-    SetProgramPrintDevice(nullptr);
+    testenv::setPrintDevice(nullptr);
     ASSERT_EQ(ProgramPrinterService().printerCount(), 0) << "the tests see no printer";
     static const QRegularExpression numbered(QStringLiteral("Linia \\d+"));
     const auto linesOf = [](const QString& text) {

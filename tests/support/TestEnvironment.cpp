@@ -92,6 +92,16 @@ void setProgramDirectory(const QString& directory) {
     give();
 }
 
+void setPrintDevice(PageDevice* device) {
+    handlers().environment.printDevice = device;
+    give();
+}
+
+void setSystemLibraries(TLoadDLLs* libraries) {
+    handlers().environment.systemLibraries = libraries;
+    give();
+}
+
 void setClassRunner(const char* className, std::function<int(QDialog&)> runner) {
     if (runner)
         handlers().runners.insert(QByteArray(className), std::move(runner));

@@ -7,8 +7,10 @@
 #include <functional>
 #include <memory>
 
+class PageDevice;
 class QDialog;
 class QUrl;
+class TLoadDLLs;
 
 // The environment the tests give the application. Every box, modal window,
 // folder browser, file dialog and link of the program (of every window that
@@ -27,6 +29,12 @@ void setFileDialogHandler(filedialog::Handler handler);
 void setUrlOpener(std::function<void(const QUrl&)> opener);
 // The directory the program counts as its own; empty: the executable's.
 void setProgramDirectory(const QString& directory);
+// The printer the program prints on; null: the program's own. The device
+// must outlive its use.
+void setPrintDevice(PageDevice* device);
+// The system libraries the program binds at run time; null: the program's
+// own. The instance must outlive its use.
+void setSystemLibraries(TLoadDLLs* libraries);
 
 // A runner for the modal windows of one class, asked before the dialog
 // handler: it gets the window, may type and click, and returns the result.
@@ -44,7 +52,7 @@ template <typename W> void setWindowRunner(std::function<int(W&)> runner) {
 // Back to the defaults of a test's start: boxes answered from
 // ScriptedBoxes, modal windows and the folder browser refused (no test may
 // wait on a window nobody closes), real file dialogs and links, the
-// executable's own directory, no class runners.
+// executable's own directory, the program's printer, no class runners.
 void reset();
 
 } // namespace testenv

@@ -109,11 +109,10 @@ private:
     UdevFunctions FUdevFunctions{};
 };
 
-// The instance the free functions below use: one built on first use, unless
-// a test put another in its place. Replacing returns the previous instance
-// (null for the built-in one); passing null goes back to the built-in one.
+// The instance the free functions below use: the one the application's
+// environment gives (see Environment.h), else the program's own, built on
+// first use.
 TLoadDLLs& LoadDLLs();
-TLoadDLLs* ReplaceLoadDLLs(TLoadDLLs* instance);
 
 bool LdCanNotifyDevices();
 bool LdHasManifest();

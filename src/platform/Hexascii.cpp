@@ -1,4 +1,4 @@
-#include "link/Hexascii.h"
+#include "platform/Hexascii.h"
 
 #include "platform/CodePage.h"
 #include "platform/HexDigits.h"

@@ -1,6 +1,9 @@
-#include "app/Loaddll.h"
+#include "platform/Loaddll.h"
 
-#include <atomic>
+#include "platform/Environment.h"
+
+#include <QCoreApplication>
+
 #include <cerrno>
 
 namespace {
@@ -12,8 +15,6 @@ R forward(R (*fn)(Params...), R failure, Args... args) {
 }
 
 constexpr int kNotBound = -ENOSYS;
-
-std::atomic<TLoadDLLs*> g_replacement{nullptr};
 
 TLoadDLLs& builtIn() {
     static TLoadDLLs instance;
@@ -205,12 +206,8 @@ udev_monitor* TLoadDLLs::UdevMonitorUnref(udev_monitor* monitor) {
 }
 
 TLoadDLLs& LoadDLLs() {
-    TLoadDLLs* replacement = g_replacement.load(std::memory_order_acquire);
-    return replacement ? *replacement : builtIn();
-}
-
-TLoadDLLs* ReplaceLoadDLLs(TLoadDLLs* instance) {
-    return g_replacement.exchange(instance, std::memory_order_acq_rel);
+    const Environment* environment = environmentOf(QCoreApplication::instance());
+    return environment && environment->systemLibraries ? *environment->systemLibraries : builtIn();
 }
 
 bool LdCanNotifyDevices() {

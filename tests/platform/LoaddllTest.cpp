@@ -1,6 +1,6 @@
-#include "app/Loaddll.h"
+#include "platform/Loaddll.h"
 
-#include "LoadDllsGuard.h"
+#include "support/LoadDllsGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -174,12 +174,13 @@ TEST(TLoadDLLs, LibraryLackingOneFunctionIsNotBoundAtAll) {
     EXPECT_EQ(LdUdevMonitorGetFd(nullptr), -ENOSYS);
 }
 
-TEST(TLoadDLLs, ReplacingTheInstanceAndGoingBack) {
+TEST(TLoadDLLs, TheApplicationsEnvironmentChoosesTheInstance) {
     TLoadDLLs missing(kMissingUdevLibrary);
     TLoadDLLs* builtIn = &LoadDLLs();
-    EXPECT_EQ(ReplaceLoadDLLs(&missing), nullptr);
+    EXPECT_NE(builtIn, &missing);
+    testenv::setSystemLibraries(&missing);
     EXPECT_EQ(&LoadDLLs(), &missing);
-    EXPECT_EQ(ReplaceLoadDLLs(nullptr), &missing);
+    testenv::setSystemLibraries(nullptr);
     EXPECT_EQ(&LoadDLLs(), builtIn);
 }
 
