@@ -58,20 +58,25 @@ constexpr std::array<std::array<char, 2>, 256> kHexPairs = [] {
 
 // The byte that two digits stand for, looked up by both characters at once
 // (the first in the low byte of the index); 0x100 where either is no digit.
-// Only the few hundred entries of digit pairs are ever touched.
-constexpr std::array<std::uint16_t, 65536> kPairValues = [] {
-    std::array<std::uint16_t, 65536> t{};
-    for (int first = 0; first < 256; ++first) {
-        for (int second = 0; second < 256; ++second) {
-            const std::uint8_t high = kHexDigitValues[first];
-            const std::uint8_t low = kHexDigitValues[second];
-            t[first | second << 8] = (high | low) > 0x0F
-                                         ? std::uint16_t{0x100}
-                                         : static_cast<std::uint16_t>(high << 4 | low);
+// Only the few hundred entries of digit pairs are ever touched. Built on
+// first use rather than by the compiler: a table this size passes the
+// evaluation limit some compilers set on constant expressions.
+const std::array<std::uint16_t, 65536>& pairValues() {
+    static const std::array<std::uint16_t, 65536> table = [] {
+        std::array<std::uint16_t, 65536> t{};
+        for (int first = 0; first < 256; ++first) {
+            for (int second = 0; second < 256; ++second) {
+                const std::uint8_t high = kHexDigitValues[first];
+                const std::uint8_t low = kHexDigitValues[second];
+                t[first | second << 8] = (high | low) > 0x0F
+                                             ? std::uint16_t{0x100}
+                                             : static_cast<std::uint16_t>(high << 4 | low);
+            }
         }
-    }
-    return t;
-}();
+        return t;
+    }();
+    return table;
+}
 
 inline void encodeBlock(const std::uint8_t* in, char* out) {
     std::uint8_t a = in[0];
@@ -199,8 +204,9 @@ bool hexBytes(const std::uint8_t* digits, qsizetype n, std::uint8_t* raw) {
     if (_mm_movemask_epi8(bad) != 0)
         return false;
 #endif
+    const std::array<std::uint16_t, 65536>& pairs = pairValues();
     for (; i < n; ++i) {
-        const unsigned value = kPairValues[digits[2 * i] | digits[2 * i + 1] << 8];
+        const unsigned value = pairs[digits[2 * i] | digits[2 * i + 1] << 8];
         stray |= value;
         raw[i] = static_cast<std::uint8_t>(value);
     }
