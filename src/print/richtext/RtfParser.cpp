@@ -566,8 +566,11 @@ void Parser::Characters(const QString& text) {
         if (g.numberingOwner >= 0 && g.numberingOwner < static_cast<int>(m_groups.size())) {
             ParaState& owner = m_groups[static_cast<std::size_t>(g.numberingOwner)].para;
             int& slot = g.dest == Dest::NumberingBefore ? owner.textBefore : owner.textAfter;
+            // In a symbol font the parentheses and the period are the
+            // letters' own: the number's font cannot change what follows it.
+            const char16_t c = text[0].unicode();
             if (slot == 0)
-                slot = text[0].unicode();
+                slot = c >= 0xF020 && c <= 0xF07E ? c - 0xF000 : c;
         }
         break;
     default:

@@ -318,7 +318,9 @@ int Writer::FontIndex(const QString& name) {
     if (it != m_fontIndex.constEnd())
         return it.value();
     const int number = m_nextFont++;
-    const int codePage = isSymbolFont(n) ? kSymbolCodePage : m_options.codePage;
+    // A font added to a report is in the report's code page: what the report
+    // kept is written in its text as the bytes it came in.
+    const int codePage = isSymbolFont(n) ? kSymbolCodePage : m_codePage;
     m_fonts.push_back(FontOut{number, n, codePage});
     m_fontIndex.insert(n, number);
     m_fontCodePages.insert(number, codePage);
@@ -913,17 +915,23 @@ void Writer::WriteFontTable() {
         Raw("{");
         Word("\\fonttbl");
     }
-    const int charSet = Langs::CharSetFromCodePage(m_options.codePage);
     for (const FontOut& font : m_fonts) {
         if (font.number < m_firstNewFont)
             continue;
         Raw("{");
         Word("\\f", font.number);
         Word("\\fnil");
-        Word("\\fcharset", font.codePage == kSymbolCodePage ? Langs::kSymbolCharset
-                                                            : (charSet >= 0 ? charSet : 0));
-        // A semicolon ends a name in the table.
-        Text(QString(font.name).replace(u';', u' '), m_options.codePage);
+        // A code page no character set stands for is the document's: a font
+        // of no character set is read in it.
+        const int charSet = font.codePage == kSymbolCodePage
+                                ? Langs::kSymbolCharset
+                                : Langs::CharSetFromCodePage(font.codePage);
+        if (charSet >= 0)
+            Word("\\fcharset", charSet);
+        // A semicolon ends a name in the table; a symbol font's name is
+        // letters.
+        Text(QString(font.name).replace(u';', u' '),
+             font.codePage == kSymbolCodePage ? m_codePage : font.codePage);
         Raw(";}");
     }
     Raw("}\r\n");
