@@ -15,7 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fstream>
+#include <string>
 #include <thread>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using sim::Bytes;
 using sim::Frame;
@@ -55,6 +61,21 @@ void setReadTimeout(TComPort& port, std::uint32_t ms) {
     port.Timeouts().SetWriteTotalMultiplier(1);
     port.Timeouts().SetWriteTotalConstant(250);
     port.Timeouts().SetReadTotalConstant(ms);
+}
+
+// Whether the thread sleeps in poll(). A read gets there only after it has
+// taken note of the aborts before it, so from then on an abort is one the
+// read must see; an abort sent earlier belongs to no transfer.
+bool sleepsInPoll(pid_t thread) {
+    std::ifstream state("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long call = -1;
+    if (!(state >> call))
+        return false; // "running"
+#ifdef SYS_poll
+    if (call == SYS_poll)
+        return true;
+#endif
+    return call == SYS_ppoll;
 }
 
 QByteArray readUpTo(TComPort& port, int n) {
@@ -234,11 +255,16 @@ TEST_F(TComPortOnSimulator, AbortEndsAReadBlockedInAnotherThread) {
     port.Open();
     port.Timeouts().SetReadInterval(0);
     int got = -1;
+    std::atomic<pid_t> readerThread{0};
     std::thread reader([&] {
+        readerThread = static_cast<pid_t>(::syscall(SYS_gettid));
         char buf[4];
         got = port.Read(buf, 4);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Abort only once the read is blocked: on a busy machine the thread may
+    // not even have started yet.
+    while (readerThread == 0 || !sleepsInPoll(readerThread))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     port.AbortAllAsync();
     reader.join();
     EXPECT_EQ(got, 0);
