@@ -66,8 +66,13 @@ void setReadTimeout(TComPort& port, std::uint32_t ms) {
 // Whether the thread sleeps in poll(). A read gets there only after it has
 // taken note of the aborts before it, so from then on an abort is one the
 // read must see; an abort sent earlier belongs to no transfer.
+// A system that does not tell (no such file) gets a generous pause instead.
 bool sleepsInPoll(pid_t thread) {
     std::ifstream state("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    if (!state.is_open()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return true;
+    }
     long call = -1;
     if (!(state >> call))
         return false; // "running"
