@@ -10,6 +10,7 @@
 // preview of a recorded report of about 1 MB (some 200 pages) opened until
 // its first page is on the screen (goal: 0.5 s).
 #include "BenchApplication.h"
+#include "CorpusReport.h"
 
 #include "app/MessageTable.h"
 #include "app/Tformzqd640.h"
@@ -194,33 +195,9 @@ BENCHMARK(BM_PrintPages400Codes)->Unit(benchmark::kMillisecond);
 
 // --- the preview window, from the main window --------------------------------
 
-// A report as the scanner writes one, of about 1 MB of RTF: a title, then
-// lines of measurements on tab stops with Polish letters, bold and coloured
-// verdicts, now and then a bulleted remark.
+// The report's paragraphs of measurements keep some space after them.
 QByteArray largeReport() {
-    QByteArray r =
-        "{\\rtf1\\ansi\\ansicpg1250\\deff0\\deflang1045{\\fonttbl{\\f0\\fnil\\fcharset238 "
-        "Arial;}{\\f1\\fnil\\fcharset238 Courier New;}{\\f2\\fnil\\fcharset2 Symbol;}}\r\n"
-        "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green128\\blue0;}\r\n"
-        "\\viewkind4\\uc1\\pard\\qc\\b\\f0\\fs28 RAPORT Z BADANIA\\b0\\par\r\n";
-    int line = 0;
-    while (r.size() < 1024 * 1024) {
-        ++line;
-        if (line % 40 == 0) {
-            r += "\\pard{\\pntext\\f2\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf2\\pnindent0{\\pntxtb\\'"
-                 "b7}}"
-                 "\\fi-360\\li360\\f0\\fs19 Uwaga: pr\\'eadko\\'9c\\'e6 obrotowa poza zakresem "
-                 "w czasie pr\\'f3by nr " +
-                 QByteArray::number(line) + "\\par\r\n";
-            continue;
-        }
-        r += "\\pard\\sa160\\tx3000\\tqr\\tx6000\\tx7000\\f1\\fs18 Parametr " +
-             QByteArray::number(line) + " temperatura p\\'b3ynu\\tab " +
-             QByteArray::number(line % 120) + ",5\\tab \\'b0C\\tab " +
-             (line % 7 == 0 ? "{\\b\\cf1 NEGATYWNY}" : "{\\cf2 pozytywny}") + "\\par\r\n";
-    }
-    r += "}\r\n";
-    return r;
+    return CorpusReport("\\pard\\sa160");
 }
 
 // The main window printing on a PDF file of 600 dpi (a printer), holding

@@ -121,16 +121,6 @@ bool isKeySection(QStringView line) {
                        [name](const QString& s) { return name == QStringView(s); });
 }
 
-QStringView trimmedView(QStringView line) {
-    qsizetype b = 0;
-    qsizetype e = line.size();
-    while (b < e && line[b].unicode() <= 32)
-        ++b;
-    while (e > b && line[e - 1].unicode() <= 32)
-        --e;
-    return line.sliced(b, e - b);
-}
-
 // Why a line is left out of the document: no text the scrambler can read,
 // a control character (a tab aside), or no key where its section needs one.
 enum class LineFault : std::uint8_t { None, Unreadable, Control, NoKey };
@@ -203,7 +193,7 @@ void decodeLines(QByteArrayView text, bool scrambled, const Limits& limits, Read
             }
             codepage::decodeInto(bytes, out + span.start);
             span.size = bytes.size();
-            const QStringView judged = trimmedView(QStringView(out + span.start, span.size));
+            const QStringView judged = trimAnsiView(QStringView(out + span.start, span.size));
             if (std::any_of(judged.begin(), judged.end(), isControl))
                 faults[i] = LineFault::Control;
             if (p == 0)
@@ -219,7 +209,7 @@ void decodeLines(QByteArrayView text, bool scrambled, const Limits& limits, Read
     bool keySection = false;
     for (std::size_t i = 0; i < n; ++i) {
         MeasurementDocument::Span& span = spans[i];
-        const QStringView line = trimmedView(QStringView(out + span.start, span.size));
+        const QStringView line = trimAnsiView(QStringView(out + span.start, span.size));
         if (faults[i] == LineFault::None) {
             if (line.startsWith(QLatin1Char('[')))
                 keySection = isKeySection(line);

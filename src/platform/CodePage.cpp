@@ -183,14 +183,18 @@ qsizetype encodeInto(QStringView text, char* bytes, int codePage) {
 
 } // namespace codepage
 
-QString trimAnsi(const QString& text) {
+QStringView trimAnsiView(QStringView text) {
     qsizetype b = 0;
     qsizetype e = text.size();
     while (b < e && text[b].unicode() <= 32)
         ++b;
     while (e > b && text[e - 1].unicode() <= 32)
         --e;
-    return text.mid(b, e - b);
+    return text.sliced(b, e - b);
+}
+
+QString trimAnsi(const QString& text) {
+    return trimAnsiView(text).toString();
 }
 
 QByteArray trimAnsi(const QByteArray& bytes) {

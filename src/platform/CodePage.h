@@ -36,4 +36,5 @@ char fromChar(QChar ch, int codePage = kProgram);
 // Drops leading and trailing characters with a code of 32 or less. Unlike
 // QString::trimmed() it keeps U+00A0 and removes every control character.
 QString trimAnsi(const QString& text);
+QStringView trimAnsiView(QStringView text);
 QByteArray trimAnsi(const QByteArray& bytes);
