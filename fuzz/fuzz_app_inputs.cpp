@@ -11,6 +11,7 @@
 //  2: the user's settings file;
 //  3: the command line, its arguments separated by zero bytes.
 #include "FuzzCheck.h"
+#include "FuzzScratch.h"
 #include "app/CommandLine.h"
 #include "app/ConfigurationChoices.h"
 #include "app/Distributors.h"
@@ -40,18 +41,10 @@ void writeFile(const QString& path, QByteArrayView bytes) {
         file.write(bytes.data(), bytes.size());
 }
 
-// Settings are written through a file saved whole, which is synced to the
-// disk: on a disk that costs milliseconds, more than all else an input does.
-// Memory-backed /dev/shm, where there is one, syncs at once.
-QString scratchTemplate() {
-    const QFileInfo shm(QStringLiteral("/dev/shm"));
-    const QString base = shm.isDir() && shm.isWritable() ? shm.filePath() : QDir::tempPath();
-    return base + QStringLiteral("/fuzz_app_inputs-XXXXXX");
-}
-
+// Settings are written through a file saved whole, which is synced.
 const QTemporaryDir& scratch() {
     static const QTemporaryDir* dir = [] {
-        auto* d = new QTemporaryDir(scratchTemplate());
+        auto* d = new QTemporaryDir(fuzzScratchTemplate(QStringLiteral("fuzz_app_inputs")));
         QCoreApplication::setOrganizationName(QStringLiteral("TARNELL"));
         QCoreApplication::setApplicationName(QStringLiteral("ZQD640"));
         QSettings::setDefaultFormat(QSettings::IniFormat);

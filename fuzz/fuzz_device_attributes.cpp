@@ -10,6 +10,7 @@
 // for a file that is missing, and its bytes), then the device manager
 // library's devices (fuzz/udev/FuzzUdev.cpp).
 #include "FuzzCheck.h"
+#include "FuzzScratch.h"
 #include "link/Comportlist.h"
 #include "link/ScannerLink.h"
 #include "link/Udevbridges.h"
@@ -29,9 +30,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <memory>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -68,7 +69,8 @@ void write(const QString& path, const std::optional<QByteArray>& bytes) {
 // port and a virtual terminal in the tty class, and the character device
 // number of /dev/null standing for the bridge's tty node.
 struct Tree {
-    QTemporaryDir dir;
+    // Attribute files are written for every input.
+    QTemporaryDir dir{fuzzScratchTemplate(QStringLiteral("fuzz_device_attributes"))};
     QString root = dir.path();
     QString classDir = root + QStringLiteral("/class/tty");
     QString ttyPaths[2] = {classDir + QStringLiteral("/ttyS0"),

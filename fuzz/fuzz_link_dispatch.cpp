@@ -104,8 +104,15 @@ void reset(TFormZQD640& w) {
         if (tree->topLevelItem(i) != w.deviceRoot())
             w.DeleteNodeRecursive(tree->topLevelItem(i));
     }
-    w.deviceRoot()->document()->clear();
-    // The data view shows the root as it is now, not the rows of the input.
+    // A fresh document rather than an emptied one: emptied, it keeps the
+    // room its lines took, as the status bar keeps the last memory use, and
+    // an input that ends holding more than it found costs libFuzzer a
+    // search of the whole heap for leaks.
+    *w.deviceRoot()->document() = MeasurementDocument();
+    static_cast<LinkUi&>(w).SetLinkStatusText(QString());
+    // The data view shows the root as it is now, not the rows of the input:
+    // the rows it showed of the root during the input are dropped first.
+    w.TreeViewDataChange(nullptr);
     w.treeView()->setCurrentItem(w.deviceRoot());
     w.TreeViewChange(w.deviceRoot());
     runPendingEvents();

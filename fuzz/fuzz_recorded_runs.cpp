@@ -7,6 +7,7 @@
 #include "FuzzCheck.h"
 #include "charts/RunModel.h"
 #include "documents/DocumentValues.h"
+#include "documents/KeyedValues.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/RunTextExport.h"
 #include "platform/CodePage.h"
@@ -84,12 +85,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int declared = ReadInteger(doc.value(keys.count), 0);
     if (declared < std::numeric_limits<int>::max())
         chosen.push_back(declared + 1);
+    // A look-up in the document for each key of each run would pass over
+    // its lines thousands of times an input; the first runs are read both
+    // ways, and must read alike.
+    const KeyedValues values(doc, u"06");
     for (int run = 1; run <= count; ++run) {
         chosen.push_back(run);
-        const QString samples = doc.value(keys.data + QString::number(run));
-        const std::vector<RunSample> decoded = ReadRunSamples(doc, keys, run);
+        const QString number = QString::number(run);
+        const QString samples = values.value(keys.data + number);
+        const int type = ReadInteger(values.value(keys.type + number), 0);
+        const std::vector<RunSample> decoded = DecodeRunSamples(samples, type);
+        if (run <= 8) {
+            check(samples == doc.value(keys.data + number));
+            check(type == ReadRunType(doc, keys, run));
+            check(decoded.size() == ReadRunSamples(doc, keys, run).size());
+        }
         lines.push_back(SplitSampleLines(samples));
-        types.push_back(ReadRunType(doc, keys, run));
+        types.push_back(type);
         check(decoded.size() <= std::size_t(lines.back().size()));
     }
     const QStringList exported =

@@ -2,6 +2,7 @@
 
 #include "app/Myutils.h"
 #include "documents/DocumentValues.h"
+#include "documents/KeyedValues.h"
 #include "documents/MeasurementDocument.h"
 #include "platform/HexDigits.h"
 
@@ -31,19 +32,15 @@ QString runValue(const MeasurementDocument& doc, const QString& key, int run) {
     return doc.value(key + QString::number(run));
 }
 
-} // namespace
-
-int ReadRunCount(const MeasurementDocument& doc, const RunKeys& keys) {
-    const int count = ReadInteger(doc.value(keys.count), 0);
-    return std::min(count, std::max(kMaxRecordedRuns, doc.count()));
+QString runValue(const KeyedValues& values, const QString& key, int run) {
+    return values.value(key + QString::number(run));
 }
 
-int ReadRunType(const MeasurementDocument& doc, const RunKeys& keys, int run) {
-    return ReadInteger(runValue(doc, keys.type, run), 0);
+int runType(const QString& text) {
+    return ReadInteger(text, 0);
 }
 
-int ReadRunAddress(const MeasurementDocument& doc, const RunKeys& keys, int run) {
-    const QString text = runValue(doc, keys.address, run);
+int runAddress(const QString& text) {
     bool ok = false;
     const uint value = text.toUInt(&ok, 16);
     // Only bare hex digits are an address ("0x" is put in front of them).
@@ -52,6 +49,35 @@ int ReadRunAddress(const MeasurementDocument& doc, const RunKeys& keys, int run)
         value > 0x7FFFFFFFu)
         return -1;
     return static_cast<int>(value);
+}
+
+// What the keys of a run have in common: only lines that begin with it are
+// looked at when the runs are read.
+QString runKeyPrefix(const RunKeys& keys) {
+    QString prefix = keys.data;
+    for (const QString* key : {&keys.type, &keys.description, &keys.shortName, &keys.unit,
+                               &keys.address, &keys.dataMin, &keys.dataMax}) {
+        qsizetype n = 0;
+        while (n < prefix.size() && n < key->size() && prefix[n] == key->at(n))
+            ++n;
+        prefix.truncate(n);
+    }
+    return prefix;
+}
+
+} // namespace
+
+int ReadRunCount(const MeasurementDocument& doc, const RunKeys& keys) {
+    const int count = ReadInteger(doc.value(keys.count), 0);
+    return std::min(count, std::max(kMaxRecordedRuns, doc.count()));
+}
+
+int ReadRunType(const MeasurementDocument& doc, const RunKeys& keys, int run) {
+    return runType(runValue(doc, keys.type, run));
+}
+
+int ReadRunAddress(const MeasurementDocument& doc, const RunKeys& keys, int run) {
+    return runAddress(runValue(doc, keys.address, run));
 }
 
 bool IsRunBound(const QString& text) {
@@ -130,8 +156,9 @@ std::vector<RunListItem> ListRuns(const MeasurementDocument& doc, const RunKeys&
     const int count = ReadRunCount(doc, keys);
     if (count <= 0)
         return items;
+    const KeyedValues values(doc, runKeyPrefix(keys));
     const auto listed = [&](int run) {
-        return !chartMode || IsChartableRunType(ReadRunType(doc, keys, run));
+        return !chartMode || IsChartableRunType(runType(runValue(values, keys.type, run)));
     };
 
     bool addressesDiffer = false;
@@ -141,7 +168,7 @@ std::vector<RunListItem> ListRuns(const MeasurementDocument& doc, const RunKeys&
         for (int run = 1; run <= count && !addressesDiffer; ++run) {
             if (!listed(run))
                 continue;
-            const int address = ReadRunAddress(doc, keys, run);
+            const int address = runAddress(runValue(values, keys.address, run));
             if (!haveReference) {
                 reference = address;
                 haveReference = true;
@@ -157,16 +184,16 @@ std::vector<RunListItem> ListRuns(const MeasurementDocument& doc, const RunKeys&
         RunListItem item;
         item.checked = !chartMode || items.size() < 2;
         QString description;
-        const QString addressText = runValue(doc, keys.address, run);
+        const QString addressText = runValue(values, keys.address, run);
         if (addressesDiffer && !addressText.isEmpty())
             description = addressText + QStringLiteral(": ");
-        description += runValue(doc, keys.description, run);
-        item.shortName = runValue(doc, keys.shortName, run);
-        item.unit = runValue(doc, keys.unit, run);
+        description += runValue(values, keys.description, run);
+        item.shortName = runValue(values, keys.shortName, run);
+        item.unit = runValue(values, keys.unit, run);
         item.caption = description;
-        const QString dataMin = runValue(doc, keys.dataMin, run);
-        const QString dataMax = runValue(doc, keys.dataMax, run);
-        item.info = std::make_unique<TPrzebiegInfo>(run, ReadRunAddress(doc, keys, run),
+        const QString dataMin = runValue(values, keys.dataMin, run);
+        const QString dataMax = runValue(values, keys.dataMax, run);
+        item.info = std::make_unique<TPrzebiegInfo>(run, runAddress(addressText),
                                                     ReadRunBound(dataMin), ReadRunBound(dataMax),
                                                     description, item.shortName, item.unit);
         item.info->BoundsStored = IsRunBound(dataMin) && IsRunBound(dataMax);

@@ -2,6 +2,7 @@
 
 #include "app/Myutils.h"
 #include "documents/DocumentValues.h"
+#include "documents/KeyedValues.h"
 #include "documents/MeasurementDocument.h"
 #include "platform/CodePage.h"
 #include "platform/HexDigits.h"
@@ -90,14 +91,16 @@ QStringList BuildRunTextExport(const MeasurementDocument& doc, const std::vector
     std::sort(runs.begin(), runs.end());
     runs.erase(std::unique(runs.begin(), runs.end()), runs.end());
 
-    const auto runValue = [&doc](const char* key, int run) {
-        return doc.value(QString::fromLatin1(key) + QString::number(run));
+    const KeyedValues values(doc, u"06");
+    const auto runValue = [&values](const char* key, int run) {
+        return values.value(QString::fromLatin1(key) + QString::number(run));
     };
 
     QString descriptions, names, titles;
     const QString title =
         cellText(timeTitle) + QStringLiteral(" [s]") + kTab + cellText(valueTitle) + kTab + kTab;
     std::vector<QStringList> samples;
+    std::vector<int> types;
     int rows = 0;
     for (const int run : runs) {
         descriptions += cellText(runValue("06DESCRIPTION", run)) + kTab + kTab + kTab;
@@ -105,6 +108,7 @@ QStringList BuildRunTextExport(const MeasurementDocument& doc, const std::vector
                  kTab + kTab;
         titles += title;
         samples.push_back(sampleLines(runValue("06DATA", run)));
+        types.push_back(ReadInteger(runValue("06TYPE", run), 0));
         rows = std::max(rows, filledRows(samples.back()));
     }
 
@@ -121,11 +125,11 @@ QStringList BuildRunTextExport(const MeasurementDocument& doc, const std::vector
                 line += emptyCell;
                 continue;
             }
-            const int type = ReadInteger(runValue("06TYPE", runs[k]), 0);
             const QStringView sample(own.at(r));
-            line += RunSampleTimeText(sample.left(4)) + kTab +
-                    RunSampleValueText(type, sample.size() > 4 ? sample.mid(4) : QStringView()) +
-                    kTab + kTab;
+            line +=
+                RunSampleTimeText(sample.left(4)) + kTab +
+                RunSampleValueText(types[k], sample.size() > 4 ? sample.mid(4) : QStringView()) +
+                kTab + kTab;
         }
         lines.append(line);
     }
