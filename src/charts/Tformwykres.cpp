@@ -1,10 +1,10 @@
 #include "charts/Tformwykres.h"
 
-#include "app/Rejestr.h"
 #include "app/Tformzqd640.h"
-#include "app/Tlanguage.h"
-#include "app/WindowTranslation.h"
 #include "charts/ChartWidgets.h"
+#include "core/Rejestr.h"
+#include "core/Tlanguage.h"
+#include "core/WindowTranslation.h"
 
 #include <QAccessibleWidget>
 #include <QAction>

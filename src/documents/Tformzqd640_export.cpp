@@ -1,7 +1,7 @@
 #include "app/Tformzqd640.h"
 
-#include "app/Errorfromsystem.h"
 #include "charts/Tformzqd640przebiegi.h"
+#include "core/Errorfromsystem.h"
 #include "documents/DocumentValues.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/RunTextExport.h"

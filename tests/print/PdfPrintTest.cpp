@@ -2,8 +2,8 @@
 #include "PrivateCups.h"
 #include "ReportTestSupport.h"
 
-#include "app/Myutils.h"
 #include "app/Tformzqd640.h"
+#include "core/Myutils.h"
 #include "documents/TreeNode.h"
 #include "link/ScannerLink.h"
 #include "platform/ModalDialogs.h"
