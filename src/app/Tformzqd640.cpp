@@ -415,7 +415,7 @@ void TFormZQD640::connectCommands() {
     onClick(ToolButtonModyfikuj, [this] { MenuItemModyfikujClick(); });
     onClick(ToolButtonDrukuj, [this] { MenuItemPrintClick(ToolButtonDrukuj); });
     onClick(ToolButtonPodglad, [this] { MenuItemPrintClick(ToolButtonPodglad); });
-    onClick(ToolButtonWykres, [this] { MenuItemWykresClick(); });
+    onClick(ToolButtonWykres, [this] { FCharts.MenuItemWykresClick(); });
 
     onTrigger(MenuItemPolacz, [this] { MenuItemPolaczClick(MenuItemPolacz); });
     onTrigger(MenuItem0x01, [this] { MenuItem0x01Click(); });
@@ -436,7 +436,7 @@ void TFormZQD640::connectCommands() {
     onTrigger(MenuItemRaport, [this] { MenuItemRaportClick(); });
     onTrigger(MenuItemPodglad, [this] { MenuItemPrintClick(MenuItemPodglad); });
     onTrigger(MenuItemDrukuj, [this] { MenuItemPrintClick(MenuItemDrukuj); });
-    onTrigger(MenuItemWykres, [this] { MenuItemWykresClick(); });
+    onTrigger(MenuItemWykres, [this] { FCharts.MenuItemWykresClick(); });
     onTrigger(MenuItemKoniec, [this] { MenuItemKoniecClick(); });
     onTrigger(MenuItemBaza, [this] { MenuItemBazaClick(MenuItemBaza); });
     // Qt has already moved the check mark when this arrives.
@@ -701,6 +701,13 @@ bool TFormZQD640::TreeViewMouseDown(Qt::MouseButton button, const QPoint& positi
         TreeView->setCurrentItem(node);
     ToolButtonZQD640Click();
     return true;
+}
+
+const MeasurementDocument* TFormZQD640::ChartedDocument() const {
+    TreeNode* node = asNode(TreeView->currentItem());
+    if (!node || node != FShownNode)
+        return nullptr;
+    return node->document();
 }
 
 void TFormZQD640::ToolButtonZQD640Click() {

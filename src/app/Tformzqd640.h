@@ -1,5 +1,6 @@
 #pragma once
 
+#include "charts/ChartCommands.h"
 #include "documents/OpenFileList.h"
 #include "link/LinkUi.h"
 #include "platform/FileDialogs.h"
@@ -49,9 +50,11 @@ class TreeNode;
 
 // The program's one main window. Its methods belong to several parts of the
 // program: this file and Tformzqd640.cpp hold the frame (start-up, shell,
-// shut-down); the document, scanner-link, printout and chart commands are
-// implemented beside their subsystems (Tformzqd640_<subsystem>.cpp).
-class TFormZQD640 : public QMainWindow, public LinkUi {
+// shut-down); the document, scanner-link and printout commands are
+// implemented beside their subsystems (Tformzqd640_<subsystem>.cpp). The
+// chart commands are an object of their subsystem (ChartCommands), which the
+// window composes and serves through ChartsHost.
+class TFormZQD640 : public QMainWindow, public LinkUi, private ChartsHost {
     Q_OBJECT
 public:
     // The window of a program started with the command line (the program's
@@ -88,7 +91,6 @@ public:
     bool TreeViewMouseDown(Qt::MouseButton button, const QPoint& position);
     void ToolButtonZapiszClick();
     void MenuItemPodkreslajOpisyClick();
-    void MenuItemWykresClick();
 
     // --- documents ------------------------------------------------------------
     // An open document's node at the end of the left tree, selected, with
@@ -177,6 +179,9 @@ public:
     // previewed (MenuItemPodglad) or printed (MenuItemDrukuj).
     bool EditReport(QObject* sender, MeasurementDocument& document);
 
+    // The chart commands.
+    ChartCommands& chartCommands() { return FCharts; }
+
     // Accessors for the parts of the program and for tests.
     QTreeWidget* treeView() const { return TreeView; }
     QTreeWidget* treeViewData() const { return TreeViewData; }
@@ -206,6 +211,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the chart commands ask of the window: reached through ChartsHost
+    // only.
+    QWidget* ChartsOwner() override { return this; }
+    const MeasurementDocument* ChartedDocument() const override;
+
     // What the scanner connection asks of the window: reached through
     // LinkUi only.
     QString LinkText(const QString& key) const override;
@@ -338,7 +348,8 @@ private:
     // Closes the connecting window for good.
     void ReleaseConnectingWindow();
 
-    // Components, named as the window's design names them (also their objectName).
+    // Components, named as the window's design names them (also their
+    // objectName).
     QToolBar* ToolBar = nullptr;
     QToolButton* ToolButtonKoniec = nullptr;
     QAction* ToolButton1 = nullptr;
@@ -462,6 +473,8 @@ private:
     // The bar shows an import's progress now.
     bool FImportProgressOnBar = false;
     void ShowImportProgress(int percent);
+
+    ChartCommands FCharts{*this};
 };
 
 // The live main window; null before it is created and after it is destroyed.

@@ -601,12 +601,15 @@ TEST_F(MainWindow, ChartCommandListsTheShownDocumentsRunsOnlyWhenItHasAny) {
                                   "06DESCRIPTION1=Obroty", "06TYPE2=3", "06DESCRIPTION2=Tekst",
                                   "06TYPE3=5", "06DESCRIPTION3=Temperatura"});
     ASSERT_EQ(window->shownNode(), runs);
-    window->MenuItemWykresClick();
+    QAction* chart = real::part<QAction>(*window, "MenuItemWykres");
+    ASSERT_TRUE(chart->isEnabled());
+    chart->trigger();
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(FormZQD640Przebiegi, nullptr);
 
     addDocument("/data/TEST.zqd", "TEST.zqd", {"[DATA]", "TYPE=3"});
-    window->MenuItemWykresClick();
+    EXPECT_FALSE(chart->isEnabled());
+    window->chartCommands().MenuItemWykresClick();
     EXPECT_EQ(shown, 1) << "no run, no list";
     EXPECT_EQ(FormZQD640Przebiegi, nullptr);
 
@@ -614,6 +617,6 @@ TEST_F(MainWindow, ChartCommandListsTheShownDocumentsRunsOnlyWhenItHasAny) {
     // not charted.
     window->treeView()->setCurrentItem(runs);
     window->TreeViewDataChange(nullptr);
-    window->MenuItemWykresClick();
+    window->chartCommands().MenuItemWykresClick();
     EXPECT_EQ(shown, 1);
 }
