@@ -413,8 +413,8 @@ void TFormZQD640::connectCommands() {
     onClick(ToolButtonZamknij, [this] { MenuItemZamknijClick(); });
     onClick(ToolButtonZapisz, [this] { ToolButtonZapiszClick(); });
     onClick(ToolButtonModyfikuj, [this] { MenuItemModyfikujClick(); });
-    onClick(ToolButtonDrukuj, [this] { MenuItemPrintClick(ToolButtonDrukuj); });
-    onClick(ToolButtonPodglad, [this] { MenuItemPrintClick(ToolButtonPodglad); });
+    onClick(ToolButtonDrukuj, [this] { FPrint.MenuItemPrintClick(false); });
+    onClick(ToolButtonPodglad, [this] { FPrint.MenuItemPrintClick(true); });
     onClick(ToolButtonWykres, [this] { FCharts.MenuItemWykresClick(); });
 
     onTrigger(MenuItemPolacz, [this] { MenuItemPolaczClick(MenuItemPolacz); });
@@ -433,9 +433,9 @@ void TFormZQD640::connectCommands() {
     onTrigger(MenuItemZapiszJakoTXT, [this] { MenuItemZapiszJakoTXTClick(MenuItemZapiszJakoTXT); });
     onTrigger(MenuItemRaportZapisz, [this] { MenuItemRaportZapiszClick(); });
     onTrigger(MenuItemModyfikuj, [this] { MenuItemModyfikujClick(); });
-    onTrigger(MenuItemRaport, [this] { MenuItemRaportClick(); });
-    onTrigger(MenuItemPodglad, [this] { MenuItemPrintClick(MenuItemPodglad); });
-    onTrigger(MenuItemDrukuj, [this] { MenuItemPrintClick(MenuItemDrukuj); });
+    onTrigger(MenuItemRaport, [this] { FPrint.MenuItemRaportClick(); });
+    onTrigger(MenuItemPodglad, [this] { FPrint.MenuItemPrintClick(true); });
+    onTrigger(MenuItemDrukuj, [this] { FPrint.MenuItemPrintClick(false); });
     onTrigger(MenuItemWykres, [this] { FCharts.MenuItemWykresClick(); });
     onTrigger(MenuItemKoniec, [this] { MenuItemKoniecClick(); });
     onTrigger(MenuItemBaza, [this] { MenuItemBazaClick(MenuItemBaza); });
@@ -453,7 +453,7 @@ void TFormZQD640::connectCommands() {
               [this] { MenuItemZapiszJakoTXTClick(MenuItemPopupZapiszJakoTXT); });
     onTrigger(MenuItemPopupZapiszJakoRTF, [this] { MenuItemRaportZapiszClick(); });
     onTrigger(MenuItemPopupModyfikuj, [this] { MenuItemModyfikujClick(); });
-    onTrigger(MenuItemPopupRaport, [this] { MenuItemRaportClick(); });
+    onTrigger(MenuItemPopupRaport, [this] { FPrint.MenuItemRaportClick(); });
 
     connect(TreeView, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current) { TreeViewChange(current); });
@@ -592,7 +592,7 @@ void TFormZQD640::FormDestroy() {
         return;
     FDestroyed = true;
     ReleaseComPorts();
-    ReleasePrintPreview();
+    FPrint.ReleasePrintPreview();
     // The connection (and the exchange it may still run) ends before the
     // log it writes to.
     FLink->Shutdown();
@@ -708,6 +708,23 @@ const MeasurementDocument* TFormZQD640::ChartedDocument() const {
     if (!node || node != FShownNode)
         return nullptr;
     return node->document();
+}
+
+TreeNode* TFormZQD640::PrintedNode() const {
+    return asNode(FShownNode);
+}
+
+void TFormZQD640::ShowEditedReport(TreeNode& node) {
+    const int image = node.selectedIndex();
+    // The data view is built again from the changed document.
+    FShownNode = nullptr;
+    if (image == 4) {
+        TreeViewDataChange(TreeView->currentItem());
+        return;
+    }
+    FSelectedNode = nullptr;
+    node.setImageIndex(4);
+    TreeViewChange(TreeView->currentItem());
 }
 
 void TFormZQD640::ToolButtonZQD640Click() {

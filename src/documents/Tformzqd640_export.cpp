@@ -23,6 +23,10 @@ const MeasurementDocument* shownDocument(QTreeWidgetItem* shown) {
 
 } // namespace
 
+void TFormZQD640::MenuItemRaportZapiszClick() {
+    MenuItemZapiszJakoClick(MenuItemRaport);
+}
+
 QList<int> TFormZQD640::SelectRunsForExport() {
     return FCharts.SelectRunsForExport(shownDocument(FShownNode));
 }
