@@ -12,8 +12,8 @@
 #include "BenchApplication.h"
 #include "CorpusReport.h"
 
-#include "app/MessageTable.h"
 #include "app/Tformzqd640.h"
+#include "core/MessageTable.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
 #include "platform/TStringList.h"

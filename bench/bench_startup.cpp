@@ -8,8 +8,8 @@
 // minimal window's, each program start paired with a minimal one started
 // beside it, so that both are timed under the same load of the machine;
 // the goal is 1.2 or less.
-#include "app/Rejestr.h"
 #include "app/Tformzqd640.h"
+#include "core/Rejestr.h"
 #include "link/Comportlist.h"
 #include "platform/Application.h"
 #include "platform/Environment.h"

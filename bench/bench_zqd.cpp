@@ -13,9 +13,9 @@
 #include "../tests/documents/ZqdCompressor.h"
 #include "BenchApplication.h"
 
-#include "app/MessageTable.h"
-#include "app/Tcrypt.h"
 #include "app/Tformzqd640.h"
+#include "core/MessageTable.h"
+#include "core/Tcrypt.h"
 #include "documents/DataViewFiller.h"
 #include "documents/DocumentView.h"
 #include "documents/MeasurementFile.h"

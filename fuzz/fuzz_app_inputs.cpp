@@ -12,11 +12,11 @@
 //  3: the command line, its arguments separated by zero bytes.
 #include "FuzzCheck.h"
 #include "FuzzScratch.h"
-#include "app/CommandLine.h"
-#include "app/ConfigurationChoices.h"
-#include "app/Distributors.h"
-#include "app/Locales.h"
-#include "app/Rejestr.h"
+#include "core/CommandLine.h"
+#include "core/ConfigurationChoices.h"
+#include "core/Distributors.h"
+#include "core/Locales.h"
+#include "core/Rejestr.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -8,7 +8,7 @@
 // open document; bits 1-2: the manual check chosen for every manual row),
 // then the document's text, one line a line.
 #include "FuzzCheck.h"
-#include "app/MessageTable.h"
+#include "core/MessageTable.h"
 #include "documents/DataViewFiller.h"
 #include "documents/DocumentView.h"
 #include "documents/MeasurementDocument.h"

@@ -1,7 +1,7 @@
 // Language files lie in a directory anyone can write to: the reader must
 // take any bytes, never fail, and answer look-ups consistently afterwards.
-#include "app/Locales.h"
-#include "app/Tlanguage.h"
+#include "core/Locales.h"
+#include "core/Tlanguage.h"
 
 #include <QByteArray>
 #include <QString>

@@ -4,7 +4,7 @@
 //
 // Input: the document's text, one line a line.
 #include "FuzzCheck.h"
-#include "app/MessageTable.h"
+#include "core/MessageTable.h"
 #include "documents/MeasurementDocument.h"
 #include "platform/CodePage.h"
 #include "platform/TStringList.h"

@@ -1,6 +1,6 @@
 // Scrambled lines come from files anyone can edit: the decoder must take any
 // bytes, and what it yields must survive another trip through the scrambler.
-#include "app/Tcrypt.h"
+#include "core/Tcrypt.h"
 
 #include <cstddef>
 #include <cstdint>

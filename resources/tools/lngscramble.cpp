@@ -3,8 +3,8 @@
 // carries the language's locale id, which names the code page of the file;
 // a character that code page cannot hold stops the build instead of
 // becoming '?' in the user's window.
-#include "app/Locales.h"
-#include "app/Tcrypt.h"
+#include "core/Locales.h"
+#include "core/Tcrypt.h"
 #include "platform/CodePage.h"
 
 #include <QFile>

@@ -1,16 +1,16 @@
 #include "app/Tformzqd640.h"
 
-#include "app/Errorfromsystem.h"
+#include "core/Errorfromsystem.h"
 
-#include "app/CommandLine.h"
-#include "app/LineBreaks.h"
-#include "app/MessageTable.h"
-#include "app/Rejestr.h"
-#include "app/StatusTextPanel.h"
 #include "app/Tformzqd640_start.h"
-#include "app/Tlog.h"
-#include "app/WindowMetrics.h"
-#include "app/Zasoby.h"
+#include "core/CommandLine.h"
+#include "core/LineBreaks.h"
+#include "core/MessageTable.h"
+#include "core/Rejestr.h"
+#include "core/StatusTextPanel.h"
+#include "core/Tlog.h"
+#include "core/WindowMetrics.h"
+#include "core/Zasoby.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
 #include "link/ScannerLink.h"
@@ -413,9 +413,9 @@ void TFormZQD640::connectCommands() {
     onClick(ToolButtonZamknij, [this] { MenuItemZamknijClick(); });
     onClick(ToolButtonZapisz, [this] { ToolButtonZapiszClick(); });
     onClick(ToolButtonModyfikuj, [this] { MenuItemModyfikujClick(); });
-    onClick(ToolButtonDrukuj, [this] { MenuItemPrintClick(ToolButtonDrukuj); });
-    onClick(ToolButtonPodglad, [this] { MenuItemPrintClick(ToolButtonPodglad); });
-    onClick(ToolButtonWykres, [this] { MenuItemWykresClick(); });
+    onClick(ToolButtonDrukuj, [this] { FPrint.MenuItemPrintClick(false); });
+    onClick(ToolButtonPodglad, [this] { FPrint.MenuItemPrintClick(true); });
+    onClick(ToolButtonWykres, [this] { FCharts.MenuItemWykresClick(); });
 
     onTrigger(MenuItemPolacz, [this] { MenuItemPolaczClick(MenuItemPolacz); });
     onTrigger(MenuItem0x01, [this] { MenuItem0x01Click(); });
@@ -433,10 +433,10 @@ void TFormZQD640::connectCommands() {
     onTrigger(MenuItemZapiszJakoTXT, [this] { MenuItemZapiszJakoTXTClick(MenuItemZapiszJakoTXT); });
     onTrigger(MenuItemRaportZapisz, [this] { MenuItemRaportZapiszClick(); });
     onTrigger(MenuItemModyfikuj, [this] { MenuItemModyfikujClick(); });
-    onTrigger(MenuItemRaport, [this] { MenuItemRaportClick(); });
-    onTrigger(MenuItemPodglad, [this] { MenuItemPrintClick(MenuItemPodglad); });
-    onTrigger(MenuItemDrukuj, [this] { MenuItemPrintClick(MenuItemDrukuj); });
-    onTrigger(MenuItemWykres, [this] { MenuItemWykresClick(); });
+    onTrigger(MenuItemRaport, [this] { FPrint.MenuItemRaportClick(); });
+    onTrigger(MenuItemPodglad, [this] { FPrint.MenuItemPrintClick(true); });
+    onTrigger(MenuItemDrukuj, [this] { FPrint.MenuItemPrintClick(false); });
+    onTrigger(MenuItemWykres, [this] { FCharts.MenuItemWykresClick(); });
     onTrigger(MenuItemKoniec, [this] { MenuItemKoniecClick(); });
     onTrigger(MenuItemBaza, [this] { MenuItemBazaClick(MenuItemBaza); });
     // Qt has already moved the check mark when this arrives.
@@ -453,7 +453,7 @@ void TFormZQD640::connectCommands() {
               [this] { MenuItemZapiszJakoTXTClick(MenuItemPopupZapiszJakoTXT); });
     onTrigger(MenuItemPopupZapiszJakoRTF, [this] { MenuItemRaportZapiszClick(); });
     onTrigger(MenuItemPopupModyfikuj, [this] { MenuItemModyfikujClick(); });
-    onTrigger(MenuItemPopupRaport, [this] { MenuItemRaportClick(); });
+    onTrigger(MenuItemPopupRaport, [this] { FPrint.MenuItemRaportClick(); });
 
     connect(TreeView, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current) { TreeViewChange(current); });
@@ -592,7 +592,7 @@ void TFormZQD640::FormDestroy() {
         return;
     FDestroyed = true;
     ReleaseComPorts();
-    ReleasePrintPreview();
+    FPrint.ReleasePrintPreview();
     // The connection (and the exchange it may still run) ends before the
     // log it writes to.
     FLink->Shutdown();
@@ -701,6 +701,30 @@ bool TFormZQD640::TreeViewMouseDown(Qt::MouseButton button, const QPoint& positi
         TreeView->setCurrentItem(node);
     ToolButtonZQD640Click();
     return true;
+}
+
+const MeasurementDocument* TFormZQD640::ChartedDocument() const {
+    TreeNode* node = asNode(TreeView->currentItem());
+    if (!node || node != FShownNode)
+        return nullptr;
+    return node->document();
+}
+
+TreeNode* TFormZQD640::PrintedNode() const {
+    return asNode(FShownNode);
+}
+
+void TFormZQD640::ShowEditedReport(TreeNode& node) {
+    const int image = node.selectedIndex();
+    // The data view is built again from the changed document.
+    FShownNode = nullptr;
+    if (image == 4) {
+        TreeViewDataChange(TreeView->currentItem());
+        return;
+    }
+    FSelectedNode = nullptr;
+    node.setImageIndex(4);
+    TreeViewChange(TreeView->currentItem());
 }
 
 void TFormZQD640::ToolButtonZQD640Click() {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "charts/ChartCommands.h"
 #include "documents/OpenFileList.h"
 #include "link/LinkUi.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBoxes.h"
 #include "platform/OwnerLock.h"
 #include "platform/TStringList.h"
+#include "print/PrintCommands.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -49,9 +51,11 @@ class TreeNode;
 
 // The program's one main window. Its methods belong to several parts of the
 // program: this file and Tformzqd640.cpp hold the frame (start-up, shell,
-// shut-down); the document, scanner-link, printout and chart commands are
-// implemented beside their subsystems (Tformzqd640_<subsystem>.cpp).
-class TFormZQD640 : public QMainWindow, public LinkUi {
+// shut-down); the document and scanner-link commands are implemented beside
+// their subsystems (Tformzqd640_<subsystem>.cpp). The chart and the print
+// commands are objects of their subsystems (ChartCommands, PrintCommands),
+// which the window composes and serves through ChartsHost and PrintHost.
+class TFormZQD640 : public QMainWindow, public LinkUi, private ChartsHost, private PrintHost {
     Q_OBJECT
 public:
     // The window of a program started with the command line (the program's
@@ -74,12 +78,12 @@ public:
 
     // The message table: the text of a key ("" when missing), and the same
     // text with its line-break escapes turned into line breaks.
-    QString Msg(const QString& key) const;
-    QString MsgShown(const QString& key) const;
+    QString Msg(const QString& key) const override;
+    QString MsgShown(const QString& key) const override;
     // Why the system refused a file or a device (an errno value), said in
     // the chosen language.
-    QString SystemReason(int errorCode) const;
-    const TStringList& LangTexts() const { return *FLangTexts; }
+    QString SystemReason(int errorCode) const override;
+    const TStringList& LangTexts() const override { return *FLangTexts; }
 
     // The command a key ran on the left tree's selected node; the key goes
     // on to the tree either way.
@@ -88,7 +92,6 @@ public:
     bool TreeViewMouseDown(Qt::MouseButton button, const QPoint& position);
     void ToolButtonZapiszClick();
     void MenuItemPodkreslajOpisyClick();
-    void MenuItemWykresClick();
 
     // --- documents ------------------------------------------------------------
     // An open document's node at the end of the left tree, selected, with
@@ -168,14 +171,12 @@ public:
     TFormLaczenie* connectingWindow() const;
     TFormZQD640Queries* busyWindow() const;
 
-    // --- printout and reports -------------------------------------------------
-    void MenuItemPrintClick(QObject* sender = nullptr);
+    // The shown document's report saved as an RTF file.
     void MenuItemRaportZapiszClick();
-    void MenuItemRaportClick();
-    // The recorded report of the document in the report editor: edited
-    // (MenuItemRaport; true when a changed report was stored back),
-    // previewed (MenuItemPodglad) or printed (MenuItemDrukuj).
-    bool EditReport(QObject* sender, MeasurementDocument& document);
+
+    // The chart commands, and the printout and report commands.
+    ChartCommands& chartCommands() { return FCharts; }
+    PrintCommands& printCommands() { return FPrint; }
 
     // Accessors for the parts of the program and for tests.
     QTreeWidget* treeView() const { return TreeView; }
@@ -192,10 +193,6 @@ public:
     const QString& comName() const { return FComName; }
     bool underlineDescriptions() const;
     QString zqdDirectory() const { return FZQDsDirectory; }
-    // The print engine of the protocol, made on first use and kept until
-    // shut-down (null after it): making it loads the system's printing
-    // support and asks for its printers, which a start need not wait for.
-    TPrintPreview* printPreview();
     bool portOpen() const;
     // The command-line device path given with "COMPORT=", empty when none.
     const QString& extraComPort() const { return FExtraComPort; }
@@ -206,6 +203,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the chart commands ask of the window: reached through ChartsHost
+    // only.
+    QWidget* ChartsOwner() override { return this; }
+    const MeasurementDocument* ChartedDocument() const override;
+    // What the print and report commands ask of the window: reached through
+    // PrintHost only.
+    QWidget* PrintOwner() override { return this; }
+    TreeNode* PrintedNode() const override;
+    void ShowEditedReport(TreeNode& node) override;
+
     // What the scanner connection asks of the window: reached through
     // LinkUi only.
     QString LinkText(const QString& key) const override;
@@ -300,10 +307,6 @@ private:
     void ConnectingCancelled(TFormLaczenie* sender);
     // The private messages of the window, handled later in posting order.
     void PostSendNext();
-    // The preview window's callbacks: lay one page out (preview) or print it,
-    // and paint the page laid out last at a zoom.
-    void PreviewPrintPages(bool offPrinter, int page);
-    void PreviewPaintPage(QPixmap& picture, int zoom);
 
     void buildWindow();
     void buildStatusBar();
@@ -322,7 +325,6 @@ private:
     void SetUpPortChoice();
     void ReleaseComPorts();
     void ReleaseUsbMonitor();
-    void ReleasePrintPreview();
     // The memory commands' confirmation ("Yes" only), the queueing of their
     // request, and the start of sending.
     bool ConfirmMemoryFunction(const QString& key);
@@ -421,8 +423,6 @@ private:
     filedialog::Request SaveDialog;
 
     // Fields, in the order and with the start values of the window's design.
-    TPrintPreview* FPrintPreview = nullptr;
-    ProtocolPrinter* FProtocolPrinter = nullptr;
     QString FZQDsDirectory;
     QString FTXTsDirectory;
     QString FRTFsDirectory;
@@ -462,6 +462,9 @@ private:
     // The bar shows an import's progress now.
     bool FImportProgressOnBar = false;
     void ShowImportProgress(int percent);
+
+    ChartCommands FCharts{*this};
+    PrintCommands FPrint{*this};
 };
 
 // The live main window; null before it is created and after it is destroyed.

@@ -1,7 +1,7 @@
 #include "app/Tformzqd640_start.h"
 
-#include "app/MessageTable.h"
-#include "app/Rejestr.h"
+#include "core/MessageTable.h"
+#include "core/Rejestr.h"
 
 #include <QFontDatabase>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/Tformzqd640.h"
-#include "app/Tlanguage.h"
-#include "app/Zasoby.h"
+#include "core/Tlanguage.h"
+#include "core/Zasoby.h"
 #include "link/Comportlist.h"
 #include "link/Udevbridges.h"
 #include "platform/TStringList.h"

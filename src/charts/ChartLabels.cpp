@@ -1,7 +1,7 @@
 #include "charts/ChartLabels.h"
 
-#include "app/Myutils.h"
 #include "charts/ChartMath.h"
+#include "core/Myutils.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "charts/ChartMath.h"
 
-#include "app/Myutils.h"
+#include "core/Myutils.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,9 @@
 #include "charts/Tformwykres.h"
 
-#include "app/Rejestr.h"
-#include "app/Tformzqd640.h"
-#include "app/Tlanguage.h"
-#include "app/WindowTranslation.h"
 #include "charts/ChartWidgets.h"
+#include "core/Rejestr.h"
+#include "core/Tlanguage.h"
+#include "core/WindowTranslation.h"
 
 #include <QAccessibleWidget>
 #include <QAction>
@@ -300,8 +299,9 @@ void TFormWykres::FormCreate() {
     TranslateWindow(this);
     ToolButtonLock->setText(MenuItemLock->title());
     // The main window charts stored documents only: a window it makes has
-    // no live data to start, save or clear.
-    FLiveItems = FLiveMode != 0 && (!FormZQD640 || FOwnerForm != FormZQD640);
+    // no live data to start, save or clear. The main window is known by its
+    // class, as the charts sit below it.
+    FLiveItems = FLiveMode != 0 && !(FOwnerForm && FOwnerForm->inherits("TFormZQD640"));
     if (FLiveItems) {
         FStartCaption = MenuItemStart->text();
         FStopCaption = L->Text(QStringLiteral("MenuItemStop"), QStringLiteral("&Stop"));

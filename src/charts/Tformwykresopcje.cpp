@@ -1,9 +1,9 @@
 #include "charts/Tformwykresopcje.h"
 
-#include "app/WindowTranslation.h"
 #include "charts/BreakTimeScale.h"
 #include "charts/ChartWidgets.h"
 #include "charts/StandardChartView.h"
+#include "core/WindowTranslation.h"
 #include "platform/ModalDialogs.h"
 
 #include <QColorDialog>

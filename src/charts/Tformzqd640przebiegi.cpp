@@ -2,14 +2,14 @@
 
 #include "platform/ModalDialogs.h"
 
-#include "app/Rejestr.h"
-#include "app/Tlanguage.h"
-#include "app/WindowTranslation.h"
-#include "app/Zasoby.h"
 #include "charts/Tformwykres.h"
 #include "charts/Tformwykresmanager.h"
 #include "charts/Tformwykresopcje.h"
 #include "charts/Tformzqd640wykres.h"
+#include "core/Rejestr.h"
+#include "core/Tlanguage.h"
+#include "core/WindowTranslation.h"
+#include "core/Zasoby.h"
 #include "documents/MeasurementDocument.h"
 
 #include <QAction>

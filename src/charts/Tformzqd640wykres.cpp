@@ -1,11 +1,11 @@
 #include "charts/Tformzqd640wykres.h"
 
-#include "app/Tlanguage.h"
-#include "app/WindowTranslation.h"
 #include "charts/ChartLabels.h"
 #include "charts/ChartWidgets.h"
 #include "charts/Tformzqd640wykresopcje.h"
 #include "charts/Tformzqd640wykresznajdz.h"
+#include "core/Tlanguage.h"
+#include "core/WindowTranslation.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ModalDialogs.h"
 #include "platform/WindowRelease.h"

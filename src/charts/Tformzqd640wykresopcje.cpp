@@ -1,8 +1,8 @@
 #include "charts/Tformzqd640wykresopcje.h"
 
-#include "app/WindowTranslation.h"
 #include "charts/BreakTimeScale.h"
 #include "charts/ChartWidgets.h"
+#include "core/WindowTranslation.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "charts/Tformzqd640wykresznajdz.h"
 
-#include "app/Myutils.h"
-#include "app/WindowTranslation.h"
 #include "charts/ChartWidgets.h"
+#include "core/Myutils.h"
+#include "core/WindowTranslation.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

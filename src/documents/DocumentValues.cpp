@@ -1,6 +1,6 @@
 #include "documents/DocumentValues.h"
 
-#include "app/Myutils.h"
+#include "core/Myutils.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "documents/DocumentView.h"
 
-#include "app/LineBreaks.h"
-#include "app/MessageTable.h"
-#include "app/Myutils.h"
+#include "core/LineBreaks.h"
+#include "core/MessageTable.h"
+#include "core/Myutils.h"
 #include "documents/DocumentValues.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/SectionWriters.h"

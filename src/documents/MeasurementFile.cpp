@@ -1,7 +1,7 @@
 #include "documents/MeasurementFile.h"
 
-#include "app/MessageTable.h"
-#include "app/Tcrypt.h"
+#include "core/MessageTable.h"
+#include "core/Tcrypt.h"
 #include "documents/DocumentView.h"
 #include "documents/PrefixCode.h"
 #include "platform/CodePage.h"

@@ -2,7 +2,7 @@
 
 #include "platform/CodePage.h"
 
-#include "app/MessageTable.h"
+#include "core/MessageTable.h"
 #include "documents/DataViewFiller.h"
 #include "documents/MeasurementDocument.h"
 

@@ -1,6 +1,6 @@
 #include "documents/RunRecordDecoder.h"
 
-#include "app/Myutils.h"
+#include "core/Myutils.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/RecordFields.h"
 

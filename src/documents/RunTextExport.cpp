@@ -1,6 +1,6 @@
 #include "documents/RunTextExport.h"
 
-#include "app/Myutils.h"
+#include "core/Myutils.h"
 #include "documents/DocumentValues.h"
 #include "documents/KeyedValues.h"
 #include "documents/MeasurementDocument.h"

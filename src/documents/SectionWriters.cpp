@@ -1,6 +1,6 @@
 #include "documents/SectionWriters.h"
 
-#include "app/MessageTable.h"
+#include "core/MessageTable.h"
 #include "documents/DocumentValues.h"
 #include "documents/MeasurementDocument.h"
 #include "platform/CodePage.h"

@@ -1,7 +1,7 @@
 #include "app/Tformzqd640.h"
 
-#include "app/Errorfromsystem.h"
-#include "app/Myutils.h"
+#include "core/Errorfromsystem.h"
+#include "core/Myutils.h"
 #include "documents/DataViewFiller.h"
 #include "documents/DocumentView.h"
 #include "documents/MeasurementDocument.h"

@@ -1,7 +1,6 @@
 #include "app/Tformzqd640.h"
 
-#include "app/Errorfromsystem.h"
-#include "charts/Tformzqd640przebiegi.h"
+#include "core/Errorfromsystem.h"
 #include "documents/DocumentValues.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/RunTextExport.h"
@@ -24,21 +23,12 @@ const MeasurementDocument* shownDocument(QTreeWidgetItem* shown) {
 
 } // namespace
 
-QList<int> TFormZQD640::SelectRunsForExport() {
-    QList<int> runs;
-    const MeasurementDocument* doc = shownDocument(FShownNode);
-    if (!doc)
-        return runs;
+void TFormZQD640::MenuItemRaportZapiszClick() {
+    MenuItemZapiszJakoClick(MenuItemRaport);
+}
 
-    const RunListScope list(this, doc, false);
-    if (list->RunCount() > 0 && list->ShowModal() == TFormZQD640Przebiegi::ResultOk) {
-        for (int i = 0; i < list->RunCount(); ++i) {
-            const int run = list->CheckedRunId(i);
-            if (run != -1)
-                runs.append(run);
-        }
-    }
-    return runs;
+QList<int> TFormZQD640::SelectRunsForExport() {
+    return FCharts.SelectRunsForExport(shownDocument(FShownNode));
 }
 
 void TFormZQD640::ExportRunsToTxt(const QString& fileName, const QList<int>& runs) {

@@ -2,7 +2,7 @@
 
 #include "platform/ModalDialogs.h"
 
-#include "app/WindowTranslation.h"
+#include "core/WindowTranslation.h"
 #include "platform/CodePage.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Rejestr.h"
+#include "core/Rejestr.h"
 #include "link/Comportlist.h"
 
 #include <QString>

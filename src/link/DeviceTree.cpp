@@ -1,7 +1,7 @@
 #include "link/DeviceTree.h"
 
-#include "app/Rejestr.h"
-#include "app/Tlog.h"
+#include "core/Rejestr.h"
+#include "core/Tlog.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/SectionWriters.h"
 #include "documents/TreeNode.h"

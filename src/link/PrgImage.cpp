@@ -1,6 +1,6 @@
 #include "link/PrgImage.h"
 
-#include "app/Errorfromsystem.h"
+#include "core/Errorfromsystem.h"
 #include "platform/CodePage.h"
 #include "platform/Hexascii.h"
 #include "platform/SafeFile.h"

@@ -1,7 +1,7 @@
 #include "link/ScannerLink.h"
 
-#include "app/Errorfromsystem.h"
-#include "app/Tlog.h"
+#include "core/Errorfromsystem.h"
+#include "core/Tlog.h"
 #include "link/Comportlist.h"
 #include "link/Tcomport.h"
 #include "link/Zqd640protocol.h"

@@ -1,7 +1,7 @@
 #include "link/Tcomport.h"
 
-#include "app/Errorfromsystem.h"
-#include "app/Tlog.h"
+#include "core/Errorfromsystem.h"
+#include "core/Tlog.h"
 #include "link/Tusbportmonitor.h"
 #include "platform/D2xxLibrary.h"
 #include "platform/TickCount.h"

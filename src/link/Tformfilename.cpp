@@ -1,6 +1,6 @@
 #include "link/Tformfilename.h"
 
-#include "app/WindowTranslation.h"
+#include "core/WindowTranslation.h"
 #include "link/MemoryCommands.h"
 #include "platform/CodePage.h"
 

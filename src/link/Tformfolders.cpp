@@ -1,6 +1,6 @@
 #include "link/Tformfolders.h"
 
-#include "app/WindowTranslation.h"
+#include "core/WindowTranslation.h"
 #include "link/MemoryCommands.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "link/Tformlaczenie.h"
 
-#include "app/WindowTranslation.h"
+#include "core/WindowTranslation.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "app/Tformzqd640.h"
 
-#include "app/LineBreaks.h"
+#include "core/LineBreaks.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
 #include "link/MemoryCommands.h"

@@ -1,6 +1,6 @@
 #include "link/Tformzqd640queries.h"
 
-#include "app/WindowTranslation.h"
+#include "core/WindowTranslation.h"
 
 #include <QAction>
 #include <QCloseEvent>

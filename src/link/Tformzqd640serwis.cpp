@@ -1,8 +1,8 @@
 #include "link/Tformzqd640serwis.h"
 
-#include "app/Myutils.h"
-#include "app/Tlanguage.h"
-#include "app/WindowTranslation.h"
+#include "core/Myutils.h"
+#include "core/Tlanguage.h"
+#include "core/WindowTranslation.h"
 #include "link/PrgImage.h"
 #include "platform/CodePage.h"
 #include "platform/MessageBoxes.h"

@@ -1,6 +1,6 @@
 #include "print/MarginsDialog.h"
 
-#include "app/WindowTranslation.h"
+#include "core/WindowTranslation.h"
 #include "platform/ModalDialogs.h"
 #include "platform/WindowRelease.h"
 #include "print/Tprintpreview.h"

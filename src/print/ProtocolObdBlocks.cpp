@@ -4,7 +4,7 @@
 
 #include "print/ProtocolPrinter.h"
 
-#include "app/Myutils.h"
+#include "core/Myutils.h"
 #include "documents/DocumentValues.h"
 #include "documents/MeasurementDocument.h"
 #include "platform/CodePage.h"

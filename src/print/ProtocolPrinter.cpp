@@ -1,7 +1,7 @@
 #include "print/ProtocolPrinter.h"
 
-#include "app/LineBreaks.h"
-#include "app/MessageTable.h"
+#include "core/LineBreaks.h"
+#include "core/MessageTable.h"
 #include "documents/MeasurementDocument.h"
 #include "platform/CodePage.h"
 #include "print/Tprintpreview.h"

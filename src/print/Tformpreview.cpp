@@ -1,6 +1,6 @@
 #include "print/Tformpreview.h"
 
-#include "app/WindowTranslation.h"
+#include "core/WindowTranslation.h"
 #include "platform/ScreenFit.h"
 #include "print/PrintIcons.h"
 #include "print/WrappingToolBar.h"

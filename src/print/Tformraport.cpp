@@ -1,8 +1,8 @@
 #include "print/Tformraport.h"
 
-#include "app/Errorfromsystem.h"
-#include "app/MessageTable.h"
-#include "app/Tlanguage.h"
+#include "core/Errorfromsystem.h"
+#include "core/MessageTable.h"
+#include "core/Tlanguage.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ModalDialogs.h"

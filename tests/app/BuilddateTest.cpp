@@ -1,5 +1,5 @@
-#include "app/Builddate.h"
-#include "app/Myutils.h"
+#include "core/Builddate.h"
+#include "core/Myutils.h"
 
 #include <QRegularExpression>
 

@@ -1,9 +1,9 @@
 #include "LanguageFixtures.h"
 
-#include "app/Distributors.h"
-#include "app/Getfileversion.h"
-#include "app/Tformo.h"
 #include "app/Tformzqd640.h"
+#include "core/Distributors.h"
+#include "core/Getfileversion.h"
+#include "core/Tformo.h"
 #include "support/RealWidgets.h"
 #include "support/TestEnvironment.h"
 

@@ -1,4 +1,4 @@
-#include "app/Errorfromsystem.h"
+#include "core/Errorfromsystem.h"
 
 #include <QDir>
 

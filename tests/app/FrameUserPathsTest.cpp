@@ -1,9 +1,9 @@
 // The frame as the user sees it on the real widgets: the windows opened
 // from the real menus, what they show, and how they answer the keys.
-#include "app/Tformkonfiguracja.h"
-#include "app/Tformo.h"
 #include "app/Tformzqd640.h"
 #include "charts/Tformzqd640przebiegi.h"
+#include "core/Tformkonfiguracja.h"
+#include "core/Tformo.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/Tformzqd640modify.h"
 #include "documents/TreeNode.h"

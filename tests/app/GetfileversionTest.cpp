@@ -1,5 +1,5 @@
-#include "app/Getfileversion.h"
-#include "app/Builddate.h"
+#include "core/Getfileversion.h"
+#include "core/Builddate.h"
 
 #include <QRegularExpression>
 

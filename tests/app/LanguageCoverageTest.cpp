@@ -4,9 +4,6 @@
 // English file does not reach.
 #include "LanguageFixtures.h"
 
-#include "app/QtTranslations.h"
-#include "app/Tformkonfiguracja.h"
-#include "app/Tformo.h"
 #include "app/Tformzqd640.h"
 #include "charts/Tformwykres.h"
 #include "charts/Tformwykresopcje.h"
@@ -14,6 +11,9 @@
 #include "charts/Tformzqd640wykres.h"
 #include "charts/Tformzqd640wykresopcje.h"
 #include "charts/Tformzqd640wykresznajdz.h"
+#include "core/QtTranslations.h"
+#include "core/Tformkonfiguracja.h"
+#include "core/Tformo.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/MeasurementFile.h"
 #include "documents/Tformzqd640modify.h"

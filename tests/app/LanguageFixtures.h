@@ -2,11 +2,11 @@
 
 #include "support/ScriptedBoxes.h"
 
-#include "app/Locales.h"
-#include "app/Rejestr.h"
-#include "app/Tcrypt.h"
-#include "app/Tformo.h"
-#include "app/Tlanguage.h"
+#include "core/Locales.h"
+#include "core/Rejestr.h"
+#include "core/Tcrypt.h"
+#include "core/Tformo.h"
+#include "core/Tlanguage.h"
 #include "platform/CodePage.h"
 #include "platform/ModalDialogs.h"
 #include "support/TestEnvironment.h"

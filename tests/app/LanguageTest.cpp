@@ -1,6 +1,6 @@
 #include "LanguageFixtures.h"
 
-#include "app/Tlanguage.h"
+#include "core/Tlanguage.h"
 
 #include <QCoreApplication>
 #include <QTimer>

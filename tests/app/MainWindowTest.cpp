@@ -1,10 +1,10 @@
 #include "app/Tformzqd640.h"
 
-#include "app/Rejestr.h"
-#include "app/StatusTextPanel.h"
-#include "app/Tlog.h"
-#include "app/Zasoby.h"
 #include "charts/Tformzqd640przebiegi.h"
+#include "core/Rejestr.h"
+#include "core/StatusTextPanel.h"
+#include "core/Tlog.h"
+#include "core/Zasoby.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
 #include "link/Comportlist.h"
@@ -601,12 +601,15 @@ TEST_F(MainWindow, ChartCommandListsTheShownDocumentsRunsOnlyWhenItHasAny) {
                                   "06DESCRIPTION1=Obroty", "06TYPE2=3", "06DESCRIPTION2=Tekst",
                                   "06TYPE3=5", "06DESCRIPTION3=Temperatura"});
     ASSERT_EQ(window->shownNode(), runs);
-    window->MenuItemWykresClick();
+    QAction* chart = real::part<QAction>(*window, "MenuItemWykres");
+    ASSERT_TRUE(chart->isEnabled());
+    chart->trigger();
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(FormZQD640Przebiegi, nullptr);
 
     addDocument("/data/TEST.zqd", "TEST.zqd", {"[DATA]", "TYPE=3"});
-    window->MenuItemWykresClick();
+    EXPECT_FALSE(chart->isEnabled());
+    window->chartCommands().MenuItemWykresClick();
     EXPECT_EQ(shown, 1) << "no run, no list";
     EXPECT_EQ(FormZQD640Przebiegi, nullptr);
 
@@ -614,6 +617,6 @@ TEST_F(MainWindow, ChartCommandListsTheShownDocumentsRunsOnlyWhenItHasAny) {
     // not charted.
     window->treeView()->setCurrentItem(runs);
     window->TreeViewDataChange(nullptr);
-    window->MenuItemWykresClick();
+    window->chartCommands().MenuItemWykresClick();
     EXPECT_EQ(shown, 1);
 }

@@ -1,5 +1,5 @@
-#include "app/MessageTable.h"
-#include "app/LineBreaks.h"
+#include "core/MessageTable.h"
+#include "core/LineBreaks.h"
 #include "platform/TStringList.h"
 
 #include <QSet>

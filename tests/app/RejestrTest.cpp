@@ -1,4 +1,4 @@
-#include "app/Rejestr.h"
+#include "core/Rejestr.h"
 
 #include "support/LoadDllsGuard.h"
 #include "support/SettingsFiles.h"

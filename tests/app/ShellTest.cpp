@@ -1,6 +1,6 @@
-#include "app/StatusTextPanel.h"
-#include "app/WindowMetrics.h"
-#include "app/Zasoby.h"
+#include "core/StatusTextPanel.h"
+#include "core/WindowMetrics.h"
+#include "core/Zasoby.h"
 
 #include <QBitmap>
 #include <QImage>

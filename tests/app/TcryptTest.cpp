@@ -1,4 +1,4 @@
-#include "app/Tcrypt.h"
+#include "core/Tcrypt.h"
 
 #include <QCoreApplication>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "app/Tlog.h"
+#include "core/Tlog.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "LanguageFixtures.h"
 
-#include "app/MessageTable.h"
 #include "app/Tformzqd640.h"
-#include "app/WindowTranslation.h"
 #include "charts/Tformzqd640przebiegi.h"
+#include "core/MessageTable.h"
+#include "core/WindowTranslation.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/Tformzqd640modify.h"
 #include "link/Tformfilename.h"

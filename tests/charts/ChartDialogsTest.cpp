@@ -1,7 +1,7 @@
-#include "app/Myutils.h"
 #include "charts/ChartWidgets.h"
 #include "charts/Tformzqd640wykresopcje.h"
 #include "charts/Tformzqd640wykresznajdz.h"
+#include "core/Myutils.h"
 
 #include <QLabel>
 #include <QLineEdit>

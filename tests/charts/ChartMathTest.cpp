@@ -1,7 +1,7 @@
 #include "charts/ChartMath.h"
-#include "app/Myutils.h"
 #include "charts/BreakTimeScale.h"
 #include "charts/ChartLabels.h"
+#include "core/Myutils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "charts/ExtendedChartPainter.h"
-#include "app/Myutils.h"
+#include "core/Myutils.h"
 
 #include <QImage>
 #include <QPainter>

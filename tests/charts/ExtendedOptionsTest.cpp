@@ -1,7 +1,7 @@
-#include "app/Myutils.h"
-#include "app/Rejestr.h"
 #include "charts/SeriesColor.h"
 #include "charts/Tformwykresopcje.h"
+#include "core/Myutils.h"
+#include "core/Rejestr.h"
 #include "platform/ModalDialogs.h"
 #include "support/TestEnvironment.h"
 

@@ -1,6 +1,6 @@
-#include "app/Myutils.h"
 #include "charts/RunLinePainter.h"
 #include "charts/Twykres.h"
+#include "core/Myutils.h"
 
 #include <QImage>
 #include <QPainter>

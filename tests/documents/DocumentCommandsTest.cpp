@@ -2,8 +2,8 @@
 
 #include "ViewDump.h"
 
-#include "app/Myutils.h"
 #include "app/Tformzqd640.h"
+#include "core/Myutils.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/MeasurementFile.h"
 #include "documents/SectionWriters.h"

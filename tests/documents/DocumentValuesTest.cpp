@@ -1,6 +1,6 @@
 #include "support/QtPrinters.h"
 
-#include "app/Myutils.h"
+#include "core/Myutils.h"
 #include "documents/DocumentValues.h"
 
 #include <QLocale>

@@ -2,8 +2,8 @@
 
 #include "ViewDump.h"
 
-#include "app/MessageTable.h"
-#include "app/Myutils.h"
+#include "core/MessageTable.h"
+#include "core/Myutils.h"
 #include "documents/DataViewFiller.h"
 #include "documents/DocumentView.h"
 #include "documents/MeasurementDocument.h"

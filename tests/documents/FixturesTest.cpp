@@ -9,8 +9,8 @@
 #include "ViewDump.h"
 #include "ZqdCompressor.h"
 
-#include "app/MessageTable.h"
-#include "app/Myutils.h"
+#include "core/MessageTable.h"
+#include "core/Myutils.h"
 #include "documents/DocumentView.h"
 #include "documents/MeasurementFile.h"
 

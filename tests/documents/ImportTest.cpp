@@ -9,8 +9,8 @@
 
 #include "DecoderTestSupport.h"
 
-#include "app/Myutils.h"
 #include "app/Tformzqd640.h"
+#include "core/Myutils.h"
 #include "documents/FileImport.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/Tformzqd640modify.h"

@@ -2,7 +2,7 @@
 
 #include "DecoderTestSupport.h"
 
-#include "app/Myutils.h"
+#include "core/Myutils.h"
 #include "documents/InspectionRecordDecoder.h"
 #include "documents/MeasurementDocument.h"
 #include "support/RecordBuilders.h"

@@ -3,9 +3,9 @@
 #include "ViewDump.h"
 #include "ZqdCompressor.h"
 
-#include "app/MessageTable.h"
-#include "app/Myutils.h"
-#include "app/Tcrypt.h"
+#include "core/MessageTable.h"
+#include "core/Myutils.h"
+#include "core/Tcrypt.h"
 #include "documents/DocumentView.h"
 #include "documents/MeasurementFile.h"
 #include "documents/SectionWriters.h"

@@ -1,5 +1,5 @@
-#include "app/Myutils.h"
 #include "app/Tformzqd640.h"
+#include "core/Myutils.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/PropertyEditorModel.h"
 #include "documents/SectionWriters.h"

@@ -7,7 +7,7 @@
 
 #include "DecoderTestSupport.h"
 
-#include "app/Myutils.h"
+#include "core/Myutils.h"
 #include "documents/FileImport.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/MeasurementFile.h"

@@ -1,7 +1,7 @@
 #include "documents/RunTextExport.h"
-#include "app/Myutils.h"
 #include "app/Tformzqd640.h"
 #include "charts/Tformzqd640przebiegi.h"
+#include "core/Myutils.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
 #include "platform/FileDialogs.h"

@@ -1,7 +1,7 @@
 #include "support/QtPrinters.h"
 
-#include "app/MessageTable.h"
-#include "app/Myutils.h"
+#include "core/MessageTable.h"
+#include "core/Myutils.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/SectionWriters.h"
 #include "support/DocumentOf.h"

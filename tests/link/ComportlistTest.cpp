@@ -1,5 +1,5 @@
 #include "link/Comportlist.h"
-#include "app/Rejestr.h"
+#include "core/Rejestr.h"
 #include "link/Comportmenu.h"
 #include "platform/Loaddll.h"
 #include "platform/SysfsDevices.h"

@@ -2,7 +2,7 @@
 // filled from identification replies, without a window.
 #include "support/QtPrinters.h"
 
-#include "app/Rejestr.h"
+#include "core/Rejestr.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
 #include "link/DeviceTree.h"

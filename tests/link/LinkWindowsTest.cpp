@@ -3,9 +3,9 @@
 #include "support/QtPrinters.h"
 
 #include "ScannerWindowTest.h"
-#include "app/StatusTextPanel.h"
 #include "app/Tformzqd640.h"
-#include "app/Tlog.h"
+#include "core/StatusTextPanel.h"
+#include "core/Tlog.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
 #include "link/ScannerLink.h"

@@ -3,7 +3,7 @@
 #include "support/QtPrinters.h"
 
 #include "app/LanguageFixtures.h"
-#include "app/Tlanguage.h"
+#include "core/Tlanguage.h"
 #include "link/MemoryCommands.h"
 #include "link/Tformfilename.h"
 #include "link/Tformfolders.h"

@@ -4,8 +4,8 @@
 #include "ScannerWindowTest.h"
 #include "support/QtPrinters.h"
 
-#include "app/StatusTextPanel.h"
 #include "app/Tformzqd640.h"
+#include "core/StatusTextPanel.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
 #include "link/DeviceTree.h"

@@ -4,8 +4,8 @@
 // pseudo-terminal answers on the wire.
 #include "support/QtPrinters.h"
 
-#include "app/LineBreaks.h"
-#include "app/MessageTable.h"
+#include "core/LineBreaks.h"
+#include "core/MessageTable.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
 #include "link/DeviceTree.h"

@@ -3,7 +3,7 @@
 // its close requests, its time estimate and its picture.
 #include "support/QtPrinters.h"
 
-#include "app/Myutils.h"
+#include "core/Myutils.h"
 #include "link/PrgImage.h"
 #include "link/ServiceTransfer.h"
 #include "link/Tformzqd640queries.h"

@@ -1,5 +1,5 @@
 #include "link/Tcomport.h"
-#include "app/Tlog.h"
+#include "core/Tlog.h"
 #include "link/ScannerLink.h"
 #include "link/Tthreadwaitforreply.h"
 #include "platform/SysfsDevices.h"

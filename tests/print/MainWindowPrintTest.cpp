@@ -34,7 +34,7 @@
 
 namespace {
 
-class PrintCommands : public ::testing::Test {
+class MainWindowPrintCommands : public ::testing::Test {
 protected:
     void SetUp() override {}
     void TearDown() override {
@@ -66,18 +66,18 @@ const QString kNoPrinters =
 
 } // namespace
 
-TEST_F(PrintCommands, NothingShownDoesNothingAndANodeWithoutADocumentSaysSo) {
+TEST_F(MainWindowPrintCommands, NothingShownDoesNothingAndANodeWithoutADocumentSaysSo) {
     SmallPrinter device;
     makeWindow(&device);
     window->TreeViewDataChange(nullptr);
-    window->MenuItemPrintClick(real::part<QAction>(*window, "MenuItemDrukuj"));
-    window->MenuItemPrintClick(real::part<QAction>(*window, "MenuItemPodglad"));
+    window->printCommands().MenuItemPrintClick(false);
+    window->printCommands().MenuItemPrintClick(true);
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
 
     auto* bare = new TreeNode(QStringLiteral("bez danych"));
     window->treeView()->addTopLevelItem(bare);
     window->TreeViewDataChange(bare);
-    window->MenuItemPrintClick(real::part<QAction>(*window, "MenuItemDrukuj"));
+    window->printCommands().MenuItemPrintClick(false);
     ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
     EXPECT_EQ(ScriptedBoxes::instance().last().caption, "Informacja");
     EXPECT_EQ(ScriptedBoxes::instance().last().text, "Brak danych do wydrukowania.");
@@ -85,7 +85,7 @@ TEST_F(PrintCommands, NothingShownDoesNothingAndANodeWithoutADocumentSaysSo) {
     EXPECT_EQ(device.dialogs, 0);
 }
 
-TEST_F(PrintCommands, WithoutPrinterAndFilePrintingIsRefusedWhileThePreviewWorks) {
+TEST_F(MainWindowPrintCommands, WithoutPrinterAndFilePrintingIsRefusedWhileThePreviewWorks) {
     SmallPrinter device;
     device.printers = 0;
     device.toFile = false;
@@ -113,21 +113,21 @@ TEST_F(PrintCommands, WithoutPrinterAndFilePrintingIsRefusedWhileThePreviewWorks
     EXPECT_TRUE(shown);
 }
 
-TEST_F(PrintCommands, ARecordedReportIsNotLaidOutAsAProtocol) {
+TEST_F(MainWindowPrintCommands, ARecordedReportIsNotLaidOutAsAProtocol) {
     SmallPrinter device;
     makeWindow(&device);
     DisplayList list;
-    window->printPreview()->setDisplayList(&list);
+    window->printCommands().printPreview()->setDisplayList(&list);
     open(DocumentOfLines({"[DATA]", "TYPE=9", "RTF_USER=7B5C7274667D"}));
     real::part<QToolButton>(*window, "ToolButtonDrukuj")->click();
     real::part<QToolButton>(*window, "ToolButtonPodglad")->click();
     EXPECT_EQ(device.dialogs, 1) << "the report editor's print dialog";
     EXPECT_EQ(device.begins, 1) << "printed by the report editor's own engine";
-    EXPECT_EQ(window->printPreview()->KeptPageCount, 0);
+    EXPECT_EQ(window->printCommands().printPreview()->KeptPageCount, 0);
     EXPECT_TRUE(list.lines().isEmpty());
 }
 
-TEST_F(PrintCommands, CancellingThePrintDialogPrintsNothing) {
+TEST_F(MainWindowPrintCommands, CancellingThePrintDialogPrintsNothing) {
     SmallPrinter device;
     device.dialog = [](QWidget* owner, int from, int to) {
         EXPECT_NE(owner, nullptr);
@@ -144,7 +144,7 @@ TEST_F(PrintCommands, CancellingThePrintDialogPrintsNothing) {
 
 // Without a printer the dialog offers a PDF file named after the job: the
 // job must carry this document's name by then, not the one printed before.
-TEST_F(PrintCommands, TheJobIsNamedBeforeThePrintDialogEvenWithoutAPrinter) {
+TEST_F(MainWindowPrintCommands, TheJobIsNamedBeforeThePrintDialogEvenWithoutAPrinter) {
     SmallPrinter device;
     device.printers = 0;
     device.toFile = true;
@@ -162,7 +162,7 @@ TEST_F(PrintCommands, TheJobIsNamedBeforeThePrintDialogEvenWithoutAPrinter) {
     EXPECT_EQ(device.begins, 0) << "cancelled in the dialog";
 }
 
-TEST_F(PrintCommands, ThePagesAreCountedAgainWhenThePrintDialogChangesThePaper) {
+TEST_F(MainWindowPrintCommands, ThePagesAreCountedAgainWhenThePrintDialogChangesThePaper) {
     SmallPrinter device;
     // The user picks a paper half as high: the protocol needs more sheets.
     device.dialog = [&device](QWidget*, int, int to) {
@@ -172,11 +172,11 @@ TEST_F(PrintCommands, ThePagesAreCountedAgainWhenThePrintDialogChangesThePaper) 
     };
     makeWindow(&device);
     DisplayList list;
-    window->printPreview()->setDisplayList(&list);
+    window->printCommands().printPreview()->setDisplayList(&list);
     open(LoadFixture("long-stamp.zqd"));
     real::part<QToolButton>(*window, "ToolButtonDrukuj")->click();
 
-    const int pages = window->printPreview()->KeptPageCount;
+    const int pages = window->printCommands().printPreview()->KeptPageCount;
     ASSERT_GT(pages, 3);
     EXPECT_EQ(static_cast<int>(device.pages.size()), pages) << "no trailing page lost";
     EXPECT_EQ(device.title, window->windowTitle()) << "the job is named after the window";
@@ -189,7 +189,7 @@ TEST_F(PrintCommands, ThePagesAreCountedAgainWhenThePrintDialogChangesThePaper) 
     EXPECT_EQ(device.finishedJobs, 1);
 }
 
-TEST_F(PrintCommands, AFailedPrintSaysSoAndTakesTheWaitCursorDown) {
+TEST_F(MainWindowPrintCommands, AFailedPrintSaysSoAndTakesTheWaitCursorDown) {
     SmallPrinter device;
     bool waitCursorWhilePrinting = false;
     device.onBegin = [&] {
@@ -208,12 +208,12 @@ TEST_F(PrintCommands, AFailedPrintSaysSoAndTakesTheWaitCursorDown) {
     EXPECT_EQ(ScriptedBoxes::instance().last().icon, msgbox::Icon::Error);
 }
 
-TEST_F(PrintCommands, ThePreviewToolButtonOpensThePreviewWhosePageAndZoomButtonsWork) {
+TEST_F(MainWindowPrintCommands, ThePreviewToolButtonOpensThePreviewWhosePageAndZoomButtonsWork) {
     SmallPrinter device;
     makeWindow(&device);
     open(LoadFixture("long-stamp.zqd"));
     DisplayList list;
-    window->printPreview()->setDisplayList(&list);
+    window->printCommands().printPreview()->setDisplayList(&list);
 
     bool ran = false;
     testenv::setDialogHandler([&](QDialog& d) {
@@ -304,12 +304,12 @@ TEST_F(PrintCommands, ThePreviewToolButtonOpensThePreviewWhosePageAndZoomButtons
     EXPECT_EQ(FormPreview, nullptr);
 }
 
-TEST_F(PrintCommands, ThePreviewOfFourHundredStoredCodesGoesThroughEveryPage) {
+TEST_F(MainWindowPrintCommands, ThePreviewOfFourHundredStoredCodesGoesThroughEveryPage) {
     SmallPrinter device;
     makeWindow(&device);
     open(LoadFixture("codes400.zqd"));
     DisplayList list;
-    window->printPreview()->setDisplayList(&list);
+    window->printCommands().printPreview()->setDisplayList(&list);
     int pages = 0;
     QStringList shown;
     testenv::setDialogHandler([&](QDialog& d) {
@@ -342,7 +342,7 @@ TEST_F(PrintCommands, ThePreviewOfFourHundredStoredCodesGoesThroughEveryPage) {
             << shown[p - 1].toStdString();
 }
 
-TEST_F(PrintCommands, CtrlVPreviewsAndCtrlPPrints) {
+TEST_F(MainWindowPrintCommands, CtrlVPreviewsAndCtrlPPrints) {
     SmallPrinter device;
     device.dialog = [](QWidget*, int, int) { return false; };
     makeWindow(&device);

@@ -2,8 +2,8 @@
 #include "PrivateCups.h"
 #include "ReportTestSupport.h"
 
-#include "app/Myutils.h"
 #include "app/Tformzqd640.h"
+#include "core/Myutils.h"
 #include "documents/TreeNode.h"
 #include "link/ScannerLink.h"
 #include "platform/ModalDialogs.h"
@@ -93,7 +93,7 @@ TEST_F(RealPrinting, TheProtocolPrintsToAPdfFileChosenInThePrintDialog) {
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
     ASSERT_TRUE(QFileInfo::exists(pdf));
-    const int pages = window->printPreview()->KeptPageCount;
+    const int pages = window->printCommands().printPreview()->KeptPageCount;
     EXPECT_EQ(pages, 1);
     ASSERT_EQ(PdfPageCount(pdf), pages);
     // Row by row as the page shows them, every Polish letter intact.
@@ -149,7 +149,7 @@ TEST_F(RealPrinting, TheProtocolsPrintDialogOffersNoChoiceOfPages) {
     });
     real::part<QToolButton>(*window, "ToolButtonDrukuj")->click();
     ASSERT_TRUE(shown);
-    EXPECT_EQ(window->printPreview()->KeptPageCount, 3);
+    EXPECT_EQ(window->printCommands().printPreview()->KeptPageCount, 3);
     EXPECT_TRUE(offered.isEmpty()) << offered.join(", ").toStdString();
 }
 
@@ -205,7 +205,7 @@ TEST_F(RealPrinting, ThePreviewPrintsThePageShownIntoAPdfFileWithoutAPrinter) {
             preview.ToolButtonNext->click();
             pagesAfter = preview.PageCount;
             countedAfter = FormRaport ? static_cast<int>(FormRaport->PrintEngine->PageStarts.size())
-                                      : window->printPreview()->KeptPageCount;
+                                      : window->printCommands().printPreview()->KeptPageCount;
             return int(QDialog::Rejected);
         });
         real::part<QToolButton>(*window, "ToolButtonPodglad")->click();
@@ -290,7 +290,7 @@ TEST_F(RealPrinting, APaperChosenInThePrintDialogBreaksThePagesAnewAndEveryOneIs
     open("long-stamp.zqd");
     int countedBefore = 0;
     testenv::setDialogHandler([&](QDialog& d) {
-        countedBefore = window->printPreview()->KeptPageCount;
+        countedBefore = window->printCommands().printPreview()->KeptPageCount;
         auto& dialog = dynamic_cast<QPrintDialog&>(d);
         if (!chooseFile(dialog, pdf))
             return int(QDialog::Rejected);
@@ -301,7 +301,7 @@ TEST_F(RealPrinting, APaperChosenInThePrintDialogBreaksThePagesAnewAndEveryOneIs
     });
     real::part<QAction>(*window, "MenuItemDrukuj")->trigger();
     ASSERT_TRUE(QFileInfo::exists(pdf));
-    const int pages = window->printPreview()->KeptPageCount;
+    const int pages = window->printCommands().printPreview()->KeptPageCount;
     EXPECT_EQ(countedBefore, 3);
     ASSERT_GT(pages, countedBefore);
     ASSERT_EQ(PdfPageCount(pdf), pages);
@@ -390,7 +390,7 @@ TEST_F(RealPrinting, TheProtocolPrintsOnTheQueuesOfTheTestsOwnPrintServer) {
 
     QString pdf = cups.waitForOutput(PrivateCups::kQueue, started, &why);
     ASSERT_FALSE(pdf.isEmpty()) << why.toStdString();
-    const int pages = window->printPreview()->KeptPageCount;
+    const int pages = window->printCommands().printPreview()->KeptPageCount;
     EXPECT_EQ(pages, 3);
     EXPECT_EQ(PdfPageCount(pdf), pages);
     const QStringList texts = pageTexts(pdf, pages);
@@ -411,7 +411,7 @@ TEST_F(RealPrinting, TheProtocolPrintsOnTheQueuesOfTheTestsOwnPrintServer) {
         real::part<QToolButton>(*window, "ToolButtonDrukuj")->click();
         pdf = cups.waitForOutput(PrivateCups::kCupsPdfQueue, started, &why);
         ASSERT_FALSE(pdf.isEmpty()) << why.toStdString();
-        EXPECT_EQ(PdfPageCount(pdf), window->printPreview()->KeptPageCount);
+        EXPECT_EQ(PdfPageCount(pdf), window->printCommands().printPreview()->KeptPageCount);
         cups.removeOutput(pdf);
         EXPECT_EQ(ProgramPrinterService().printer().printerName(), PrivateCups::kCupsPdfQueue)
             << "the printer chosen stays chosen";

@@ -1,6 +1,6 @@
 #include "PrintTestSupport.h"
 
-#include "app/MessageTable.h"
+#include "core/MessageTable.h"
 #include "documents/MeasurementFile.h"
 #include "support/TestEnvironment.h"
 

@@ -1,4 +1,4 @@
-#include "app/Tlanguage.h"
+#include "core/Tlanguage.h"
 #include "print/MarginsDialog.h"
 #include "print/Tformpreview.h"
 

@@ -1,6 +1,6 @@
 #include "PrintTestSupport.h"
 
-#include "app/Myutils.h"
+#include "core/Myutils.h"
 #include "print/PrinterService.h"
 #include "print/ProtocolPrinter.h"
 #include "print/Tprintpreview.h"

@@ -4,7 +4,7 @@
 
 #include "PrintTestSupport.h"
 
-#include "app/Myutils.h"
+#include "core/Myutils.h"
 #include "print/PrinterService.h"
 #include "print/ProtocolPrinter.h"
 #include "print/Tprintpreview.h"

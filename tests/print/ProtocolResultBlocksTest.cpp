@@ -3,10 +3,10 @@
 
 #include "PrintTestSupport.h"
 
-#include "app/LineBreaks.h"
-#include "app/MessageTable.h"
-#include "app/Myutils.h"
-#include "app/Tlanguage.h"
+#include "core/LineBreaks.h"
+#include "core/MessageTable.h"
+#include "core/Myutils.h"
+#include "core/Tlanguage.h"
 #include "print/ProtocolPrinter.h"
 #include "print/Tprintpreview.h"
 

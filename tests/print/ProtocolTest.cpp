@@ -1,6 +1,6 @@
 #include "PrintTestSupport.h"
 
-#include "app/MessageTable.h"
+#include "core/MessageTable.h"
 #include "print/PrinterService.h"
 #include "print/ProtocolPrinter.h"
 #include "print/Tprintpreview.h"

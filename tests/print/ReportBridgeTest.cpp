@@ -217,8 +217,7 @@ TEST_F(ReportBridge, OpenedAndClosedUnchangedNothingIsWrittenBack) {
     EXPECT_EQ(stored(node), hex);
     EXPECT_EQ(node->imageIndex(), 3);
     EXPECT_FALSE(real::part<QAction>(*window, "MenuItemZapisz")->isEnabled());
-    EXPECT_FALSE(
-        window->EditReport(real::part<QAction>(*window, "MenuItemRaport"), *node->document()));
+    EXPECT_FALSE(window->printCommands().EditReport(ReportUse::Edit, *node->document()));
 }
 
 TEST_F(ReportBridge, AChangeThatSavesToTheSameBytesIsNotAChange) {
@@ -239,8 +238,7 @@ TEST_F(ReportBridge, AChangeThatSavesToTheSameBytesIsNotAChange) {
         QTest::keyClick(editor.RichEditQorv, Qt::Key_Backspace);
         EXPECT_TRUE(editor.RichEditQorv->Modified());
     });
-    EXPECT_FALSE(
-        window->EditReport(real::part<QAction>(*window, "MenuItemRaport"), *node->document()));
+    EXPECT_FALSE(window->printCommands().EditReport(ReportUse::Edit, *node->document()));
     EXPECT_EQ(stored(node), ours);
     EXPECT_EQ(node->imageIndex(), 3);
 }

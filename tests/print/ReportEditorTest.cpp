@@ -3,7 +3,7 @@
 // files, printing and closing.
 #include "ReportTestSupport.h"
 
-#include "app/Tlanguage.h"
+#include "core/Tlanguage.h"
 #include "platform/FileDialogs.h"
 #include "platform/ModalDialogs.h"
 #include "print/MarginsDialog.h"

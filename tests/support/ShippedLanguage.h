@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/Rejestr.h"
 #include "app/Tformzqd640.h"
-#include "app/Tlanguage.h"
+#include "core/Rejestr.h"
+#include "core/Tlanguage.h"
 
 #include <QString>
 

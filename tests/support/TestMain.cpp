@@ -4,8 +4,8 @@
 #include "support/ScriptedBoxes.h"
 #include "support/TestEnvironment.h"
 
-#include "app/Myutils.h"
-#include "app/Rejestr.h"
+#include "core/Myutils.h"
+#include "core/Rejestr.h"
 #include "platform/Application.h"
 #include "platform/ModalDialogs.h"
 

@@ -1,6 +1,6 @@
 #include "print/richtext/Langs.h"
 
-#include "app/Locales.h"
+#include "core/Locales.h"
 #include "platform/CodePage.h"
 
 #include <QStringDecoder>

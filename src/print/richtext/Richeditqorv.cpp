@@ -1,6 +1,6 @@
 #include "print/richtext/Richeditqorv.h"
 
-#include "app/Locales.h"
+#include "core/Locales.h"
 #include "print/richtext/RichPictures.h"
 #include "print/richtext/RichTextErrors.h"
 #include "print/richtext/Richole.h"

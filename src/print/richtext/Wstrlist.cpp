@@ -1,6 +1,6 @@
 #include "print/richtext/Wstrlist.h"
 
-#include "app/Locales.h"
+#include "core/Locales.h"
 #include "platform/HexDigits.h"
 #include "platform/SafeFile.h"
 #include "platform/TStringList.h"

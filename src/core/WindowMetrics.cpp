@@ -1,4 +1,4 @@
-#include "app/WindowMetrics.h"
+#include "core/WindowMetrics.h"
 
 QSize MinimumWindowSize(int toolButtonWidths, int frameExtraWidth) {
     const int w = toolButtonWidths + frameExtraWidth + 8;

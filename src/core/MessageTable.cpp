@@ -1,7 +1,7 @@
-#include "app/MessageTable.h"
+#include "core/MessageTable.h"
 
-#include "app/LineBreaks.h"
-#include "app/Tlanguage.h"
+#include "core/LineBreaks.h"
+#include "core/Tlanguage.h"
 #include "platform/TStringList.h"
 
 namespace {

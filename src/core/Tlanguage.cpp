@@ -1,7 +1,7 @@
-#include "app/Tlanguage.h"
+#include "core/Tlanguage.h"
 
-#include "app/Locales.h"
-#include "app/Tcrypt.h"
+#include "core/Locales.h"
+#include "core/Tcrypt.h"
 #include "platform/CodePage.h"
 #include "platform/TextLines.h"
 

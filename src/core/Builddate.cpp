@@ -1,6 +1,6 @@
-#include "app/Builddate.h"
+#include "core/Builddate.h"
 
-#include "app/Myutils.h"
+#include "core/Myutils.h"
 
 #include "BuildStamp.h"
 

@@ -1,4 +1,4 @@
-#include "app/Locales.h"
+#include "core/Locales.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "app/PathPanel.h"
+#include "core/PathPanel.h"
 
 #include <QPainter>
 #include <QStyle>

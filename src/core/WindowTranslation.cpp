@@ -1,6 +1,6 @@
-#include "app/WindowTranslation.h"
+#include "core/WindowTranslation.h"
 
-#include "app/Tlanguage.h"
+#include "core/Tlanguage.h"
 
 #include <QAbstractButton>
 #include <QAction>

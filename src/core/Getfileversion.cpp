@@ -1,6 +1,6 @@
-#include "app/Getfileversion.h"
+#include "core/Getfileversion.h"
 
-#include "app/Builddate.h"
+#include "core/Builddate.h"
 
 #include "BuildInfo.h"
 

@@ -1,4 +1,4 @@
-#include "app/LineBreaks.h"
+#include "core/LineBreaks.h"
 
 QString UnescapeLineBreaks(const QString& text) {
     QString out = text;

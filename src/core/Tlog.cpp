@@ -1,4 +1,4 @@
-#include "app/Tlog.h"
+#include "core/Tlog.h"
 
 #include "platform/CodePage.h"
 #include "platform/TickCount.h"

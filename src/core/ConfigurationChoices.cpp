@@ -1,9 +1,9 @@
-#include "app/ConfigurationChoices.h"
+#include "core/ConfigurationChoices.h"
 
-#include "app/Locales.h"
-#include "app/Rejestr.h"
-#include "app/Tcrypt.h"
-#include "app/Tlanguage.h"
+#include "core/Locales.h"
+#include "core/Rejestr.h"
+#include "core/Tcrypt.h"
+#include "core/Tlanguage.h"
 #include "platform/CodePage.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/Zasoby.h"
+#include "core/Zasoby.h"
 
 #include "platform/TImageList.h"
 #include "platform/TStringList.h"

@@ -1,4 +1,4 @@
-#include "app/StatusTextPanel.h"
+#include "core/StatusTextPanel.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ConfigurationChoices.h"
+#include "core/ConfigurationChoices.h"
 
 #include <QDialog>
 

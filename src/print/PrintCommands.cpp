@@ -1,6 +1,6 @@
-#include "app/Tformzqd640.h"
+#include "print/PrintCommands.h"
 
-#include "app/LineBreaks.h"
+#include "core/LineBreaks.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
 #include "platform/MessageBoxes.h"
@@ -18,60 +18,60 @@
 
 #include <QBuffer>
 #include <QPixmap>
-#include <QToolButton>
 
 #include <algorithm>
 
-// The protocol printout and its preview, and the recorded reports, which
-// the report editor edits, prints and previews.
+PrintCommands::~PrintCommands() {
+    ReleasePrintPreview();
+}
 
-TPrintPreview* TFormZQD640::printPreview() {
-    if (!FPrintPreview && !FDestroyed) {
-        FPrintPreview = new TPrintPreview(PrintDeviceOf(this));
-        FProtocolPrinter = new ProtocolPrinter(*FLangTexts);
+TPrintPreview* PrintCommands::printPreview() {
+    if (!FPrintPreview && !FReleased) {
+        FPrintPreview = new TPrintPreview(PrintDeviceOf(m_host.PrintOwner()));
+        FProtocolPrinter = new ProtocolPrinter(m_host.LangTexts());
         FProtocolPrinter->attachTo(*FPrintPreview);
     }
     return FPrintPreview;
 }
 
-void TFormZQD640::ReleasePrintPreview() {
+void PrintCommands::ReleasePrintPreview() {
+    FReleased = true;
     delete FPrintPreview;
     FPrintPreview = nullptr;
     delete FProtocolPrinter;
     FProtocolPrinter = nullptr;
 }
 
-void TFormZQD640::MenuItemPrintClick(QObject* sender) {
-    if (!FShownNode || !printPreview())
+void PrintCommands::MenuItemPrintClick(bool preview) {
+    const TreeNode* node = m_host.PrintedNode();
+    if (!node || !printPreview())
         return;
-    const TreeNode* node = asNode(FShownNode);
-    const MeasurementDocument* doc = node ? node->document() : nullptr;
+    QWidget* const owner = m_host.PrintOwner();
+    const MeasurementDocument* doc = node->document();
     if (!doc) {
-        msgbox::show(this, Msg(QStringLiteral("INFORMATION")),
-                     UnescapeLineBreaks(Msg(QStringLiteral("PRINT_INFO1"))),
+        msgbox::show(owner, m_host.Msg(QStringLiteral("INFORMATION")),
+                     UnescapeLineBreaks(m_host.Msg(QStringLiteral("PRINT_INFO1"))),
                      msgbox::Icon::Information);
         return;
     }
-    const bool preview =
-        sender == MenuItemPodglad || sender == static_cast<QObject*>(ToolButtonPodglad);
     // A protocol of part of a file reads like any other once it is on paper.
     if (node->incomplete() &&
-        msgbox::show({this, Msg(QStringLiteral("QUESTION")),
-                      MsgShown(QStringLiteral("PRINT_INCOMPLETE")), msgbox::Icon::Warning,
+        msgbox::show({owner, m_host.Msg(QStringLiteral("QUESTION")),
+                      m_host.MsgShown(QStringLiteral("PRINT_INCOMPLETE")), msgbox::Icon::Warning,
                       msgbox::Buttons::YesNo, msgbox::Result::No}) != msgbox::Result::Yes)
         return;
     // Printers come and go: the system is asked once for this command.
     FPrintPreview->device().refresh();
     if (!preview && !FPrintPreview->CanPrint()) {
-        msgbox::show(this, Msg(QStringLiteral("INFORMATION")),
-                     UnescapeLineBreaks(Msg(QStringLiteral("PRINT_INFO2")) +
+        msgbox::show(owner, m_host.Msg(QStringLiteral("INFORMATION")),
+                     UnescapeLineBreaks(m_host.Msg(QStringLiteral("PRINT_INFO2")) +
                                         QStringLiteral("\r\n") +
-                                        Msg(QStringLiteral("PRINT_INFO3"))),
+                                        m_host.Msg(QStringLiteral("PRINT_INFO3"))),
                      msgbox::Icon::Information);
         return;
     }
     if (doc->valueIs(QStringLiteral("TYPE"), QStringLiteral("9"))) {
-        EditReport(preview ? MenuItemPodglad : MenuItemDrukuj, *node->document());
+        EditReport(preview ? ReportUse::Preview : ReportUse::Print, *node->document());
         return;
     }
 
@@ -86,7 +86,7 @@ void TFormZQD640::MenuItemPrintClick(QObject* sender) {
         return;
 
     if (preview) {
-        const OneUseWindow<TFormPreview> form(&FormPreview, this, pageCount,
+        const OneUseWindow<TFormPreview> form(&FormPreview, owner, pageCount,
                                               FPrintPreview->PreviewPrinterCount());
         form->OnRenderPage = [this](bool offPrinter, int page) {
             PreviewPrintPages(offPrinter, page);
@@ -98,9 +98,9 @@ void TFormZQD640::MenuItemPrintClick(QObject* sender) {
 
     int from = 1;
     int to = pageCount;
-    FPrintPreview->SetTitle(windowTitle());
+    FPrintPreview->SetTitle(owner->windowTitle());
     FPrintPreview->ProposeFileName(node->text());
-    if (!FPrintPreview->PrintRangeDialog(this, from, to))
+    if (!FPrintPreview->PrintRangeDialog(owner, from, to))
         return;
     // Another printer or paper chosen in the dialog breaks the pages anew:
     // counted again, so that no page is lost and the footers count right.
@@ -111,23 +111,24 @@ void TFormZQD640::MenuItemPrintClick(QObject* sender) {
     }
     FPrintPreview->device().jobFinished();
     if (FPrintPreview->LastPrintFailed())
-        msgbox::show(this, Msg(QStringLiteral("ERROR")),
-                     UnescapeLineBreaks(Msg(QStringLiteral("PRINT_INFO3"))), msgbox::Icon::Error);
+        msgbox::show(owner, m_host.Msg(QStringLiteral("ERROR")),
+                     UnescapeLineBreaks(m_host.Msg(QStringLiteral("PRINT_INFO3"))),
+                     msgbox::Icon::Error);
 }
 
-void TFormZQD640::PreviewPrintPages(bool offPrinter, int page) {
+void PrintCommands::PreviewPrintPages(bool offPrinter, int page) {
     if (offPrinter) {
         FPrintPreview->PreviewPage(page);
         return;
     }
-    QWidget* owner = FormPreview ? static_cast<QWidget*>(FormPreview) : this;
-    FPrintPreview->SetTitle(windowTitle());
+    QWidget* owner = FormPreview ? static_cast<QWidget*>(FormPreview) : m_host.PrintOwner();
+    FPrintPreview->SetTitle(m_host.PrintOwner()->windowTitle());
     // Without a printer a file is chosen in the print dialog, on a sheet of
     // its own: the pages are counted on it, and again on the preview's
     // sheet after.
     const bool sheetChosen = FPrintPreview->HasPrinters() == 0;
     if (sheetChosen) {
-        const TreeNode* node = asNode(FShownNode);
+        const TreeNode* node = m_host.PrintedNode();
         FPrintPreview->ProposeFileName(node ? node->text() : QString());
     }
     if (!FPrintPreview->PagePrintDialog(owner, page))
@@ -142,53 +143,44 @@ void TFormZQD640::PreviewPrintPages(bool offPrinter, int page) {
     if (sheetChosen)
         FPrintPreview->CountPages();
     if (failed)
-        msgbox::show(owner, Msg(QStringLiteral("ERROR")),
-                     UnescapeLineBreaks(Msg(QStringLiteral("PRINT_INFO3"))), msgbox::Icon::Error);
+        msgbox::show(owner, m_host.Msg(QStringLiteral("ERROR")),
+                     UnescapeLineBreaks(m_host.Msg(QStringLiteral("PRINT_INFO3"))),
+                     msgbox::Icon::Error);
 }
 
-void TFormZQD640::PreviewPaintPage(QPixmap& picture, int zoom) {
-    const qreal ratio = FormPreview ? FormPreview->devicePixelRatioF() : devicePixelRatioF();
+void PrintCommands::PreviewPaintPage(QPixmap& picture, int zoom) {
+    const qreal ratio =
+        FormPreview ? FormPreview->devicePixelRatioF() : m_host.PrintOwner()->devicePixelRatioF();
     FPrintPreview->DrawPageImage(picture, zoom, ratio);
 }
 
-void TFormZQD640::MenuItemRaportZapiszClick() {
-    MenuItemZapiszJakoClick(MenuItemRaport);
-}
-
-void TFormZQD640::MenuItemRaportClick() {
-    TreeNode* node = asNode(FShownNode);
+void PrintCommands::MenuItemRaportClick() {
+    TreeNode* node = m_host.PrintedNode();
     MeasurementDocument* doc = node ? node->document() : nullptr;
     if (!doc || !doc->valueIs(QStringLiteral("TYPE"), QStringLiteral("9")))
         return;
     // Whichever item asked, the report is edited.
-    if (!EditReport(MenuItemRaport, *doc))
+    if (!EditReport(ReportUse::Edit, *doc))
         return;
-    const int image = node->selectedIndex();
-    // The data view is built again from the changed document.
-    FShownNode = nullptr;
-    if (image == 4) {
-        TreeViewDataChange(TreeView->currentItem());
-        return;
-    }
-    FSelectedNode = nullptr;
-    node->setImageIndex(4);
-    TreeViewChange(TreeView->currentItem());
+    m_host.ShowEditedReport(*node);
 }
 
-bool TFormZQD640::EditReport(QObject* sender, MeasurementDocument& document) {
+bool PrintCommands::EditReport(ReportUse use, MeasurementDocument& document) {
     const QString hex = document.value(QStringLiteral("RTF_USER"));
     QByteArray rtf = report::RtfOfHex(hex);
-    const TreeNode* node = asNode(FShownNode);
+    const TreeNode* node = m_host.PrintedNode();
     const QString name = node ? node->text() : QString();
-    const auto fail = [this, &name](const QString& key, const QString& reason) {
-        msgbox::show(this, Msg(QStringLiteral("ERROR")),
-                     Msg(key) + QStringLiteral("\r\n") + name + QStringLiteral("\r\n") + reason,
+    QWidget* const owner = m_host.PrintOwner();
+    const auto fail = [this, owner, &name](const QString& key, const QString& reason) {
+        msgbox::show(owner, m_host.Msg(QStringLiteral("ERROR")),
+                     m_host.Msg(key) + QStringLiteral("\r\n") + name + QStringLiteral("\r\n") +
+                         reason,
                      msgbox::Icon::Error);
     };
 
-    const OneUseWindow<TFormRaport> editor(nullptr, this, QString());
+    const OneUseWindow<TFormRaport> editor(nullptr, owner, QString());
     editor->DocumentName = name;
-    editor->SystemReason = [this](int errorCode) { return SystemReason(errorCode); };
+    editor->SystemReason = [this](int errorCode) { return m_host.SystemReason(errorCode); };
     // Reports live in their documents: the editor's own files are not offered.
     editor->HideToolButton(editor->ToolButtonOpen);
     editor->HideToolButton(editor->ToolButtonSave);
@@ -203,7 +195,7 @@ bool TFormZQD640::EditReport(QObject* sender, MeasurementDocument& document) {
     editor->RichEditQorv->SetModified(false);
     editor->RichEditQorvChange();
 
-    if (sender == MenuItemRaport) {
+    if (use == ReportUse::Edit) {
         // The printers for the editor's print and page commands, asked once.
         editor->PrintEngine->device().refresh();
         modal::run(*editor);
@@ -226,12 +218,12 @@ bool TFormZQD640::EditReport(QObject* sender, MeasurementDocument& document) {
         return true;
     }
     try {
-        if (sender == MenuItemPodglad)
-            editor->MenuItemPreviewClick(this);
-        else if (sender == MenuItemDrukuj)
+        if (use == ReportUse::Preview)
+            editor->MenuItemPreviewClick(owner);
+        else
             editor->MenuItemPrintClick();
     } catch (const std::exception& e) {
-        msgbox::show(this, Msg(QStringLiteral("ERROR")), QString::fromLocal8Bit(e.what()),
+        msgbox::show(owner, m_host.Msg(QStringLiteral("ERROR")), QString::fromLocal8Bit(e.what()),
                      msgbox::Icon::Error);
     }
     return false;

@@ -1,8 +1,8 @@
-#include "app/Tformo.h"
+#include "core/Tformo.h"
 
-#include "app/Getfileversion.h"
-#include "app/Tlanguage.h"
-#include "app/Zasoby.h"
+#include "core/Getfileversion.h"
+#include "core/Tlanguage.h"
+#include "core/Zasoby.h"
 #include "platform/Environment.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "app/Rejestr.h"
+#include "core/Rejestr.h"
 
 #include "platform/CodePage.h"
 #include "platform/Environment.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Distributors.h"
+#include "core/Distributors.h"
 
 #include <QDialog>
 #include <QUrl>

@@ -1,6 +1,6 @@
-#include "app/Distributors.h"
+#include "core/Distributors.h"
 
-#include "app/Rejestr.h"
+#include "core/Rejestr.h"
 #include "platform/CodePage.h"
 #include "platform/TStringList.h"
 

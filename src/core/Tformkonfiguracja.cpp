@@ -1,9 +1,9 @@
-#include "app/Tformkonfiguracja.h"
+#include "core/Tformkonfiguracja.h"
 
-#include "app/PathPanel.h"
-#include "app/Rejestr.h"
-#include "app/Tlanguage.h"
-#include "app/WindowTranslation.h"
+#include "core/PathPanel.h"
+#include "core/Rejestr.h"
+#include "core/Tlanguage.h"
+#include "core/WindowTranslation.h"
 #include "platform/ModalDialogs.h"
 
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "app/Myutils.h"
+#include "core/Myutils.h"
 
 #include "platform/HexDigits.h"
 

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+
+class MeasurementDocument;
+class ProtocolPrinter;
+class QPixmap;
+class QWidget;
+class TPrintPreview;
+class TStringList;
+class TreeNode;
+
+// What the print and report commands ask of the window that holds them.
+class PrintHost {
+public:
+    // The window the boxes, the preview and the report editor belong to;
+    // its printer is the protocol's, its title the print job's.
+    virtual QWidget* PrintOwner() = 0;
+    // The node whose document the data view shows; null when none is shown.
+    virtual TreeNode* PrintedNode() const = 0;
+    // The message table: a key's text, and the same with its line-break
+    // escapes turned into line breaks; the table itself, for the protocol.
+    virtual QString Msg(const QString& key) const = 0;
+    virtual QString MsgShown(const QString& key) const = 0;
+    virtual const TStringList& LangTexts() const = 0;
+    // Why the system refused a file (an errno value), in the chosen language.
+    virtual QString SystemReason(int errorCode) const = 0;
+    // The report of the node's document was changed in the editor: the node
+    // is marked changed and the data view built again.
+    virtual void ShowEditedReport(TreeNode& node) = 0;
+
+protected:
+    ~PrintHost() = default;
+};
+
+// What the report editor is opened for.
+enum class ReportUse { Edit, Preview, Print };
+
+// The protocol printout and its preview, and the recorded reports, which
+// the report editor edits, prints and previews.
+class PrintCommands {
+public:
+    explicit PrintCommands(PrintHost& host) : m_host(host) {}
+    ~PrintCommands();
+    PrintCommands(const PrintCommands&) = delete;
+    PrintCommands& operator=(const PrintCommands&) = delete;
+
+    // The shown document printed, or previewed, as its protocol (a report
+    // through the report editor).
+    void MenuItemPrintClick(bool preview);
+    // The shown document's report edited; a changed report is stored back.
+    void MenuItemRaportClick();
+    // The recorded report of the document in the report editor: edited
+    // (true when a changed report was stored back), previewed or printed.
+    bool EditReport(ReportUse use, MeasurementDocument& document);
+
+    // The print engine of the protocol, made on first use and kept until
+    // ReleasePrintPreview (null after it): making it loads the system's
+    // printing support and asks for its printers, which a start need not
+    // wait for.
+    TPrintPreview* printPreview();
+    void ReleasePrintPreview();
+
+private:
+    // The preview window's callbacks: lay one page out (preview) or print it,
+    // and paint the page laid out last at a zoom.
+    void PreviewPrintPages(bool offPrinter, int page);
+    void PreviewPaintPage(QPixmap& picture, int zoom);
+
+    PrintHost& m_host;
+    TPrintPreview* FPrintPreview = nullptr;
+    ProtocolPrinter* FProtocolPrinter = nullptr;
+    bool FReleased = false;
+};
