@@ -7,7 +7,8 @@
 //  - BM_ImportThroughTheLink: the connection logic and its reply-wait
 //    worker, without windows;
 //  - BM_ImportInTheProgram: the program's own "Importuj" in its main window,
-//    with the busy window, the status bar and the document made at the end.
+//    with the busy window, the status bar, and the recorded run decoded and
+//    shown at the end.
 //
 // Counters: ratio_to_line_limit, the line's own time for the import (every
 // chunk costs a 10-byte request and a reply of 10 bytes and its data, 10
@@ -24,6 +25,7 @@
 #include "link/ScannerLink.h"
 #include "link/Zqd640protocol.h"
 #include "platform/Environment.h"
+#include "support/RecordBuilders.h"
 #include "support/Simulator.h"
 
 #include <QAbstractItemModel>
@@ -92,6 +94,33 @@ void measure(benchmark::State& state, int rate, int chunkSize, bool minimal,
         state.counters["ratio_to_minimal_loop"] = minimalSeconds()[key] / best;
 }
 
+// A recorded run of exactly `bytes` bytes (two parameters sampled together,
+// then single samples to make up the size), so that the import ends with a
+// run decoded and shown, as a user's does.
+QByteArray recordedRunOfSize(int bytes) {
+    records::RecordedRun run;
+    run.parameters = {records::RunParameter{},
+                      records::RunParameter{2, "Coolant temperature", "ECT", "C", 4, 0x10}};
+    // Sizes of the samples: 8 bytes for the first parameter, 5 for the
+    // second; any rest from 28 bytes up is made of them.
+    constexpr int kHeader = 120 + 84 * 2;
+    const int pairs = qMax(0, (bytes - kHeader - 28) / 13);
+    int t = 0;
+    for (; t < pairs; ++t) {
+        run.samples.append({1, t, records::Single(800.0f + float(t % 4000))});
+        run.samples.append({2, t, sim::Bytes({60 + t % 60})});
+    }
+    int rest = bytes - kHeader - 13 * pairs;
+    int singles = 0;
+    while (singles * 8 <= rest && (rest - singles * 8) % 5 != 0)
+        ++singles;
+    for (int i = 0; i < singles; ++i, ++t)
+        run.samples.append({1, t, records::Single(900.0f)});
+    for (rest -= singles * 8; rest >= 5; rest -= 5, ++t)
+        run.samples.append({2, t, sim::Bytes({70})});
+    return records::BuildRecordedRun(run);
+}
+
 // A scanner with one file of kChunks chunks, paced to the rate.
 struct PacedScanner {
     sim::Simulator scanner;
@@ -100,9 +129,9 @@ struct PacedScanner {
     PacedScanner(int chunkSize) {
         ok = scanner.Start();
         scanner.SetChunkSize(chunkSize);
-        const QByteArray id =
-            scanner.AddFile(sim::Ident(0), "PRZEBIEG", 9, QByteArray(chunkSize * kChunks, 'x'));
-        ok = ok && !id.isEmpty();
+        const QByteArray file = recordedRunOfSize(chunkSize * kChunks);
+        const QByteArray id = scanner.AddFile(sim::Ident(0), "PRZEBIEG", 6, file);
+        ok = ok && !id.isEmpty() && file.size() == chunkSize * kChunks;
         ident = QString::fromLatin1(id.toHex().toUpper());
     }
 };
@@ -307,15 +336,20 @@ void BM_ImportInTheProgram(benchmark::State& state) {
         [&] {
             const int before = tree->topLevelItemCount();
             QEventLoop loop;
+            // The document's node comes first; the import has ended once the
+            // window has also made it current, shown it and closed the busy
+            // window, that is when the handler that added it has returned.
             const auto connection =
                 QObject::connect(tree->model(), &QAbstractItemModel::rowsInserted, &loop, [&] {
                     if (tree->topLevelItemCount() > before)
-                        loop.quit();
+                        QTimer::singleShot(0, &loop, &QEventLoop::quit);
                 });
             window->MenuItemImportujClick();
             runLoop(loop);
             QObject::disconnect(connection);
-            return !asked && tree->topLevelItemCount() > before;
+            const int count = tree->topLevelItemCount();
+            return !asked && count > before &&
+                   tree->currentItem() == tree->topLevelItem(count - 1) && !window->busyWindow();
         },
         pickEntry);
     window->link().MenuItemPolaczClick(ScannerLink::Sender::None);

@@ -1,5 +1,6 @@
 // A simulated scanner for trying the program by hand: it prints the path of
 // its pseudo-terminal, which the program takes as "COMPORT=<path>".
+#include "support/RecordBuilders.h"
 #include "support/Simulator.h"
 
 #include <QCoreApplication>
@@ -23,11 +24,14 @@ void onSignal(int) {
 
 void usage(QTextStream& out) {
     out << "usage: zqd640-sim [--rate 921600|115200] [--link PATH] [--chunk BYTES] [--empty]\n"
+           "                  [--long-run STEPS]\n"
            "  --rate   run the line at this rate both ways (10 bits a byte)\n"
            "  --link   also make PATH a symbolic link to the pseudo-terminal; a name\n"
            "           containing ZQD640 makes the program use 921600 bit/s\n"
            "  --chunk  data bytes per file chunk (1 to 245)\n"
-           "  --empty  start with an empty memory instead of the demo files\n";
+           "  --empty  start with an empty memory instead of the demo files\n"
+           "  --long-run  also store a recorded run of two parameters over STEPS\n"
+           "           tenths of a second (1 to 65535; 13 bytes a step) as DLUGI\n";
 }
 
 } // namespace
@@ -40,6 +44,7 @@ int main(int argc, char** argv) {
     int chunk = 200;
     QString link;
     bool empty = false;
+    int longRun = 0;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args.at(i);
@@ -50,6 +55,8 @@ int main(int argc, char** argv) {
             chunk = args.at(++i).toInt();
         else if (a == "--link" && hasValue)
             link = args.at(++i);
+        else if (a == "--long-run" && hasValue)
+            longRun = qBound(0, args.at(++i).toInt(), 65535);
         else if (a == "--empty")
             empty = true;
         else {
@@ -65,6 +72,17 @@ int main(int argc, char** argv) {
     scanner.SetChunkSize(chunk);
     if (!empty)
         scanner.LoadDemoContent();
+    if (longRun > 0) {
+        // A file large enough for the import's own pace to show.
+        records::RecordedRun run;
+        run.parameters = {records::RunParameter{},
+                          records::RunParameter{2, "Coolant temperature", "ECT", "C", 4, 0x10}};
+        for (int t = 0; t < longRun; ++t) {
+            run.samples.append({1, t, records::Single(800.0f + float(t % 4000))});
+            run.samples.append({2, t, sim::Bytes({60 + t % 60})});
+        }
+        scanner.AddFile(sim::Ident(0), "DLUGI", 6, records::BuildRecordedRun(run));
+    }
     if (!scanner.Start()) {
         err << "zqd640-sim: no pseudo-terminal: " << scanner.Error() << "\n";
         return 1;
