@@ -16,6 +16,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace MeasurementFile {
 
 namespace {
@@ -106,8 +110,28 @@ int partsFor(qsizetype bytes, std::size_t lines) {
     return static_cast<int>(std::min<std::size_t>(ParallelPartsAvailable(), lines));
 }
 
-bool isControl(QChar c) {
-    return c.unicode() < 0x20 && c != QLatin1Char('\t');
+// A control character other than the tab.
+bool hasControl(QByteArrayView bytes) {
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i lastControl = _mm_set1_epi8(0x1F);
+    const __m128i tab = _mm_set1_epi8('\t');
+    __m128i found = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(c, lastControl), c);
+        found = _mm_or_si128(found, _mm_andnot_si128(_mm_cmpeq_epi8(c, tab), control));
+    }
+    if (_mm_movemask_epi8(found) != 0)
+        return true;
+#endif
+    for (; i < n; ++i) {
+        if (in[i] < 0x20 && in[i] != '\t')
+            return true;
+    }
+    return false;
 }
 
 // The sections whose lines are all key lines: a line of one of them that is
@@ -141,15 +165,20 @@ QByteArrayView trimmedBytes(QByteArrayView bytes) {
 void decodeLines(QByteArrayView text, bool scrambled, const Limits& limits, ReadResult& result,
                  Progress& progress) {
     text = untilZero(text, result.droppedLines);
-    qsizetype lineCount = 0;
-    ForEachLine(text, [&lineCount](QByteArrayView) { ++lineCount; });
-    if (lineCount > limits.lines) {
+    // One pass over the bytes finds the lines; past the limit none is kept.
+    std::vector<QByteArrayView> lines;
+    const auto most = static_cast<std::size_t>(std::max<qint64>(limits.lines, 0));
+    bool tooMany = false;
+    ForEachLine(text, [&](QByteArrayView line) {
+        if (lines.size() < most)
+            lines.push_back(line);
+        else
+            tooMany = true;
+    });
+    if (tooMany) {
         result.tooLarge = true;
         return;
     }
-    std::vector<QByteArrayView> lines;
-    lines.reserve(static_cast<std::size_t>(lineCount));
-    ForEachLine(text, [&lines](QByteArrayView line) { lines.push_back(line); });
     const std::size_t n = lines.size();
 
     std::vector<MeasurementDocument::Span> spans(n);
@@ -193,8 +222,9 @@ void decodeLines(QByteArrayView text, bool scrambled, const Limits& limits, Read
             }
             codepage::decodeInto(bytes, out + span.start);
             span.size = bytes.size();
-            const QStringView judged = trimAnsiView(QStringView(out + span.start, span.size));
-            if (std::any_of(judged.begin(), judged.end(), isControl))
+            // Judged on the bytes: no code page gives a control character
+            // for a byte from 0x80 on, nor a blank.
+            if (hasControl(trimmedBytes(bytes)))
                 faults[i] = LineFault::Control;
             if (p == 0)
                 progress((endOf(i) - runStart) * parts);

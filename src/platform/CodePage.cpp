@@ -6,6 +6,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 #include "platform/CodePageTables.inc"
@@ -137,9 +141,19 @@ void decodeInto(QByteArrayView bytes, QChar* out, int codePage) {
     const qsizetype n = bytes.size();
     auto* wide = reinterpret_cast<char16_t*>(out);
     qsizetype i = 0;
-    // Runs of ASCII, which every code page shares, are only widened: the
-    // compiler does that many at a time.
+    // Runs of ASCII, which every code page shares, are only widened, sixteen
+    // bytes at a time.
     for (; i + 16 <= n; i += 16) {
+#if defined(__SSE2__)
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        if (_mm_movemask_epi8(chunk) == 0) {
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(wide + i), _mm_unpacklo_epi8(chunk, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(wide + i + 8),
+                             _mm_unpackhi_epi8(chunk, zero));
+            continue;
+        }
+#else
         std::uint64_t first;
         std::uint64_t second;
         std::memcpy(&first, in + i, 8);
@@ -149,6 +163,7 @@ void decodeInto(QByteArrayView bytes, QChar* out, int codePage) {
                 wide[i + k] = in[i + k];
             continue;
         }
+#endif
         for (int k = 0; k < 16; ++k) {
             const unsigned char b = in[i + k];
             wide[i + k] = b < 0x80 ? char16_t(b) : table[b - 0x80];
