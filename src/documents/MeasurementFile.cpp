@@ -389,8 +389,12 @@ bool withinLimits(qint64 fileBytes, const Limits& limits) {
     return fileBytes <= 2 * limits.characters + 2 + 255 + 4;
 }
 
-ReadResult read(QByteArrayView bytes, const std::function<void(int)>& progress,
-                const Limits& limits) {
+namespace {
+
+// `owner`, when given, holds the bytes and is emptied as soon as they are
+// no longer needed.
+ReadResult readBytes(QByteArrayView bytes, QByteArray* owner,
+                     const std::function<void(int)>& progress, const Limits& limits) {
     ReadResult result;
     if (!withinLimits(bytes.size(), limits)) {
         result.tooLarge = true;
@@ -418,6 +422,10 @@ ReadResult read(QByteArrayView bytes, const std::function<void(int)>& progress,
             result.error = Describe(result.problem, DefaultMessageText);
             return result;
         }
+        // Unpacked, the file's bytes are of no more use: given back before
+        // the document takes its room.
+        if (owner)
+            *owner = QByteArray();
         // Unpacking takes about as long as decoding what it gives.
         Progress decoding(progress, 50, 100, text.size());
         decoding(0);
@@ -444,6 +452,77 @@ ReadResult read(QByteArrayView bytes, const std::function<void(int)>& progress,
     return result;
 }
 
+} // namespace
+
+ReadResult read(QByteArrayView bytes, const std::function<void(int)>& progress,
+                const Limits& limits) {
+    return readBytes(bytes, nullptr, progress, limits);
+}
+
+ReadResult read(QByteArray&& bytes, const std::function<void(int)>& progress,
+                const Limits& limits) {
+    QByteArray owned = std::move(bytes);
+    return readBytes(owned, &owned, progress, limits);
+}
+
+namespace {
+
+// One line of the scrambled form, ended by CR LF, at `out`: the end of what
+// was written. `text` is room for the line's bytes, grown as needed.
+char* encodeLine(QStringView line, const TCrypt& crypt, QByteArray& text, char* out) {
+    if (text.size() < line.size())
+        text.resize(line.size());
+    const qsizetype length = codepage::encodeInto(line, text.data());
+    char* end = crypt.EncodeTo(QByteArrayView(text.constData(), length), out);
+    *end++ = '\r';
+    *end++ = '\n';
+    return end;
+}
+
+qsizetype encodedRoom(QStringView line) {
+    return TCrypt::EncodedSize(line.size()) + 2;
+}
+
+// The lines a piece of the scrambled form gathers before it is handed on:
+// enough for a write to be worth its call, little enough to stay in the
+// processor's cache until it is written.
+constexpr qsizetype kPieceBytes = 1024 * 1024;
+
+} // namespace
+
+bool encodeInPieces(const MeasurementDocument& document, const std::function<void(int)>& progress,
+                    const std::function<bool(QByteArrayView)>& put) {
+    const auto report = [&progress](int percent) {
+        if (progress)
+            progress(percent);
+    };
+    const int n = document.count();
+    report(10);
+    const TCrypt crypt(' ');
+    QByteArray piece;
+    QByteArray text;
+    char* at = nullptr;
+    const auto flush = [&] {
+        const QByteArrayView written(piece.constData(), at - piece.constData());
+        at = piece.data();
+        return written.isEmpty() || put(written);
+    };
+    for (int i = 0; i < n; ++i) {
+        const QStringView line = document.line(i);
+        const qsizetype room = encodedRoom(line);
+        if (at && (at - piece.constData()) + room > piece.size() && !flush())
+            return false;
+        if (!at || room > piece.size()) {
+            // A line longer than a piece makes a piece of its own.
+            piece = QByteArray(std::max(room, kPieceBytes), Qt::Uninitialized);
+            at = piece.data();
+        }
+        at = encodeLine(line, crypt, text, at);
+        report(10 + static_cast<int>(static_cast<qint64>(i) * 80 / n));
+    }
+    return !at || flush();
+}
+
 QByteArray encode(const MeasurementDocument& document, const std::function<void(int)>& progress) {
     const auto report = [&progress](int percent) {
         if (progress)
@@ -455,7 +534,7 @@ QByteArray encode(const MeasurementDocument& document, const std::function<void(
     // beyond the basic plane (two of them, one '?') leaves some unused.
     std::vector<qsizetype> endOf(static_cast<std::size_t>(n) + 1, 0);
     for (int i = 0; i < n; ++i)
-        endOf[i + 1] = endOf[i] + TCrypt::EncodedSize(document.line(i).size()) + 2;
+        endOf[i + 1] = endOf[i] + encodedRoom(document.line(i));
     const qsizetype size = endOf[n];
     report(10);
     QByteArray out = LargeByteArray(size);
@@ -473,13 +552,7 @@ QByteArray encode(const MeasurementDocument& document, const std::function<void(
         const TCrypt crypt(' ');
         QByteArray text;
         for (int i = from; i < to; ++i) {
-            const QStringView line = document.line(i);
-            if (text.size() < line.size())
-                text.resize(line.size());
-            const qsizetype length = codepage::encodeInto(line, text.data());
-            char* end = crypt.EncodeTo(QByteArrayView(text.constData(), length), bytes + endOf[i]);
-            *end++ = '\r';
-            *end++ = '\n';
+            char* const end = encodeLine(document.line(i), crypt, text, bytes + endOf[i]);
             written[static_cast<std::size_t>(i)] = end - (bytes + endOf[i]);
             if (p != 0)
                 continue;
