@@ -115,10 +115,15 @@ void BM_WriteScrambled(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = dir.filePath("PRZEBIEG.zqd");
     for (auto _ : state) {
-        const QByteArray bytes = MeasurementFile::encode(recordedRun());
-        QString error;
-        if (!safefile::write(path, bytes, error))
-            state.SkipWithError(error.toStdString().c_str());
+        // As the program saves: the lines written while they are encoded.
+        safefile::Failure failure;
+        if (!safefile::write(
+                path,
+                [](const safefile::Put& put) {
+                    return MeasurementFile::encodeInPieces(recordedRun(), {}, put);
+                },
+                failure))
+            state.SkipWithError(failure.text.toStdString().c_str());
     }
     state.SetBytesProcessed(state.iterations() * documentBytes());
     goalCounter(state, state.iterations() * documentBytes(), 300e6);

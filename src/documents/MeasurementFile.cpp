@@ -16,6 +16,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace MeasurementFile {
 
 namespace {
@@ -106,8 +110,28 @@ int partsFor(qsizetype bytes, std::size_t lines) {
     return static_cast<int>(std::min<std::size_t>(ParallelPartsAvailable(), lines));
 }
 
-bool isControl(QChar c) {
-    return c.unicode() < 0x20 && c != QLatin1Char('\t');
+// A control character other than the tab.
+bool hasControl(QByteArrayView bytes) {
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i lastControl = _mm_set1_epi8(0x1F);
+    const __m128i tab = _mm_set1_epi8('\t');
+    __m128i found = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(c, lastControl), c);
+        found = _mm_or_si128(found, _mm_andnot_si128(_mm_cmpeq_epi8(c, tab), control));
+    }
+    if (_mm_movemask_epi8(found) != 0)
+        return true;
+#endif
+    for (; i < n; ++i) {
+        if (in[i] < 0x20 && in[i] != '\t')
+            return true;
+    }
+    return false;
 }
 
 // The sections whose lines are all key lines: a line of one of them that is
@@ -141,15 +165,20 @@ QByteArrayView trimmedBytes(QByteArrayView bytes) {
 void decodeLines(QByteArrayView text, bool scrambled, const Limits& limits, ReadResult& result,
                  Progress& progress) {
     text = untilZero(text, result.droppedLines);
-    qsizetype lineCount = 0;
-    ForEachLine(text, [&lineCount](QByteArrayView) { ++lineCount; });
-    if (lineCount > limits.lines) {
+    // One pass over the bytes finds the lines; past the limit none is kept.
+    std::vector<QByteArrayView> lines;
+    const auto most = static_cast<std::size_t>(std::max<qint64>(limits.lines, 0));
+    bool tooMany = false;
+    ForEachLine(text, [&](QByteArrayView line) {
+        if (lines.size() < most)
+            lines.push_back(line);
+        else
+            tooMany = true;
+    });
+    if (tooMany) {
         result.tooLarge = true;
         return;
     }
-    std::vector<QByteArrayView> lines;
-    lines.reserve(static_cast<std::size_t>(lineCount));
-    ForEachLine(text, [&lines](QByteArrayView line) { lines.push_back(line); });
     const std::size_t n = lines.size();
 
     std::vector<MeasurementDocument::Span> spans(n);
@@ -193,8 +222,9 @@ void decodeLines(QByteArrayView text, bool scrambled, const Limits& limits, Read
             }
             codepage::decodeInto(bytes, out + span.start);
             span.size = bytes.size();
-            const QStringView judged = trimAnsiView(QStringView(out + span.start, span.size));
-            if (std::any_of(judged.begin(), judged.end(), isControl))
+            // Judged on the bytes: no code page gives a control character
+            // for a byte from 0x80 on, nor a blank.
+            if (hasControl(trimmedBytes(bytes)))
                 faults[i] = LineFault::Control;
             if (p == 0)
                 progress((endOf(i) - runStart) * parts);
@@ -359,8 +389,12 @@ bool withinLimits(qint64 fileBytes, const Limits& limits) {
     return fileBytes <= 2 * limits.characters + 2 + 255 + 4;
 }
 
-ReadResult read(QByteArrayView bytes, const std::function<void(int)>& progress,
-                const Limits& limits) {
+namespace {
+
+// `owner`, when given, holds the bytes and is emptied as soon as they are
+// no longer needed.
+ReadResult readBytes(QByteArrayView bytes, QByteArray* owner,
+                     const std::function<void(int)>& progress, const Limits& limits) {
     ReadResult result;
     if (!withinLimits(bytes.size(), limits)) {
         result.tooLarge = true;
@@ -388,6 +422,10 @@ ReadResult read(QByteArrayView bytes, const std::function<void(int)>& progress,
             result.error = Describe(result.problem, DefaultMessageText);
             return result;
         }
+        // Unpacked, the file's bytes are of no more use: given back before
+        // the document takes its room.
+        if (owner)
+            *owner = QByteArray();
         // Unpacking takes about as long as decoding what it gives.
         Progress decoding(progress, 50, 100, text.size());
         decoding(0);
@@ -414,6 +452,77 @@ ReadResult read(QByteArrayView bytes, const std::function<void(int)>& progress,
     return result;
 }
 
+} // namespace
+
+ReadResult read(QByteArrayView bytes, const std::function<void(int)>& progress,
+                const Limits& limits) {
+    return readBytes(bytes, nullptr, progress, limits);
+}
+
+ReadResult read(QByteArray&& bytes, const std::function<void(int)>& progress,
+                const Limits& limits) {
+    QByteArray owned = std::move(bytes);
+    return readBytes(owned, &owned, progress, limits);
+}
+
+namespace {
+
+// One line of the scrambled form, ended by CR LF, at `out`: the end of what
+// was written. `text` is room for the line's bytes, grown as needed.
+char* encodeLine(QStringView line, const TCrypt& crypt, QByteArray& text, char* out) {
+    if (text.size() < line.size())
+        text.resize(line.size());
+    const qsizetype length = codepage::encodeInto(line, text.data());
+    char* end = crypt.EncodeTo(QByteArrayView(text.constData(), length), out);
+    *end++ = '\r';
+    *end++ = '\n';
+    return end;
+}
+
+qsizetype encodedRoom(QStringView line) {
+    return TCrypt::EncodedSize(line.size()) + 2;
+}
+
+// The lines a piece of the scrambled form gathers before it is handed on:
+// enough for a write to be worth its call, little enough to stay in the
+// processor's cache until it is written.
+constexpr qsizetype kPieceBytes = 1024 * 1024;
+
+} // namespace
+
+bool encodeInPieces(const MeasurementDocument& document, const std::function<void(int)>& progress,
+                    const std::function<bool(QByteArrayView)>& put) {
+    const auto report = [&progress](int percent) {
+        if (progress)
+            progress(percent);
+    };
+    const int n = document.count();
+    report(10);
+    const TCrypt crypt(' ');
+    QByteArray piece;
+    QByteArray text;
+    char* at = nullptr;
+    const auto flush = [&] {
+        const QByteArrayView written(piece.constData(), at - piece.constData());
+        at = piece.data();
+        return written.isEmpty() || put(written);
+    };
+    for (int i = 0; i < n; ++i) {
+        const QStringView line = document.line(i);
+        const qsizetype room = encodedRoom(line);
+        if (at && (at - piece.constData()) + room > piece.size() && !flush())
+            return false;
+        if (!at || room > piece.size()) {
+            // A line longer than a piece makes a piece of its own.
+            piece = QByteArray(std::max(room, kPieceBytes), Qt::Uninitialized);
+            at = piece.data();
+        }
+        at = encodeLine(line, crypt, text, at);
+        report(10 + static_cast<int>(static_cast<qint64>(i) * 80 / n));
+    }
+    return !at || flush();
+}
+
 QByteArray encode(const MeasurementDocument& document, const std::function<void(int)>& progress) {
     const auto report = [&progress](int percent) {
         if (progress)
@@ -425,7 +534,7 @@ QByteArray encode(const MeasurementDocument& document, const std::function<void(
     // beyond the basic plane (two of them, one '?') leaves some unused.
     std::vector<qsizetype> endOf(static_cast<std::size_t>(n) + 1, 0);
     for (int i = 0; i < n; ++i)
-        endOf[i + 1] = endOf[i] + TCrypt::EncodedSize(document.line(i).size()) + 2;
+        endOf[i + 1] = endOf[i] + encodedRoom(document.line(i));
     const qsizetype size = endOf[n];
     report(10);
     QByteArray out = LargeByteArray(size);
@@ -443,13 +552,7 @@ QByteArray encode(const MeasurementDocument& document, const std::function<void(
         const TCrypt crypt(' ');
         QByteArray text;
         for (int i = from; i < to; ++i) {
-            const QStringView line = document.line(i);
-            if (text.size() < line.size())
-                text.resize(line.size());
-            const qsizetype length = codepage::encodeInto(line, text.data());
-            char* end = crypt.EncodeTo(QByteArrayView(text.constData(), length), bytes + endOf[i]);
-            *end++ = '\r';
-            *end++ = '\n';
+            char* const end = encodeLine(document.line(i), crypt, text, bytes + endOf[i]);
             written[static_cast<std::size_t>(i)] = end - (bytes + endOf[i]);
             if (p != 0)
                 continue;

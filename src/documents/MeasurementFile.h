@@ -70,6 +70,11 @@ bool withinLimits(qint64 fileBytes, const Limits& limits = {});
 // thread that reads.
 ReadResult read(QByteArrayView bytes, const std::function<void(int)>& progress = {},
                 const Limits& limits = {});
+// The same over bytes the reader may give back once it no longer needs
+// them (a compressed file's, once unpacked), so that a large file's bytes
+// and its document are not held at once longer than need be.
+ReadResult read(QByteArray&& bytes, const std::function<void(int)>& progress = {},
+                const Limits& limits = {});
 
 // The lines of an 8-bit text: CR LF, a lone CR and a lone LF each end a line,
 // a line break at the very end adds no line, and a zero byte ends the text.
@@ -95,5 +100,10 @@ int CompareLengthFirst(const QString& first, const QString& second);
 // `progress` (may be empty) receives 10, then 10 + i * 80 / n after line i.
 QByteArray encode(const MeasurementDocument& document,
                   const std::function<void(int)>& progress = {});
+// The same bytes handed to `put` in pieces of whole lines as they are
+// made, for a save that writes while it encodes; false as soon as `put`
+// returned false. `progress` as for encode.
+bool encodeInPieces(const MeasurementDocument& document, const std::function<void(int)>& progress,
+                    const std::function<bool(QByteArrayView)>& put);
 
 } // namespace MeasurementFile

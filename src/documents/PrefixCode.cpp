@@ -16,6 +16,7 @@ namespace {
 // (bits 26-31). A step without characters is either bits that no code word
 // begins with, or a code word longer than the look-up.
 constexpr int kStepBits = 12;
+constexpr int kMinStepBits = 4;
 
 // Four look-ups of at most 12 bits come from one load of 64 bits, of which
 // at least 57 are whole; each writes up to 4 bytes.
@@ -70,13 +71,23 @@ void PrefixCode::add(QByteArrayView word, unsigned char character) {
     m_steps.clear();
 }
 
-void PrefixCode::buildSteps() const {
+int PrefixCode::stepBitsFor(qint64 streamBytes) {
     // The full width even when every code word is shorter: a look-up then
     // yields several characters at once, which is what makes it pay. Cut
     // to the longest word, a table of 4- to 6-bit words gave one character
-    // a look-up, no better than the walk.
-    m_stepBits = kStepBits;
-    const int bits = m_stepBits;
+    // a look-up, no better than the walk. A stream of a few bytes, though,
+    // takes fewer look-ups than the full table has entries: its table is
+    // made no larger than an eighth of its bits, or making it would cost
+    // more than all the decoding (files of some bytes, read by the
+    // hundred, spent most of their time there).
+    int bits = kMinStepBits;
+    while (bits < kStepBits && (qint64(1) << (bits + 1)) <= streamBytes)
+        ++bits;
+    return bits;
+}
+
+void PrefixCode::buildSteps(int bits) const {
+    m_stepBits = bits;
     m_steps.assign(std::size_t(1) << bits, 0);
     for (std::size_t v = 0; v < m_steps.size(); ++v) {
         std::uint32_t characters = 0;
@@ -187,8 +198,9 @@ PrefixCode::Outcome PrefixCode::decode(QByteArrayView stream, qint64 count, QByt
     text.clear();
     if (count <= 0)
         return Outcome::Complete;
-    if (m_steps.empty())
-        buildSteps();
+    const int bits = stepBitsFor(stream.size());
+    if (m_steps.empty() || m_stepBits != bits)
+        buildSteps(bits);
     const Stream s{reinterpret_cast<const unsigned char*>(stream.data()), stream.size(),
                    stream.size() * 8};
 

@@ -40,7 +40,9 @@ private:
     struct Stream;
     struct Run;
 
-    void buildSteps() const;
+    // The width of the look-up table for a stream of that many bytes.
+    static int stepBitsFor(qint64 streamBytes);
+    void buildSteps(int bits) const;
     int slowOne(const Stream& s, qint64& pos, char& character) const;
     void decodeRun(const Stream& s, qint64 pos, qint64 until, qint64 limit, int record,
                    Run& run) const;

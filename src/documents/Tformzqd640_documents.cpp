@@ -460,7 +460,7 @@ FileRead readDocumentFile(const QString& path, const std::function<void(int)>& p
     // A file that shrank meanwhile is what could be read of it.
     bytes.truncate(got);
     file.close();
-    read.result = MeasurementFile::read(bytes, progress);
+    read.result = MeasurementFile::read(std::move(bytes), progress);
     return read;
 }
 
@@ -555,10 +555,19 @@ bool TFormZQD640::SaveCoded(const MeasurementDocument& document, const QString& 
         ProgressBar->repaint();
     };
     progress(0);
-    const QByteArray bytes = MeasurementFile::encode(document, progress);
-    progress(90);
+    // Written while it is encoded: the disk takes the first lines while the
+    // next are made.
     safefile::Failure failure;
-    if (!safefile::write(path, bytes, failure)) {
+    const bool written = safefile::write(
+        path,
+        [&](const safefile::Put& put) {
+            if (!MeasurementFile::encodeInPieces(document, progress, put))
+                return false;
+            progress(90);
+            return true;
+        },
+        failure);
+    if (!written) {
         progress(0);
         ShowFileError(QStringLiteral("SAVE_ERROR"), path, FileErrorCode(failure.savedErrno, path));
         return false;

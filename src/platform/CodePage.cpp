@@ -6,6 +6,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 #include "platform/CodePageTables.inc"
@@ -84,6 +88,24 @@ char reverseLookup(const char16_t* table, char16_t ch) {
     return at != entries.end() && at->first == ch ? static_cast<char>(at->second) : '?';
 }
 
+// The byte of the character at i, or of the pair of surrogates there: the
+// characters taken (1 or 2).
+inline qsizetype encodeOne(QStringView text, qsizetype i, char& byte, const char16_t* table) {
+    const char16_t u = text[i].unicode();
+    if (u < 0x80) {
+        byte = static_cast<char>(u);
+        return 1;
+    }
+    // A character outside the basic plane is one character to the user: it
+    // becomes one '?', not two.
+    if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        byte = '?';
+        return 2;
+    }
+    byte = reverseLookup(table, u);
+    return 1;
+}
+
 } // namespace
 
 namespace codepage {
@@ -137,9 +159,19 @@ void decodeInto(QByteArrayView bytes, QChar* out, int codePage) {
     const qsizetype n = bytes.size();
     auto* wide = reinterpret_cast<char16_t*>(out);
     qsizetype i = 0;
-    // Runs of ASCII, which every code page shares, are only widened: the
-    // compiler does that many at a time.
+    // Runs of ASCII, which every code page shares, are only widened, sixteen
+    // bytes at a time.
     for (; i + 16 <= n; i += 16) {
+#if defined(__SSE2__)
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        if (_mm_movemask_epi8(chunk) == 0) {
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(wide + i), _mm_unpacklo_epi8(chunk, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(wide + i + 8),
+                             _mm_unpackhi_epi8(chunk, zero));
+            continue;
+        }
+#else
         std::uint64_t first;
         std::uint64_t second;
         std::memcpy(&first, in + i, 8);
@@ -149,6 +181,7 @@ void decodeInto(QByteArrayView bytes, QChar* out, int codePage) {
                 wide[i + k] = in[i + k];
             continue;
         }
+#endif
         for (int k = 0; k < 16; ++k) {
             const unsigned char b = in[i + k];
             wide[i + k] = b < 0x80 ? char16_t(b) : table[b - 0x80];
@@ -162,22 +195,30 @@ void decodeInto(QByteArrayView bytes, QChar* out, int codePage) {
 
 qsizetype encodeInto(QStringView text, char* bytes, int codePage) {
     const char16_t* table = tableOrProgram(codePage);
+    const qsizetype size = text.size();
     qsizetype n = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
-        if (u < 0x80) {
-            bytes[n++] = static_cast<char>(u);
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Runs of ASCII are only narrowed, sixteen characters at a time.
+    const auto* wide = reinterpret_cast<const char16_t*>(text.data());
+    const __m128i beyondAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    while (i + 16 <= size) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wide + i));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wide + i + 8));
+        const __m128i high = _mm_and_si128(_mm_or_si128(first, second), beyondAscii);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + n),
+                             _mm_packus_epi16(first, second));
+            n += 16;
+            i += 16;
             continue;
         }
-        // A character outside the basic plane is one character to the user:
-        // it becomes one '?', not two.
-        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            bytes[n++] = '?';
-            ++i;
-            continue;
-        }
-        bytes[n++] = reverseLookup(table, u);
+        for (const qsizetype end = i + 16; i < end;)
+            i += encodeOne(text, i, bytes[n++], table);
     }
+#endif
+    while (i < size)
+        i += encodeOne(text, i, bytes[n++], table);
     return n;
 }
 

@@ -4,9 +4,13 @@
 
 #include <cerrno>
 
+#if defined(__linux__)
+#include <fcntl.h>
+#endif
+
 namespace safefile {
 
-bool write(const QString& path, const QByteArray& bytes, Failure& failure) {
+bool write(const QString& path, const std::function<bool(const Put&)>& produce, Failure& failure) {
     // Unbuffered, so that a write the system takes only in part (a full
     // disk, a size limit) shows as such: a buffered one is reported whole
     // and the cut file would be committed in place of the old one.
@@ -25,21 +29,45 @@ bool write(const QString& path, const QByteArray& bytes, Failure& failure) {
     errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(errno);
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        errno = 0;
-        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0) {
-            const int savedErrno = errno;
-            file.cancelWriting();
-            return fail(savedErrno);
+    int putErrno = 0;
+    bool putFailed = false;
+    qint64 offset = 0;
+    const Put put = [&](QByteArrayView piece) {
+        if (putFailed)
+            return false;
+        qint64 done = 0;
+        while (done < piece.size()) {
+            errno = 0;
+            const qint64 written = file.write(piece.data() + done, piece.size() - done);
+            if (written <= 0) {
+                putErrno = errno;
+                putFailed = true;
+                return false;
+            }
+            done += written;
         }
-        done += written;
+#if defined(__linux__)
+        // The disk starts on the piece now rather than at the sync, while
+        // the next piece is made.
+        if (piece.size() > 0 && file.handle() >= 0)
+            ::sync_file_range(file.handle(), offset, piece.size(), SYNC_FILE_RANGE_WRITE);
+#endif
+        offset += piece.size();
+        return true;
+    };
+    if (!produce(put) || putFailed) {
+        file.cancelWriting();
+        return fail(putErrno);
     }
     errno = 0;
     if (!file.commit())
         return fail(errno);
     return true;
+}
+
+bool write(const QString& path, const QByteArray& bytes, Failure& failure) {
+    return write(
+        path, [&bytes](const Put& put) { return put(bytes); }, failure);
 }
 
 bool write(const QString& path, const QByteArray& bytes, QString& error) {

@@ -515,6 +515,48 @@ TEST(MeasurementFileWrite, ProgressRunsFromTenToNinetyOverTheLines) {
     }
 }
 
+// A save writes the scrambled form in pieces of whole lines as it encodes:
+// joined, they are the bytes encode gives, for lines far longer than a
+// piece and for many short ones; a piece the file refuses ends the save.
+TEST(MeasurementFileWrite, PiecesOfASaveJoinToTheWholeFile) {
+    MeasurementDocument many;
+    for (int i = 0; i < 60000; ++i)
+        many.add(QString::fromUtf8("K%1=Łódź %1").arg(i));
+    MeasurementDocument longLines;
+    longLines.add("[DATA]");
+    longLines.add("06DATA1=" + QString(700000, QLatin1Char('7')));
+    longLines.add("");
+    longLines.add("06DATA2=" + QString(1500000, QChar(0x0105)));
+    longLines.add("K=1");
+    MeasurementDocument empty;
+    for (const MeasurementDocument* doc : {&many, &longLines, &empty}) {
+        QByteArray joined;
+        int pieces = 0;
+        QList<int> steps;
+        EXPECT_TRUE(MeasurementFile::encodeInPieces(
+            *doc, [&steps](int percent) { steps.append(percent); },
+            [&](QByteArrayView piece) {
+                EXPECT_TRUE(piece.endsWith("\r\n"));
+                joined += piece;
+                ++pieces;
+                return true;
+            }));
+        EXPECT_EQ(joined, MeasurementFile::encode(*doc));
+        // 10, then 10 + i * 80 / n after line i, as a save in one go.
+        const int n = doc->count();
+        ASSERT_EQ(steps.size(), n + 1);
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(steps[i + 1], 10 + qint64(i) * 80 / n) << i;
+        EXPECT_EQ(pieces > 1, doc->count() > 1);
+    }
+    int calls = 0;
+    EXPECT_FALSE(MeasurementFile::encodeInPieces(many, {}, [&calls](QByteArrayView) {
+        ++calls;
+        return false;
+    }));
+    EXPECT_EQ(calls, 1);
+}
+
 // Signal values are stored with the separator of the system that wrote them.
 // The file keeps that text exactly wherever it is read; a comma system shows
 // both spellings as its own numbers, a point system reads points only.

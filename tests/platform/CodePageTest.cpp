@@ -41,6 +41,39 @@ TEST(CodePage, UnmappableCharactersBecomeQuestionMarks) {
         EXPECT_EQ(codepage::encode(QString::fromUtf8(c.utf8), c.codePage), c.expected) << c.utf8;
 }
 
+// Long texts go over runs of ASCII many characters at a time: a letter of
+// the code page, one it cannot hold or a pair of surrogates anywhere in
+// them, across the edge of such a run too, is written as it is alone.
+TEST(CodePage, LongTextsAreConvertedCharacterByCharacter) {
+    const QString odd[] = {QString::fromUtf8("ż"), QString::fromUtf8("€"), QString::fromUtf8("漢"),
+                           QString::fromUtf8("😀")};
+    for (const QString& special : odd) {
+        for (int at = 0; at < 40; ++at) {
+            QString text = QString(48, QLatin1Char('a'));
+            text.insert(at, special);
+            text.insert(at / 2, QLatin1Char('~'));
+            QByteArray expected;
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                if (text[i].isHighSurrogate()) {
+                    expected += '?';
+                    ++i;
+                } else {
+                    expected += codepage::fromChar(text[i]);
+                }
+            }
+            QByteArray bytes(text.size(), '\0');
+            bytes.truncate(codepage::encodeInto(text, bytes.data()));
+            ASSERT_EQ(bytes, expected) << at << " " << special.toStdString();
+            QString back(bytes.size(), QChar());
+            codepage::decodeInto(bytes, back.data());
+            QString expectedBack;
+            for (const char c : bytes)
+                expectedBack += codepage::toChar(static_cast<unsigned char>(c));
+            ASSERT_EQ(back, expectedBack) << at << " " << special.toStdString();
+        }
+    }
+}
+
 TEST(CodePage, UnsupportedCodePageFallsBackToTheProgramsOwn) {
     EXPECT_FALSE(codepage::isSupported(932));
     EXPECT_EQ(codepage::decode("\xB9", 932), QString::fromUtf8("ą"));

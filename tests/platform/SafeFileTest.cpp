@@ -58,3 +58,25 @@ TEST(SafeFile, AnInterruptedWriteLeavesTheOldFile) {
                   QStringList{"BADANIE.zqd"});
     }
 }
+
+// A file made piece by piece is the pieces in order; a maker that gives up
+// half-way leaves the old file, and no temporary file behind.
+TEST(SafeFile, AFileMadeInPiecesIsWholeOrNotWritten) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("BADANIE.zqd");
+    const QByteArray first(3 * 1024 * 1024, 'A');
+    const QByteArray second = "1666E4FB\r\n";
+    safefile::Failure failure;
+    ASSERT_TRUE(safefile::write(
+        path, [&](const safefile::Put& put) { return put(first) && put(second); }, failure));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), first + second);
+    file.close();
+
+    EXPECT_FALSE(safefile::write(
+        path, [&](const safefile::Put& put) { return put(second) && false; }, failure));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), first + second);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"BADANIE.zqd"});
+}
