@@ -232,10 +232,13 @@ void load(QTextDocument& doc, const rtf::Content& content) {
 // address sanitizer's defaults would hold a quarter of a gigabyte of them
 // in quarantine and fill each new one, which took more than half of every
 // run and let memory grow with the runs. A small quarantine still finds a
-// block used after it is freed within an input.
+// block used after it is freed within an input. The memory freed is kept
+// for the next inputs instead of being given back to the system every few
+// seconds: given back, each input faulted its pages in anew, a quarter of
+// the time the system spent on each run.
 #ifndef LLVMFuzzerTestOneInput
 extern "C" const char* __asan_default_options() {
-    return "quarantine_size_mb=16:max_malloc_fill_size=0";
+    return "quarantine_size_mb=16:max_malloc_fill_size=0:allocator_release_to_os_interval_ms=-1";
 }
 
 // The system's font library keeps a few bytes it never frees.

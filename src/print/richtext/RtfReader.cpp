@@ -427,7 +427,10 @@ Content Parser::BuildContent() {
         return at;
     };
 
-    const auto makeParagraph = [&](const PPara& p) {
+    // The parser's paragraphs are consumed: their text moves into the
+    // content, and each is freed once made, so that the report is not held
+    // twice over while it is built.
+    const auto makeParagraph = [&](PPara& p) {
         Paragraph out;
         const ParaFormat& pf = paras[static_cast<std::size_t>(p.para)];
         out.block = pf.block;
@@ -440,7 +443,7 @@ Content Parser::BuildContent() {
         out.list = pf.list;
         out.listKey = pf.listKey;
         out.runs.reserve(p.runs.size());
-        for (const PRun& r : p.runs) {
+        for (PRun& r : p.runs) {
             rtf::Run run;
             run.format = chars[static_cast<std::size_t>(r.chr)];
             if (r.picture >= 0)
@@ -448,26 +451,27 @@ Content Parser::BuildContent() {
             else if (r.kept >= 0)
                 run.kept = r.kept;
             else
-                run.text = r.text;
+                run.text = std::move(r.text);
             out.runs.push_back(std::move(run));
         }
+        p.runs = std::vector<PRun>();
         return out;
     };
 
     // Tables nest as deep as kMaxTableDepth.
-    std::function<Item(const PItem&)> makeItem = [&](const PItem& item) -> Item {
+    std::function<Item(PItem&)> makeItem = [&](PItem& item) -> Item {
         if (!item.isTable)
             return makeParagraph(item.paragraph);
         Table table;
         table.borders = item.table.borders;
         table.gap = item.table.gap;
         table.left = item.table.left;
-        for (const PRow& r : item.table.rows) {
+        for (PRow& r : item.table.rows) {
             Row row;
             row.edges = r.edges;
-            for (const PCell& c : r.cells) {
+            for (PCell& c : r.cells) {
                 Cell cell;
-                for (const PItem& inner : c.items)
+                for (PItem& inner : c.items)
                     cell.items.push_back(makeItem(inner));
                 row.cells.push_back(std::move(cell));
             }
@@ -478,8 +482,9 @@ Content Parser::BuildContent() {
     // Room for every paragraph at once: a paragraph is copied, not moved,
     // when the list outgrows its room.
     content.items.reserve(m_items.size());
-    for (const PItem& item : m_items)
+    for (PItem& item : m_items)
         content.items.push_back(makeItem(item));
+    m_items = std::vector<PItem>();
     return content;
 }
 
