@@ -373,6 +373,7 @@ void BM_OpenAgainstBareWindow(benchmark::State& state) {
     std::vector<double> programSeconds;
     for (auto _ : state) {
         const auto openProgram = [&] {
+            malloc_trim(0);
             const int paints = programPaints.paints;
             QElapsedTimer clock;
             clock.start();
@@ -385,12 +386,16 @@ void BM_OpenAgainstBareWindow(benchmark::State& state) {
             return seconds;
         };
         const auto openBare = [&] {
+            malloc_trim(0);
             const double seconds = bare.open(path);
             bare.close();
             return seconds;
         };
         // Each document is closed before the other window opens, so that
-        // neither opens beside the other's memory.
+        // neither opens beside the other's memory, and each opens once the
+        // allocator has given back what it kept of the last one: which of
+        // the two closed last must not decide whether the pages of the next
+        // reading are still mapped.
         const bool bareFirst = bareSeconds.size() % 2 == 0;
         const double first = bareFirst ? openBare() : openProgram();
         const double second = bareFirst ? openProgram() : openBare();
