@@ -5,10 +5,12 @@
 // Goals ("to_goal" at 1 or more): the scrambled form read at 800 MB/s, the
 // compressed one at 400 MB/s, encoded at 1 GB/s and saved (synced and
 // renamed) at 300 MB/s; and the program opening such a document within 1.5
-// times the time of a bare window that reads the same file and fills the
-// same rows (BM_Open...: "to_bare_window" at 1.5 or less), taking no more than four times the
-// document's size above what the idle program holds while it opens it
-// ("peak_memory_to_document" at 4 or less).
+// times the time of a bare window that reads and decodes the same file the
+// same way and paints the same rows in a plain tree view, up to the painted
+// view (BM_OpenAgainstBareWindow: "to_bare_window" at 1.5 or less), taking no
+// more than four times the document's size above what the idle program holds
+// while it opens it (BM_OpenInProgram: "peak_memory_to_document" at 4 or
+// less).
 #include "../tests/documents/ViewDump.h"
 #include "../tests/documents/ZqdCompressor.h"
 #include "BenchApplication.h"
@@ -21,13 +23,16 @@
 #include "documents/MeasurementFile.h"
 #include "platform/CodePage.h"
 #include "platform/FileDialogs.h"
+#include "platform/LargeBuffers.h"
 #include "platform/SafeFile.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
@@ -35,8 +40,9 @@
 
 #include <algorithm>
 #include <fstream>
-#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -209,18 +215,6 @@ QString largeFile(bool compressed) {
     return path;
 }
 
-// The best time of each kind, so that the ratio compares like with like.
-std::map<std::string, double>& bestSeconds() {
-    static std::map<std::string, double> best;
-    return best;
-}
-
-void recordBest(const std::string& kind, double seconds) {
-    double& best = bestSeconds()[kind];
-    if (best == 0 || seconds < best)
-        best = seconds;
-}
-
 // The process's resident memory and its peak since the last reset, in bytes,
 // as the system counts them.
 struct Resident {
@@ -249,69 +243,198 @@ void resetPeakMemory() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// A window with a menu bar and a tree, which reads the file in one go, the
-// plain way, and puts the document's rows into the tree.
-void BM_OpenBareWindow(benchmark::State& state) {
+// Counts the paint events a widget receives, so that an opening is timed up
+// to the view the user sees rather than up to a view merely filled.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Runs the events until the watched widget has been painted once more than
+// `before`; false when it was not within ten seconds.
+bool waitForPaint(const PaintWatch& watch, int before) {
+    QElapsedTimer guard;
+    guard.start();
+    while (watch.paints == before) {
+        if (guard.elapsed() > 10000)
+            return false;
+        QCoreApplication::processEvents();
+    }
+    return true;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// The least any program can do to show the document: a window with a menu
+// bar and a plain tree view, which reads the file in one go, decodes it as
+// the program does (the same reader, threads and all), puts the document's
+// rows into a plain model and is painted once.
+class BareWindow {
+public:
+    BareWindow() {
+        m_window.menuBar()->addMenu("Plik");
+        m_tree = new QTreeView;
+        m_tree->setHeaderHidden(true);
+        m_tree->setModel(&m_model);
+        m_window.setCentralWidget(m_tree);
+        m_watch = std::make_unique<PaintWatch>(m_tree->viewport());
+        FillDefaultMessages(m_messages);
+        m_window.resize(800, 600);
+        m_window.show();
+        QCoreApplication::processEvents();
+    }
+
+    // Seconds from the start of the reading to the painted view; negative
+    // when the file could not be read or the view was never painted.
+    double open(const QString& path) {
+        const int paints = m_watch->paints;
+        QElapsedTimer clock;
+        clock.start();
+        // Into a buffer of large pages, as the program reads: a buffer of
+        // small pages costs more in page faults here than the decoding.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            return -1;
+        QByteArray bytes = LargeByteArray(file.size());
+        if (file.read(bytes.data(), bytes.size()) != bytes.size())
+            return -1;
+        MeasurementFile::ReadResult read = MeasurementFile::read(bytes);
+        if (!read.ok)
+            return -1;
+        fill(m_model.invisibleRootItem(),
+             DocumentViewRows(read.document, ViewNodeKind::Document, m_messages));
+        if (!waitForPaint(*m_watch, paints))
+            return -1;
+        return clock.nsecsElapsed() / 1e9;
+    }
+
+    void close() {
+        m_model.clear();
+        QCoreApplication::processEvents();
+    }
+
+private:
+    void fill(QStandardItem* parent, const std::vector<ViewRow>& rows) {
+        for (const ViewRow& row : rows) {
+            auto* item = new QStandardItem(row.text);
+            item->setEditable(false);
+            parent->appendRow(item);
+            fill(item, row.children);
+            if (row.expand != ViewExpand::Collapsed)
+                m_tree->setExpanded(item->index(), true);
+        }
+    }
+
+    TStringList m_messages;
+    QMainWindow m_window;
+    QStandardItemModel m_model;
+    QTreeView* m_tree = nullptr;
+    std::unique_ptr<PaintWatch> m_watch;
+};
+
+// The program's main window with its "Otwórz" answered by the given file.
+struct ProgramWindow {
+    explicit ProgramWindow(const QString& path) : environment(std::make_shared<Environment>()) {
+        environment->dialogs = [](QDialog&) { return 0; };
+        environment->files = [path](const filedialog::Request&) {
+            return filedialog::Result{true, path, 1};
+        };
+        window = std::make_unique<TFormZQD640>(QStringList{"zqd640"}, environment);
+        window->resize(800, 600);
+        window->show();
+        QCoreApplication::processEvents();
+    }
+    std::shared_ptr<Environment> environment;
+    std::unique_ptr<TFormZQD640> window;
+};
+
+// The program's own "Otwórz" on the same file, up to the painted document,
+// against the bare window, the two taken in turn (and in alternating order)
+// so that both meet the same load of the shared machine. The time shown is
+// the program's; "to_bare_window" is the ratio of the medians (goal: 1.5 or
+// less).
+void BM_OpenAgainstBareWindow(benchmark::State& state) {
     benchApplication();
     const bool compressed = state.range(0) != 0;
     const QString path = largeFile(compressed);
-    TStringList messages;
-    FillDefaultMessages(messages);
-    QMainWindow window;
-    window.menuBar()->addMenu("Plik");
-    auto* tree = new QTreeWidget;
-    window.setCentralWidget(tree);
-    window.show();
-    QCoreApplication::processEvents();
+    BareWindow bare;
+    ProgramWindow program(path);
+    PaintWatch programPaints(program.window->treeViewData()->viewport());
+    std::vector<double> bareSeconds;
+    std::vector<double> programSeconds;
     for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        const QByteArray bytes = file.readAll();
-        QByteArray text = bytes;
-        if (compressed) {
-            QString error;
-            MeasurementFile::decompress(bytes, text, error, 1);
+        const auto openProgram = [&] {
+            malloc_trim(0);
+            const int paints = programPaints.paints;
+            QElapsedTimer clock;
+            clock.start();
+            program.window->MenuItemOtworzClick();
+            if (!waitForPaint(programPaints, paints))
+                return -1.0;
+            const double seconds = clock.nsecsElapsed() / 1e9;
+            program.window->MenuItemZamknijClick();
+            QCoreApplication::processEvents();
+            return seconds;
+        };
+        const auto openBare = [&] {
+            malloc_trim(0);
+            const double seconds = bare.open(path);
+            bare.close();
+            return seconds;
+        };
+        // Each document is closed before the other window opens, so that
+        // neither opens beside the other's memory, and each opens once the
+        // allocator has given back what it kept of the last one: which of
+        // the two closed last must not decide whether the pages of the next
+        // reading are still mapped.
+        const bool bareFirst = bareSeconds.size() % 2 == 0;
+        const double first = bareFirst ? openBare() : openProgram();
+        const double second = bareFirst ? openProgram() : openBare();
+        const double bareTime = bareFirst ? first : second;
+        const double programTime = bareFirst ? second : first;
+        if (bareTime < 0 || programTime < 0) {
+            state.SkipWithError("the document was not opened and painted");
+            break;
         }
-        MeasurementDocument document;
-        for (const QByteArray& line : text.split('\n'))
-            document.add(codepage::decode(TCrypt::Decode(line.trimmed())));
-        std::function<void(QTreeWidgetItem*, const std::vector<ViewRow>&)> fill =
-            [&](QTreeWidgetItem* parent, const std::vector<ViewRow>& rows) {
-                for (const ViewRow& row : rows) {
-                    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree);
-                    item->setText(0, row.text);
-                    fill(item, row.children);
-                }
-            };
-        fill(nullptr, DocumentViewRows(document, ViewNodeKind::Document, messages));
-        tree->expandAll();
-        QCoreApplication::processEvents();
-        recordBest(compressed ? "bare compressed" : "bare scrambled", clock.nsecsElapsed() / 1e9);
-        state.PauseTiming();
-        tree->clear();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
+        bareSeconds.push_back(bareTime);
+        programSeconds.push_back(programTime);
+        state.SetIterationTime(programTime);
     }
     state.SetBytesProcessed(state.iterations() * documentBytes());
+    state.counters["bare_ms"] = median(bareSeconds) * 1e3;
+    state.counters["program_ms"] = median(programSeconds) * 1e3;
+    if (median(bareSeconds) > 0)
+        state.counters["to_bare_window"] = median(programSeconds) / median(bareSeconds);
 }
-BENCHMARK(BM_OpenBareWindow)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAgainstBareWindow)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
-// The program's own "Otwórz" on the same file, up to the shown document;
-// the window itself is made beforehand, as it is there when the user opens.
+// The memory the program's "Otwórz" takes on the same file: no more than four
+// times the document's size above what the idle program holds.
 void BM_OpenInProgram(benchmark::State& state) {
     benchApplication();
     const bool compressed = state.range(0) != 0;
     const QString path = largeFile(compressed);
-    auto environment = std::make_shared<Environment>();
-    environment->dialogs = [](QDialog&) { return 0; };
-    environment->files = [&path](const filedialog::Request&) {
-        return filedialog::Result{true, path, 1};
-    };
-    TFormZQD640 window(QStringList{"zqd640"}, environment);
-    window.show();
-    QCoreApplication::processEvents();
+    ProgramWindow program(path);
+    TFormZQD640& window = *program.window;
     // The most an opening took above what the idle program held.
     qint64 mostAboveIdle = 0;
     for (auto _ : state) {
@@ -319,12 +442,8 @@ void BM_OpenInProgram(benchmark::State& state) {
         resetPeakMemory();
         const qint64 idle = residentMemory().now;
         state.ResumeTiming();
-        QElapsedTimer clock;
-        clock.start();
         window.MenuItemOtworzClick();
         QCoreApplication::processEvents();
-        recordBest(compressed ? "program compressed" : "program scrambled",
-                   clock.nsecsElapsed() / 1e9);
         mostAboveIdle = std::max(mostAboveIdle, residentMemory().peak - idle);
         state.PauseTiming();
         window.MenuItemZamknijClick();
@@ -332,10 +451,6 @@ void BM_OpenInProgram(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * documentBytes());
-    const double bare = bestSeconds()[compressed ? "bare compressed" : "bare scrambled"];
-    if (bare > 0)
-        state.counters["to_bare_window"] =
-            bestSeconds()[compressed ? "program compressed" : "program scrambled"] / bare;
     state.counters["peak_memory_to_document"] = double(mostAboveIdle) / double(documentBytes());
 }
 BENCHMARK(BM_OpenInProgram)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
