@@ -1,7 +1,9 @@
 #include "app/Tformzqd640.h"
 
 #include "app/LineBreaks.h"
+#include "documents/DocumentKeys.h"
 #include "documents/MeasurementDocument.h"
+#include "documents/RecordType.h"
 #include "documents/TreeNode.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ModalDialogs.h"
@@ -70,7 +72,7 @@ void TFormZQD640::MenuItemPrintClick(QObject* sender) {
                      msgbox::Icon::Information);
         return;
     }
-    if (doc->valueIs(QStringLiteral("TYPE"), QStringLiteral("9"))) {
+    if (RecordTypeOf(*doc) == RecordType::Report) {
         EditReport(preview ? MenuItemPodglad : MenuItemDrukuj, *node->document());
         return;
     }
@@ -158,7 +160,7 @@ void TFormZQD640::MenuItemRaportZapiszClick() {
 void TFormZQD640::MenuItemRaportClick() {
     TreeNode* node = asNode(FShownNode);
     MeasurementDocument* doc = node ? node->document() : nullptr;
-    if (!doc || !doc->valueIs(QStringLiteral("TYPE"), QStringLiteral("9")))
+    if (!doc || RecordTypeOf(*doc) != RecordType::Report)
         return;
     // Whichever item asked, the report is edited.
     if (!EditReport(MenuItemRaport, *doc))
@@ -176,7 +178,7 @@ void TFormZQD640::MenuItemRaportClick() {
 }
 
 bool TFormZQD640::EditReport(QObject* sender, MeasurementDocument& document) {
-    const QString hex = document.value(QStringLiteral("RTF_USER"));
+    const QString hex = document.value(keys::ReportUser);
     QByteArray rtf = report::RtfOfHex(hex);
     const TreeNode* node = asNode(FShownNode);
     const QString name = node ? node->text() : QString();
@@ -222,7 +224,7 @@ bool TFormZQD640::EditReport(QObject* sender, MeasurementDocument& document) {
         const std::optional<QString> changed = report::EditedReportHex(hex, true, saved);
         if (!changed)
             return false;
-        document.setValue(QStringLiteral("RTF_USER"), *changed);
+        document.setValue(keys::ReportUser, *changed);
         return true;
     }
     try {
