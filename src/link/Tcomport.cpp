@@ -167,7 +167,8 @@ void TComTimeouts::AssignTo(TComTimeouts& dest) const {
 
 // ---- the port --------------------------------------------------------------
 
-TComPort::TComPort(const QString& ftdiKey, const TUSBPortMonitor* bridges, TermiosSystem* termios)
+TComPort::TComPort(const QString& ftdiKey, const TUSBPortMonitor* bridges, TermiosSystem* termios,
+                   const QString& bridgeLibrary)
     : m_ftdiKey(ftdiKey), m_bridges(bridges),
       m_termios(std::make_unique<TermiosTransport>(*this, termios)), m_transport(m_termios.get()) {
     m_buffer.OnChange = [this](TComBuffer*) { ApplyBuffer(); };
@@ -175,7 +176,7 @@ TComPort::TComPort(const QString& ftdiKey, const TUSBPortMonitor* bridges, Termi
     m_flowControl.OnChange = [this](TComFlowControl*) { ApplyDCB(); };
     m_timeouts.OnChange = [this](TComTimeouts*) { ApplyTimeouts(); };
     if (!m_ftdiKey.isEmpty()) {
-        auto library = std::make_unique<D2xxLibrary>();
+        auto library = std::make_unique<D2xxLibrary>(bridgeLibrary);
         if (!library->Load())
             library.reset();
         m_bridge = std::make_unique<BridgeTransport>(*this, std::move(library));

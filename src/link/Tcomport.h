@@ -143,9 +143,10 @@ public:
     // A port named by a bridge's serial number or description is looked up
     // among the monitor's bridges (none when null). The line's calls go
     // through the termios layer (null: the system's own). The monitor and
-    // the layer must outlive the port.
+    // the layer must outlive the port. The vendor's library is loaded from
+    // the file given (empty: its usual names).
     explicit TComPort(const QString& ftdiKey = QString(), const TUSBPortMonitor* bridges = nullptr,
-                      TermiosSystem* termios = nullptr);
+                      TermiosSystem* termios = nullptr, const QString& bridgeLibrary = QString());
     virtual ~TComPort();
     TComPort(const TComPort&) = delete;
     TComPort& operator=(const TComPort&) = delete;

@@ -1,7 +1,6 @@
 #include "link/Tusbportmonitor.h"
 #include "link/Tcomport.h"
 #include "link/Udevbridges.h"
-#include "platform/D2xxLibrary.h"
 #include "platform/Loaddll.h"
 #include "support/LoadDllsGuard.h"
 #include "support/QtPrinters.h"
@@ -285,10 +284,8 @@ TEST_F(PortOnMonitoredBridge, FirstMatchingEntryDecides) {
 }
 
 TEST_F(PortOnMonitoredBridge, BridgeWithoutTtyNeedsTheVendorLibrary) {
-    D2xxLibrary::SetLibraryPath("/nonexistent/libzqd640-no-vendor-library.so");
-    TComPort port{"ZQD640", monitor.get()};
+    TComPort port{"ZQD640", monitor.get(), nullptr, "/nonexistent/libzqd640-no-vendor-library.so"};
     port.SetOnError([this](TComPort*, const QString& t) { errors << t; });
-    D2xxLibrary::SetLibraryPath(QString());
     port.SetPort("FT0003");
     port.Open();
     EXPECT_FALSE(port.Connected());
