@@ -198,18 +198,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     write(usb + QStringLiteral("/serial"), serial);
     write(t.classDir + QStringLiteral("/ttyS0/type"), type);
 
-    const QString previousRoot = sysfs::root();
-    sysfs::setRoot(t.root);
-
     // The identity of the bridge behind a tty node, and the speed it gets.
-    const sysfs::UsbIdentity identity = sysfs::usbIdentityOfTty(QStringLiteral("/dev/null"));
+    const sysfs::UsbIdentity identity =
+        sysfs::usbIdentityOfTty(t.root, QStringLiteral("/dev/null"));
     const bool found = level >= 0;
     check(identity.product == (found ? attributeText(product) : QString()));
     check(identity.manufacturer == (found ? attributeText(manufacturer) : QString()));
     check(identity.serial == (found ? attributeText(serial) : QString()));
     const bool scanner = identity.product.contains(QLatin1String("ZQD640")) ||
                          identity.serial.contains(QLatin1String("ZQD640"));
-    check((ScannerLink::PortSpeed(QStringLiteral("/dev/null")) == 921600) == scanner);
+    check((ScannerLink::PortSpeed(QStringLiteral("/dev/null"), t.root) == 921600) == scanner);
 
     // The port list from sysfs: the two ports with a device, the virtual
     // terminal never.
@@ -238,7 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fake.describe(data + in.at, size - in.at, paths, 2);
     {
         const UsingLibraries libraries(fake.dlls);
-        UdevUsbBridges bridges;
+        UdevUsbBridges bridges(t.root);
         check(bridges.Valid());
         for (const UsbBridgeInfo& bridge : bridges.Bridges()) {
             check(!bridge.path.isEmpty());
@@ -246,18 +244,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  {bridge.path, bridge.description, bridge.serial, bridge.ttyNode})
                 checkTrimmed(text);
         }
-        UdevSerialPorts udevPorts;
+        UdevSerialPorts udevPorts(t.root);
         for (const TPortInfo& port : udevPorts.Ports()) {
             check(!port.Port.isEmpty());
             checkTrimmed(port.Port);
             checkTrimmed(port.Details);
         }
         // A device given on the command line is offered whatever the list holds.
-        const QList<TPortInfo> all = ListComPorts(QStringLiteral(" /dev/pts/7 "));
+        const QList<TPortInfo> all = ListComPortsFrom(udevPorts, QStringLiteral(" /dev/pts/7 "));
         check(std::any_of(all.begin(), all.end(), [](const TPortInfo& p) {
             return ComPortDevicePath(p.Port) == QLatin1String("/dev/pts/7");
         }));
     }
-    sysfs::setRoot(previousRoot == QLatin1String("/sys") ? QString() : previousRoot);
     return 0;
 }

@@ -3,8 +3,10 @@
 #include "core/LineBreaks.h"
 #include "core/MessageTable.h"
 #include "core/Myutils.h"
+#include "documents/DocumentKeys.h"
 #include "documents/DocumentValues.h"
 #include "documents/MeasurementDocument.h"
+#include "documents/RecordType.h"
 #include "documents/SectionWriters.h"
 #include "platform/CodePage.h"
 
@@ -496,14 +498,14 @@ void renderRun(const Renderer& r, ViewRow& data) {
 
 void renderData(const Renderer& r, ViewRow& data) {
     const Section& s = r.s;
-    if (!s.has(QStringLiteral("TYPE")))
+    if (!s.has(keys::Type))
         return;
-    const QString type = s.value(QStringLiteral("TYPE"));
+    const QString type = s.value(keys::Type);
     data.children.push_back(r.row("TYPE", r.translated("TYPE", type, {"3", "6", "8", "9"})));
-    const QString key = QStringLiteral("TYPE") + type;
-    if (key == QLatin1String("TYPE3") || key == QLatin1String("TYPE8"))
+    const RecordType known = ParseRecordType(type);
+    if (IsInspection(known))
         renderInspection(r, data);
-    else if (key == QLatin1String("TYPE6"))
+    else if (known == RecordType::Run)
         renderRun(r, data);
     // A recorded report shows only its type; the report editor shows the rest.
 }

@@ -1,7 +1,9 @@
 #include "documents/FileImport.h"
 
+#include "documents/DocumentKeys.h"
 #include "documents/DocumentValues.h"
 #include "documents/MeasurementDocument.h"
+#include "documents/RecordType.h"
 #include "documents/ReportRecordDecoder.h"
 
 #include <QHash>
@@ -99,7 +101,7 @@ std::unique_ptr<MeasurementDocument> AssembleHead(const MeasurementDocument* roo
     for (int i = 0; i < entry.count(); ++i) {
         const QString& line = entry.at(i);
         if (MeasurementDocument::isSectionLine(line))
-            copying = line == QLatin1String("[PROPERTIES]");
+            copying = line == keys::PropertiesSection;
         if (copying)
             doc->add(line);
     }
@@ -108,18 +110,21 @@ std::unique_ptr<MeasurementDocument> AssembleHead(const MeasurementDocument* roo
 
 bool DecodeRecord(const QString& file, MeasurementDocument& doc, const MeasurementDocument& entry,
                   const DecodeSteps& steps) {
-    const QString type = entry.value(QStringLiteral("TYPE"));
-    if (type == QLatin1String("3") || type == QLatin1String("8")) {
+    const QString type = entry.value(keys::Type);
+    switch (ParseRecordType(type)) {
+    case RecordType::OxygenSensorTest:
+    case RecordType::InspectionProcedure:
         InspectionRecordDecoder::Decode(file, doc, type, steps.manualChecks);
         return true;
-    }
-    if (type == QLatin1String("6")) {
+    case RecordType::Run:
         RunRecordDecoder::Decode(file, doc, entry, steps.progress);
         return true;
-    }
-    if (type == QLatin1String("9")) {
+    case RecordType::Report:
         ReportRecordDecoder::Decode(file, doc, entry);
         return true;
+    case RecordType::Directory:
+    case RecordType::Other:
+        break;
     }
     return false;
 }

@@ -1,6 +1,7 @@
 #include "documents/RunRecordDecoder.h"
 
 #include "core/Myutils.h"
+#include "documents/DocumentKeys.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/RecordFields.h"
 
@@ -40,8 +41,8 @@ struct Extreme {
 } // namespace
 
 void AppendDataSectionOfEntry(MeasurementDocument& doc, const MeasurementDocument& entry) {
-    doc.add(QStringLiteral("[DATA]"));
-    const int typeLine = entry.indexOfKey(QStringLiteral("TYPE"));
+    doc.add(keys::DataSection);
+    const int typeLine = entry.indexOfKey(keys::Type);
     if (typeLine >= 0)
         doc.add(entry.at(typeLine));
 }
@@ -60,7 +61,7 @@ void RunRecordDecoder::Decode(const QString& file, MeasurementDocument& doc,
 
     append(doc, QStringLiteral("06HEADER"), Text(header, 0, kHeaderTextBytes));
     const int count = Number(header, kHeaderTextBytes + 5, 1, 0);
-    append(doc, QStringLiteral("06COUNT"), QString::number(count));
+    append(doc, keys::RunCount, QString::number(count));
 
     const qsizetype streamBytes = stream.size() / 2;
     const qint64 streamDigits = stream.size();

@@ -1,6 +1,7 @@
 #include "documents/SectionWriters.h"
 
 #include "core/MessageTable.h"
+#include "documents/DocumentKeys.h"
 #include "documents/DocumentValues.h"
 #include "documents/MeasurementDocument.h"
 #include "platform/CodePage.h"
@@ -110,8 +111,8 @@ void WriteDataHeader(MeasurementDocument* doc, const QString& type, const QStrin
                      const QString& status) {
     if (!doc)
         return;
-    doc->add(QStringLiteral("[DATA]"));
-    append(doc, key("TYPE"), type);
+    doc->add(keys::DataSection);
+    append(doc, keys::Type, type);
     append(doc, key("STANDARD"), standard);
     append(doc, key("STATUS"), status);
 }

@@ -3,9 +3,11 @@
 #include "core/Errorfromsystem.h"
 #include "core/Myutils.h"
 #include "documents/DataViewFiller.h"
+#include "documents/DocumentKeys.h"
 #include "documents/DocumentView.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/MeasurementFile.h"
+#include "documents/RecordType.h"
 #include "documents/SaveAsRules.h"
 #include "documents/SectionWriters.h"
 #include "documents/TreeNode.h"
@@ -63,12 +65,8 @@ private:
     const QTreeWidget* m_tree;
 };
 
-bool isDocumentType(const MeasurementDocument& doc, std::initializer_list<const char*> codes) {
-    for (const char* code : codes) {
-        if (doc.valueIs(QStringLiteral("TYPE"), QString::fromLatin1(code)))
-            return true;
-    }
-    return false;
+bool isDocumentType(const MeasurementDocument& doc, std::initializer_list<RecordType> types) {
+    return RecordTypeIn(RecordTypeOf(doc), types);
 }
 
 // Whether a recorded run of the document can be charted: a run of type 1
@@ -76,7 +74,7 @@ bool isDocumentType(const MeasurementDocument& doc, std::initializer_list<const 
 // indexed in one pass, so a crafted run count cannot make this endless.
 bool hasChartableRun(const MeasurementDocument& doc) {
     bool ok = false;
-    int runs = doc.value(QStringLiteral("06COUNT")).toInt(&ok);
+    int runs = doc.value(keys::RunCount).toInt(&ok);
     if (!ok)
         runs = 0;
     runs = std::min(runs, doc.count());
@@ -271,8 +269,8 @@ bool TFormZQD640::TreeNodeDrawnSelected(QTreeWidgetItem* item) const {
     if (node == FDeviceRoot)
         return true;
     if (node->topLevelAncestor() == FDeviceRoot && node->document() &&
-        node->document()->hasKey(QStringLiteral("TYPE")))
-        return isDocumentType(*node->document(), {"0", "3", "6", "8", "9"});
+        node->document()->hasKey(keys::Type))
+        return RecordTypeOf(*node->document()) != RecordType::Other;
     return false;
 }
 
@@ -292,8 +290,8 @@ void TFormZQD640::TreeViewChange(QTreeWidgetItem* item) {
         selected && selected != FDeviceRoot && !selected->parent() && selected->document();
     const MeasurementDocument* doc = documentSelected ? selected->document() : nullptr;
     const bool saved = documentSelected && selected->selectedIndex() == 3;
-    const auto typeIs = [doc](std::initializer_list<const char*> codes) {
-        return doc && isDocumentType(*doc, codes);
+    const auto typeIs = [doc](std::initializer_list<RecordType> types) {
+        return doc && isDocumentType(*doc, types);
     };
 
     for (QObject* c :
@@ -306,17 +304,18 @@ void TFormZQD640::TreeViewChange(QTreeWidgetItem* item) {
     setCommandEnabled(MenuItemPopupZapisz, documentSelected && !saved);
     setCommandEnabled(ToolButtonZapisz,
                       MenuItemZapisz->isEnabled() || MenuItemPopupZapiszJako->isEnabled());
-    const bool printable = typeIs({"3", "8", "9"});
+    const bool printable =
+        typeIs({RecordType::OxygenSensorTest, RecordType::InspectionProcedure, RecordType::Report});
     for (QObject* c :
          {static_cast<QObject*>(MenuItemPodglad), static_cast<QObject*>(MenuItemDrukuj),
           static_cast<QObject*>(ToolButtonPodglad), static_cast<QObject*>(ToolButtonDrukuj)})
         setCommandEnabled(c, printable);
-    const bool report = typeIs({"9"});
+    const bool report = typeIs({RecordType::Report});
     setCommandEnabled(MenuItemRaport, report);
     setCommandEnabled(MenuItemPopupRaport, report);
     setCommandEnabled(MenuItemRaportZapisz, report && saved);
     setCommandEnabled(MenuItemPopupZapiszJakoRTF, report && saved);
-    const bool runs = typeIs({"6"}) && saved;
+    const bool runs = typeIs({RecordType::Run}) && saved;
     setCommandEnabled(MenuItemZapiszJakoTXT, runs);
     setCommandEnabled(MenuItemPopupZapiszJakoTXT, runs);
     const bool chartable = runs && hasChartableRun(*doc);
@@ -334,8 +333,8 @@ void TFormZQD640::TreeViewChange(QTreeWidgetItem* item) {
     setCommandEnabled(MenuItemZQD640->menuAction(), memory);
     setCommandEnabled(ToolButtonZQD640, memory);
     const bool importable = entry && node->topLevelAncestor() == FDeviceRoot && node->document() &&
-                            node->document()->hasKey(QStringLiteral("TYPE")) &&
-                            isDocumentType(*node->document(), {"3", "6", "8", "9"});
+                            node->document()->hasKey(keys::Type) &&
+                            IsImportable(RecordTypeOf(*node->document()));
     setCommandEnabled(MenuItemImportuj, importable);
     setCommandEnabled(ToolButtonImportuj, importable);
 
@@ -642,10 +641,10 @@ void TFormZQD640::MenuItemZapiszJakoClick(QObject* sender) {
         SaveDialog.initialDir = FRTFsDirectory;
         break;
     case Target::Zqd:
-        if (saved && doc.valueIs(QStringLiteral("TYPE"), QStringLiteral("6"))) {
+        if (saved && RecordTypeOf(doc) == RecordType::Run) {
             SaveDialog.filter += QLatin1Char('|') + txtFilter;
             second = Target::Txt;
-        } else if (saved && doc.valueIs(QStringLiteral("TYPE"), QStringLiteral("9"))) {
+        } else if (saved && RecordTypeOf(doc) == RecordType::Report) {
             SaveDialog.filter += QLatin1Char('|') + rtfFilter;
             second = Target::Rtf;
         }
@@ -694,7 +693,7 @@ void TFormZQD640::MenuItemZapiszJakoClick(QObject* sender) {
     }
     if (toRtf) {
         safefile::Failure failure;
-        if (!safefile::write(name, HexTextBytes(doc.value(QStringLiteral("RTF_USER"))), failure)) {
+        if (!safefile::write(name, HexTextBytes(doc.value(keys::ReportUser)), failure)) {
             ShowFileError(QStringLiteral("SAVE_ERROR"), name,
                           FileErrorCode(failure.savedErrno, name));
         }

@@ -1,8 +1,10 @@
 #include "app/Tformzqd640.h"
 
 #include "core/Errorfromsystem.h"
+#include "documents/DocumentKeys.h"
 #include "documents/DocumentValues.h"
 #include "documents/MeasurementDocument.h"
+#include "documents/RecordType.h"
 #include "documents/RunTextExport.h"
 #include "documents/TreeNode.h"
 #include "platform/MessageBoxes.h"
@@ -35,12 +37,12 @@ void TFormZQD640::ExportRunsToTxt(const QString& fileName, const QList<int>& run
     const MeasurementDocument* doc = shownDocument(FShownNode);
     if (!doc)
         return;
-    if (!doc->valueIs(QStringLiteral("TYPE"), QStringLiteral("6"))) {
+    if (RecordTypeOf(*doc) != RecordType::Run) {
         msgbox::show(this, Msg(QStringLiteral("INFORMATION")),
                      MsgShown(QStringLiteral("EXPORTTXTINFO")), msgbox::Icon::Information);
         return;
     }
-    if (ReadInteger(doc->value(QStringLiteral("06COUNT")), 0) <= 0)
+    if (ReadInteger(doc->value(keys::RunCount), 0) <= 0)
         return;
 
     const std::vector<int> chosen(runs.cbegin(), runs.cend());

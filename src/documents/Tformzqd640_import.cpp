@@ -1,5 +1,6 @@
 #include "app/Tformzqd640.h"
 
+#include "documents/DocumentKeys.h"
 #include "documents/FileImport.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
@@ -58,9 +59,9 @@ void TFormZQD640::MenuItemImportujClick() {
     FLink->BeginCommand();
     if (FSelectedNode && FSelectedNode->document()) {
         MeasurementDocument& entry = *FSelectedNode->document();
-        const QString ident = entry.value(QStringLiteral("IDENT"));
+        const QString ident = entry.value(keys::Ident);
         bool ok = false;
-        int chunks = entry.value(QStringLiteral("CHUNKS")).toInt(&ok);
+        int chunks = entry.value(keys::Chunks).toInt(&ok);
         if (!ok)
             chunks = 0;
         if (!ident.isEmpty() && chunks != 0) {

@@ -67,12 +67,14 @@ QList<TPortInfo> SysfsSerialPorts::Ports() {
     return out;
 }
 
+UdevSerialPorts::UdevSerialPorts(const QString& sysfsRoot) : m_sysfsRoot(sysfsRoot) {}
+
 QList<TPortInfo> UdevSerialPorts::Ports() {
     QList<TPortInfo> out;
     udev* context = LdUdevNew();
     if (!context)
         return out;
-    ForEachTtyWithDevice(context, [&out](udev_device* device) {
+    ForEachTtyWithDevice(context, m_sysfsRoot, [&out](udev_device* device) {
         const QString port = text(LdUdevDeviceGetSysname(device));
         if (!LdUdevDeviceGetParent(device) || port.isEmpty() ||
             phantomUart(text(LdUdevDeviceGetSysattrValue(device, "type"))))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SysfsDevices.h"
+
 #include <QList>
 #include <QString>
 
@@ -32,7 +34,12 @@ private:
 // tty devices that have a parent device, with the same exception.
 class UdevSerialPorts : public SerialPortSource {
 public:
+    // The ttys are listed from the tree at the root (the system's own, or a test's).
+    explicit UdevSerialPorts(const QString& sysfsRoot = sysfs::kSystemRoot);
     QList<TPortInfo> Ports() override;
+
+private:
+    QString m_sysfsRoot;
 };
 
 // The device path of a port name: a path stays as it is, a name is a node

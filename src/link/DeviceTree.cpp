@@ -2,7 +2,9 @@
 
 #include "core/Rejestr.h"
 #include "core/Tlog.h"
+#include "documents/DocumentKeys.h"
 #include "documents/MeasurementDocument.h"
+#include "documents/RecordType.h"
 #include "documents/SectionWriters.h"
 #include "documents/TreeNode.h"
 #include "link/Zqd640protocol.h"
@@ -51,7 +53,7 @@ TreeNode* DeviceTree::FindDeviceNode(const QString& ident) const {
 TreeNode* DeviceTree::FindDeviceNodeUnder(TreeNode* node, const QString& ident) {
     if (!node)
         return nullptr;
-    if (node->document() && node->document()->value(QStringLiteral("IDENT")) == ident)
+    if (node->document() && node->document()->value(keys::Ident) == ident)
         return node;
     for (int i = 0; i < node->childCount(); ++i)
         if (TreeNode* found = FindDeviceNodeUnder(node->childNode(i), ident))
@@ -131,7 +133,7 @@ bool DeviceTree::HandleIdnReply(const QString& reply) const {
         properties.time = f.time;
         properties.description = f.description;
         // An entry of type 0 was taken of no vehicle.
-        if (f.type != QLatin1String("0")) {
+        if (ParseRecordType(f.type) != RecordType::Directory) {
             properties.registration = f.registration;
             properties.manufacturer = f.manufacturer;
             properties.car = f.car;
@@ -144,14 +146,14 @@ bool DeviceTree::HandleIdnReply(const QString& reply) const {
         if (doc->count() > 0) {
             // The entry's type moves into its DATA section, as in a document
             // made from its file.
-            const int data = doc->indexOf(QStringLiteral("[DATA]"));
+            const int data = doc->indexOf(keys::DataSection);
             if (data >= 0)
                 doc->removeAt(data);
-            const int type = doc->indexOfKey(QStringLiteral("TYPE"));
+            const int type = doc->indexOfKey(keys::Type);
             if (type >= 0)
                 doc->removeAt(type);
-            doc->add(QStringLiteral("[DATA]"));
-            doc->add(QStringLiteral("TYPE=") + f.type);
+            doc->add(keys::DataSection);
+            doc->add(keys::Type + QLatin1Char('=') + f.type);
         }
     }
     return true;

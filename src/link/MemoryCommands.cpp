@@ -1,6 +1,8 @@
 #include "link/MemoryCommands.h"
 
+#include "documents/DocumentKeys.h"
 #include "documents/MeasurementDocument.h"
+#include "documents/RecordType.h"
 #include "documents/TreeNode.h"
 #include "link/Zqd640protocol.h"
 #include "platform/CodePage.h"
@@ -11,13 +13,11 @@ namespace memory {
 
 namespace {
 
-const QString kIdent = QStringLiteral("IDENT");
-const QString kType = QStringLiteral("TYPE");
 const QString kUsedMemory = QStringLiteral("USEDMEM");
 const QString kTidyMemory = QStringLiteral("OPTYMIZEMEM");
 
 bool isDirectory(const TreeNode* node) {
-    return node && node->document() && node->document()->value(kType) == QLatin1String("0");
+    return node && node->document() && RecordTypeOf(*node->document()) == RecordType::Directory;
 }
 
 bool inBranch(const QTreeWidgetItem* node, const TreeNode* deviceRoot) {
@@ -82,7 +82,7 @@ QStringList ChildNames(const QTreeWidgetItem* node) {
 }
 
 QString IdentOf(const TreeNode* node) {
-    return node && node->document() ? node->document()->value(kIdent) : QString();
+    return node && node->document() ? node->document()->value(keys::Ident) : QString();
 }
 
 QString EntryIdent(const TreeNode* node, const TreeNode* deviceRoot) {
@@ -93,7 +93,7 @@ QString EntryIdent(const TreeNode* node, const TreeNode* deviceRoot) {
 
 QString RenameLabelKey(const MeasurementDocument* document) {
     bool number = false;
-    const int type = document ? document->value(kType).toInt(&number) : -1;
+    const int type = document ? document->value(keys::Type).toInt(&number) : -1;
     if (!number || type == -1)
         return QStringLiteral("REQFUN04A");
     return type == 0 ? QStringLiteral("REQFUN04B") : QStringLiteral("REQFUN04C");

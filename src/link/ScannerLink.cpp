@@ -91,13 +91,13 @@ void ScannerLink::LogLine(const QString& text) const {
         Log->Write(text);
 }
 
-std::uint32_t ScannerLink::PortSpeed(const QString& portName) {
+std::uint32_t ScannerLink::PortSpeed(const QString& portName, const QString& sysfsRoot) {
     const QLatin1String model("ZQD640");
     if (portName.contains(model))
         return kScannerSpeed;
     // The scanner's bridge chosen by its tty: the same bridge, the same
     // speed, whichever way the user picked it.
-    const sysfs::UsbIdentity usb = sysfs::usbIdentityOfTty(ComPortDevicePath(portName));
+    const sysfs::UsbIdentity usb = sysfs::usbIdentityOfTty(sysfsRoot, ComPortDevicePath(portName));
     return usb.product.contains(model) || usb.serial.contains(model) ? kScannerSpeed : kSerialSpeed;
 }
 

@@ -3,6 +3,7 @@
 #include "link/LinkUi.h"
 #include "link/ServiceTransfer.h"
 #include "link/Tthreadwaitforreply.h"
+#include "platform/SysfsDevices.h"
 #include "platform/TStringList.h"
 
 #include <QElapsedTimer>
@@ -145,7 +146,8 @@ public:
     // The speed of a port: the scanner's own bridge runs at the higher one,
     // whether it is named by its serial number or by its tty (whose USB
     // product or serial number then names the model).
-    static std::uint32_t PortSpeed(const QString& portName);
+    static std::uint32_t PortSpeed(const QString& portName,
+                                   const QString& sysfsRoot = sysfs::kSystemRoot);
 
     // The queue's mark of the root's identification after START.
     static constexpr TStringList::Object kRootIdentification = 1;

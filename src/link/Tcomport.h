@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 
-class D2xxLibrary;
 class TUSBPortMonitor;
 class TComPort;
 
@@ -144,9 +143,10 @@ public:
     // A port named by a bridge's serial number or description is looked up
     // among the monitor's bridges (none when null). The line's calls go
     // through the termios layer (null: the system's own). The monitor and
-    // the layer must outlive the port.
+    // the layer must outlive the port. The vendor's library is loaded from
+    // the file given (empty: its usual names).
     explicit TComPort(const QString& ftdiKey = QString(), const TUSBPortMonitor* bridges = nullptr,
-                      TermiosSystem* termios = nullptr);
+                      TermiosSystem* termios = nullptr, const QString& bridgeLibrary = QString());
     virtual ~TComPort();
     TComPort(const TComPort&) = delete;
     TComPort& operator=(const TComPort&) = delete;
@@ -168,14 +168,14 @@ public:
 
     bool Connected() const { return m_connected.load(); }
     // The open device came through the vendor's library.
-    bool FTDI() const { return m_ftdi; }
+    bool FTDI() const;
     // Non-zero after the device failed in a way that closed it (a bridge
     // error 5, or a tty that hung up); never reset by opening.
     std::uint32_t ErrorCode() const { return m_errorCode.load(); }
     bool HandleValid() const;
     // What the line did with the request for low latency when it opened
     // (a tty; the vendor's library sets its own timer).
-    const TermiosLatency& Latency() const { return m_tty.latency(); }
+    const TermiosLatency& Latency() const;
 
     TComBuffer& Buffer() { return m_buffer; }
     TComParity& Parity() { return m_parity; }
@@ -221,21 +221,20 @@ protected:
     virtual void DestroyHandle();
     virtual void SetupComPort();
 
-    // The failure report: the context names the call and the method. On the
-    // bridge path the marker makes the library's error code the port's.
+    // The failure report: the context names the call and the method.
     void ReportError(const QString& context, int systemError);
     // A failure that no error code describes: the context and what failed.
     void ReportDetail(const QString& context, const QString& detail);
-    void DoError(const QString& context, const QString& marker, int systemError);
+    // The failure report with what the device said of it (may be empty).
+    void Notify(const QString& context, const QString& detail, int systemError);
 
 private:
-    bool BridgeReady() const;
-    void ReportBridge(const char* call, const char* method);
-    void ReportTty(const TermiosError& error, const char* method);
-    void DeviceLost(const TermiosError& error, const char* method);
-    int Transfer(bool write, void* buffer, int count, const TComStopEvent* stop);
-    int BridgeRead(void* buffer, int count, const TComStopEvent* stop);
-    bool SetBridgeReadSlice(std::uint32_t ms);
+    // The device under the port: a tty, or a bridge through the vendor's
+    // library (PortTransport.h).
+    class Transport;
+    class TermiosTransport;
+    class BridgeTransport;
+
     TermiosLine LineSettings() const;
 
     QString m_ftdiKey;
@@ -248,7 +247,6 @@ private:
     bool m_discardNull = false;
     std::uint8_t m_eventChar = 0;
     std::atomic<bool> m_connected{false};
-    bool m_ftdi = false;
     std::atomic<std::uint32_t> m_errorCode{0};
 
     TComBuffer m_buffer;
@@ -257,13 +255,11 @@ private:
     TComFlowControl m_flowControl;
     TermiosTimeouts m_appliedTimeouts;
 
-    TermiosPort m_tty;
-    std::unique_ptr<D2xxLibrary> m_d2xx;
-    void* m_ftHandle;
-    // The read time-out the library holds while a read runs in slices.
-    static constexpr std::uint32_t kNoSlice = 0xFFFFFFFEu;
-    std::uint32_t m_bridgeSlice = kNoSlice;
-    std::atomic<std::uint64_t> m_bridgeAborts{0};
+    std::unique_ptr<TermiosTransport> m_termios;
+    // Only with a key; its library may be missing.
+    std::unique_ptr<BridgeTransport> m_bridge;
+    // Chosen when the device opens; the tty's until a bridge opens.
+    Transport* m_transport;
 
     TNotifyEvent m_onAfterOpen;
     TNotifyEvent m_onAfterClose;

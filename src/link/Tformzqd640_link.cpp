@@ -144,11 +144,12 @@ QString TFormZQD640::SelectPort() {
         return QString();
     }
     if (count == 1)
-        return FUsbPortMonitor->GetItemField(0, 3);
+        return FUsbPortMonitor->GetItemField(0, TUSBPortMonitor::Field::Serial);
 
     QList<UsbPortChooser::Device> devices;
     for (int i = 0; i < count; ++i)
-        devices.append({FUsbPortMonitor->GetItemField(i, 2), FUsbPortMonitor->GetItemField(i, 3)});
+        devices.append({FUsbPortMonitor->GetItemField(i, TUSBPortMonitor::Field::Description),
+                        FUsbPortMonitor->GetItemField(i, TUSBPortMonitor::Field::Serial)});
     const OneUseWindow<UsbPortChooser> chooser(
         nullptr, this, devices, MsgShown(QStringLiteral("WYBORUSB")),
         MsgShown(QStringLiteral("LABEL_OK")), MsgShown(QStringLiteral("LABEL_CANCEL")));

@@ -34,22 +34,21 @@ TUSBPortMonitor::~TUSBPortMonitor() {
     Clear();
 }
 
-QString TUSBPortMonitor::GetItemField(int index, int field) const {
+QString TUSBPortMonitor::GetItemField(int index, Field field) const {
     if (index < 0 || index >= m_entries.size())
         return QString();
     const Entry& e = m_entries.at(index);
     switch (field) {
-    case 1:
+    case Field::Path:
         return e.path;
-    case 2:
+    case Field::Description:
         return e.description;
-    case 3:
+    case Field::Serial:
         return e.serial;
-    case 4:
+    case Field::TtyNode:
         return e.ttyNode;
-    default:
-        return QString();
     }
+    return QString();
 }
 
 void TUSBPortMonitor::Rescan() {

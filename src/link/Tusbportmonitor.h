@@ -55,9 +55,10 @@ public:
     // is offered only then.
     bool FTDIAvailable() const { return m_active; }
     int Count() const { return static_cast<int>(m_entries.size()); }
-    // Field 1 the device path, 2 the description, 3 the serial number, 4 the
-    // tty node; empty for an index or field out of range.
-    QString GetItemField(int index, int field) const;
+    // The fields of a listed bridge, numbered as callers have always counted them.
+    enum class Field { Path = 1, Description = 2, Serial = 3, TtyNode = 4 };
+    // Empty for an index or field out of range.
+    QString GetItemField(int index, Field field) const;
 
     void SetOnArrival(TUSBDeviceEvent event) { m_onArrival = std::move(event); }
     void SetOnRemoval(TUSBDeviceEvent event) { m_onRemoval = std::move(event); }

@@ -35,7 +35,8 @@ template <typename F> void forEachDevice(udev* context, const char* subsystem, F
 
 } // namespace
 
-UdevUsbBridges::UdevUsbBridges() : m_context(LdUdevNew()) {
+UdevUsbBridges::UdevUsbBridges(const QString& sysfsRoot)
+    : m_context(LdUdevNew()), m_sysfsRoot(sysfsRoot) {
     if (!m_context)
         return;
     m_monitor = LdUdevMonitorNewFromNetlink(m_context, "udev");
@@ -77,7 +78,7 @@ QList<UsbBridgeInfo> UdevUsbBridges::Bridges() {
     // USB device no tty can belong to one, and the ttys are not looked at.
     if (out.isEmpty())
         return out;
-    ForEachTtyWithDevice(m_context, [&](udev_device* device) {
+    ForEachTtyWithDevice(m_context, m_sysfsRoot, [&](udev_device* device) {
         udev_device* usb = LdUdevDeviceGetParentWithSubsystemDevtype(device, "usb", "usb_device");
         if (!usb)
             return;
@@ -99,10 +100,11 @@ void UdevUsbBridges::DrainNotifications() {
         LdUdevDeviceUnref(device);
 }
 
-void ForEachTtyWithDevice(udev* context, const std::function<void(udev_device*)>& fn) {
+void ForEachTtyWithDevice(udev* context, const QString& sysfsRoot,
+                          const std::function<void(udev_device*)>& fn) {
     if (!context)
         return;
-    const QString classDirectory = sysfs::root() + QStringLiteral("/class/tty");
+    const QString classDirectory = sysfsRoot + QStringLiteral("/class/tty");
     QStringList names = sysfs::ttysWithDevice(classDirectory);
     names.sort();
     for (const QString& name : names) {

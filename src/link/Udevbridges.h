@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/Tusbportmonitor.h"
+#include "platform/SysfsDevices.h"
 
 #include <memory>
 
@@ -16,7 +17,8 @@ struct udev_monitor;
 // udev monitor on USB devices and ttys.
 class UdevUsbBridges : public UsbDeviceSource {
 public:
-    UdevUsbBridges();
+    // The ttys are listed from the tree at the root (the system's own, or a test's).
+    explicit UdevUsbBridges(const QString& sysfsRoot = sysfs::kSystemRoot);
     ~UdevUsbBridges() override;
     UdevUsbBridges(const UdevUsbBridges&) = delete;
     UdevUsbBridges& operator=(const UdevUsbBridges&) = delete;
@@ -29,11 +31,13 @@ public:
 private:
     udev* m_context = nullptr;
     udev_monitor* m_monitor = nullptr;
+    QString m_sysfsRoot;
 };
 
 // Calls fn with every tty that has a device behind it, as the device library
 // describes it; the many virtual terminals are never looked at.
-void ForEachTtyWithDevice(udev* context, const std::function<void(udev_device*)>& fn);
+void ForEachTtyWithDevice(udev* context, const QString& sysfsRoot,
+                          const std::function<void(udev_device*)>& fn);
 
 // The program's source of bridges: udev when the device library is bound,
 // else none (the monitor then stays inactive and USB is not offered).

@@ -1,13 +1,9 @@
 #include "platform/D2xxLibrary.h"
 
 #include <QFile>
-#include <QMutex>
 #include <QStringList>
 
 namespace {
-
-QMutex g_pathLock;
-QString g_path;
 
 template <typename F> bool bind(DynamicLibrary& library, const char* name, F*& fn) {
     return library.resolve(name, fn);
@@ -15,25 +11,15 @@ template <typename F> bool bind(DynamicLibrary& library, const char* name, F*& f
 
 } // namespace
 
-D2xxLibrary::D2xxLibrary() = default;
+D2xxLibrary::D2xxLibrary(const QString& path) : m_path(path) {}
 
 D2xxLibrary::~D2xxLibrary() {
     Unbind();
 }
 
-void D2xxLibrary::SetLibraryPath(const QString& path) {
-    QMutexLocker lock(&g_pathLock);
-    g_path = path;
-}
-
-QString D2xxLibrary::LibraryPath() {
-    QMutexLocker lock(&g_pathLock);
-    return g_path;
-}
-
 bool D2xxLibrary::Load() {
     Unbind();
-    const QString configured = LibraryPath();
+    const QString& configured = m_path;
     const QStringList names = configured.isEmpty() ? QStringList{QStringLiteral("libftd2xx.so"),
                                                                  QStringLiteral("libftd2xx.so.1")}
                                                    : QStringList{configured};

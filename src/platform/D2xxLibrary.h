@@ -9,19 +9,16 @@
 // calls was found; an incomplete library is never called.
 class D2xxLibrary {
 public:
-    D2xxLibrary();
+    // The file to open; empty: the library's usual names. Tests name a
+    // stand-in library of their own.
+    explicit D2xxLibrary(const QString& path = QString());
     ~D2xxLibrary();
     D2xxLibrary(const D2xxLibrary&) = delete;
     D2xxLibrary& operator=(const D2xxLibrary&) = delete;
 
-    // Tries the configured file, else the library's usual names.
+    // Tries the file given, else the library's usual names.
     bool Load();
     bool Complete() const { return m_complete; }
-
-    // Which file to open; empty restores the usual names. Tests point this
-    // at a stand-in library of their own.
-    static void SetLibraryPath(const QString& path);
-    static QString LibraryPath();
 
     d2xx::CreateFileFn CreateFile = nullptr;
     d2xx::CloseHandleFn CloseHandle = nullptr;
@@ -40,6 +37,7 @@ public:
 
 private:
     void Unbind();
+    QString m_path;
     DynamicLibrary m_library;
     bool m_complete = false;
 };

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -16,27 +15,14 @@ namespace sysfs {
 
 namespace {
 
-QMutex g_lock;
-QString g_root;
-
-QString deviceDirectoryOf(dev_t device) {
+QString deviceDirectoryOf(const QString& root, dev_t device) {
     const QString link =
-        root() + QStringLiteral("/dev/char/%1:%2").arg(major(device)).arg(minor(device));
+        root + QStringLiteral("/dev/char/%1:%2").arg(major(device)).arg(minor(device));
     const QString resolved = QFileInfo(link).canonicalFilePath();
     return resolved;
 }
 
 } // namespace
-
-QString root() {
-    QMutexLocker lock(&g_lock);
-    return g_root.isEmpty() ? QStringLiteral("/sys") : g_root;
-}
-
-void setRoot(const QString& path) {
-    QMutexLocker lock(&g_lock);
-    g_root = path;
-}
 
 QStringList ttysWithDevice(const QString& classDirectory) {
     QStringList out;
@@ -61,18 +47,18 @@ QStringList ttysWithDevice(const QString& classDirectory) {
     return out;
 }
 
-QString charDeviceDirectory(const QString& nodePath) {
+QString charDeviceDirectory(const QString& root, const QString& nodePath) {
     struct stat st {};
     if (::stat(QFile::encodeName(nodePath).constData(), &st) != 0 || !S_ISCHR(st.st_mode))
         return QString();
-    return deviceDirectoryOf(st.st_rdev);
+    return deviceDirectoryOf(root, st.st_rdev);
 }
 
-QString charDeviceDirectory(int fd) {
+QString charDeviceDirectory(const QString& root, int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode))
         return QString();
-    return deviceDirectoryOf(st.st_rdev);
+    return deviceDirectoryOf(root, st.st_rdev);
 }
 
 QString usbDeviceAbove(const QString& deviceDirectory) {
@@ -95,9 +81,9 @@ QString attribute(const QString& directory, const char* name) {
     return trimAnsi(QString::fromUtf8(f.read(4096)));
 }
 
-UsbIdentity usbIdentityOfTty(const QString& nodePath) {
+UsbIdentity usbIdentityOfTty(const QString& root, const QString& nodePath) {
     UsbIdentity identity;
-    const QString usb = usbDeviceAbove(charDeviceDirectory(nodePath));
+    const QString usb = usbDeviceAbove(charDeviceDirectory(root, nodePath));
     if (usb.isEmpty())
         return identity;
     identity.product = attribute(usb, "product");

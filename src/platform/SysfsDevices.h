@@ -5,13 +5,12 @@
 
 // What the kernel's device directory (sysfs) tells of serial lines: which
 // ttys have a device behind them, the USB device a tty belongs to, and a
-// USB bridge's latency timer. Tests point the root at a tree of their own.
+// USB bridge's latency timer. Whoever asks names the tree's root: the
+// system's own, or a test's tree.
 namespace sysfs {
 
-// "/sys", or what a test set.
-QString root();
-// An empty path restores "/sys".
-void setRoot(const QString& path);
+// The system's own tree.
+inline const QString kSystemRoot = QStringLiteral("/sys");
 
 // The names of the entries of the tty class directory that are not virtual
 // terminals, in directory order. Only the links are read: a machine holds
@@ -20,9 +19,10 @@ void setRoot(const QString& path);
 QStringList ttysWithDevice(const QString& classDirectory);
 
 // The device directory of a character device node (its major and minor
-// number looked up under dev/char), resolved; empty when there is none.
-QString charDeviceDirectory(const QString& nodePath);
-QString charDeviceDirectory(int fd);
+// number looked up under the root's dev/char), resolved; empty when there is
+// none.
+QString charDeviceDirectory(const QString& root, const QString& nodePath);
+QString charDeviceDirectory(const QString& root, int fd);
 
 // The directory of the USB device at or above a device directory (the one
 // holding idVendor), at most eight levels up; empty when there is none.
@@ -38,6 +38,6 @@ struct UsbIdentity {
     QString manufacturer;
     QString serial;
 };
-UsbIdentity usbIdentityOfTty(const QString& nodePath);
+UsbIdentity usbIdentityOfTty(const QString& root, const QString& nodePath);
 
 } // namespace sysfs

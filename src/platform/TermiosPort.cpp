@@ -148,6 +148,10 @@ int TermiosSystem::setSerial(int fd, const serial_struct& s) {
     return ::ioctl(fd, TIOCSSERIAL, &s);
 }
 
+QString TermiosSystem::sysfsRoot() const {
+    return sysfs::kSystemRoot;
+}
+
 TermiosSystem& TermiosSystem::native() {
     static TermiosSystem system;
     return system;
@@ -218,7 +222,7 @@ void TermiosPort::requestLowLatency() {
 
     // The bridge's own timer, where its driver offers it in sysfs and this
     // user may write it.
-    const QString device = sysfs::charDeviceDirectory(m_fd);
+    const QString device = sysfs::charDeviceDirectory(m_system->sysfsRoot(), m_fd);
     if (device.isEmpty())
         return;
     const QString path = device + QStringLiteral("/device/latency_timer");

@@ -86,6 +86,8 @@ public:
     virtual int outputQueue(int fd, int& bytes);
     virtual int getSerial(int fd, serial_struct& s);
     virtual int setSerial(int fd, const serial_struct& s);
+    // Where the system describes its devices (sysfs), for a bridge's latency timer.
+    virtual QString sysfsRoot() const;
 
     // The system's own layer.
     static TermiosSystem& native();

@@ -1,7 +1,9 @@
 #include "print/PrintCommands.h"
 
 #include "core/LineBreaks.h"
+#include "documents/DocumentKeys.h"
 #include "documents/MeasurementDocument.h"
+#include "documents/RecordType.h"
 #include "documents/TreeNode.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ModalDialogs.h"
@@ -70,7 +72,7 @@ void PrintCommands::MenuItemPrintClick(bool preview) {
                      msgbox::Icon::Information);
         return;
     }
-    if (doc->valueIs(QStringLiteral("TYPE"), QStringLiteral("9"))) {
+    if (RecordTypeOf(*doc) == RecordType::Report) {
         EditReport(preview ? ReportUse::Preview : ReportUse::Print, *node->document());
         return;
     }
@@ -157,7 +159,7 @@ void PrintCommands::PreviewPaintPage(QPixmap& picture, int zoom) {
 void PrintCommands::MenuItemRaportClick() {
     TreeNode* node = m_host.PrintedNode();
     MeasurementDocument* doc = node ? node->document() : nullptr;
-    if (!doc || !doc->valueIs(QStringLiteral("TYPE"), QStringLiteral("9")))
+    if (!doc || RecordTypeOf(*doc) != RecordType::Report)
         return;
     // Whichever item asked, the report is edited.
     if (!EditReport(ReportUse::Edit, *doc))
@@ -166,7 +168,7 @@ void PrintCommands::MenuItemRaportClick() {
 }
 
 bool PrintCommands::EditReport(ReportUse use, MeasurementDocument& document) {
-    const QString hex = document.value(QStringLiteral("RTF_USER"));
+    const QString hex = document.value(keys::ReportUser);
     QByteArray rtf = report::RtfOfHex(hex);
     const TreeNode* node = m_host.PrintedNode();
     const QString name = node ? node->text() : QString();
@@ -214,7 +216,7 @@ bool PrintCommands::EditReport(ReportUse use, MeasurementDocument& document) {
         const std::optional<QString> changed = report::EditedReportHex(hex, true, saved);
         if (!changed)
             return false;
-        document.setValue(QStringLiteral("RTF_USER"), *changed);
+        document.setValue(keys::ReportUser, *changed);
         return true;
     }
     try {

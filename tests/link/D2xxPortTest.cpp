@@ -83,9 +83,7 @@ protected:
         monitor = std::make_unique<TUSBPortMonitor>(
             "ZQD640", std::make_unique<FakeBridgeSource>(
                           QList<UsbBridgeInfo>{{"/usb/1-1", "ZQD640 USB", "FTA1", QString()}}));
-        D2xxLibrary::SetLibraryPath(ZQD_FAKE_FTD2XX);
-        port = std::make_unique<TComPort>("ZQD640", monitor.get());
-        D2xxLibrary::SetLibraryPath(QString());
+        port = std::make_unique<TComPort>("ZQD640", monitor.get(), nullptr, ZQD_FAKE_FTD2XX);
         port->SetOnError([this](TComPort*, const QString& text) { errors << text; });
         port->SetOnAfterOpen([this](TComPort*) { events << "open"; });
         configureForScanner(*port);
@@ -185,9 +183,7 @@ TEST_F(BridgeLibraryTest, LatencyTimerIsForcedDownToOneMillisecond) {
         fake.addDevice("FTA1", "ZQD640 USB", scanner.SlavePath().toLocal8Bit().constData(),
                        c.before);
         fake.failLatencyRead(c.readFails);
-        D2xxLibrary::SetLibraryPath(ZQD_FAKE_FTD2XX);
-        port = std::make_unique<TComPort>("ZQD640", monitor.get());
-        D2xxLibrary::SetLibraryPath(QString());
+        port = std::make_unique<TComPort>("ZQD640", monitor.get(), nullptr, ZQD_FAKE_FTD2XX);
         port->SetPort("FTA1");
         port->Open();
         ASSERT_TRUE(port->Connected());
@@ -339,9 +335,7 @@ TEST_F(BridgeLibraryTest, ALibraryWithoutEveryEntryPointIsNeverCalled) {
     ASSERT_TRUE(partial.ok());
     partial.reset();
     partial.addDevice("FTA1", "ZQD640 USB", scanner.SlavePath().toLocal8Bit().constData(), 16);
-    D2xxLibrary::SetLibraryPath(ZQD_FAKE_FTD2XX_PARTIAL);
-    TComPort other("ZQD640", monitor.get());
-    D2xxLibrary::SetLibraryPath(QString());
+    TComPort other("ZQD640", monitor.get(), nullptr, ZQD_FAKE_FTD2XX_PARTIAL);
     QStringList otherErrors;
     other.SetOnError([&](TComPort*, const QString& t) { otherErrors << t; });
     other.SetPort("FTA1");

@@ -415,6 +415,11 @@ public:
     int flags = 0;
     QList<int> queue; // the output queue's answers, one per question
     int queueQuestions = 0;
+    QString sysfs; // the device tree the line is described in; empty: the system's
+
+    QString sysfsRoot() const override {
+        return sysfs.isEmpty() ? TermiosSystem::sysfsRoot() : sysfs;
+    }
 
     int setAttributes(int fd, const termios& t) override {
         termios taken = t;
@@ -466,12 +471,9 @@ protected:
         tree.AddUsbSerial("ttyUSB0", "ZQD640 USB", "TARNELL", "A5XK3RJT");
         ASSERT_TRUE(tree.LinkNode("ttyUSB0", scanner.SlavePath()));
         tree.SetLatencyTimer("ttyUSB0", 16);
-        sysfs::setRoot(tree.root());
+        driver.sysfs = tree.root();
     }
-    void TearDown() override {
-        port.Close();
-        sysfs::setRoot(QString());
-    }
+    void TearDown() override { port.Close(); }
     FakeDeviceTree tree;
     BridgeDriver driver;
 };
@@ -589,13 +591,14 @@ TEST_F(TComPortOnABridge, TheWorkerWaitsForTheOutputOnlyUntilItHasGone) {
 // The scanner's bridge picked from the port list by its tty runs at the
 // scanner's speed, as it does when picked as "USB".
 TEST_F(TComPortOnABridge, TheSpeedFollowsTheBridgeBehindATty) {
-    EXPECT_EQ(ScannerLink::PortSpeed(scanner.SlavePath()), 921600u);
+    EXPECT_EQ(ScannerLink::PortSpeed(scanner.SlavePath(), tree.root()), 921600u);
     QDir(tree.root()).removeRecursively();
     tree.AddUsbSerial("ttyUSB0", "USB-Serial", "Other", "ZQD640-0001");
     ASSERT_TRUE(tree.LinkNode("ttyUSB0", scanner.SlavePath()));
-    EXPECT_EQ(ScannerLink::PortSpeed(scanner.SlavePath()), 921600u) << "by its serial number";
+    EXPECT_EQ(ScannerLink::PortSpeed(scanner.SlavePath(), tree.root()), 921600u)
+        << "by its serial number";
     QDir(tree.root()).removeRecursively();
     tree.AddUsbSerial("ttyUSB0", "USB-Serial", "Other", "A5XK3RJT");
     ASSERT_TRUE(tree.LinkNode("ttyUSB0", scanner.SlavePath()));
-    EXPECT_EQ(ScannerLink::PortSpeed(scanner.SlavePath()), 115200u);
+    EXPECT_EQ(ScannerLink::PortSpeed(scanner.SlavePath(), tree.root()), 115200u);
 }

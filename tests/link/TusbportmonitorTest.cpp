@@ -1,7 +1,6 @@
 #include "link/Tusbportmonitor.h"
 #include "link/Tcomport.h"
 #include "link/Udevbridges.h"
-#include "platform/D2xxLibrary.h"
 #include "platform/Loaddll.h"
 #include "support/LoadDllsGuard.h"
 #include "support/QtPrinters.h"
@@ -13,6 +12,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using Field = TUSBPortMonitor::Field;
 
 // The bridges "plugged in", and a descriptor that says when that changed.
 class FakeUsbSource : public UsbDeviceSource {
@@ -107,15 +108,15 @@ TEST(TUSBPortMonitor, FieldsOfAnEntry) {
     source->present = {bridge("/usb/1-1", "ZQD640 USB", "A1", "/dev/ttyUSB0"),
                        bridge("/usb/1-2", "ZQD640 USB", "B2")};
     TUSBPortMonitor monitor("ZQD640", std::move(source));
-    EXPECT_EQ(monitor.GetItemField(0, 1), "/usb/1-1");
-    EXPECT_EQ(monitor.GetItemField(0, 2), "ZQD640 USB");
-    EXPECT_EQ(monitor.GetItemField(0, 3), "A1");
-    EXPECT_EQ(monitor.GetItemField(0, 4), "/dev/ttyUSB0");
-    EXPECT_EQ(monitor.GetItemField(1, 4), "");
-    EXPECT_EQ(monitor.GetItemField(0, 0), "");
-    EXPECT_EQ(monitor.GetItemField(0, 5), "");
-    EXPECT_EQ(monitor.GetItemField(2, 1), "");
-    EXPECT_EQ(monitor.GetItemField(-1, 1), "");
+    EXPECT_EQ(monitor.GetItemField(0, Field::Path), "/usb/1-1");
+    EXPECT_EQ(monitor.GetItemField(0, Field::Description), "ZQD640 USB");
+    EXPECT_EQ(monitor.GetItemField(0, Field::Serial), "A1");
+    EXPECT_EQ(monitor.GetItemField(0, Field::TtyNode), "/dev/ttyUSB0");
+    EXPECT_EQ(monitor.GetItemField(1, Field::TtyNode), "");
+    EXPECT_EQ(monitor.GetItemField(0, static_cast<Field>(0)), "");
+    EXPECT_EQ(monitor.GetItemField(0, static_cast<Field>(5)), "");
+    EXPECT_EQ(monitor.GetItemField(2, Field::Path), "");
+    EXPECT_EQ(monitor.GetItemField(-1, Field::Path), "");
 }
 
 TEST(TUSBPortMonitor, TtyNodeThatAppearsLaterIsTakenWithoutANewArrival) {
@@ -128,7 +129,7 @@ TEST(TUSBPortMonitor, TtyNodeThatAppearsLaterIsTakenWithoutANewArrival) {
     source->present = {bridge("/usb/1-1", "ZQD640 USB", "A1", "/dev/ttyUSB0")};
     monitor.Rescan();
     EXPECT_TRUE(r.events.isEmpty());
-    EXPECT_EQ(monitor.GetItemField(0, 4), "/dev/ttyUSB0");
+    EXPECT_EQ(monitor.GetItemField(0, Field::TtyNode), "/dev/ttyUSB0");
 }
 
 TEST(TUSBPortMonitor, PlugAndUnplugArriveThroughTheEventLoop) {
@@ -168,13 +169,13 @@ TEST(TUSBPortMonitor, AScanMadeAheadIsTheFirstScanAndLaterChangesStillArrive) {
     EXPECT_EQ(source->scans, 0) << "the scan made ahead is not made again";
     EXPECT_TRUE(monitor.FTDIAvailable());
     ASSERT_EQ(monitor.Count(), 1);
-    EXPECT_EQ(monitor.GetItemField(0, 3), "A1");
+    EXPECT_EQ(monitor.GetItemField(0, Field::Serial), "A1");
 
     for (int i = 0; i < 50 && r.events.isEmpty(); ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(r.events, QStringList{"+/usb/1-2|ZQD640-B|B2"});
     ASSERT_EQ(monitor.Count(), 2);
-    EXPECT_EQ(monitor.GetItemField(1, 4), "/dev/ttyUSB1");
+    EXPECT_EQ(monitor.GetItemField(1, Field::TtyNode), "/dev/ttyUSB1");
 
     // Without a source nothing is listed, whatever was scanned.
     TUSBPortMonitor none("ZQD640", nullptr, scannedAhead);
@@ -283,10 +284,8 @@ TEST_F(PortOnMonitoredBridge, FirstMatchingEntryDecides) {
 }
 
 TEST_F(PortOnMonitoredBridge, BridgeWithoutTtyNeedsTheVendorLibrary) {
-    D2xxLibrary::SetLibraryPath("/nonexistent/libzqd640-no-vendor-library.so");
-    TComPort port{"ZQD640", monitor.get()};
+    TComPort port{"ZQD640", monitor.get(), nullptr, "/nonexistent/libzqd640-no-vendor-library.so"};
     port.SetOnError([this](TComPort*, const QString& t) { errors << t; });
-    D2xxLibrary::SetLibraryPath(QString());
     port.SetPort("FT0003");
     port.Open();
     EXPECT_FALSE(port.Connected());
