@@ -1,3 +1,4 @@
+// The main window's frame: its widgets, commands and shut-down.
 #include "app/Tformzqd640.h"
 
 #include "core/Errorfromsystem.h"

@@ -1,3 +1,4 @@
+// The main window's language: its texts translated and the first start's settings pages.
 #include "app/Tformzqd640.h"
 
 #include "app/Tformzqd640_start.h"

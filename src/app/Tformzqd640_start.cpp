@@ -1,3 +1,4 @@
+// The start of the main window: what it reads before and while it first shows.
 #include "app/Tformzqd640_start.h"
 
 #include "core/MessageTable.h"

@@ -1,3 +1,4 @@
+// The program's entry point: the application, the main window and its start.
 #include "app/Tformzqd640.h"
 #include "platform/Application.h"
 

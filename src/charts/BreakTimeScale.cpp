@@ -1,3 +1,4 @@
+// The scale of break times (0.1 s to 500 s) that a chart's line may be broken at.
 #include "charts/BreakTimeScale.h"
 
 #include "charts/ChartMath.h"

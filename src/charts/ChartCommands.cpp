@@ -1,3 +1,4 @@
+// The main window's chart command and the run picker of the text export.
 #include "charts/ChartCommands.h"
 
 #include "charts/Tformzqd640przebiegi.h"

@@ -1,3 +1,4 @@
+// The charts' labels and read-outs, placed where they are read whole.
 #include "charts/ChartLabels.h"
 
 #include "charts/ChartMath.h"

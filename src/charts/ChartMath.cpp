@@ -1,3 +1,4 @@
+// The arithmetic every chart shares: pixels, ticks, labels and when samples are joined.
 #include "charts/ChartMath.h"
 
 #include "core/Myutils.h"

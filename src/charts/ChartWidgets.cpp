@@ -1,3 +1,4 @@
+// The surface a chart paints on and whose mouse it follows.
 #include "charts/ChartWidgets.h"
 
 #include "charts/BreakTimeScale.h"

@@ -1,3 +1,4 @@
+// Paints an extended chart's plot, axes, read-out and cursor without a window.
 #include "charts/ExtendedChartPainter.h"
 
 #include "charts/ChartLabels.h"

@@ -1,3 +1,4 @@
+// What an extended chart shows and how its controls move it, without a window.
 #include "charts/ExtendedChartView.h"
 
 #include <algorithm>

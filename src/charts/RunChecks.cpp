@@ -1,3 +1,4 @@
+// Which runs of the run list are ticked, and in which order they were ticked.
 #include "charts/RunChecks.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Paints a recorded run as a line, broken where samples lie too far apart.
 #include "charts/RunLinePainter.h"
 
 #include "charts/ChartMath.h"

@@ -1,3 +1,4 @@
+// The recorded runs of a document as the run list and the charts read them.
 #include "charts/RunModel.h"
 
 #include "core/Myutils.h"

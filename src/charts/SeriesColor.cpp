@@ -1,3 +1,4 @@
+// Colours as the chart settings keep them.
 #include "charts/SeriesColor.h"
 
 #include <algorithm>

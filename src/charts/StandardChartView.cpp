@@ -1,3 +1,4 @@
+// What the standard chart shows and how its controls move it, without a window.
 #include "charts/StandardChartView.h"
 
 #include "charts/ChartMath.h"

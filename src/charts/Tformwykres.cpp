@@ -1,3 +1,4 @@
+// A chart window of the extended mode: one recorded run in a window of its own.
 #include "charts/Tformwykres.h"
 
 #include "charts/ChartWidgets.h"

@@ -1,3 +1,4 @@
+// The manager of the extended chart windows: their lock groups sharing one time span.
 #include "charts/Tformwykresmanager.h"
 
 #include <QGuiApplication>

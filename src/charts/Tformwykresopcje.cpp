@@ -1,3 +1,4 @@
+// The options window of the extended charts: break time and colours.
 #include "charts/Tformwykresopcje.h"
 
 #include "charts/BreakTimeScale.h"

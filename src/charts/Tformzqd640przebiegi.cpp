@@ -1,3 +1,4 @@
+// The list of a document's recorded runs, to chart them or to pick them for export.
 #include "charts/Tformzqd640przebiegi.h"
 
 #include "platform/ModalDialogs.h"

@@ -1,3 +1,4 @@
+// The standard chart window: one or two recorded runs over one time axis.
 #include "charts/Tformzqd640wykres.h"
 
 #include "charts/ChartLabels.h"

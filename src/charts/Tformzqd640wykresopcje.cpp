@@ -1,3 +1,4 @@
+// The window that sets the break time of one series of the standard chart.
 #include "charts/Tformzqd640wykresopcje.h"
 
 #include "charts/BreakTimeScale.h"

@@ -1,3 +1,4 @@
+// The value search window of the standard chart.
 #include "charts/Tformzqd640wykresznajdz.h"
 
 #include "charts/ChartWidgets.h"

@@ -1,3 +1,4 @@
+// One listed run of a document: its number, its value range and its names.
 #include "charts/Tprzebieginfo.h"
 
 #include "platform/CodePage.h"

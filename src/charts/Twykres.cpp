@@ -1,3 +1,4 @@
+// One recorded run in the standard chart: its samples, ranges, colour and line.
 #include "charts/Twykres.h"
 
 #include "charts/ChartLabels.h"

@@ -1,3 +1,4 @@
+// When the program was built, in the user's date format.
 #include "core/Builddate.h"
 
 #include "core/Myutils.h"

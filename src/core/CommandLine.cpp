@@ -1,3 +1,4 @@
+// What the command line asks of the program.
 #include "core/CommandLine.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// The rules of the settings window: languages found, working directories, how paths show.
 #include "core/ConfigurationChoices.h"
 
 #include "core/Locales.h"

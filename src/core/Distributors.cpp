@@ -1,3 +1,4 @@
+// The program's distributors, read from the maker's optional library beside the program.
 #include "core/Distributors.h"
 
 #include "core/Rejestr.h"

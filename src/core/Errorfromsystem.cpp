@@ -1,3 +1,4 @@
+// The text of a failed system call: which call, in which method, and the system's reason.
 #include "core/Errorfromsystem.h"
 
 #include "platform/CodePage.h"

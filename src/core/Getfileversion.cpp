@@ -1,3 +1,4 @@
+// The program's version as it was compiled in.
 #include "core/Getfileversion.h"
 
 #include "core/Builddate.h"

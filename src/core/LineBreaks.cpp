@@ -1,3 +1,4 @@
+// Message texts' written line breaks made real when a text is shown.
 #include "core/LineBreaks.h"
 
 QString UnescapeLineBreaks(const QString& text) {

@@ -1,3 +1,4 @@
+// The locale ids of language files: known or not, their names and code pages.
 #include "core/Locales.h"
 
 #include <optional>

@@ -1,3 +1,4 @@
+// The table of the program's messages: built-in Polish texts, translated key by key.
 #include "core/MessageTable.h"
 
 #include "core/LineBreaks.h"

@@ -1,3 +1,4 @@
+// Number texts for display in the user's regional format and for the scanner's hex data.
 #include "core/Myutils.h"
 
 #include "platform/HexDigits.h"

@@ -1,3 +1,4 @@
+// A folder's path in a panel, cut in its middle when it is too long to show whole.
 #include "core/PathPanel.h"
 
 #include <QPainter>

@@ -1,3 +1,4 @@
+// Qt's own texts (message box buttons, file dialogs) in the language of the program.
 #include "core/QtTranslations.h"
 
 #include <QCoreApplication>

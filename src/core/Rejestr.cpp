@@ -1,3 +1,4 @@
+// The program's persistent settings, read and written at once, nothing cached.
 #include "core/Rejestr.h"
 
 #include "platform/CodePage.h"

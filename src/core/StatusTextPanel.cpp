@@ -1,3 +1,4 @@
+// The status text, drawn in red bold while the scanner's memory is nearly full.
 #include "core/StatusTextPanel.h"
 
 #include <QPainter>

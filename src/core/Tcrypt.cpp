@@ -1,3 +1,4 @@
+// The scrambler of a line of text into hex and back, as the measurement files store it.
 #include "core/Tcrypt.h"
 
 #include "platform/HexDigits.h"

@@ -1,3 +1,4 @@
+// The settings window: working directories, the protocol's stamp, the language.
 #include "core/Tformkonfiguracja.h"
 
 #include "core/PathPanel.h"

@@ -1,3 +1,4 @@
+// The about window.
 #include "core/Tformo.h"
 
 #include "core/Getfileversion.h"

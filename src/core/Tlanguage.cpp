@@ -1,3 +1,4 @@
+// The texts of one language file, by section and key.
 #include "core/Tlanguage.h"
 
 #include "core/Locales.h"

@@ -1,3 +1,4 @@
+// The debug log of the conversation with the scanner, one file per connection.
 #include "core/Tlog.h"
 
 #include "platform/CodePage.h"

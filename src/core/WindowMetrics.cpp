@@ -1,3 +1,4 @@
+// The main window's smallest size, from its tool bar's width.
 #include "core/WindowMetrics.h"
 
 QSize MinimumWindowSize(int toolButtonWidths, int frameExtraWidth) {

@@ -1,3 +1,4 @@
+// Every window's texts looked up in the loaded language file when it is made.
 #include "core/WindowTranslation.h"
 
 #include "core/Tlanguage.h"

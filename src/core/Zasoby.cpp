@@ -1,3 +1,4 @@
+// The program's own bitmaps and string table.
 #include "core/Zasoby.h"
 
 #include "platform/TImageList.h"

@@ -1,3 +1,4 @@
+// Puts the rows of the document view into the data view's tree widget.
 #include "documents/DataViewFiller.h"
 
 #include "documents/MeasurementDocument.h"

@@ -1,3 +1,4 @@
+// How numbers are read from and written into document values.
 #include "documents/DocumentValues.h"
 
 #include "core/Myutils.h"

@@ -1,3 +1,4 @@
+// The rows that show a document in the data view, built without a window.
 #include "documents/DocumentView.h"
 
 #include "core/LineBreaks.h"

@@ -1,3 +1,4 @@
+// The import of a scanner file: its chunks, the new document's head and its decoding.
 #include "documents/FileImport.h"
 
 #include "documents/DocumentKeys.h"

@@ -1,3 +1,4 @@
+// Decodes the scanner's inspection records into a document.
 #include "documents/InspectionRecordDecoder.h"
 
 #include "core/Myutils.h"

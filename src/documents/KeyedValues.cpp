@@ -1,3 +1,4 @@
+// A document's values of the keys with one prefix, found in one pass over its lines.
 #include "documents/KeyedValues.h"
 
 #include "documents/MeasurementDocument.h"

@@ -1,3 +1,4 @@
+// A measurement document: its lines, sections and key=value look-ups.
 #include "documents/MeasurementDocument.h"
 
 #include "platform/TextLines.h"

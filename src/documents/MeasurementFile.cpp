@@ -1,3 +1,4 @@
+// Reads and writes measurement files (.zqd) in their plain, scrambled and compressed forms.
 #include "documents/MeasurementFile.h"
 
 #include "core/MessageTable.h"

@@ -1,3 +1,4 @@
+// The files of the open documents, one per document of the left tree.
 #include "documents/OpenFileList.h"
 
 #include <QDir>

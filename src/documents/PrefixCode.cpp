@@ -1,3 +1,4 @@
+// The prefix code of a compressed measurement file and the decoding of its bits.
 #include "documents/PrefixCode.h"
 
 #include "platform/LargeBuffers.h"

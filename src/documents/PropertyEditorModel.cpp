@@ -1,3 +1,4 @@
+// The rows of the property editor by page, apart from its window.
 #include "documents/PropertyEditorModel.h"
 
 #include "platform/CodePage.h"

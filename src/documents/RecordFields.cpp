@@ -1,3 +1,4 @@
+// Fields of a scanner file held as hex text, read without leaving the file.
 #include "documents/RecordFields.h"
 
 #include "platform/CodePage.h"

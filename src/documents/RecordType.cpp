@@ -1,3 +1,4 @@
+// The record type of a scanner entry or a document, from its stored TYPE text.
 #include "documents/RecordType.h"
 
 #include "documents/DocumentKeys.h"

@@ -1,3 +1,4 @@
+// Decodes a recorded report: its RTF kept whole as hex text.
 #include "documents/ReportRecordDecoder.h"
 
 #include "documents/DocumentKeys.h"

@@ -1,3 +1,4 @@
+// Decodes a recorded run of live engine parameters into a document.
 #include "documents/RunRecordDecoder.h"
 
 #include "core/Myutils.h"

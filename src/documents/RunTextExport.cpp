@@ -1,3 +1,4 @@
+// The text export of recorded runs, side by side, one sample per line.
 #include "documents/RunTextExport.h"
 
 #include "core/Myutils.h"

@@ -1,3 +1,4 @@
+// The rules of the save-as command that need no window.
 #include "documents/SaveAsRules.h"
 
 namespace {

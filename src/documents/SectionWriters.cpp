@@ -1,3 +1,4 @@
+// Writers of a measurement document's sections.
 #include "documents/SectionWriters.h"
 
 #include "core/MessageTable.h"

@@ -1,3 +1,4 @@
+// The main window's document commands: open, save, close, and the left tree's state.
 #include "app/Tformzqd640.h"
 
 #include "core/Errorfromsystem.h"

@@ -1,3 +1,4 @@
+// The main window's export of recorded runs to text.
 #include "app/Tformzqd640.h"
 
 #include "core/Errorfromsystem.h"

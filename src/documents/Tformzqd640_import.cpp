@@ -1,3 +1,4 @@
+// The main window's import of a scanner file into a new document.
 #include "app/Tformzqd640.h"
 
 #include "documents/DocumentKeys.h"

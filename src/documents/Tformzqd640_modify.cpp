@@ -1,3 +1,4 @@
+// The main window's command that edits a document's properties.
 #include "app/Tformzqd640.h"
 
 #include "documents/MeasurementDocument.h"

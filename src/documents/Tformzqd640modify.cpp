@@ -1,3 +1,4 @@
+// The property editor window: named rows of values on tabbed pages.
 #include "documents/Tformzqd640modify.h"
 
 #include "platform/ModalDialogs.h"

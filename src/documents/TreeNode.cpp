@@ -1,3 +1,4 @@
+// A node of the main window's left tree, owning its document.
 #include "documents/TreeNode.h"
 
 #include "documents/MeasurementDocument.h"

@@ -1,3 +1,4 @@
+// The port's way to a USB bridge without a tty node: the vendor's library.
 #include "link/PortTransport.h"
 
 #include "platform/D2xxLibrary.h"

@@ -1,3 +1,4 @@
+// The serial ports the system knows of, from udev or sysfs.
 #include "link/Comportlist.h"
 
 #include "link/Udevbridges.h"

@@ -1,3 +1,4 @@
+// The port items of the COM submenu and how a port is chosen, stored and restored.
 #include "link/Comportmenu.h"
 
 #include <QAction>

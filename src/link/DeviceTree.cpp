@@ -1,3 +1,4 @@
+// The scanner's entries in the left tree, built from its listing and identification replies.
 #include "link/DeviceTree.h"
 
 #include "core/Rejestr.h"

@@ -1,3 +1,4 @@
+// The rules of the commands that manage the scanner's memory, apart from their windows.
 #include "link/MemoryCommands.h"
 
 #include "documents/DocumentKeys.h"

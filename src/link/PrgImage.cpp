@@ -1,3 +1,4 @@
+// A firmware image file (.prg): its header and its data.
 #include "link/PrgImage.h"
 
 #include "core/Errorfromsystem.h"

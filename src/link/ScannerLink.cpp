@@ -1,3 +1,4 @@
+// The connection to the scanner: the port, the request queue and what each reply means.
 #include "link/ScannerLink.h"
 
 #include "core/Errorfromsystem.h"

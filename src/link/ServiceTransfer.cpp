@@ -1,3 +1,4 @@
+// The steps of the service connection's transfers of firmware images.
 #include "link/ServiceTransfer.h"
 
 #include "link/PrgImage.h"

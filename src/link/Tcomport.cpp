@@ -1,3 +1,4 @@
+// The port to the scanner: its settings and the transport it opens its device through.
 #include "link/Tcomport.h"
 
 #include "core/Errorfromsystem.h"

@@ -1,3 +1,4 @@
+// The port's way to a tty: a serial line over termios.
 #include "link/PortTransport.h"
 
 #include <cerrno>

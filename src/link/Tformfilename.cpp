@@ -1,3 +1,4 @@
+// The name window of the scanner's rename and make-directory commands.
 #include "link/Tformfilename.h"
 
 #include "core/WindowTranslation.h"

@@ -1,3 +1,4 @@
+// The folder picker of the scanner's move command.
 #include "link/Tformfolders.h"
 
 #include "core/WindowTranslation.h"

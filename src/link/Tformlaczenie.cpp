@@ -1,3 +1,4 @@
+// The connecting window, shown until the scanner has answered START.
 #include "link/Tformlaczenie.h"
 
 #include "core/WindowTranslation.h"

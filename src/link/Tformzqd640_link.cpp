@@ -1,3 +1,4 @@
+// The main window's side of the scanner connection (LinkUi).
 #include "app/Tformzqd640.h"
 
 #include "app/Tformzqd640_start.h"

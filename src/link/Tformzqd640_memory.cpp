@@ -1,3 +1,4 @@
+// The main window's commands on the scanner's memory.
 #include "app/Tformzqd640.h"
 
 #include "core/LineBreaks.h"

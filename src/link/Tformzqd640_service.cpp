@@ -1,3 +1,4 @@
+// The main window's service connection for firmware images.
 #include "app/Tformzqd640.h"
 
 #include "link/ScannerLink.h"

@@ -1,3 +1,4 @@
+// The busy window shown while requests are exchanged with the scanner.
 #include "link/Tformzqd640queries.h"
 
 #include "core/WindowTranslation.h"

@@ -1,3 +1,4 @@
+// The service window: reading and writing the scanner's firmware images.
 #include "link/Tformzqd640serwis.h"
 
 #include "core/Myutils.h"

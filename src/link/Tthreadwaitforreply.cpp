@@ -1,3 +1,4 @@
+// One exchange with the scanner on a worker thread: the request written, the reply read.
 #include "link/Tthreadwaitforreply.h"
 
 #include "link/Zqd640protocol.h"

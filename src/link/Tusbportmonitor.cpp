@@ -1,3 +1,4 @@
+// The list of plugged-in USB bridges, kept up to date as they come and go.
 #include "link/Tusbportmonitor.h"
 
 #include <QSocketNotifier>

@@ -1,3 +1,4 @@
+// The USB bridges as the udev database describes them, and its change notices.
 #include "link/Udevbridges.h"
 
 #include "platform/CodePage.h"

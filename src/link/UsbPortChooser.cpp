@@ -1,3 +1,4 @@
+// The choice among several of the scanner's USB bridges plugged in at once.
 #include "link/UsbPortChooser.h"
 
 #include "platform/ModalDialogs.h"

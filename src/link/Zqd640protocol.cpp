@@ -1,3 +1,4 @@
+// The scanner's wire protocol: frames as hex text, their checks and their fields.
 #include "link/Zqd640protocol.h"
 
 #include "platform/CodePage.h"

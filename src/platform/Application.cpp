@@ -1,3 +1,4 @@
+// The application object, which shows an exception from an event handler and goes on.
 #include "platform/Application.h"
 
 #include "platform/Environment.h"

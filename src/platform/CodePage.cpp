@@ -1,3 +1,4 @@
+// The Windows single-byte code pages, where bytes cross the program's edge.
 #include "platform/CodePage.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The vendor's USB-bridge library, bound by name at run time.
 #include "platform/D2xxLibrary.h"
 
 #include <QFile>

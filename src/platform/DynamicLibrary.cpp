@@ -1,3 +1,4 @@
+// A shared library opened by name at run time, closed when the object goes.
 #include "platform/DynamicLibrary.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// The system around the program (boxes, dialogs, links, printer) as a window's owner gives it.
 #include "platform/Environment.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// The open and save dialogs, answerable by tests.
 #include "platform/FileDialogs.h"
 
 #include "platform/Environment.h"

@@ -1,3 +1,4 @@
+// Hex text: two hexadecimal digits per byte.
 #include "platform/Hexascii.h"
 
 #include "platform/CodePage.h"

@@ -1,3 +1,4 @@
+// Buffers of megabytes given to the system in large pages where it offers them.
 #include "platform/LargeBuffers.h"
 
 #include <cstdint>

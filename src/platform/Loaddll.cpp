@@ -1,3 +1,4 @@
+// The device manager library, bound by name at run time.
 #include "platform/Loaddll.h"
 
 #include "platform/Environment.h"

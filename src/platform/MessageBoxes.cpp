@@ -1,3 +1,4 @@
+// The program's message boxes and questions, answerable by tests.
 #include "platform/MessageBoxes.h"
 
 #include "platform/Environment.h"

@@ -1,3 +1,4 @@
+// The program's modal windows and folder browser, workable by tests without a modal loop.
 #include "platform/ModalDialogs.h"
 
 #include "platform/Environment.h"

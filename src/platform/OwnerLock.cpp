@@ -1,3 +1,4 @@
+// Locks an owner window's controls while a modeless window of its own is up.
 #include "platform/OwnerLock.h"
 
 #include <QDialog>

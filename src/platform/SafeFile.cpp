@@ -1,3 +1,4 @@
+// Writes a saved file so that the old one is replaced only by a whole new one.
 #include "platform/SafeFile.h"
 
 #include <QSaveFile>

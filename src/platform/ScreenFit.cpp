@@ -1,3 +1,4 @@
+// Keeps windows within the free area of their screen.
 #include "platform/ScreenFit.h"
 
 #include <QScreen>

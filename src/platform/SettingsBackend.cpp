@@ -1,3 +1,4 @@
+// Typed settings in INI files, named like registry paths.
 #include "platform/SettingsBackend.h"
 
 #include "platform/SettingsIni.h"

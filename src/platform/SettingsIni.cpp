@@ -1,3 +1,4 @@
+// The text of the settings files in the INI syntax QSettings reads.
 #include "platform/SettingsIni.h"
 
 #include <QIODevice>

@@ -1,3 +1,4 @@
+// What sysfs tells of serial lines and the USB devices behind them.
 #include "platform/SysfsDevices.h"
 
 #include "platform/CodePage.h"

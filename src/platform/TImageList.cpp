@@ -1,3 +1,4 @@
+// An indexed list of small images shared by the tool bar, menus and trees.
 #include "platform/TImageList.h"
 
 int TImageList::add(const QPixmap& pixmap) {

@@ -1,3 +1,4 @@
+// An ordered list of text lines with name=value look-ups, as the program's data uses it.
 #include "platform/TStringList.h"
 
 #include "platform/TextLines.h"

@@ -1,3 +1,4 @@
+// A serial line over termios, with the read and write time-outs carried out by poll().
 #include "platform/TermiosPort.h"
 
 #include "platform/SysfsDevices.h"

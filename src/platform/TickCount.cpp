@@ -1,3 +1,4 @@
+// Milliseconds since the system started, wrapping at 32 bits as the debug log counts.
 #include "platform/TickCount.h"
 
 #include <chrono>

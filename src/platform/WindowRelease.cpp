@@ -1,3 +1,4 @@
+// Frees a closed window once nothing can still run inside it.
 #include "platform/WindowRelease.h"
 
 #include <QTimer>

@@ -1,3 +1,4 @@
+// The margins window of the print set-up, in centimetres or inches.
 #include "print/MarginsDialog.h"
 
 #include "core/WindowTranslation.h"

@@ -1,3 +1,4 @@
+// The canvas a page is drawn on: its fonts, frames and texts in device pixels.
 #include "print/PrintCanvas.h"
 
 #include <QPainter>

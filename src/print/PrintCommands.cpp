@@ -1,3 +1,4 @@
+// The main window's print, preview and report commands, with the preview they own.
 #include "print/PrintCommands.h"
 
 #include "core/LineBreaks.h"

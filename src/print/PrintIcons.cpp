@@ -1,3 +1,4 @@
+// The printer, report editor and font-list images, drawn by the program.
 #include "print/PrintIcons.h"
 
 #include <QFont>

@@ -1,3 +1,4 @@
+// The program's one printer, kept for every user of it.
 #include "print/PrinterService.h"
 
 #include "platform/Environment.h"

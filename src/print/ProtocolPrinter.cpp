@@ -1,3 +1,4 @@
+// The printed inspection protocol of a measurement document, laid out block by block.
 #include "print/ProtocolPrinter.h"
 
 #include "core/LineBreaks.h"

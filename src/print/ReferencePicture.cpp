@@ -1,3 +1,4 @@
+// A recorded page measured as on the printer, played later into the preview.
 #include "print/ReferencePicture.h"
 
 #include <algorithm>

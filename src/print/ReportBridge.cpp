@@ -1,3 +1,4 @@
+// A recorded report between its document's hex text and the report editor.
 #include "print/ReportBridge.h"
 
 #include "platform/Hexascii.h"

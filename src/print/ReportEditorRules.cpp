@@ -1,3 +1,4 @@
+// The report editor's rules, apart from its window.
 #include "print/ReportEditorRules.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A paint device that passes on only the text within a band of rows.
 #include "print/TextBandDevice.h"
 
 #include <QPaintEngine>

@@ -1,3 +1,4 @@
+// The print preview window.
 #include "print/Tformpreview.h"
 
 #include "core/WindowTranslation.h"

@@ -1,3 +1,4 @@
+// The report editor window: RTF text with its tool bar, ruler and printing.
 #include "print/Tformraport.h"
 
 #include "core/Errorfromsystem.h"

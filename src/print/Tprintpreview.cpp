@@ -1,3 +1,4 @@
+// The print engine: lays pages out, prints them and keeps them for the preview.
 #include "print/Tprintpreview.h"
 
 #include "print/PageDevice.h"

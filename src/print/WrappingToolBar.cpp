@@ -1,3 +1,4 @@
+// A tool bar that goes on in a row below rather than hide a button.
 #include "print/WrappingToolBar.h"
 
 #include <QFrame>

@@ -1,3 +1,4 @@
+// Language ids of the rich text: their names, code pages and font character sets.
 #include "print/richtext/Langs.h"
 
 #include "core/Locales.h"

@@ -1,3 +1,4 @@
+// Character formatting of the rich edit's selection or default.
 #include "print/richtext/RichEditAttributes.h"
 
 #include "print/richtext/Richeditqorv.h"

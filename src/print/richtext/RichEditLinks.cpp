@@ -1,3 +1,4 @@
+// Links in the rich edit's text and how words are found to be links.
 #include "print/richtext/RichEditLinks.h"
 
 #include <algorithm>

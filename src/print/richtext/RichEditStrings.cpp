@@ -1,3 +1,4 @@
+// The rich edit's text as lines, and the loading and saving of its text.
 #include "print/richtext/RichEditStrings.h"
 
 #include "platform/TStringList.h"

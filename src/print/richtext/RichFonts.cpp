@@ -1,3 +1,4 @@
+// The fonts reports name, and the fonts this system has.
 #include "print/richtext/RichFonts.h"
 
 #include <QFont>

@@ -1,3 +1,4 @@
+// Pictures in rich text: read from RTF, shown, and written back.
 #include "print/richtext/RichPictures.h"
 
 #include "print/richtext/RichTextFormat.h"

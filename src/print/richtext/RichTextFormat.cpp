@@ -1,3 +1,4 @@
+// The rich edit's formatting, kept in a QTextDocument's formats.
 #include "print/richtext/RichTextFormat.h"
 
 #include <QAbstractTextDocumentLayout>

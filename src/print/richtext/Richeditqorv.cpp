@@ -1,3 +1,4 @@
+// The report's text area: a text edit with the rich edit's operations.
 #include "print/richtext/Richeditqorv.h"
 
 #include "core/Locales.h"

@@ -1,3 +1,4 @@
+// What the rich edit keeps of embedded objects.
 #include "print/richtext/Richole.h"
 
 #include <QTextCharFormat>

@@ -1,3 +1,4 @@
+// What a report's RTF holds that Qt does not, kept to be written back.
 #include "print/richtext/RtfKeeps.h"
 
 #include "print/richtext/RichTextFormat.h"

@@ -1,3 +1,4 @@
+// The state machine under the RTF reader.
 #include "print/richtext/RtfParser.h"
 
 #include "platform/CodePage.h"

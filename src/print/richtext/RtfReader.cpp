@@ -1,3 +1,4 @@
+// The program's reader of RTF into a text document.
 #include "print/richtext/RtfReader.h"
 
 #include "print/richtext/RichFonts.h"

@@ -1,3 +1,4 @@
+// The RTF control words the reader acts on.
 #include "print/richtext/RtfWords.h"
 
 #include "print/richtext/RichTextFormat.h"

@@ -1,3 +1,4 @@
+// The program's writer of RTF from a text document.
 #include "print/richtext/RtfWriter.h"
 
 #include "platform/CodePage.h"

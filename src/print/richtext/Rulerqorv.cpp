@@ -1,3 +1,4 @@
+// The report editor's ruler of the paragraph's indents.
 #include "print/richtext/Rulerqorv.h"
 
 #include <QGuiApplication>

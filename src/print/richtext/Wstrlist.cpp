@@ -1,3 +1,4 @@
+// Quoted texts, text comparison by language, and streams saved to files.
 #include "print/richtext/Wstrlist.h"
 
 #include "core/Locales.h"
