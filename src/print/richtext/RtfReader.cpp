@@ -137,6 +137,11 @@ QByteArray SevenBitGroup(QByteArrayView raw) {
                 }
                 if (word == "pict" || word == "objdata")
                     data.back() = true;
+                // An object's class name is text, even inside a picture's
+                // group: the reader skips binary data there, as hex digits
+                // it would read as letters of the name.
+                else if (word == "objclass")
+                    data.back() = false;
                 out += raw.sliced(i, k - i);
                 afterWord = k == j || !(raw[k - 1] == ' ');
                 i = k;
