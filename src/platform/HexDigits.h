@@ -33,6 +33,11 @@ inline bool IsHexDigit(char c) {
 }
 
 // The value of one digit; -1 for anything that is no hex digit.
+inline int HexDigitValue(char c) {
+    const std::uint8_t v = kHexDigitValues[static_cast<unsigned char>(c)];
+    return v == 0xFF ? -1 : v;
+}
+
 inline int HexDigitValue(QChar c) {
     const char16_t u = c.unicode();
     if (u >= 0x80)

@@ -1,6 +1,8 @@
 // The text of the settings files in the INI syntax QSettings reads.
 #include "platform/SettingsIni.h"
 
+#include "platform/HexDigits.h"
+
 #include <QIODevice>
 
 #include <utility>
@@ -16,16 +18,6 @@ bool isBlank(char c) {
 
 bool isLineEnd(char c) {
     return c == '\n' || c == '\r';
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // One logical line of the file: [start, end), with the first '=' outside
@@ -96,7 +88,7 @@ QString unescapeKey(QByteArrayView bytes) {
                 int value = 0;
                 for (qsizetype d = first; d < first + digits && value >= 0; ++d) {
                     const char16_t u = text[d].unicode();
-                    const int v = u < 128 ? hexValue(char(u)) : -1;
+                    const int v = u < 128 ? HexDigitValue(char(u)) : -1;
                     value = v < 0 ? -1 : value * 16 + v;
                 }
                 if (value >= 0) {
@@ -133,7 +125,7 @@ qsizetype appendEscape(QByteArrayView bytes, qsizetype i, QString& text) {
         const unsigned base = e == 'x' ? 16 : 8;
         unsigned value = e == 'x' ? 0 : unsigned(e - '0');
         bool any = e != 'x';
-        for (int d; i < n && (d = hexValue(bytes[i])) >= 0 && unsigned(d) < base; ++i) {
+        for (int d; i < n && (d = HexDigitValue(bytes[i])) >= 0 && unsigned(d) < base; ++i) {
             value = (value * base + unsigned(d)) & 0xFFFF;
             any = true;
         }
@@ -227,7 +219,7 @@ void escapeKey(const QString& key, QByteArray& out) {
 }
 
 bool isHexDigit(char16_t c) {
-    return c < 128 && hexValue(char(c)) >= 0;
+    return c < 128 && HexDigitValue(char(c)) >= 0;
 }
 
 // Escaped as QSettings escapes a text: control characters, quotes and

@@ -2,6 +2,7 @@
 #include "print/richtext/RtfParser.h"
 
 #include "platform/CodePage.h"
+#include "platform/HexDigits.h"
 #include "print/richtext/Langs.h"
 #include "print/richtext/RtfWords.h"
 #include "print/richtext/RtfWriter.h"
@@ -21,16 +22,6 @@ bool isLetter(char c) {
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 constexpr int kSymbolCodePage = -2;
@@ -142,8 +133,8 @@ Content Parser::Run() {
                 ControlWord(word, digits > 0, parameter);
             } else if (d == '\'') {
                 ++m_pos;
-                int high = m_pos < n ? hexValue(m_in[m_pos]) : -1;
-                int low = m_pos + 1 < n ? hexValue(m_in[m_pos + 1]) : -1;
+                int high = m_pos < n ? HexDigitValue(m_in[m_pos]) : -1;
+                int low = m_pos + 1 < n ? HexDigitValue(m_in[m_pos + 1]) : -1;
                 if (high >= 0 && low >= 0) {
                     m_pos += 2;
                     Escape(static_cast<unsigned char>(high << 4 | low));
@@ -461,7 +452,7 @@ void Parser::TextBytes(QByteArrayView bytes) {
         PPicture& pic = m_pictures[static_cast<std::size_t>(Top().picture)];
         QByteArray& data = pic.data.data;
         for (const char c : bytes) {
-            const int v = hexValue(c);
+            const int v = HexDigitValue(c);
             if (v < 0)
                 continue;
             if (pic.nibble < 0) {
