@@ -134,6 +134,82 @@ inline void decodeBlock(std::uint8_t* x) {
     std::swap(x[1], x[3]);
 }
 
+#if defined(__SSE2__)
+// The same steps over eight blocks at once, each byte of a block in a
+// 16-bit lane of its own vector (the value in the low byte): a line of a
+// large file is some thousands of blocks, and the per-byte look-ups and
+// rotations by varying counts were most of what reading one cost.
+inline __m128i lowBytes(__m128i x) {
+    return _mm_and_si128(x, _mm_set1_epi16(0xFF));
+}
+
+inline __m128i minus(__m128i x, short d) {
+    return lowBytes(_mm_sub_epi16(x, _mm_set1_epi16(d)));
+}
+
+inline __m128i mixLanes(__m128i x) {
+    const __m128i twice = _mm_add_epi16(x, x);
+    const __m128i m = lowBytes(_mm_mullo_epi16(x, _mm_add_epi16(twice, _mm_set1_epi16(1))));
+    return lowBytes(_mm_or_si128(_mm_slli_epi16(m, 3), _mm_srli_epi16(m, 5)));
+}
+
+// Each byte rotated right by its count's low 3 bits: rotated left by the
+// rest of 8, which the two bytes of the lane, shifted, hold side by side.
+inline __m128i rotrLanes(__m128i x, __m128i count) {
+    const __m128i left =
+        _mm_and_si128(_mm_sub_epi16(_mm_setzero_si128(), count), _mm_set1_epi16(7));
+    __m128i p = x;
+    const auto shiftWhere = [&left, &p](short bit, auto shifted) {
+        const __m128i b = _mm_set1_epi16(bit);
+        const __m128i where = _mm_cmpeq_epi16(_mm_and_si128(left, b), b);
+        p = _mm_or_si128(_mm_andnot_si128(where, p), _mm_and_si128(where, shifted(p)));
+    };
+    shiftWhere(1, [](__m128i v) { return _mm_slli_epi16(v, 1); });
+    shiftWhere(2, [](__m128i v) { return _mm_slli_epi16(v, 2); });
+    shiftWhere(4, [](__m128i v) { return _mm_slli_epi16(v, 4); });
+    return lowBytes(_mm_or_si128(p, _mm_srli_epi16(p, 8)));
+}
+
+// decodeBlock over the 32 bytes of eight blocks.
+inline void decodeEightBlocks(std::uint8_t* x) {
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + 16));
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    const auto lane = [&](int shift) {
+        return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(first, shift), byte),
+                               _mm_and_si128(_mm_srli_epi32(second, shift), byte));
+    };
+    __m128i x0 = minus(lane(0), 7);
+    __m128i x1 = minus(lane(8), 6);
+    __m128i x2 = minus(lane(16), 8);
+    __m128i x3 = minus(lane(24), 5);
+
+    __m128i u = mixLanes(x2);
+    x3 = rotrLanes(x3, u);
+    __m128i t = mixLanes(x0);
+    x1 = _mm_xor_si128(rotrLanes(x1, t), u);
+    x3 = _mm_xor_si128(x3, t);
+
+    x0 = minus(x0, 4);
+    x2 = minus(x2, 3);
+
+    u = mixLanes(x1);
+    x2 = rotrLanes(x2, u);
+    t = mixLanes(x3);
+    x0 = _mm_xor_si128(rotrLanes(x0, t), u);
+    x2 = _mm_xor_si128(x2, t);
+
+    x1 = minus(x1, 2);
+    x3 = minus(x3, 1);
+
+    // The halves swapped: x2 x3 x0 x1 is the block's order now.
+    const __m128i low = _mm_or_si128(x2, _mm_slli_epi16(x3, 8));
+    const __m128i high = _mm_or_si128(x0, _mm_slli_epi16(x1, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(x), _mm_unpacklo_epi16(low, high));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(x + 16), _mm_unpackhi_epi16(low, high));
+}
+#endif
+
 } // namespace
 
 TCrypt::TCrypt(char padChar) : m_pad(padChar) {}
@@ -221,7 +297,12 @@ qsizetype TCrypt::DecodeTo(QByteArrayView hex, char* out) {
     auto* raw = reinterpret_cast<std::uint8_t*>(out);
     if (!hexBytes(reinterpret_cast<const std::uint8_t*>(hex.data()), n, raw))
         return -1;
-    for (qsizetype k = 0; k < n; k += 4)
+    qsizetype k = 0;
+#if defined(__SSE2__)
+    for (; k + 32 <= n; k += 32)
+        decodeEightBlocks(raw + k);
+#endif
+    for (; k < n; k += 4)
         decodeBlock(raw + k);
     return n;
 }

@@ -160,11 +160,28 @@ QByteArrayView trimmedBytes(QByteArrayView bytes) {
     return bytes.sliced(b, e - b);
 }
 
+// The characters of a scrambled line take two bytes each where its hex
+// digits took two each, so that each line's characters fit where its bytes
+// were: the first character goes to the first even byte of the line.
+qsizetype slotOf(qsizetype byteOffset, bool scrambled) {
+    return scrambled ? (byteOffset + 1) / 2 : byteOffset;
+}
+
+// Characters of room that the lines of a text of that many bytes take.
+qsizetype roomFor(qsizetype bytes, bool scrambled) {
+    // A slot may begin one byte past its line's first byte and so end one
+    // byte past its last: room for that byte past the text's end too.
+    return scrambled ? bytes / 2 + 1 : bytes;
+}
+
 // The lines of an 8-bit text decoded into one buffer of characters, each in
-// a slot of its own (as long as the line can become), so that threads fill
-// their runs of lines at once and nothing is copied afterwards.
-void decodeLines(QByteArrayView text, bool scrambled, const Limits& limits, ReadResult& result,
-                 Progress& progress) {
+// a slot of its own (where its bytes stand, as long as the line can become),
+// so that threads fill their runs of lines at once and nothing is copied
+// afterwards. `storage`, when not empty, is that buffer, and the text lies
+// at its start (a file read into it): each line is decoded in its own
+// place, its digits read before its characters are written over them.
+void decodeLines(QByteArrayView text, QString storage, bool scrambled, const Limits& limits,
+                 ReadResult& result, Progress& progress) {
     text = untilZero(text, result.droppedLines);
     // One pass over the bytes finds the lines; past the limit none is kept.
     std::vector<QByteArrayView> lines;
@@ -182,19 +199,16 @@ void decodeLines(QByteArrayView text, bool scrambled, const Limits& limits, Read
     }
     const std::size_t n = lines.size();
 
+    const char* const start = text.data();
     std::vector<MeasurementDocument::Span> spans(n);
-    qsizetype room = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        spans[i].start = room;
-        // A scrambled line becomes at most one character for each two digits
-        // of its whole blocks.
-        room += scrambled ? lines[i].size() / 2 / 4 * 4 : lines[i].size();
-    }
-    QString characters = LargeString(room);
-    QChar* const out = characters.data();
+    for (std::size_t i = 0; i < n; ++i)
+        spans[i].start = slotOf(lines[i].data() - start, scrambled);
+    if (storage.isEmpty())
+        storage = LargeString(roomFor(text.size(), scrambled));
+    Q_ASSERT(storage.size() >= roomFor(text.size(), scrambled));
+    QChar* const out = storage.data();
     std::vector<LineFault> faults(n, LineFault::None);
 
-    const char* const start = text.data();
     const auto endOf = [&](std::size_t i) { return lines[i].data() + lines[i].size() - start; };
     const int parts = partsFor(text.size(), n);
     const std::vector<std::size_t> firstLine = runsOfLines(n, text.size(), parts, endOf);
@@ -209,7 +223,7 @@ void decodeLines(QByteArrayView text, bool scrambled, const Limits& limits, Read
             QByteArrayView bytes = line;
             if (scrambled) {
                 if (scratch.size() < line.size() / 2)
-                    scratch.resize(line.size());
+                    scratch.resize(line.size() / 2);
                 const qsizetype decoded = TCrypt::DecodeTo(line, scratch.data());
                 if (decoded <= 0) {
                     span.size = 0;
@@ -252,7 +266,7 @@ void decodeLines(QByteArrayView text, bool scrambled, const Limits& limits, Read
             ++result.droppedLines;
         }
     }
-    result.document = MeasurementDocument(std::move(characters), std::move(spans));
+    result.document = MeasurementDocument(std::move(storage), std::move(spans));
 }
 
 // The character code of a code table line: hex digits, read as one number
@@ -310,8 +324,17 @@ bool decompress(QByteArrayView file, QByteArray& text, QString& error, int threa
     return ok;
 }
 
-bool decompress(QByteArrayView file, QByteArray& text, Problem& problem, int threads) {
-    text.clear();
+namespace {
+
+// A compressed file's code and bit stream, and the number of characters
+// they decode to; false with the reason when the file is damaged.
+struct Packed {
+    PrefixCode code;
+    quint32 count = 0;
+    QByteArrayView stream;
+};
+
+bool unpackHeader(QByteArrayView file, Packed& packed, Problem& problem) {
     problem = {};
     if (file.size() < 2 || file[0] != 'H') {
         problem = damaged("DAMAGED_NOHEADER");
@@ -349,7 +372,7 @@ bool decompress(QByteArrayView file, QByteArray& text, Problem& problem, int thr
     });
 
     // Words of other characters than 0 and 1 can never match and are left out.
-    PrefixCode code;
+    PrefixCode& code = packed.code;
     for (const Entry& e : entries) {
         if (std::all_of(e.word.begin(), e.word.end(), [](char c) { return c == '0' || c == '1'; }))
             code.add(e.word, e.character);
@@ -360,28 +383,46 @@ bool decompress(QByteArrayView file, QByteArray& text, Problem& problem, int thr
     }
 
     const qsizetype countAt = 2 + tableLength;
-    const quint32 count = qFromLittleEndian<quint32>(file.data() + countAt);
-    const QByteArrayView stream = file.sliced(countAt + 4);
+    packed.count = qFromLittleEndian<quint32>(file.data() + countAt);
+    packed.stream = file.sliced(countAt + 4);
     // Every character takes at least the shortest code word's bits.
-    const qint64 possible = stream.size() * 8 / code.shortest();
-    if (static_cast<qint64>(count) > possible) {
-        problem = damaged("DAMAGED_COUNT", {QString::number(count), QString::number(possible)});
+    const qint64 possible = packed.stream.size() * 8 / code.shortest();
+    if (static_cast<qint64>(packed.count) > possible) {
+        problem =
+            damaged("DAMAGED_COUNT", {QString::number(packed.count), QString::number(possible)});
         return false;
     }
+    return true;
+}
 
-    QByteArray out;
-    switch (code.decode(stream, count, out, threads)) {
+// Why decoding the stream failed, when it did.
+Problem outcomeProblem(PrefixCode::Outcome outcome, qint64 produced, quint32 count) {
+    switch (outcome) {
     case PrefixCode::Outcome::Complete:
-        text = std::move(out);
-        return true;
+        return {};
     case PrefixCode::Outcome::Mismatch:
-        problem = damaged("DAMAGED_MISMATCH");
-        return false;
+        return damaged("DAMAGED_MISMATCH");
     case PrefixCode::Outcome::Ended:
-        problem = damaged("DAMAGED_ENDED", {QString::number(out.size()), QString::number(count)});
-        return false;
+        return damaged("DAMAGED_ENDED", {QString::number(produced), QString::number(count)});
     }
-    return false;
+    return {};
+}
+
+} // namespace
+
+bool decompress(QByteArrayView file, QByteArray& text, Problem& problem, int threads) {
+    text.clear();
+    Packed packed;
+    if (!unpackHeader(file, packed, problem))
+        return false;
+    QByteArray out;
+    const PrefixCode::Outcome outcome =
+        packed.code.decode(packed.stream, packed.count, out, threads);
+    problem = outcomeProblem(outcome, out.size(), packed.count);
+    if (!problem.isEmpty())
+        return false;
+    text = std::move(out);
+    return true;
 }
 
 bool withinLimits(qint64 fileBytes, const Limits& limits) {
@@ -392,9 +433,10 @@ bool withinLimits(qint64 fileBytes, const Limits& limits) {
 
 namespace {
 
-// `owner`, when given, holds the bytes and is emptied as soon as they are
-// no longer needed.
-ReadResult readBytes(QByteArrayView bytes, QByteArray* owner,
+// `release`, when given, gives the bytes back once they are no longer
+// needed. `inPlace`, when given, is room of roomFor(bytes.size(), true)
+// characters or more at whose start the bytes stand.
+ReadResult readBytes(QByteArrayView bytes, const std::function<void()>& release, QString* inPlace,
                      const std::function<void(int)>& progress, const Limits& limits) {
     ReadResult result;
     if (!withinLimits(bytes.size(), limits)) {
@@ -416,21 +458,35 @@ ReadResult readBytes(QByteArrayView bytes, QByteArray* owner,
                 }
             }
         }
-        QByteArray text;
         if (progress)
             progress(0);
-        if (!decompress(bytes, text, result.problem)) {
+        Packed packed;
+        if (!unpackHeader(bytes, packed, result.problem)) {
+            result.error = Describe(result.problem, DefaultMessageText);
+            return result;
+        }
+        // Unpacked straight into the room of the document's characters,
+        // where the lines are then decoded in place.
+        const qint64 count = packed.count;
+        QString storage = LargeString(
+            std::max<qsizetype>(roomFor(count, true), (count + PrefixCode::kOutputSlack + 1) / 2));
+        qint64 produced = 0;
+        const PrefixCode::Outcome outcome = packed.code.decode(
+            packed.stream, count, reinterpret_cast<char*>(storage.data()), produced);
+        result.problem = outcomeProblem(outcome, produced, packed.count);
+        if (!result.problem.isEmpty()) {
             result.error = Describe(result.problem, DefaultMessageText);
             return result;
         }
         // Unpacked, the file's bytes are of no more use: given back before
         // the document takes its room.
-        if (owner)
-            *owner = QByteArray();
+        if (release)
+            release();
+        const QByteArrayView text(reinterpret_cast<const char*>(storage.constData()), count);
         // Unpacking takes about as long as decoding what it gives.
         Progress decoding(progress, 50, 100, text.size());
         decoding(0);
-        decodeLines(text, true, limits, result, decoding);
+        decodeLines(text, std::move(storage), true, limits, result, decoding);
         if (result.tooLarge)
             return result;
         decoding(text.size());
@@ -445,7 +501,8 @@ ReadResult readBytes(QByteArrayView bytes, QByteArray* owner,
     }
     Progress reading(progress, 0, 100, bytes.size());
     reading(0);
-    decodeLines(bytes, !plain, limits, result, reading);
+    decodeLines(bytes, plain || !inPlace ? QString() : std::move(*inPlace), !plain, limits, result,
+                reading);
     if (result.tooLarge)
         return result;
     reading(bytes.size());
@@ -455,15 +512,34 @@ ReadResult readBytes(QByteArrayView bytes, QByteArray* owner,
 
 } // namespace
 
+// Lets the reader take over a file's room.
+struct InPlace {
+    static QString& storage(FileBytes& bytes) { return bytes.m_storage; }
+};
+
+FileBytes::FileBytes(qsizetype size) : m_storage(LargeString(roomFor(size, true))), m_size(size) {}
+
+void FileBytes::truncate(qsizetype size) {
+    m_size = std::clamp<qsizetype>(size, 0, m_size);
+}
+
 ReadResult read(QByteArrayView bytes, const std::function<void(int)>& progress,
                 const Limits& limits) {
-    return readBytes(bytes, nullptr, progress, limits);
+    return readBytes(bytes, {}, nullptr, progress, limits);
 }
 
 ReadResult read(QByteArray&& bytes, const std::function<void(int)>& progress,
                 const Limits& limits) {
     QByteArray owned = std::move(bytes);
-    return readBytes(owned, &owned, progress, limits);
+    return readBytes(
+        owned, [&owned] { owned = QByteArray(); }, nullptr, progress, limits);
+}
+
+ReadResult read(FileBytes&& bytes, const std::function<void(int)>& progress, const Limits& limits) {
+    FileBytes owned = std::move(bytes);
+    QString& storage = InPlace::storage(owned);
+    return readBytes(
+        owned, [&storage] { storage = QString(); }, &storage, progress, limits);
 }
 
 namespace {

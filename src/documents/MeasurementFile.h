@@ -61,6 +61,25 @@ struct ReadResult {
     Problem problem;
 };
 
+// A file's bytes, held where the reader can decode the document in place:
+// a large file and its document then take the room of one of them, not of
+// both. Read the file into data(), as into a QByteArray of that size.
+class FileBytes {
+public:
+    explicit FileBytes(qsizetype size);
+    char* data() { return reinterpret_cast<char*>(m_storage.data()); }
+    const char* constData() const { return reinterpret_cast<const char*>(m_storage.constData()); }
+    qsizetype size() const { return m_size; }
+    // Keeps the first `size` bytes (a file that shrank while it was read).
+    void truncate(qsizetype size);
+    operator QByteArrayView() const { return {constData(), m_size}; }
+
+private:
+    friend struct InPlace;
+    QString m_storage;
+    qsizetype m_size = 0;
+};
+
 // Whether a file of that many bytes may hold a document within the limits;
 // a larger one need not be read to be refused.
 bool withinLimits(qint64 fileBytes, const Limits& limits = {});
@@ -74,6 +93,9 @@ ReadResult read(QByteArrayView bytes, const std::function<void(int)>& progress =
 // them (a compressed file's, once unpacked), so that a large file's bytes
 // and its document are not held at once longer than need be.
 ReadResult read(QByteArray&& bytes, const std::function<void(int)>& progress = {},
+                const Limits& limits = {});
+// The same over bytes whose room the document takes over.
+ReadResult read(FileBytes&& bytes, const std::function<void(int)>& progress = {},
                 const Limits& limits = {});
 
 // The lines of an 8-bit text: CR LF, a lone CR and a lone LF each end a line,

@@ -23,6 +23,7 @@ constexpr int kMinStepBits = 4;
 // at least 57 are whole; each writes up to 4 bytes.
 constexpr int kStepsPerLoad = 4;
 constexpr qint64 kBulkRoom = 3 * kStepsPerLoad + 1;
+static_assert(kBulkRoom <= PrefixCode::kOutputSlack);
 
 // Streams from this size on are decoded in parallel when the caller leaves
 // the choice to the decoder.
@@ -45,7 +46,8 @@ struct PrefixCode::Stream {
 // One stretch of the stream decoded by one thread.
 struct PrefixCode::Run {
     enum class End { Reached, Full, Mismatch, Ended } end = End::Reached;
-    QByteArray out;
+    QByteArray own; // the characters, unless they went straight to the caller's room
+    const char* out = nullptr;
     qint64 produced = 0;
     std::vector<qint64> starts; // the start bits of the first characters
     qint64 stop = 0;            // the first bit not decoded
@@ -134,11 +136,15 @@ int PrefixCode::slowOne(const Stream& s, qint64& pos, char& character) const {
 // Decodes from `pos` until a character would start at or after `until`, or
 // `limit` characters have come. The first `record` characters are taken
 // bit by bit with their start bits kept; the bulk goes by look-ups, and
-// may run a few characters past `until`.
+// may run a few characters past `until`. The characters go to `dst`, room
+// for limit + kBulkRoom of them, or to a buffer of the run's own.
 void PrefixCode::decodeRun(const Stream& s, qint64 pos, qint64 until, qint64 limit, int record,
-                           Run& run) const {
-    run.out = LargeByteArray(static_cast<qsizetype>(limit + kBulkRoom));
-    char* const dst = run.out.data();
+                           Run& run, char* dst) const {
+    if (!dst) {
+        run.own = LargeByteArray(static_cast<qsizetype>(limit + kBulkRoom));
+        dst = run.own.data();
+    }
+    run.out = dst;
     qint64 produced = 0;
     const std::uint32_t* const steps = m_steps.data();
     const int shift = 64 - m_stepBits;
@@ -199,6 +205,18 @@ PrefixCode::Outcome PrefixCode::decode(QByteArrayView stream, qint64 count, QByt
     text.clear();
     if (count <= 0)
         return Outcome::Complete;
+    text = LargeByteArray(static_cast<qsizetype>(count + kOutputSlack));
+    qint64 produced = 0;
+    const Outcome outcome = decode(stream, count, text.data(), produced, threads);
+    text.truncate(static_cast<qsizetype>(produced));
+    return outcome;
+}
+
+PrefixCode::Outcome PrefixCode::decode(QByteArrayView stream, qint64 count, char* out,
+                                       qint64& produced, int threads) const {
+    produced = 0;
+    if (count <= 0)
+        return Outcome::Complete;
     const int bits = stepBitsFor(stream.size());
     if (m_steps.empty() || m_stepBits != bits)
         buildSteps(bits);
@@ -210,6 +228,16 @@ PrefixCode::Outcome PrefixCode::decode(QByteArrayView stream, qint64 count, QByt
         parts = stream.size() < kParallelBytes ? 1 : ParallelPartsAvailable();
     }
     parts = static_cast<int>(std::clamp<qint64>(parts, 1, std::max<qint64>(1, stream.size())));
+
+    if (parts == 1) {
+        // Nothing to join: straight into the caller's room.
+        Run run;
+        decodeRun(s, 0, s.bits, count, 0, run, out);
+        produced = std::min(run.produced, count);
+        if (run.produced >= count)
+            return Outcome::Complete;
+        return run.end == Run::End::Mismatch ? Outcome::Mismatch : Outcome::Ended;
+    }
 
     // Every part decodes its stretch of bytes from its first bit, as though
     // a character started there; only the first part knows that one does.
@@ -229,19 +257,11 @@ PrefixCode::Outcome PrefixCode::decode(QByteArrayView stream, qint64 count, QByt
     };
     RunInParts(parts, decodePart);
 
-    if (parts == 1) {
-        // Nothing to join: the one run is the text.
-        Run& run = runs[0];
-        run.out.truncate(static_cast<qsizetype>(std::min(run.produced, count)));
-        text = std::move(run.out);
-        if (run.produced >= count)
-            return Outcome::Complete;
-        return run.end == Run::End::Mismatch ? Outcome::Mismatch : Outcome::Ended;
-    }
-
-    text = LargeByteArray(static_cast<qsizetype>(count));
-    text.truncate(0);
-    const auto full = [&] { return text.size() >= count; };
+    const auto full = [&] { return produced >= count; };
+    const auto append = [&](const char* characters, qint64 n) {
+        std::memcpy(out + produced, characters, static_cast<std::size_t>(n));
+        produced += n;
+    };
     const auto partAt = [&](qint64 bit) {
         return static_cast<int>(std::upper_bound(from.begin(), from.end() - 1, bit) -
                                 from.begin()) -
@@ -249,62 +269,75 @@ PrefixCode::Outcome PrefixCode::decode(QByteArrayView stream, qint64 count, QByt
     };
     // The run that carries the true decoding now, from which of its
     // characters on, and the stretch it covers.
-    const Run* current = &runs[0];
+    Run* current = &runs[0];
     qint64 first = 0;
     int stretch = 0;
     Run own; // the true decoding where no part's run could be joined
     Run::End end = Run::End::Reached;
     for (;;) {
-        const qint64 take = std::min(current->produced - first, count - text.size());
+        const qint64 take = std::min(current->produced - first, count - produced);
         if (take > 0)
-            text.append(current->out.constData() + first, static_cast<qsizetype>(take));
-        qint64 pos = current->stop;
+            append(current->out + first, take);
+        // Copied, a run's characters are of no more use: each is given back
+        // as soon as the text has it, so that the runs and the text are not
+        // held in full at once.
+        const qint64 pos = current->stop;
         end = current->end;
+        current->own = QByteArray();
+        current->out = nullptr;
         if (full() || end == Run::End::Mismatch || end == Run::End::Ended)
             break;
         if (pos >= s.bits) {
             end = Run::End::Ended;
             break;
         }
-        int q = partAt(pos);
+        qint64 at = pos;
+        int q = partAt(at);
         if (q > stretch) {
             // Find where the true decoding meets the run of stretch q.
-            const Run& next = runs[q];
-            const auto meeting = [&next](qint64 at) {
-                return std::lower_bound(next.starts.begin(), next.starts.end(), at);
+            Run& next = runs[q];
+            const auto meeting = [&next](qint64 bit) {
+                return std::lower_bound(next.starts.begin(), next.starts.end(), bit);
             };
-            auto meet = meeting(pos);
-            while (!full() && meet != next.starts.end() && *meet != pos) {
+            auto meet = meeting(at);
+            while (!full() && meet != next.starts.end() && *meet != at) {
                 char character = 0;
-                const int one = slowOne(s, pos, character);
+                const int one = slowOne(s, at, character);
                 if (one <= 0) {
                     end = one == 0 ? Run::End::Ended : Run::End::Mismatch;
                     break;
                 }
-                text.append(character);
-                meet = meeting(pos);
+                out[produced++] = character;
+                meet = meeting(at);
             }
             if (full() || end != Run::End::Reached)
                 break;
+            for (int skipped = stretch + 1; skipped < q; ++skipped)
+                runs[skipped].own = QByteArray();
             if (meet != next.starts.end()) {
                 current = &next;
                 first = meet - next.starts.begin();
                 stretch = q;
                 continue;
             }
-            q = partAt(pos);
+            q = partAt(at);
         }
         // The run stopped short of its stretch's end, or the next part
         // never fell into step where it kept its starts: on alone to the end
-        // of the stretch.
+        // of the stretch, straight into the text.
+        for (int skipped = stretch + 1; skipped <= q; ++skipped)
+            runs[skipped].own = QByteArray();
         own = Run();
-        decodeRun(s, pos, q + 1 < parts ? from[q + 1] : s.bits, count - text.size(), 0, own);
+        decodeRun(s, at, q + 1 < parts ? from[q + 1] : s.bits, count - produced, 0, own,
+                  out + produced);
+        produced += std::min(own.produced, count - produced);
+        own.produced = 0;
         current = &own;
         first = 0;
         stretch = q;
     }
     if (full()) {
-        text.truncate(static_cast<qsizetype>(count));
+        produced = count;
         return Outcome::Complete;
     }
     return end == Run::End::Mismatch ? Outcome::Mismatch : Outcome::Ended;

@@ -31,6 +31,12 @@ public:
     // thread alone; more: that many, whatever the length), always to the
     // same result.
     Outcome decode(QByteArrayView stream, qint64 count, QByteArray& text, int threads = 0) const;
+    // The same into room of at least count + kOutputSlack bytes, where a
+    // large file's text is to stay: `produced` tells how many came.
+    Outcome decode(QByteArrayView stream, qint64 count, char* out, qint64& produced,
+                   int threads = 0) const;
+    // What the decoder may write past the last character.
+    static constexpr qint64 kOutputSlack = 16;
 
 private:
     struct Node {
@@ -44,8 +50,8 @@ private:
     static int stepBitsFor(qint64 streamBytes);
     void buildSteps(int bits) const;
     int slowOne(const Stream& s, qint64& pos, char& character) const;
-    void decodeRun(const Stream& s, qint64 pos, qint64 until, qint64 limit, int record,
-                   Run& run) const;
+    void decodeRun(const Stream& s, qint64 pos, qint64 until, qint64 limit, int record, Run& run,
+                   char* dst = nullptr) const;
 
     std::vector<Node> m_nodes{1};
     int m_shortest = 0;

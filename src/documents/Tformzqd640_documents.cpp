@@ -440,7 +440,7 @@ FileRead readDocumentFile(const QString& path, const std::function<void(int)>& p
         read.result.tooLarge = true;
         return read;
     }
-    QByteArray bytes = LargeByteArray(file.size());
+    MeasurementFile::FileBytes bytes(file.size());
     qint64 got = 0;
     int savedErrno = 0;
     while (got < bytes.size()) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -194,6 +195,42 @@ TEST(TCrypt, RandomBlocksRoundTripAndEncodeIndependently) {
         // no state links one block to the next
         ASSERT_EQ(crypt.Encode(first + second), crypt.Encode(first) + crypt.Encode(second))
             << show(first + second);
+    }
+}
+
+// Long lines are decoded many blocks at a time: each block of them decodes
+// exactly as it does alone, for every byte in every position, and for
+// lines ending anywhere around the width of such a step.
+TEST(TCrypt, BlocksOfLongLinesDecodeAsEachAlone) {
+    std::mt19937 random(1250);
+    std::uniform_int_distribution<int> byte(0, 255);
+    const TCrypt crypt;
+    std::vector<QByteArray> lines;
+    for (int position = 0; position < 4; ++position) {
+        QByteArray line(4 * 256, '\0');
+        for (int value = 0; value < 256; ++value) {
+            for (int k = 0; k < 4; ++k)
+                line[4 * value + k] = static_cast<char>(k == position ? value : byte(random));
+        }
+        lines.push_back(line);
+    }
+    for (const int blocks : {1, 7, 8, 9, 15, 16, 17, 33}) {
+        QByteArray line(4 * blocks, '\0');
+        for (char& c : line)
+            c = static_cast<char>(byte(random));
+        lines.push_back(line);
+    }
+    for (const QByteArray& line : lines) {
+        SCOPED_TRACE(line.size());
+        const QByteArray hex = crypt.Encode(line);
+        QByteArray whole(line.size(), '\0');
+        ASSERT_EQ(TCrypt::DecodeTo(hex, whole.data()), line.size());
+        EXPECT_EQ(whole, line);
+        for (qsizetype b = 0; b < line.size() / 4; ++b) {
+            char alone[4];
+            ASSERT_EQ(TCrypt::DecodeTo(QByteArrayView(hex).sliced(8 * b, 8), alone), 4);
+            ASSERT_EQ(QByteArray(alone, 4), whole.sliced(4 * b, 4)) << b;
+        }
     }
 }
 

@@ -15,6 +15,8 @@
 #include <QLocale>
 #include <QRandomGenerator>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,6 +82,82 @@ TEST(MeasurementFileRead, FormIsToldByTheStartOfTheFile) {
         EXPECT_EQ(r.form, c.form);
         EXPECT_EQ(r.document.toStringList(), c.lines);
         EXPECT_EQ(r.droppedLines, c.dropped);
+    }
+}
+
+// The reader takes the bytes as a view, as an array it may give back, or in
+// a room of its own in which it decodes the lines in place. Each way reads
+// every file alike: lines at odd offsets (line feeds alone), a last line
+// with no break whose characters reach past the file's last byte, lines it
+// drops, a zero byte, every stored form, damage, and a file large enough to
+// be decoded by several threads at once.
+TEST(MeasurementFileRead, EveryWayOfHandingTheBytesReadsAlike) {
+    MeasurementDocument large;
+    QRandomGenerator random(5);
+    for (int i = 0; i < 20'000; ++i) {
+        QByteArray line(random.bounded(0, 300), Qt::Uninitialized);
+        for (char& c : line)
+            c = static_cast<char>(random.bounded(32, 127));
+        large.add(QString::fromLatin1(line));
+    }
+    // Each line ended by CR LF, LF or CR in turn: lines begin at odd and
+    // even bytes alike.
+    QByteArray largeFile;
+    const char* const breaks[] = {"\r\n", "\n", "\r"};
+    for (int i = 0; i < large.count(); ++i)
+        largeFile += TCrypt(' ').Encode(codepage::encode(large.at(i))) + breaks[i % 3];
+    ASSERT_GT(largeFile.size(), 4 * 1024 * 1024) << "large enough for threads";
+    QStringList largeLines;
+    for (int i = 0; i < large.count(); ++i)
+        largeLines.append(trimAnsi(large.at(i)));
+
+    const struct {
+        const char* what;
+        QByteArray file;
+        QStringList lines;
+        int dropped;
+    } cases[] = {
+        {"line feeds alone", bytes("24EAA8C8\n1666E4FB\n6717087F"), linesOf({"abc", "abcd", "x"}),
+         0},
+        {"the last line at an odd byte, without a break", bytes("\n1666E4FB"),
+         linesOf({"", "abcd"}), 0},
+        {"a lone CR before whole blocks", bytes("\r1666E4FB1666E4FB\r"), linesOf({"", "abcdabcd"}),
+         0},
+        {"dropped lines and a zero", bytes("24EAA8C8\nHello\n1666\0E4FB\n6717087F", 33),
+         linesOf({"abc", "", ""}), 3},
+        {"plain", bytes("[A]\nB=1\r\nC=2"), linesOf({"[A]", "B=1", "C=2"}), 0},
+        {"compressed", zqdtest::Compress("24EAA8C8\n1666E4FB\r\n6717087F"),
+         linesOf({"abc", "abcd", "x"}), 0},
+        {"damaged", compressedFile("30=00\r\n31=01", 2, "\xC0"), {}, 0},
+        {"large", largeFile, largeLines, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MeasurementFile::ReadResult view = MeasurementFile::read(QByteArrayView(c.file));
+        MeasurementFile::ReadResult ways[2];
+        ways[0] = MeasurementFile::read(QByteArray(c.file));
+        MeasurementFile::FileBytes room(c.file.size());
+        std::memcpy(room.data(), c.file.constData(), static_cast<std::size_t>(c.file.size()));
+        const char* const roomStart = room.constData();
+        ways[1] = MeasurementFile::read(std::move(room));
+        EXPECT_EQ(view.document.toStringList(), c.lines);
+        EXPECT_EQ(view.droppedLines, c.dropped);
+        for (const MeasurementFile::ReadResult& r : ways) {
+            EXPECT_EQ(r.ok, view.ok);
+            EXPECT_EQ(r.form, view.form);
+            EXPECT_EQ(r.problem, view.problem);
+            EXPECT_EQ(r.droppedLines, view.droppedLines);
+            EXPECT_EQ(r.document.toStringList(), c.lines);
+        }
+        // A scrambled file's document stays in the file's room: the two are
+        // not held at once.
+        if (view.form == Form::Scrambled) {
+            const MeasurementDocument& inPlace = ways[1].document;
+            for (int i = 0; i < inPlace.count(); ++i) {
+                const auto* at = reinterpret_cast<const char*>(inPlace.line(i).data());
+                EXPECT_TRUE(at >= roomStart && at <= roomStart + c.file.size() + 2) << i;
+            }
+        }
     }
 }
 
