@@ -728,7 +728,11 @@ void Parser::AppendPicture(int picture) {
 
 void Parser::FinishParagraph() {
     m_para.para = InternPara(Top().para);
-    m_para.mark = InternChar(Top().chr);
+    // A field's result is the text in it: the mark that ends a paragraph
+    // there is no part of a link, and is written after the field closes.
+    CharState mark = Top().chr;
+    mark.field = -1;
+    m_para.mark = InternChar(mark);
 }
 
 void Parser::EndParagraph() {
