@@ -41,6 +41,14 @@ QStringList meaning(QTextCharFormat format, const QTextDocument& doc) {
     return meaning(format);
 }
 
+// The runs of a paragraph, each its text and then its format.
+QStringList runs(const QTextBlock& block, const QTextDocument& doc) {
+    QStringList out;
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+        out << it.fragment().text() << meaning(it.fragment().charFormat(), doc);
+    return out;
+}
+
 // Paragraph by paragraph, the paragraph's format and its mark's.
 void expectSameParagraphs(const QTextDocument& first, const QTextDocument& second,
                           const QByteArray& written) {
@@ -53,6 +61,7 @@ void expectSameParagraphs(const QTextDocument& first, const QTextDocument& secon
         EXPECT_EQ(meaning(a.charFormat(), first), meaning(b.charFormat(), second))
             << written.toStdString();
         EXPECT_EQ(richtext::markerText(a), richtext::markerText(b));
+        EXPECT_EQ(runs(a, first), runs(b, second)) << written.toStdString();
     }
     EXPECT_EQ(a.isValid(), b.isValid()) << "paragraphs";
 }
@@ -111,6 +120,17 @@ const Case kCases[] = {
      "{\\rtf1\\ansi\\pard{\\*\\pn\\pnlvlbody\\pnstart1\\pnlcltr{\\pntxta)}}\\ls2 punkt\\par}",
      [](const QTextDocument& doc) {
          EXPECT_NE(probe::paraValue(blockOf(doc, QStringLiteral("punkt")), "numbering"), "none");
+     }},
+    {"a font shown in its alternative's family, from a table that is not kept",
+     "{\\rtf1\\ansi{x\\fonttbl{\\f0\\fswiss{\\*\\fname Arial;}Raport Font CE;}}\\f0 tekst\\par}",
+     [](const QTextDocument& doc) {
+         const QStringList families =
+             probe::charFormatAt(doc, probe::find(doc, QStringLiteral("tekst")) + 1)
+                 .fontFamilies()
+                 .toStringList();
+         // The name first, then the family this system shows it in.
+         ASSERT_EQ(families.size(), 2);
+         EXPECT_EQ(families[0], QStringLiteral("Raport Font CE"));
      }},
 };
 
