@@ -132,6 +132,16 @@ const Case kCases[] = {
          ASSERT_EQ(families.size(), 2);
          EXPECT_EQ(families[0], QStringLiteral("Raport Font CE"));
      }},
+    {"an object's class name longer than is kept, with binary data and an 8-bit letter in it",
+     "{\\rtf1\\ansi Obiekt: {\\object\\objemb{\\*\\objclass " + QByteArray(100, 'a') +
+         "\\bin3 xyz" + QByteArray(200, 'b') + "\xd3" + QByteArray(20, 'c') +
+         "}{\\*\\objdata 0105}} koniec\\par}",
+     [](const QTextDocument& doc) {
+         const QTextCharFormat object =
+             probe::charFormatAt(doc, probe::find(doc, QStringLiteral(" koniec")) - 1);
+         EXPECT_EQ(object.stringProperty(richtext::ObjectClassProperty),
+                   QString(100, u'a') + QString(156, u'b'));
+     }},
 };
 
 TEST(RtfRoundTrip, ASavedReportReadsBackAsItWasRead) {
