@@ -542,15 +542,18 @@ void Parser::Characters(const QString& text) {
                 CommitColor();
         }
         break;
+    // An instruction and a class name end at their longest, whatever
+    // pieces their text comes in: an escaped letter is a piece of its own.
     case Dest::FieldInstruction:
-        if (g.field >= 0 && m_fields[static_cast<std::size_t>(g.field)].size() < 4096)
-            m_fields[static_cast<std::size_t>(g.field)] += text;
+        if (g.field >= 0) {
+            QString& instruction = m_fields[static_cast<std::size_t>(g.field)];
+            instruction += text.left(std::max<qsizetype>(0, 4096 - instruction.size()));
+        }
         break;
     case Dest::ObjectClass:
         if (g.object >= 0) {
             QString& name = m_pictures[static_cast<std::size_t>(g.object)].objectClass;
-            if (name.size() < 256)
-                name += text;
+            name += text.left(std::max<qsizetype>(0, 256 - name.size()));
         }
         break;
     case Dest::NumberingBefore:
@@ -728,7 +731,11 @@ void Parser::AppendPicture(int picture) {
 
 void Parser::FinishParagraph() {
     m_para.para = InternPara(Top().para);
-    m_para.mark = InternChar(Top().chr);
+    // A field's result is the text in it: the mark that ends a paragraph
+    // there is no part of a link, and is written after the field closes.
+    CharState mark = Top().chr;
+    mark.field = -1;
+    m_para.mark = InternChar(mark);
 }
 
 void Parser::EndParagraph() {

@@ -331,10 +331,14 @@ QTextBlockFormat Parser::BlockFormat(const ParaState& p) const {
     int start = 0;
     const TNumberingStyleQorv numbering = Numbering(p, &start);
     if (numbering != nsNone) {
-        setNumber(f, NumberingStartProperty, start);
+        // A bullet has no number: a start and a text after it, which a
+        // bullet's numbering group may still name, are neither shown nor
+        // written back for it.
+        if (numbering != nsBullet)
+            setNumber(f, NumberingStartProperty, start);
         setNumber(f, NumberingTabProperty, p.numberingTab);
         TNumberingFollow follow = nfPeriod;
-        if (p.textAfter == u')')
+        if (p.textAfter == u')' && numbering != nsBullet)
             follow = p.textBefore == u'(' ? nfEncloseParenthesis : nfParenthesis;
         f.setProperty(NumberingFollowProperty, static_cast<int>(follow));
         if (p.listOverride > 0) {

@@ -34,6 +34,13 @@ bool isSymbolFont(const QString& name) {
            name.compare(QLatin1String("Webdings"), Qt::CaseInsensitive) == 0;
 }
 
+// The family a report's font is shown in where the report names a font
+// this system does not have: the reader puts it after the name.
+QString shownFamily(const QTextCharFormat& f) {
+    const QStringList families = f.fontFamilies().toStringList();
+    return families.size() > 1 ? families[1] : QString();
+}
+
 // What the writer says of a run of characters, in RTF's own units.
 struct CharOut {
     int font = 0;
@@ -143,7 +150,7 @@ private:
     // Tables of fonts and colours.
     void Collect(QTextFrame* frame);
     void CollectBlock(const QTextBlock& block);
-    int FontIndex(const QString& name);
+    int FontIndex(const QString& name, const QString& shownAs = QString());
     int ColorIndex(const QColor& color);
     QString DefaultFontName() const;
 
@@ -188,6 +195,7 @@ private:
         int number = 0;
         QString name;
         int codePage = -1; // of its 8-bit text; -2: a symbol font
+        QString shownAs;   // the family it is shown in, where that is another
     };
     std::vector<FontOut> m_fonts;
     QHash<QString, int> m_fontIndex; // name: number
@@ -313,7 +321,7 @@ QString Writer::DefaultFontName() const {
     return family.isEmpty() ? QStringLiteral("Arial") : family;
 }
 
-int Writer::FontIndex(const QString& name) {
+int Writer::FontIndex(const QString& name, const QString& shownAs) {
     const QString n = name.isEmpty() ? DefaultFontName() : name;
     const auto it = m_fontIndex.constFind(n);
     if (it != m_fontIndex.constEnd())
@@ -322,7 +330,7 @@ int Writer::FontIndex(const QString& name) {
     // A font added to a report is in the report's code page: what the report
     // kept is written in its text as the bytes it came in.
     const int codePage = isSymbolFont(n) ? kSymbolCodePage : m_codePage;
-    m_fonts.push_back(FontOut{number, n, codePage});
+    m_fonts.push_back(FontOut{number, n, codePage, shownAs});
     m_fontIndex.insert(n, number);
     m_fontCodePages.insert(number, codePage);
     return number;
@@ -344,13 +352,13 @@ int Writer::ColorIndex(const QColor& color) {
 void Writer::CollectBlock(const QTextBlock& block) {
     if (!InRange(block.position(), block.length()))
         return;
-    FontIndex(fontName(block.charFormat()));
+    FontIndex(fontName(block.charFormat()), shownFamily(block.charFormat()));
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment f = it.fragment();
         if (!InRange(f.position(), f.length()))
             continue;
         const QTextCharFormat cf = f.charFormat();
-        FontIndex(fontName(cf));
+        FontIndex(fontName(cf), shownFamily(cf));
         ColorIndex(textColor(cf));
         ColorIndex(backColor(cf));
     }
@@ -931,8 +939,17 @@ void Writer::WriteFontTable() {
             Word("\\fcharset", charSet);
         // A semicolon ends a name in the table; a symbol font's name is
         // letters.
-        Text(QString(font.name).replace(u';', u' '),
-             font.codePage == kSymbolCodePage ? m_codePage : font.codePage);
+        const int codePage = font.codePage == kSymbolCodePage ? m_codePage : font.codePage;
+        Text(QString(font.name).replace(u';', u' '), codePage);
+        // A font this system does not have is shown in another family: named
+        // as its alternative, it is shown in that one when read again, here
+        // and by other readers that do not have it either.
+        if (!font.shownAs.isEmpty()) {
+            Raw("{");
+            Word("\\*\\falt");
+            Text(QString(font.shownAs).replace(u';', u' '), codePage);
+            Raw("}");
+        }
         Raw(";}");
     }
     Raw("}\r\n");
@@ -965,7 +982,7 @@ QByteArray Writer::Run() {
     if (!m_keeps.fontTable.isEmpty()) {
         for (const KeptFont& font : m_keeps.fonts) {
             const int codePage = font.codePage == -1 ? m_codePage : font.codePage;
-            m_fonts.push_back(FontOut{font.number, font.name, codePage});
+            m_fonts.push_back(FontOut{font.number, font.name, codePage, QString()});
             if (!m_fontIndex.contains(font.name))
                 m_fontIndex.insert(font.name, font.number);
             m_fontCodePages.insert(font.number, codePage);

@@ -1,0 +1,164 @@
+// Reports read, saved and read again: the second reading gives what the
+// first gave, down to the formats of the paragraph marks, which no text
+// shows and the corpus expectations do not look at.
+#include "RichTextProbe.h"
+
+#include "print/richtext/Richeditqorv.h"
+
+#include <QFontInfo>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// The properties of a format that say what the text is, one line each:
+// the name of a picture's resource and the number of a paragraph's list
+// differ from document to document.
+QStringList meaning(const QTextFormat& format) {
+    QStringList lines;
+    const QMap<int, QVariant> properties = format.properties();
+    for (auto it = properties.begin(); it != properties.end(); ++it) {
+        if (it.key() == QTextFormat::ImageName || it.key() == QTextFormat::ObjectIndex)
+            continue;
+        const QVariant& v = it.value();
+        lines << QStringLiteral("%1: %2")
+                     .arg(it.key(), 0, 16)
+                     .arg(v.typeId() == QMetaType::QStringList ? v.toStringList().join(u'|')
+                                                               : v.toString());
+    }
+    return lines;
+}
+
+// Text in no font of its own is in the family the document's default font
+// is shown in; written, it is in that family by name.
+QStringList meaning(QTextCharFormat format, const QTextDocument& doc) {
+    if (!format.hasProperty(QTextFormat::FontFamilies))
+        format.setFontFamilies(QStringList{QFontInfo(doc.defaultFont()).family()});
+    return meaning(format);
+}
+
+// The runs of a paragraph, each its text and then its format.
+QStringList runs(const QTextBlock& block, const QTextDocument& doc) {
+    QStringList out;
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+        out << it.fragment().text() << meaning(it.fragment().charFormat(), doc);
+    return out;
+}
+
+// Paragraph by paragraph, the paragraph's format and its mark's.
+void expectSameParagraphs(const QTextDocument& first, const QTextDocument& second,
+                          const QByteArray& written) {
+    QTextBlock a = first.begin();
+    QTextBlock b = second.begin();
+    for (; a.isValid() && b.isValid(); a = a.next(), b = b.next()) {
+        SCOPED_TRACE(a.text().toStdString());
+        EXPECT_EQ(a.text(), b.text());
+        EXPECT_EQ(meaning(a.blockFormat()), meaning(b.blockFormat())) << written.toStdString();
+        EXPECT_EQ(meaning(a.charFormat(), first), meaning(b.charFormat(), second))
+            << written.toStdString();
+        EXPECT_EQ(richtext::markerText(a), richtext::markerText(b));
+        EXPECT_EQ(runs(a, first), runs(b, second)) << written.toStdString();
+    }
+    EXPECT_EQ(a.isValid(), b.isValid()) << "paragraphs";
+}
+
+struct Case {
+    const char* name;
+    QByteArray rtf;
+    // What the first reading must show besides.
+    std::function<void(const QTextDocument&)> check;
+};
+
+// The block of the paragraph the text is in.
+QTextBlock blockOf(const QTextDocument& doc, const QString& text) {
+    const int at = probe::find(doc, text);
+    EXPECT_GE(at, 0) << text.toStdString();
+    return doc.findBlock(std::max(at, 0));
+}
+
+const QString kLink = QStringLiteral("http://example.invalid/raport");
+
+void linkEndsAtItsText(const QTextDocument& doc) {
+    const QTextBlock block = blockOf(doc, QStringLiteral("wynik"));
+    // The text of the field's result is the link; its paragraph's mark is not.
+    EXPECT_EQ(probe::charFormatAt(doc, block.position() + 1).anchorHref(), kLink);
+    EXPECT_FALSE(block.charFormat().isAnchor());
+    EXPECT_FALSE(block.charFormat().hasProperty(richtext::FieldInstructionProperty));
+}
+
+const Case kCases[] = {
+    {"a paragraph mark in a link's result",
+     "{\\rtf1\\ansi{\\field{\\*\\fldinst HYPERLINK \"http://example.invalid/raport\"}"
+     "{\\fldrslt wynik\\par}} dalej\\par}",
+     linkEndsAtItsText},
+    {"a cell's mark in a link's result",
+     "{\\rtf1\\ansi\\trowd\\cellx2000\\cellx4000\\pard\\intbl "
+     "{\\field{\\*\\fldinst HYPERLINK \"http://example.invalid/raport\"}{\\fldrslt wynik\\cell}}"
+     "CO\\cell\\row\\pard po\\par}",
+     [](const QTextDocument& doc) {
+         linkEndsAtItsText(doc);
+         EXPECT_EQ(probe::tableCount(doc), 1);
+     }},
+    {"a bullet whose numbering group names a start and a text after the number",
+     "{\\rtf1\\ansi\\pard{\\*\\pn\\pnlvlblt\\pnstart3{\\pntxta)}}punkt\\par}",
+     [](const QTextDocument& doc) {
+         const QTextBlock block = blockOf(doc, QStringLiteral("punkt"));
+         EXPECT_EQ(probe::paraValue(block, "numbering"), "bullet");
+     }},
+    {"a numbered paragraph's start and text after the number",
+     "{\\rtf1\\ansi\\pard{\\*\\pn\\pnlvlbody\\pnstart3\\pnlcltr{\\pntxta)}}punkt\\par}",
+     [](const QTextDocument& doc) {
+         const QTextBlock block = blockOf(doc, QStringLiteral("punkt"));
+         EXPECT_EQ(probe::paraValue(block, "start-number"), "3");
+         EXPECT_EQ(richtext::markerText(block), QStringLiteral("c)"));
+     }},
+    {"a paragraph of a list the report's list table lacks, with a numbering group",
+     "{\\rtf1\\ansi\\pard{\\*\\pn\\pnlvlbody\\pnstart1\\pnlcltr{\\pntxta)}}\\ls2 punkt\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_NE(probe::paraValue(blockOf(doc, QStringLiteral("punkt")), "numbering"), "none");
+     }},
+    {"a font shown in its alternative's family, from a table that is not kept",
+     "{\\rtf1\\ansi{x\\fonttbl{\\f0\\fswiss{\\*\\fname Arial;}Raport Font CE;}}\\f0 tekst\\par}",
+     [](const QTextDocument& doc) {
+         const QStringList families =
+             probe::charFormatAt(doc, probe::find(doc, QStringLiteral("tekst")) + 1)
+                 .fontFamilies()
+                 .toStringList();
+         // The name first, then the family this system shows it in.
+         ASSERT_EQ(families.size(), 2);
+         EXPECT_EQ(families[0], QStringLiteral("Raport Font CE"));
+     }},
+    {"an object's class name longer than is kept, with binary data and an 8-bit letter in it",
+     "{\\rtf1\\ansi Obiekt: {\\object\\objemb{\\*\\objclass " + QByteArray(100, 'a') +
+         "\\bin3 xyz" + QByteArray(200, 'b') + "\xd3" + QByteArray(20, 'c') +
+         "}{\\*\\objdata 0105}} koniec\\par}",
+     [](const QTextDocument& doc) {
+         const QTextCharFormat object =
+             probe::charFormatAt(doc, probe::find(doc, QStringLiteral(" koniec")) - 1);
+         EXPECT_EQ(object.stringProperty(richtext::ObjectClassProperty),
+                   QString(100, u'a') + QString(156, u'b'));
+     }},
+};
+
+TEST(RtfRoundTrip, ASavedReportReadsBackAsItWasRead) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TRichEditQorv first;
+        first.SetLanguage(1045);
+        probe::load(first, c.rtf);
+        c.check(*first.document());
+        const QByteArray written = probe::save(first);
+        TRichEditQorv second;
+        second.SetLanguage(1045);
+        probe::load(second, written);
+        expectSameParagraphs(*first.document(), *second.document(), written);
+        // What was written once is written again as it is.
+        EXPECT_EQ(probe::save(second), written);
+    }
+}
+
+} // namespace
