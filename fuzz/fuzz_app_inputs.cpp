@@ -36,8 +36,9 @@ namespace {
 
 void writeFile(const QString& path, QByteArrayView bytes) {
     QDir().mkpath(QFileInfo(path).path());
+    // Written at once: a file's write buffer would cost more than the write.
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         file.write(bytes.data(), bytes.size());
 }
 
@@ -113,6 +114,9 @@ void distributorRecords(QByteArrayView bytes) {
                   std::max<qsizetype>(0, record->address.size() - 1));
         }
     }
+    // The records go with the input, room and all: an input that ends
+    // holding more than it found is run again and the heap searched for leaks.
+    std::vector<FakeRecord>().swap(g_records);
 }
 
 // What the program reads of its settings when it starts.

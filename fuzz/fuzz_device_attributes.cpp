@@ -60,9 +60,10 @@ void write(const QString& path, const std::optional<QByteArray>& bytes) {
         QFile::remove(path);
         return;
     }
+    // Written at once: a file's write buffer would cost more than the write.
     QFile file(path);
-    check(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(*bytes);
+    check(file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered));
+    check(file.write(*bytes) == bytes->size());
 }
 
 // A tree like /sys, made once: a USB serial bridge's tty, a serial-core
@@ -110,11 +111,13 @@ struct FakeUdev {
     using Describe = void (*)(const unsigned char*, std::size_t, const char* const*, int);
     Describe describe =
         handle ? reinterpret_cast<Describe>(dlsym(handle, "fuzz_udev_describe")) : nullptr;
+    using Forget = void (*)();
+    Forget forget = handle ? reinterpret_cast<Forget>(dlsym(handle, "fuzz_udev_forget")) : nullptr;
 };
 
 FakeUdev& fakeUdev() {
     static FakeUdev* f = new FakeUdev;
-    check(f->dlls.CanNotifyDevices() && f->describe);
+    check(f->dlls.CanNotifyDevices() && f->describe && f->forget);
     return *f;
 }
 
@@ -256,5 +259,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return ComPortDevicePath(p.Port) == QLatin1String("/dev/pts/7");
         }));
     }
+    // The devices go with the input: an input that ends holding more than
+    // it found is run again and the heap searched for leaks.
+    fake.forget();
     return 0;
 }

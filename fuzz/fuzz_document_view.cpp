@@ -168,5 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(value == QLatin1String(kStored[(data[0] >> 1) & 3]) ||
               value == ValueOfLine(before.at(line)));
     }
+    // The input's rows go with it: an input that ends holding more than it
+    // found is run again and the heap searched for leaks.
+    tree.clear();
     return 0;
 }

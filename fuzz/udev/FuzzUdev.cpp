@@ -104,6 +104,13 @@ FAKE_EXPORT void fuzz_udev_describe(const unsigned char* data, std::size_t size,
     }
 }
 
+// Lets go of the devices described, room and all, when the target's input
+// ends.
+FAKE_EXPORT void fuzz_udev_forget() {
+    std::vector<Device>().swap(g_usb);
+    std::vector<Device>().swap(g_tty);
+}
+
 FAKE_EXPORT udev* udev_new() {
     return reinterpret_cast<udev*>(&g_context);
 }

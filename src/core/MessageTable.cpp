@@ -328,6 +328,8 @@ constexpr const char* kErrorLinesAfter = "ZQD_SAVEDATA";
 } // namespace
 
 void FillDefaultMessages(TStringList& table) {
+    // Every text the program shows is looked up by its key.
+    table.indexNames();
     for (const DefaultText& d : kDefaults) {
         const QString key = QString::fromLatin1(d.key);
         table.add(key + QLatin1Char('=') + QString::fromUtf16(d.text));

@@ -8,7 +8,8 @@ class TStringList;
 // The main window's table of messages: key=text lines in a fixed order,
 // filled with the built-in Polish texts and then translated key by key.
 
-// Appends every key with its built-in text, in table order (410 lines).
+// Appends every key with its built-in text, in table order (410 lines), and
+// has the table index its keys.
 void FillDefaultMessages(TStringList& table);
 
 // Each line's text as the language's current section gives it for its key

@@ -42,6 +42,12 @@ ScannerLink::ScannerLink(LinkUi& ui, QObject* parent) : QObject(parent), m_ui(ui
     m_timer.setObjectName(QStringLiteral("Timer"));
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &ScannerLink::TimerTimer);
+    m_busyRetry.setSingleShot(true);
+    m_busyRetry.setInterval(kBusyRetryMs);
+    connect(&m_busyRetry, &QTimer::timeout, this, [this] {
+        if (SameConnection(m_busyRetryConnection) && !m_waiter.Running())
+            Finish(true);
+    });
     connect(&m_waiter, &TReplyWaiter::Completed, this, &ScannerLink::ThreadWaitForReplyTerminate);
     m_waiter.SetLog([](const QString& line) {
         if (Log)
@@ -55,6 +61,7 @@ ScannerLink::~ScannerLink() {
 
 void ScannerLink::Shutdown() {
     m_timer.stop();
+    m_busyRetry.stop();
     m_waiter.Halt();
     // Nothing of the windows may be called back while the port goes.
     if (m_port) {
@@ -612,11 +619,8 @@ void ScannerLink::HandleReply() {
     if (!request.isEmpty() && ReplyStatusByte(reply) == QLatin1String("85")) {
         // Asked again at once, a scanner that stays busy for seconds would
         // get thousands of requests a second, and the log all of them.
-        const quint64 connection = m_connection;
-        QTimer::singleShot(kBusyRetryMs, this, [this, connection] {
-            if (SameConnection(connection) && !m_waiter.Running())
-                Finish(true);
-        });
+        m_busyRetryConnection = m_connection;
+        m_busyRetry.start();
         return;
     }
     Finish(true);

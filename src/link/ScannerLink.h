@@ -200,6 +200,10 @@ private:
     // Declared after the port: it ends its exchange before the port goes.
     TReplyWaiter m_waiter;
     QTimer m_timer;
+    // Asks a busy scanner again after a pause; one timer, restarted, so that
+    // nothing of a retry outlives the connection's end.
+    QTimer m_busyRetry;
+    quint64 m_busyRetryConnection = 0;
     // Counts the connections, so that an answer given after its connection
     // went away does nothing to the next one.
     quint64 m_connection = 0;

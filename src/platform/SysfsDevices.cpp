@@ -77,7 +77,9 @@ QString usbDeviceAbove(const QString& deviceDirectory) {
 
 QString attribute(const QString& directory, const char* name) {
     QFile f(directory + QLatin1Char('/') + QLatin1String(name));
-    if (!f.open(QIODevice::ReadOnly))
+    // One read of a few bytes: a buffer in between would only be filled and
+    // thrown away.
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return QString();
     return trimAnsi(QString::fromUtf8(f.read(4096)));
 }

@@ -4,6 +4,7 @@
 #include "platform/TextLines.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -12,7 +13,70 @@ QStringView namePart(const QString& line) {
     return eq < 0 ? QStringView() : QStringView(line).left(eq);
 }
 
+// A name holding a surrogate is compared with the code point it makes, and
+// equals only such names: it is left out of the index and found line by line.
+bool hasSurrogate(QStringView name) {
+    return std::any_of(name.begin(), name.end(), [](QChar c) { return c.isSurrogate(); });
+}
+
 } // namespace
+
+QString TStringList::nameKey(QStringView name) const {
+    if (m_caseSensitive)
+        return name.toString();
+    // Folded a character at a time, as a comparison without regard to case
+    // folds them (folding the whole text may lengthen it).
+    QString key(name.size(), Qt::Uninitialized);
+    std::transform(name.begin(), name.end(), key.begin(), [](QChar c) { return c.toCaseFolded(); });
+    return key;
+}
+
+void TStringList::indexLine(int index) {
+    const QStringView name = namePart(m_lines[index].text);
+    if (name.isNull() || hasSurrogate(name))
+        return;
+    QString key = nameKey(name);
+    if (!m_names.contains(key))
+        m_names.insert(std::move(key), index);
+}
+
+void TStringList::reindexNames() {
+    if (!m_namesIndexed)
+        return;
+    m_names.clear();
+    m_names.reserve(count());
+    for (int i = 0; i < count(); ++i)
+        indexLine(i);
+}
+
+void TStringList::indexNames() {
+    if (m_namesIndexed)
+        return;
+    m_namesIndexed = true;
+    reindexNames();
+}
+
+void TStringList::set(int index, const QString& text) {
+    const bool sameName = !m_namesIndexed || [&] {
+        const QStringView before = namePart(m_lines[index].text);
+        const QStringView after = namePart(text);
+        return before.isNull() == after.isNull() && !hasSurrogate(before) && !hasSurrogate(after) &&
+               nameKey(before) == nameKey(after);
+    }();
+    m_lines[index].text = text;
+    if (!sameName)
+        reindexNames();
+}
+
+void TStringList::removeAt(int index) {
+    m_lines.removeAt(index);
+    reindexNames();
+}
+
+void TStringList::clear() {
+    m_lines.clear();
+    m_names.clear();
+}
 
 int TStringList::compareStrings(const QString& a, const QString& b) const {
     return QString::compare(a, b, m_caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
@@ -21,17 +85,24 @@ int TStringList::compareStrings(const QString& a, const QString& b) const {
 int TStringList::add(const QString& text, Object object) {
     if (!m_sorted) {
         m_lines.append({text, object});
+        // After every line of its name: the first of them stays first.
+        if (m_namesIndexed)
+            indexLine(count() - 1);
         return count() - 1;
     }
     int index = 0;
     if (find(text, index) && m_duplicates == Duplicates::Ignore)
         return index;
-    m_lines.insert(index, {text, object});
+    insert(index, text, object);
     return index;
 }
 
 void TStringList::insert(int index, const QString& text, Object object) {
     m_lines.insert(index, {text, object});
+    if (index == count() - 1 && m_namesIndexed)
+        indexLine(index);
+    else
+        reindexNames();
 }
 
 int TStringList::indexOf(const QString& text) const {
@@ -47,6 +118,8 @@ int TStringList::indexOf(const QString& text) const {
 }
 
 int TStringList::indexOfName(const QString& name) const {
+    if (m_namesIndexed && !hasSurrogate(name))
+        return m_names.value(nameKey(name), -1);
     const auto cs = m_caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     for (int i = 0; i < count(); ++i) {
         const QString& line = m_lines[i].text;
@@ -86,9 +159,9 @@ void TStringList::setValue(const QString& name, const QString& value) {
         if (i < 0)
             add(name + QLatin1Char('=') + value);
         else
-            m_lines[i].text = name + QLatin1Char('=') + value;
+            set(i, name + QLatin1Char('=') + value);
     } else if (i >= 0) {
-        m_lines.removeAt(i);
+        removeAt(i);
     }
 }
 
@@ -102,7 +175,7 @@ QString TStringList::text() const {
 }
 
 void TStringList::setText(const QString& text) {
-    m_lines.clear();
+    clear();
     ForEachLine(QStringView(text), [this](QStringView line) { add(line.toString()); });
 }
 
@@ -120,6 +193,8 @@ void TStringList::setCaseSensitive(bool on) {
     m_caseSensitive = on;
     if (m_sorted)
         sort();
+    else
+        reindexNames();
 }
 
 void TStringList::setSorted(bool on) {
@@ -134,6 +209,7 @@ void TStringList::sort() {
     std::stable_sort(m_lines.begin(), m_lines.end(), [this](const Line& a, const Line& b) {
         return compareStrings(a.text, b.text) < 0;
     });
+    reindexNames();
 }
 
 bool TStringList::find(const QString& text, int& index) const {

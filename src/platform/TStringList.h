@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -27,7 +28,7 @@ public:
 
     const QString& operator[](int index) const { return m_lines.at(index).text; }
     const QString& at(int index) const { return m_lines.at(index).text; }
-    void set(int index, const QString& text) { m_lines[index].text = text; }
+    void set(int index, const QString& text);
 
     Object object(int index) const { return m_lines.at(index).object; }
     void setObject(int index, Object object) { m_lines[index].object = object; }
@@ -42,8 +43,8 @@ public:
         return add(text, reinterpret_cast<Object>(object));
     }
     void insert(int index, const QString& text, Object object = 0);
-    void removeAt(int index) { m_lines.removeAt(index); }
-    void clear() { m_lines.clear(); }
+    void removeAt(int index);
+    void clear();
 
     int indexOf(const QString& text) const;
     int indexOfName(const QString& name) const;
@@ -83,12 +84,25 @@ public:
 
     int compareStrings(const QString& a, const QString& b) const;
 
+    // From now on, finds names through an index kept with the lines: for a
+    // long list looked up by name again and again (the message table, once
+    // for every text shown). Copies keep it. Made as the lines change, never
+    // by a look-up, so that threads may look up a list that none changes.
+    void indexNames();
+
 private:
     struct Line {
         QString text;
         Object object = 0;
     };
+    // The index's key of a name: equal for names that compare equal.
+    QString nameKey(QStringView name) const;
+    void indexLine(int index);
+    void reindexNames();
     QVector<Line> m_lines;
+    // The first line of each name, while m_namesIndexed.
+    QHash<QString, int> m_names;
+    bool m_namesIndexed = false;
     bool m_caseSensitive = false;
     bool m_sorted = false;
     Duplicates m_duplicates = Duplicates::Ignore;
