@@ -38,7 +38,10 @@ TEST(SectionReplacers, ASectionWrittenAgainMovesToTheEndAndOnlyFirstLinesGo) {
 
     // Now the stray line is the first P_NAME and goes; the section's own
     // P_NAME line is left behind where it stood.
-    WritePropertiesSection(&doc, {.name = "TRZECI", .vinHash = "1"});
+    DocumentProperties third;
+    third.name = "TRZECI";
+    third.vinHash = "1";
+    WritePropertiesSection(&doc, third);
     EXPECT_EQ(doc.count(), 15);
     EXPECT_EQ(doc.toStringList().mid(0, 4),
               linesOf({"[DATA]", "TYPE=3", "P_NAME=NOWY", "[PROPERTIES]"}));
