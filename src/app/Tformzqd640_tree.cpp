@@ -1,5 +1,4 @@
-// The main window's left tree and data view: which commands the current node enables, how a
-// selected node is drawn, and the shown document's rows.
+// The main window's left tree and data view: the commands its current node enables.
 #include "app/Tformzqd640.h"
 
 #include "documents/DataViewFiller.h"

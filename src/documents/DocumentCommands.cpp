@@ -1,5 +1,4 @@
-// The document commands: open, save, save as, close, import from the scanner, the property editor
-// and the runs' text export.
+// The document commands: open, save, close, import, properties, and the runs' text export.
 #include "documents/DocumentCommands.h"
 
 #include "core/Errorfromsystem.h"
