@@ -344,7 +344,7 @@ void BM_ImportInTheProgram(benchmark::State& state) {
                     if (tree->topLevelItemCount() > before)
                         QTimer::singleShot(0, &loop, &QEventLoop::quit);
                 });
-            window->MenuItemImportujClick();
+            window->documentCommands().MenuItemImportujClick();
             runLoop(loop);
             QObject::disconnect(connection);
             const int count = tree->topLevelItemCount();

@@ -102,7 +102,7 @@ void reset(TFormZQD640& w) {
     QTreeWidget* tree = w.treeView();
     for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) {
         if (tree->topLevelItem(i) != w.deviceRoot())
-            w.DeleteNodeRecursive(tree->topLevelItem(i));
+            w.documentCommands().DeleteNodeRecursive(tree->topLevelItem(i));
     }
     // A fresh document rather than an emptied one: emptied, it keeps the
     // room its lines took, as the status bar keeps the last memory use, and
@@ -154,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (flags & 4) {
             if (TreeNode* entry = firstImportable(w.deviceRoot())) {
                 w.treeView()->setCurrentItem(entry);
-                w.MenuItemImportujClick();
+                w.documentCommands().MenuItemImportujClick();
             }
         }
         QString request;

@@ -15,6 +15,7 @@
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
 #include "link/ScannerLink.h"
+#include "link/Zqd640protocol.h"
 #include "platform/Environment.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ScreenFit.h"
@@ -409,11 +410,11 @@ void TFormZQD640::connectCommands() {
     onClick(ToolButtonKoniec, [this] { MenuItemKoniecClick(); });
     onClick(ToolButtonPolacz, [this] { MenuItemPolaczClick(ToolButtonPolacz); });
     onClick(ToolButtonZQD640, [this] { ToolButtonZQD640Click(); });
-    onClick(ToolButtonImportuj, [this] { MenuItemImportujClick(); });
-    onClick(ToolButtonOtworz, [this] { MenuItemOtworzClick(); });
-    onClick(ToolButtonZamknij, [this] { MenuItemZamknijClick(); });
+    onClick(ToolButtonImportuj, [this] { FDocuments.MenuItemImportujClick(); });
+    onClick(ToolButtonOtworz, [this] { FDocuments.MenuItemOtworzClick(); });
+    onClick(ToolButtonZamknij, [this] { FDocuments.MenuItemZamknijClick(); });
     onClick(ToolButtonZapisz, [this] { ToolButtonZapiszClick(); });
-    onClick(ToolButtonModyfikuj, [this] { MenuItemModyfikujClick(); });
+    onClick(ToolButtonModyfikuj, [this] { FDocuments.MenuItemModyfikujClick(); });
     onClick(ToolButtonDrukuj, [this] { FPrint.MenuItemPrintClick(false); });
     onClick(ToolButtonPodglad, [this] { FPrint.MenuItemPrintClick(true); });
     onClick(ToolButtonWykres, [this] { FCharts.MenuItemWykresClick(); });
@@ -425,15 +426,15 @@ void TFormZQD640::connectCommands() {
     onTrigger(MenuItem0x04, [this] { MenuItem0x04Click(); });
     onTrigger(MenuItem0x05, [this] { MenuItem0x05Click(); });
     onTrigger(MenuItem0x06, [this] { MenuItem0x06Click(); });
-    onTrigger(MenuItemImportuj, [this] { MenuItemImportujClick(); });
+    onTrigger(MenuItemImportuj, [this] { FDocuments.MenuItemImportujClick(); });
     onTrigger(MenuItemSerwis, [this] { MenuItemSerwisClick(); });
-    onTrigger(MenuItemOtworz, [this] { MenuItemOtworzClick(); });
-    onTrigger(MenuItemZamknij, [this] { MenuItemZamknijClick(); });
-    onTrigger(MenuItemZapisz, [this] { MenuItemZapiszClick(MenuItemZapisz); });
-    onTrigger(MenuItemZapiszJako, [this] { MenuItemZapiszJakoClick(MenuItemZapiszJako); });
-    onTrigger(MenuItemZapiszJakoTXT, [this] { MenuItemZapiszJakoTXTClick(MenuItemZapiszJakoTXT); });
-    onTrigger(MenuItemRaportZapisz, [this] { MenuItemRaportZapiszClick(); });
-    onTrigger(MenuItemModyfikuj, [this] { MenuItemModyfikujClick(); });
+    onTrigger(MenuItemOtworz, [this] { FDocuments.MenuItemOtworzClick(); });
+    onTrigger(MenuItemZamknij, [this] { FDocuments.MenuItemZamknijClick(); });
+    onTrigger(MenuItemZapisz, [this] { FDocuments.MenuItemZapiszClick(); });
+    onTrigger(MenuItemZapiszJako, [this] { FDocuments.MenuItemZapiszJakoClick(); });
+    onTrigger(MenuItemZapiszJakoTXT, [this] { FDocuments.MenuItemZapiszJakoTXTClick(); });
+    onTrigger(MenuItemRaportZapisz, [this] { FDocuments.MenuItemRaportZapiszClick(); });
+    onTrigger(MenuItemModyfikuj, [this] { FDocuments.MenuItemModyfikujClick(); });
     onTrigger(MenuItemRaport, [this] { FPrint.MenuItemRaportClick(); });
     onTrigger(MenuItemPodglad, [this] { FPrint.MenuItemPrintClick(true); });
     onTrigger(MenuItemDrukuj, [this] { FPrint.MenuItemPrintClick(false); });
@@ -447,13 +448,11 @@ void TFormZQD640::connectCommands() {
     });
     onTrigger(MenuItemInfo, [this] { MenuItemInfoClick(); });
     onTrigger(MenuItemDistributors, [this] { MenuItemDistributorsClick(); });
-    onTrigger(MenuItemPopupZapisz, [this] { MenuItemZapiszClick(MenuItemPopupZapisz); });
-    onTrigger(MenuItemPopupZapiszJako,
-              [this] { MenuItemZapiszJakoClick(MenuItemPopupZapiszJako); });
-    onTrigger(MenuItemPopupZapiszJakoTXT,
-              [this] { MenuItemZapiszJakoTXTClick(MenuItemPopupZapiszJakoTXT); });
-    onTrigger(MenuItemPopupZapiszJakoRTF, [this] { MenuItemRaportZapiszClick(); });
-    onTrigger(MenuItemPopupModyfikuj, [this] { MenuItemModyfikujClick(); });
+    onTrigger(MenuItemPopupZapisz, [this] { FDocuments.MenuItemZapiszClick(); });
+    onTrigger(MenuItemPopupZapiszJako, [this] { FDocuments.MenuItemZapiszJakoClick(); });
+    onTrigger(MenuItemPopupZapiszJakoTXT, [this] { FDocuments.MenuItemZapiszJakoTXTClick(); });
+    onTrigger(MenuItemPopupZapiszJakoRTF, [this] { FDocuments.MenuItemRaportZapiszClick(); });
+    onTrigger(MenuItemPopupModyfikuj, [this] { FDocuments.MenuItemModyfikujClick(); });
     onTrigger(MenuItemPopupRaport, [this] { FPrint.MenuItemRaportClick(); });
 
     connect(TreeView, &QTreeWidget::currentItemChanged, this,
@@ -489,7 +488,7 @@ void TFormZQD640::FormCreate() {
     buildStatusBar();
     updateMinimumSize();
     TreeViewChange(TreeView->currentItem());
-    UpdateCaption();
+    FDocuments.UpdateCaption();
 
     // The submenu is enabled and disabled through its item only: a disabled
     // menu widget ignores the mouse and the keys wherever it is opened from.
@@ -609,12 +608,12 @@ void TFormZQD640::FormDestroy() {
         QTreeWidgetItem* last = TreeView->topLevelItem(TreeView->topLevelItemCount() - 1);
         while (last->childCount() > 0)
             last = last->child(last->childCount() - 1);
-        DeleteNodeRecursive(last);
+        FDocuments.DeleteNodeRecursive(last);
     }
     FDeviceRoot = nullptr;
     FSelectedNode = nullptr;
     FShownNode = nullptr;
-    FOpenFiles.clear();
+    FDocuments.ClearOpenFiles();
     FLangTexts.reset();
 }
 
@@ -624,7 +623,7 @@ void TFormZQD640::SetDirectories(const QString& txtDirectory, const QString& zqd
     FZQDsDirectory = zqdDirectory;
     FRTFsDirectory = rtfDirectory;
     if (!zqdDirectory.isEmpty())
-        OpenDialog.initialDir = zqdDirectory;
+        FDocuments.OpenDialog.initialDir = zqdDirectory;
 }
 
 void TFormZQD640::updateMinimumSize() {
@@ -728,6 +727,73 @@ void TFormZQD640::ShowEditedReport(TreeNode& node) {
     TreeViewChange(TreeView->currentItem());
 }
 
+QString TFormZQD640::DocumentDirectory(DocumentFolder folder) const {
+    switch (folder) {
+    case DocumentFolder::Txt:
+        return FTXTsDirectory;
+    case DocumentFolder::Rtf:
+        return FRTFsDirectory;
+    case DocumentFolder::Zqd:
+        break;
+    }
+    return FZQDsDirectory;
+}
+
+void TFormZQD640::ForgetNode(QTreeWidgetItem* node) {
+    if (FSelectedNode == node)
+        FSelectedNode = nullptr;
+    if (FDeviceRoot == node)
+        FDeviceRoot = nullptr;
+    if (FShownNode == node)
+        FShownNode = nullptr;
+}
+
+QList<int> TFormZQD640::SelectRunsForExport(const MeasurementDocument* doc) {
+    return FCharts.SelectRunsForExport(doc);
+}
+
+void TFormZQD640::ImportScannerFile(const QString& ident) {
+    FLink->BeginCommand();
+    if (!ident.isEmpty())
+        FLink->BeginImport(ident);
+    FLink->WMSendNext();
+}
+
+bool TFormZQD640::ImportAborted() const {
+    return FLink->Aborted();
+}
+
+void TFormZQD640::ImportChunkReceived(const QString& ident, int previous, const QString& data) {
+    FLink->ImportChunkReceived(ident, previous, data);
+}
+
+void TFormZQD640::ReceiveFileChunk(const QString& reply) {
+    TakeFileChunk(reply);
+}
+
+void TFormZQD640::KeepPartialFile(const QString& endOfFile) {
+    // Said before the document is put together (the property editor may
+    // come up on it meanwhile), so that no part of it is taken for whole.
+    LinkAsk(BoxOwner::Main, Msg(QStringLiteral("WARNING")),
+            MsgShown(QStringLiteral("IMPORT_INCOMPLETE")), msgbox::Icon::Warning,
+            msgbox::Buttons::Ok);
+    if (TreeNode* node = TakeFileChunk(endOfFile))
+        FDocuments.MarkIncomplete(*node);
+}
+
+TreeNode* TFormZQD640::TakeFileChunk(const QString& reply) {
+    if (FLink->ServiceMode())
+        return nullptr;
+    if (FileReplySubCode(reply) != QLatin1String("00"))
+        return nullptr;
+    const QString ident = FileReplyIdent(reply);
+    int progress = 0;
+    int secondByte = 0;
+    QString data;
+    ParseFileChunk(reply, progress, secondByte, data);
+    return FDocuments.TakeFileChunk(ident, progress, data);
+}
+
 void TFormZQD640::ToolButtonZQD640Click() {
     // The memory functions open below their button, never at the pointer,
     // and without moving the user's pointer to get there.
@@ -736,9 +802,9 @@ void TFormZQD640::ToolButtonZQD640Click() {
 
 void TFormZQD640::ToolButtonZapiszClick() {
     if (MenuItemZapisz->isEnabled())
-        MenuItemZapiszClick(ToolButtonZapisz);
+        FDocuments.MenuItemZapiszClick();
     else if (MenuItemZapiszJako->isEnabled())
-        MenuItemZapiszJakoClick(ToolButtonZapisz);
+        FDocuments.MenuItemZapiszJakoClick();
 }
 
 void TFormZQD640::MenuItemPodkreslajOpisyClick() {
@@ -778,7 +844,7 @@ bool TFormZQD640::eventFilter(QObject* watched, QEvent* event) {
 void TFormZQD640::closeEvent(QCloseEvent* event) {
     // A document file being read on a thread holds the window until it is
     // in; the close would pull the window from under it.
-    if (FDocumentIoBusy) {
+    if (FDocuments.documentIoBusy()) {
         event->ignore();
         return;
     }
@@ -792,7 +858,7 @@ void TFormZQD640::closeEvent(QCloseEvent* event) {
                      MsgShown(QStringLiteral("CLOSE_CONNECTED")), msgbox::Icon::Information);
         return;
     }
-    if (!FExitConfirmed && HasUnsavedDocuments()) {
+    if (!FExitConfirmed && FDocuments.HasUnsavedDocuments()) {
         const QString text = MsgShown(QStringLiteral("CLOSE_INFO3")) + QStringLiteral("\r\n") +
                              MsgShown(QStringLiteral("CLOSE_INFO4"));
         if (!msgbox::askBeforeLoss(this, Msg(QStringLiteral("QUESTION")), text)) {
@@ -805,7 +871,7 @@ void TFormZQD640::closeEvent(QCloseEvent* event) {
 }
 
 void TFormZQD640::MenuItemKoniecClick() {
-    if (HasUnsavedDocuments()) {
+    if (FDocuments.HasUnsavedDocuments()) {
         const QString text = MsgShown(QStringLiteral("CLOSE_INFO3")) + QStringLiteral("\r\n") +
                              MsgShown(QStringLiteral("CLOSE_INFO4"));
         if (!msgbox::askBeforeLoss(this, Msg(QStringLiteral("QUESTION")), text))

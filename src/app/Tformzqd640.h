@@ -1,7 +1,7 @@
 #pragma once
 
 #include "charts/ChartCommands.h"
-#include "documents/OpenFileList.h"
+#include "documents/DocumentCommands.h"
 #include "link/LinkUi.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBoxes.h"
@@ -51,11 +51,16 @@ class TreeNode;
 
 // The program's one main window. Its methods belong to several parts of the
 // program: this file and Tformzqd640.cpp hold the frame (start-up, shell,
-// shut-down); the document and scanner-link commands are implemented beside
-// their subsystems (Tformzqd640_<subsystem>.cpp). The chart and the print
-// commands are objects of their subsystems (ChartCommands, PrintCommands),
-// which the window composes and serves through ChartsHost and PrintHost.
-class TFormZQD640 : public QMainWindow, public LinkUi, private ChartsHost, private PrintHost {
+// shut-down); the scanner-link commands are implemented beside their
+// subsystem (Tformzqd640_<subsystem>.cpp). The document, chart and print
+// commands are objects of their subsystems (DocumentCommands, ChartCommands,
+// PrintCommands), which the window composes and serves through
+// DocumentsHost, ChartsHost and PrintHost.
+class TFormZQD640 : public QMainWindow,
+                    public LinkUi,
+                    private DocumentsHost,
+                    private ChartsHost,
+                    private PrintHost {
     Q_OBJECT
 public:
     // The window of a program started with the command line (the program's
@@ -72,7 +77,7 @@ public:
     void FormDestroy();
     void SetDirectories(const QString& txtDirectory, const QString& zqdDirectory,
                         const QString& rtfDirectory);
-    void SetProgress(int percent);
+    void SetProgress(int percent) override;
     void SetStatusText(const QString& text);
     QString StatusText() const;
 
@@ -93,40 +98,14 @@ public:
     void ToolButtonZapiszClick();
     void MenuItemPodkreslajOpisyClick();
 
-    // --- documents ------------------------------------------------------------
-    // An open document's node at the end of the left tree, selected, with
-    // the file the document came from ("" when it was never saved); null
-    // without a document.
-    TreeNode* AddDocumentNode(const QString& path, const QString& caption,
-                              std::unique_ptr<MeasurementDocument> document);
-    // The same with a node made by the caller, which holds the document.
-    TreeNode* AddDocumentNode(const QString& path, std::unique_ptr<TreeNode> node);
-    void DeleteNodeRecursive(QTreeWidgetItem* node);
-    void UpdateCaption();
-    bool IsNodeSaved(QTreeWidgetItem* node) const;
+    // --- the left tree and the data view ------------------------------------
     // Whether the left tree draws this selected node as selected.
     bool TreeNodeDrawnSelected(QTreeWidgetItem* node) const;
-    void TreeViewChange(QTreeWidgetItem* node = nullptr);
+    void TreeViewChange(QTreeWidgetItem* node = nullptr) override;
     void TreeViewDataChange(QTreeWidgetItem* node);
-    void MenuItemOtworzClick();
-    void MenuItemZamknijClick();
-    void MenuItemZapiszClick(QObject* sender = nullptr);
-    void MenuItemZapiszJakoClick(QObject* sender = nullptr);
-    void MenuItemZapiszJakoTXTClick(QObject* sender = nullptr);
     void MenuItemKoniecClick();
-    void MenuItemImportujClick();
-    void MenuItemModyfikujClick();
-    // The property editor on a document just decoded from the scanner, before
-    // its node exists: the diagnostician completes the manual MIL checks.
-    void ModifyImportedDocument(MeasurementDocument& document);
-    bool HasUnsavedDocuments() const;
-
-    // --- documents: files, data view, verdicts, run export -------------------
-    // The text export of recorded runs of the shown document: the chosen
-    // runs written side by side into the file.
-    void ExportRunsToTxt(const QString& fileName, const QList<int>& runs);
     // Whether a document command is reading or writing a file right now.
-    bool documentIoBusy() const { return FDocumentIoBusy; }
+    bool documentIoBusy() const { return FDocuments.documentIoBusy(); }
 
     // --- configuration, languages, about ------------------------------------
     void MenuItemBazaClick(QObject* sender = nullptr);
@@ -153,7 +132,7 @@ public:
     // its commands are free.
     bool MemoryCommandsAvailable() const;
     // The scanner entry with the identifier ("00000000" is the root), or null.
-    TreeNode* FindDeviceNode(const QString& ident) const;
+    TreeNode* FindDeviceNode(const QString& ident) const override;
     void USBDeviceArrived(const QString& path, const QString& description, const QString& serial);
     void USBDeviceRemoved(const QString& path, const QString& description, const QString& serial);
     void QueriesCancelled(TFormZQD640Queries* sender);
@@ -171,25 +150,24 @@ public:
     TFormLaczenie* connectingWindow() const;
     TFormZQD640Queries* busyWindow() const;
 
-    // The shown document's report saved as an RTF file.
-    void MenuItemRaportZapiszClick();
-
-    // The chart commands, and the printout and report commands.
+    // The document commands, the chart commands, and the printout and
+    // report commands.
+    DocumentCommands& documentCommands() { return FDocuments; }
     ChartCommands& chartCommands() { return FCharts; }
     PrintCommands& printCommands() { return FPrint; }
 
     // Accessors for the parts of the program and for tests.
-    QTreeWidget* treeView() const { return TreeView; }
-    QTreeWidget* treeViewData() const { return TreeViewData; }
-    TreeNode* deviceRoot() const { return FDeviceRoot; }
-    TreeNode* selectedNode() const { return FSelectedNode; }
-    QTreeWidgetItem* shownNode() const { return FShownNode; }
-    const OpenFileList& openFiles() const { return FOpenFiles; }
-    TImageList* imageList() const { return ImageList.get(); }
-    QProgressBar* progressBar() const { return ProgressBar; }
+    QTreeWidget* treeView() const override { return TreeView; }
+    QTreeWidget* treeViewData() const override { return TreeViewData; }
+    TreeNode* deviceRoot() const override { return FDeviceRoot; }
+    TreeNode* selectedNode() const override { return FSelectedNode; }
+    QTreeWidgetItem* shownNode() const override { return FShownNode; }
+    const OpenFileList& openFiles() const { return FDocuments.openFiles(); }
+    TImageList* imageList() const override { return ImageList.get(); }
+    QProgressBar* progressBar() const override { return ProgressBar; }
     StatusTextPanel* statusPanel() const { return StatusPanel0; }
     quint32 readTimeout() const;
-    const QString& baseCaption() const { return FBaseCaption; }
+    const QString& baseCaption() const override { return FBaseCaption; }
     const QString& comName() const { return FComName; }
     bool underlineDescriptions() const;
     QString zqdDirectory() const { return FZQDsDirectory; }
@@ -232,15 +210,6 @@ private:
     void ShowBusy(const QString& text, bool abortable) override;
     void UpdateBusy(const QString& text, bool abortable) override;
     void CloseBusy() override;
-    // The box of a file that could not be opened or saved (OPEN_ERROR,
-    // SAVE_ERROR): the message, the path and the reason.
-    // owner: the window the box belongs to; null for the main window.
-    void ShowFileError(const QString& key, const QString& path, const QString& why,
-                       QWidget* owner = nullptr);
-    // The same for a failure the system gave a code (errno): its reason in
-    // the chosen language.
-    void ShowFileError(const QString& key, const QString& path, int errorCode,
-                       QWidget* owner = nullptr);
     // "Połącz" or, while a scanner connection stands, "Rozłącz" on the
     // command's menu item and tool button.
     void ShowConnectCaptions(bool connected);
@@ -256,9 +225,6 @@ private:
     // A chunk of the file being imported; the node of the document it
     // completed, else null.
     TreeNode* TakeFileChunk(const QString& reply);
-    // The marks of the open documents that hold part of a file only, in the
-    // chosen language.
-    void ShowIncompleteMarks();
     void HandleStatReply(const QString& reply) override;
     // The memory figure on the status bar, in the language now chosen.
     void RetranslateMemoryUse();
@@ -284,15 +250,8 @@ private:
     // Highlights the left tree's current node exactly when it is drawn
     // selected.
     void SyncTreeHighlight();
-    // Writes the document to the path in the scrambled form, showing the
-    // progress; false when it could not (the user is told why, and the old
-    // file stays as it was).
-    bool SaveCoded(const MeasurementDocument& document, const QString& path);
     // Appends the rows of one section of the document to the data view.
     void ShowSection(const QString& name, const MeasurementDocument& document);
-    // The runs of the shown document the user chooses for the text export;
-    // none when the user chose none.
-    QList<int> SelectRunsForExport();
     // The configuration dialog on its stamp page, at the first start.
     void ShowFirstStartStampPage();
     bool HasDistributors() const;
@@ -418,15 +377,10 @@ private:
     QAction* MenuItemPopupModyfikuj = nullptr;
     QAction* MenuItemPopupRaport = nullptr;
 
-    // The window's two file dialogs, as set up by start-up and the language.
-    filedialog::Request OpenDialog;
-    filedialog::Request SaveDialog;
-
     // Fields, in the order and with the start values of the window's design.
     QString FZQDsDirectory;
     QString FTXTsDirectory;
     QString FRTFsDirectory;
-    OpenFileList FOpenFiles;
     TreeNode* FSelectedNode = nullptr;
     QTreeWidgetItem* FShownNode = nullptr;
     QString FBaseCaption;
@@ -451,17 +405,19 @@ private:
     bool FFormShown = false;
     bool FExitConfirmed = false;
     bool FDestroyed = false;
-    // Set while a document command reads or writes a file, so that no other
-    // document command runs inside it (from a dialog's or a box's loop).
-    bool FDocumentIoBusy = false;
-    // An import's progress: when it last moved the bar, the value it showed
-    // then, and the latest value waiting to be shown (-1: none).
-    QElapsedTimer FImportProgressShown;
-    int FImportProgressShownValue = -1;
-    int FImportProgressPending = -1;
-    // The bar shows an import's progress now.
-    bool FImportProgressOnBar = false;
-    void ShowImportProgress(int percent);
+
+    // What the document commands ask of the window: reached through
+    // DocumentsHost only.
+    QWidget* DocumentsOwner() override { return this; }
+    const TStringList* LoadedTexts() const override { return FLangTexts.get(); }
+    QString DocumentDirectory(DocumentFolder folder) const override;
+    void ShowEditedDocument(TreeNode& node) override { ShowEditedReport(node); }
+    void ForgetNode(QTreeWidgetItem* node) override;
+    QList<int> SelectRunsForExport(const MeasurementDocument* doc) override;
+    void ImportScannerFile(const QString& ident) override;
+    bool ImportAborted() const override;
+    void ImportChunkReceived(const QString& ident, int previous, const QString& data) override;
+    DocumentCommands FDocuments{*this};
 
     ChartCommands FCharts{*this};
     PrintCommands FPrint{*this};

@@ -180,20 +180,20 @@ void TFormZQD640::ApplyLanguage() {
     // Chosen while connected: the command still disconnects, and says so.
     ShowConnectCaptions(FLink && FLink->Port() && !FLink->ServiceMode());
     RetranslateMemoryUse();
-    ShowIncompleteMarks();
+    FDocuments.ShowIncompleteMarks();
 
     const QString zqdFilter = Msg(QStringLiteral("FILEFILTER")) + QStringLiteral(" (*.zqd)|*.zqd");
-    OpenDialog.filter = zqdFilter;
-    OpenDialog.mode = filedialog::Mode::Open;
-    OpenDialog.defaultExt = QStringLiteral("ZQD");
-    OpenDialog.mustExist = true;
-    OpenDialog.owner = this;
-    SaveDialog.filter = zqdFilter;
-    SaveDialog.mode = filedialog::Mode::Save;
-    SaveDialog.defaultExt = QStringLiteral("ZQD");
-    SaveDialog.fileName = QStringLiteral("BezNazwy.zqd");
-    SaveDialog.confirmOverwrite = true;
-    SaveDialog.owner = this;
+    FDocuments.OpenDialog.filter = zqdFilter;
+    FDocuments.OpenDialog.mode = filedialog::Mode::Open;
+    FDocuments.OpenDialog.defaultExt = QStringLiteral("ZQD");
+    FDocuments.OpenDialog.mustExist = true;
+    FDocuments.OpenDialog.owner = this;
+    FDocuments.SaveDialog.filter = zqdFilter;
+    FDocuments.SaveDialog.mode = filedialog::Mode::Save;
+    FDocuments.SaveDialog.defaultExt = QStringLiteral("ZQD");
+    FDocuments.SaveDialog.fileName = QStringLiteral("BezNazwy.zqd");
+    FDocuments.SaveDialog.confirmOverwrite = true;
+    FDocuments.SaveDialog.owner = this;
 }
 
 void TFormZQD640::MenuItemInfoClick() {

@@ -265,7 +265,7 @@ void TFormZQD640::EmptyDeviceBranch() {
         FDeviceRoot->setExpanded(false);
     TreeView->setUpdatesEnabled(false);
     while (FDeviceRoot->childCount() > 0)
-        DeleteNodeRecursive(FDeviceRoot->child(FDeviceRoot->childCount() - 1));
+        FDocuments.DeleteNodeRecursive(FDeviceRoot->child(FDeviceRoot->childCount() - 1));
     TreeView->setUpdatesEnabled(true);
     // The entry on show may have gone with the branch.
     TreeViewChange(nullptr);
@@ -344,12 +344,7 @@ void TFormZQD640::UpdateBusy(const QString& text, bool abortable) {
 }
 
 void TFormZQD640::CloseBusy() {
-    // An import whose chain ended without its last chunk (a reply that never
-    // came, neither kept nor ended on) leaves no progress behind; a bar that
-    // shows something else (a save's) is left alone.
-    if (FImportProgressOnBar)
-        SetProgress(0);
-    ShowImportProgress(-1);
+    FDocuments.EndImportProgress();
     if (!FBusyWindow)
         return;
     FBusyWindow->FormClose();

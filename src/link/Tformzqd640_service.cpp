@@ -21,7 +21,7 @@ void TFormZQD640::WMOpenService() {
     window->SetOnRequest([this](QObject* sender) { ServiceFormAction(sender); });
     TFormZQD640Serwis* const shown = window.get();
     window->OnFileUnreadable = [this, shown](const QString& file, int errorCode) {
-        ShowFileError(QStringLiteral("OPEN_ERROR"), file, errorCode, shown);
+        FDocuments.ShowFileError(QStringLiteral("OPEN_ERROR"), file, errorCode, shown);
     };
     modal::run(*window);
     if (window && window->HasOnRequest())
@@ -76,7 +76,7 @@ void TFormZQD640::HandleActReply(const QString& reply, const QString& request) {
         if (outcome.imageComplete) {
             TStringList lines = FLink->TakeServiceReadLines();
             window->SaveReadImage(lines, [this, window](const QString& file, int errorCode) {
-                ShowFileError(QStringLiteral("SAVE_ERROR"), file, errorCode, window);
+                FDocuments.ShowFileError(QStringLiteral("SAVE_ERROR"), file, errorCode, window);
             });
         }
     }

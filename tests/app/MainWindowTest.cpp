@@ -64,7 +64,7 @@ protected:
         auto doc = std::make_unique<MeasurementDocument>();
         for (const char* l : lines)
             doc->add(QString::fromUtf8(l));
-        return window->AddDocumentNode(path, caption, std::move(doc));
+        return window->documentCommands().AddDocumentNode(path, caption, std::move(doc));
     }
 
     std::unique_ptr<TFormZQD640> window;
@@ -573,7 +573,7 @@ TEST_F(MainWindow, ShutDownReleasesInItsOrder) {
             EXPECT_EQ(w->openFiles().count(), before);
             EXPECT_EQ(w->Msg("INFORMATION"), "Informacja");
         };
-        ASSERT_NE(w->AddDocumentNode(path, std::move(node)), nullptr);
+        ASSERT_NE(w->documentCommands().AddDocumentNode(path, std::move(node)), nullptr);
     };
     probe("A.zqd", "/d/A.zqd");
     probe("B.zqd", "");

@@ -307,7 +307,7 @@ TEST_F(MainWindowLink, ConnectListImportAndDisconnect) {
     window->treeView()->setCurrentItem(entry);
     ASSERT_TRUE(real::part<QAction>(*window, "MenuItemImportuj")->isEnabled());
     const int topLevel = window->treeView()->topLevelItemCount();
-    window->MenuItemImportujClick();
+    real::trigger(*window, "MenuItemImportuj");
     ASSERT_NE(window->busyWindow(), nullptr);
     EXPECT_TRUE(window->busyWindow()->Button->isVisible()) << "an import can be aborted";
     ASSERT_TRUE(
@@ -354,7 +354,7 @@ TEST_F(MainWindowLink, PrzerwijOnTheBusyWindowStopsAnImport) {
     scanner.SetLineRate(115200);
     window->treeView()->setCurrentItem(window->deviceRoot()->childNode(0));
     const int topLevel = window->treeView()->topLevelItemCount();
-    window->MenuItemImportujClick();
+    real::trigger(*window, "MenuItemImportuj");
     ASSERT_TRUE(settle([this] { return window->link().FileBytes() > 0; }));
     ASSERT_NE(window->busyWindow(), nullptr);
     QTest::mouseClick(window->busyWindow()->Button, Qt::LeftButton);

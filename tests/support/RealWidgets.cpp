@@ -74,6 +74,17 @@ void partMissing(const QObject& window, const char* name) {
                   << " of that class";
 }
 
+void trigger(const QObject& window, const char* name) {
+    QAction* action = part<QAction>(window, name);
+    if (!action)
+        return;
+    if (!action->isEnabled()) {
+        ADD_FAILURE() << name << " is disabled: the user cannot run it now";
+        return;
+    }
+    action->trigger();
+}
+
 bool menuItemUsable(const QAction* item) {
     if (!item || !item->isVisible() || !item->isEnabled())
         return false;

@@ -39,6 +39,12 @@ template <typename T> T* part(const QObject& window, const char* name) {
     return found;
 }
 
+// Runs a command of the window as its menu item or shortcut does: the
+// action of that name triggered. A failure of the test, and nothing run,
+// when the window has no such action or the user could not trigger it now
+// (it is disabled).
+void trigger(const QObject& window, const char* name);
+
 // An item as the user finds it in its menu: shown and enabled, and every
 // menu on the way to it enabled too, as a widget and as the parent menu's
 // item that opens it. An item of no menu counts as not usable.
