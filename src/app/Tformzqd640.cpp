@@ -153,10 +153,6 @@ void TFormZQD640::buildWindow() {
     Splitter->setSizes({185, 696 - 185});
     setCentralWidget(Splitter);
 
-    // The idle timer belongs to the scanner connection, which listens with it.
-    FLink = std::make_unique<ScannerLink>(*this);
-    Timer = FLink->Timer();
-
     TreeView->installEventFilter(this);
     TreeView->viewport()->installEventFilter(this);
     installTreeDelegates();
@@ -407,7 +403,6 @@ void TFormZQD640::connectCommands() {
     };
 
     onClick(ToolButtonKoniec, [this] { MenuItemKoniecClick(); });
-    onClick(ToolButtonPolacz, [this] { MenuItemPolaczClick(ToolButtonPolacz); });
     onClick(ToolButtonZQD640, [this] { ToolButtonZQD640Click(); });
     onClick(ToolButtonImportuj, [this] { MenuItemImportujClick(); });
     onClick(ToolButtonOtworz, [this] { MenuItemOtworzClick(); });
@@ -418,15 +413,7 @@ void TFormZQD640::connectCommands() {
     onClick(ToolButtonPodglad, [this] { FPrint.MenuItemPrintClick(true); });
     onClick(ToolButtonWykres, [this] { FCharts.MenuItemWykresClick(); });
 
-    onTrigger(MenuItemPolacz, [this] { MenuItemPolaczClick(MenuItemPolacz); });
-    onTrigger(MenuItem0x01, [this] { MenuItem0x01Click(); });
-    onTrigger(MenuItem0x02, [this] { MenuItem0x02Click(); });
-    onTrigger(MenuItem0x03, [this] { MenuItem0x03Click(); });
-    onTrigger(MenuItem0x04, [this] { MenuItem0x04Click(); });
-    onTrigger(MenuItem0x05, [this] { MenuItem0x05Click(); });
-    onTrigger(MenuItem0x06, [this] { MenuItem0x06Click(); });
     onTrigger(MenuItemImportuj, [this] { MenuItemImportujClick(); });
-    onTrigger(MenuItemSerwis, [this] { MenuItemSerwisClick(); });
     onTrigger(MenuItemOtworz, [this] { MenuItemOtworzClick(); });
     onTrigger(MenuItemZamknij, [this] { MenuItemZamknijClick(); });
     onTrigger(MenuItemZapisz, [this] { MenuItemZapiszClick(MenuItemZapisz); });
@@ -455,6 +442,12 @@ void TFormZQD640::connectCommands() {
     onTrigger(MenuItemPopupZapiszJakoRTF, [this] { MenuItemRaportZapiszClick(); });
     onTrigger(MenuItemPopupModyfikuj, [this] { MenuItemModyfikujClick(); });
     onTrigger(MenuItemPopupRaport, [this] { FPrint.MenuItemRaportClick(); });
+
+    // The scanner connection's commands connect their own controls.
+    FScanner.UseControls({MenuItemPolacz, ToolButtonPolacz, MenuItemZQD640, ToolButtonZQD640,
+                          MenuItemSerwis, MenuItemKoniec, ToolButtonKoniec, MenuItem0x01,
+                          MenuItem0x02, MenuItem0x03, MenuItem0x04, MenuItem0x05, MenuItem0x06,
+                          MenuItemCOM, MenuItemUSB, ComGroup, N7});
 
     connect(TreeView, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current) { TreeViewChange(current); });
@@ -508,7 +501,9 @@ void TFormZQD640::FormCreate() {
 
     readCommandLine();
 
-    SetUpPortChoice();
+    // The bridges and ports were listed while the window was built.
+    StartReadAhead::Ports& ports = FReadAhead->ports.get();
+    FScanner.SetUpPortChoice(std::move(ports.usb), std::move(ports.list));
 
     auto* root = new TreeNode(LoadResourceString(1), ImageList.get());
     root->setImageIndex(7);
@@ -542,9 +537,9 @@ void TFormZQD640::KeepKeyboardInTree() {
 }
 
 void TFormZQD640::readCommandLine() {
-    FLink->SetReadTimeout(1000);
-    const CommandLine line = ParseCommandLine(FArguments, FLink->ReadTimeout());
-    FLink->SetReadTimeout(line.readTimeout);
+    FScanner.link().SetReadTimeout(1000);
+    const CommandLine line = ParseCommandLine(FArguments, FScanner.link().ReadTimeout());
+    FScanner.link().SetReadTimeout(line.readTimeout);
     if (line.debug && !Log)
         Log = new TLog(QString());
     FExtraComPort = line.comPort;
@@ -592,14 +587,14 @@ void TFormZQD640::FormDestroy() {
     if (FDestroyed)
         return;
     FDestroyed = true;
-    ReleaseComPorts();
+    FScanner.ReleaseComPorts();
     FPrint.ReleasePrintPreview();
     // The connection (and the exchange it may still run) ends before the
     // log it writes to.
-    FLink->Shutdown();
+    FScanner.link().Shutdown();
     delete Log;
     Log = nullptr;
-    ReleaseUsbMonitor();
+    FScanner.ReleaseUsbMonitor();
 
     // Nodes are deleted from the end, with the tree hidden, so that nothing
     // is moved or repainted while many go.
@@ -680,11 +675,11 @@ TFormZQD640::TreeCommand TFormZQD640::TreeViewKeyDown(int key) {
     // Open documents are top-level nodes other than the scanner's root, so
     // neither key ever acts on them.
     if (key == Qt::Key_Insert && (FSelectedNode->parent() || FSelectedNode == FDeviceRoot)) {
-        MenuItem0x05Click();
+        FScanner.MakeDirectoryKey();
         return TreeCommand::MakeDirectory;
     }
     if (key == Qt::Key_Delete && FSelectedNode->parent()) {
-        MenuItem0x01Click();
+        FScanner.DeleteEntryKey();
         return TreeCommand::Delete;
     }
     return TreeCommand::None;
@@ -814,4 +809,15 @@ void TFormZQD640::MenuItemKoniecClick() {
     FExitConfirmed = true;
     close();
     FExitConfirmed = false;
+}
+
+void TFormZQD640::ForgetShownNode() {
+    FSelectedNode = nullptr;
+    FShownNode = nullptr;
+}
+
+void TFormZQD640::EndImportProgress() {
+    if (FImportProgressOnBar)
+        SetProgress(0);
+    ShowImportProgress(-1);
 }

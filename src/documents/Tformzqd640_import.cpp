@@ -57,7 +57,7 @@ void TFormZQD640::ShowImportProgress(int percent) {
 }
 
 void TFormZQD640::MenuItemImportujClick() {
-    FLink->BeginCommand();
+    FScanner.link().BeginCommand();
     if (FSelectedNode && FSelectedNode->document()) {
         MeasurementDocument& entry = *FSelectedNode->document();
         const QString ident = entry.value(keys::Ident);
@@ -67,10 +67,10 @@ void TFormZQD640::MenuItemImportujClick() {
             chunks = 0;
         if (!ident.isEmpty() && chunks != 0) {
             FileImport::DeleteChunkLines(entry);
-            FLink->BeginImport(ident);
+            FScanner.link().BeginImport(ident);
         }
     }
-    FLink->WMSendNext();
+    FScanner.link().WMSendNext();
 }
 
 void TFormZQD640::ReceiveFileChunk(const QString& reply) {
@@ -80,9 +80,9 @@ void TFormZQD640::ReceiveFileChunk(const QString& reply) {
 void TFormZQD640::KeepPartialFile(const QString& endOfFile) {
     // Said before the document is put together (the property editor may
     // come up on it meanwhile), so that no part of it is taken for whole.
-    LinkAsk(BoxOwner::Main, Msg(QStringLiteral("WARNING")),
-            MsgShown(QStringLiteral("IMPORT_INCOMPLETE")), msgbox::Icon::Warning,
-            msgbox::Buttons::Ok);
+    FScanner.LinkAsk(LinkUi::BoxOwner::Main, Msg(QStringLiteral("WARNING")),
+                     MsgShown(QStringLiteral("IMPORT_INCOMPLETE")), msgbox::Icon::Warning,
+                     msgbox::Buttons::Ok);
     if (TreeNode* node = TakeFileChunk(endOfFile))
         node->setIncomplete(Msg(QStringLiteral("IMPORT_INCOMPLETE_MARK")),
                             MsgShown(QStringLiteral("IMPORT_INCOMPLETE")));
@@ -98,14 +98,14 @@ void TFormZQD640::ShowIncompleteMarks() {
 }
 
 TreeNode* TFormZQD640::TakeFileChunk(const QString& reply) {
-    if (FLink->ServiceMode())
+    if (FScanner.link().ServiceMode())
         return nullptr;
     if (FileReplySubCode(reply) != QLatin1String("00"))
         return nullptr;
     const QString ident = FileReplyIdent(reply);
     if (ident.isEmpty())
         return nullptr;
-    TreeNode* node = FindDeviceNode(ident);
+    TreeNode* node = FScanner.FindDeviceNode(ident);
     if (!node || !node->document())
         return nullptr;
     MeasurementDocument& entry = *node->document();
@@ -116,10 +116,10 @@ TreeNode* TFormZQD640::TakeFileChunk(const QString& reply) {
     ParseFileChunk(reply, progress, secondByte, data);
     // The chunk that was on its way when the user aborted still comes in;
     // the import has ended, and so has its progress.
-    ShowImportProgress(data.isEmpty() || FLink->Aborted() ? -1 : progress * 100 / 255);
+    ShowImportProgress(data.isEmpty() || FScanner.link().Aborted() ? -1 : progress * 100 / 255);
 
     const int last = FileImport::LastChunkNumber(entry);
-    FLink->ImportChunkReceived(ident, last, data);
+    FScanner.link().ImportChunkReceived(ident, last, data);
     if (!data.isEmpty()) {
         entry.add(QString::number(last + 1) + QLatin1Char('=') + data);
         return nullptr;

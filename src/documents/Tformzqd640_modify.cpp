@@ -52,7 +52,7 @@ void TFormZQD640::ModifyImportedDocument(MeasurementDocument& document) {
         return;
     // The file has come whole: nothing is exchanged while the editor is up,
     // and the busy window must not stand under it as if something were.
-    CloseBusy();
+    FScanner.CloseBusy();
     const ModifyWindow window(&FormZQD640Modify, this, true);
     window->setWindowTitle(Msg(QStringLiteral("MANUAL")));
     if (AddManualCheckRows(window->rows(), document, *FLangTexts) == 0)

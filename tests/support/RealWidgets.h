@@ -47,6 +47,11 @@ bool menuItemUsable(const QAction* item);
 // everything it sits on.
 bool toolButtonUsable(const QToolButton* button);
 
+// Runs a command of the window as the user does: its menu item, by
+// objectName, is triggered. An item the user could not reach (disabled) is
+// not triggered and fails the test, as a missing one does.
+bool trigger(const QObject& window, const char* name);
+
 // A press and a release of the mouse button at the point (the middle when
 // none is given), as one click of the user.
 void click(QWidget* widget, Qt::MouseButton button = Qt::LeftButton, QPoint at = QPoint(-1, -1));
