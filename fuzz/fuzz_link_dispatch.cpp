@@ -98,7 +98,7 @@ void runPendingEvents() {
 // looks for leaks, when it ends with more allocated than freed).
 void reset(TFormZQD640& w) {
     w.link().Shutdown();
-    static_cast<LinkUi&>(w).EmptyDeviceBranch();
+    w.scannerCommands().EmptyDeviceBranch();
     QTreeWidget* tree = w.treeView();
     for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) {
         if (tree->topLevelItem(i) != w.deviceRoot())
@@ -109,7 +109,7 @@ void reset(TFormZQD640& w) {
     // an input that ends holding more than it found costs libFuzzer a
     // search of the whole heap for leaks.
     *w.deviceRoot()->document() = MeasurementDocument();
-    static_cast<LinkUi&>(w).SetLinkStatusText(QString());
+    w.scannerCommands().SetLinkStatusText(QString());
     // The data view shows the root as it is now, not the rows of the input:
     // the rows it showed of the root during the input are dropped first.
     w.TreeViewDataChange(nullptr);

@@ -154,10 +154,6 @@ void TFormZQD640::buildWindow() {
     Splitter->setSizes({185, 696 - 185});
     setCentralWidget(Splitter);
 
-    // The idle timer belongs to the scanner connection, which listens with it.
-    FLink = std::make_unique<ScannerLink>(*this);
-    Timer = FLink->Timer();
-
     TreeView->installEventFilter(this);
     TreeView->viewport()->installEventFilter(this);
     installTreeDelegates();
@@ -408,7 +404,6 @@ void TFormZQD640::connectCommands() {
     };
 
     onClick(ToolButtonKoniec, [this] { MenuItemKoniecClick(); });
-    onClick(ToolButtonPolacz, [this] { MenuItemPolaczClick(ToolButtonPolacz); });
     onClick(ToolButtonZQD640, [this] { ToolButtonZQD640Click(); });
     onClick(ToolButtonImportuj, [this] { FDocuments.MenuItemImportujClick(); });
     onClick(ToolButtonOtworz, [this] { FDocuments.MenuItemOtworzClick(); });
@@ -419,15 +414,7 @@ void TFormZQD640::connectCommands() {
     onClick(ToolButtonPodglad, [this] { FPrint.MenuItemPrintClick(true); });
     onClick(ToolButtonWykres, [this] { FCharts.MenuItemWykresClick(); });
 
-    onTrigger(MenuItemPolacz, [this] { MenuItemPolaczClick(MenuItemPolacz); });
-    onTrigger(MenuItem0x01, [this] { MenuItem0x01Click(); });
-    onTrigger(MenuItem0x02, [this] { MenuItem0x02Click(); });
-    onTrigger(MenuItem0x03, [this] { MenuItem0x03Click(); });
-    onTrigger(MenuItem0x04, [this] { MenuItem0x04Click(); });
-    onTrigger(MenuItem0x05, [this] { MenuItem0x05Click(); });
-    onTrigger(MenuItem0x06, [this] { MenuItem0x06Click(); });
     onTrigger(MenuItemImportuj, [this] { FDocuments.MenuItemImportujClick(); });
-    onTrigger(MenuItemSerwis, [this] { MenuItemSerwisClick(); });
     onTrigger(MenuItemOtworz, [this] { FDocuments.MenuItemOtworzClick(); });
     onTrigger(MenuItemZamknij, [this] { FDocuments.MenuItemZamknijClick(); });
     onTrigger(MenuItemZapisz, [this] { FDocuments.MenuItemZapiszClick(); });
@@ -454,6 +441,12 @@ void TFormZQD640::connectCommands() {
     onTrigger(MenuItemPopupZapiszJakoRTF, [this] { FDocuments.MenuItemRaportZapiszClick(); });
     onTrigger(MenuItemPopupModyfikuj, [this] { FDocuments.MenuItemModyfikujClick(); });
     onTrigger(MenuItemPopupRaport, [this] { FPrint.MenuItemRaportClick(); });
+
+    // The scanner connection's commands connect their own controls.
+    FScanner.UseControls({MenuItemPolacz, ToolButtonPolacz, MenuItemZQD640, ToolButtonZQD640,
+                          MenuItemSerwis, MenuItemKoniec, ToolButtonKoniec, MenuItem0x01,
+                          MenuItem0x02, MenuItem0x03, MenuItem0x04, MenuItem0x05, MenuItem0x06,
+                          MenuItemCOM, MenuItemUSB, ComGroup, N7});
 
     connect(TreeView, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current) { TreeViewChange(current); });
@@ -507,7 +500,9 @@ void TFormZQD640::FormCreate() {
 
     readCommandLine();
 
-    SetUpPortChoice();
+    // The bridges and ports were listed while the window was built.
+    StartReadAhead::Ports& ports = FReadAhead->ports.get();
+    FScanner.SetUpPortChoice(std::move(ports.usb), std::move(ports.list));
 
     auto* root = new TreeNode(LoadResourceString(1), ImageList.get());
     root->setImageIndex(7);
@@ -541,9 +536,9 @@ void TFormZQD640::KeepKeyboardInTree() {
 }
 
 void TFormZQD640::readCommandLine() {
-    FLink->SetReadTimeout(1000);
-    const CommandLine line = ParseCommandLine(FArguments, FLink->ReadTimeout());
-    FLink->SetReadTimeout(line.readTimeout);
+    FScanner.link().SetReadTimeout(1000);
+    const CommandLine line = ParseCommandLine(FArguments, FScanner.link().ReadTimeout());
+    FScanner.link().SetReadTimeout(line.readTimeout);
     if (line.debug && !Log)
         Log = new TLog(QString());
     FExtraComPort = line.comPort;
@@ -591,14 +586,14 @@ void TFormZQD640::FormDestroy() {
     if (FDestroyed)
         return;
     FDestroyed = true;
-    ReleaseComPorts();
+    FScanner.ReleaseComPorts();
     FPrint.ReleasePrintPreview();
     // The connection (and the exchange it may still run) ends before the
     // log it writes to.
-    FLink->Shutdown();
+    FScanner.link().Shutdown();
     delete Log;
     Log = nullptr;
-    ReleaseUsbMonitor();
+    FScanner.ReleaseUsbMonitor();
 
     // Nodes are deleted from the end, with the tree hidden, so that nothing
     // is moved or repainted while many go.
@@ -679,11 +674,11 @@ TFormZQD640::TreeCommand TFormZQD640::TreeViewKeyDown(int key) {
     // Open documents are top-level nodes other than the scanner's root, so
     // neither key ever acts on them.
     if (key == Qt::Key_Insert && (FSelectedNode->parent() || FSelectedNode == FDeviceRoot)) {
-        MenuItem0x05Click();
+        FScanner.MakeDirectoryKey();
         return TreeCommand::MakeDirectory;
     }
     if (key == Qt::Key_Delete && FSelectedNode->parent()) {
-        MenuItem0x01Click();
+        FScanner.DeleteEntryKey();
         return TreeCommand::Delete;
     }
     return TreeCommand::None;
@@ -752,19 +747,28 @@ QList<int> TFormZQD640::SelectRunsForExport(const MeasurementDocument* doc) {
     return FCharts.SelectRunsForExport(doc);
 }
 
+TreeNode* TFormZQD640::FindDeviceNode(const QString& ident) const {
+    return FScanner.FindDeviceNode(ident);
+}
+
 void TFormZQD640::ImportScannerFile(const QString& ident) {
-    FLink->BeginCommand();
+    ScannerLink& link = FScanner.link();
+    link.BeginCommand();
     if (!ident.isEmpty())
-        FLink->BeginImport(ident);
-    FLink->WMSendNext();
+        link.BeginImport(ident);
+    link.WMSendNext();
 }
 
 bool TFormZQD640::ImportAborted() const {
-    return FLink->Aborted();
+    return FScanner.link().Aborted();
 }
 
 void TFormZQD640::ImportChunkReceived(const QString& ident, int previous, const QString& data) {
-    FLink->ImportChunkReceived(ident, previous, data);
+    FScanner.link().ImportChunkReceived(ident, previous, data);
+}
+
+void TFormZQD640::CloseBusy() {
+    FScanner.CloseBusy();
 }
 
 void TFormZQD640::ReceiveFileChunk(const QString& reply) {
@@ -774,15 +778,15 @@ void TFormZQD640::ReceiveFileChunk(const QString& reply) {
 void TFormZQD640::KeepPartialFile(const QString& endOfFile) {
     // Said before the document is put together (the property editor may
     // come up on it meanwhile), so that no part of it is taken for whole.
-    LinkAsk(BoxOwner::Main, Msg(QStringLiteral("WARNING")),
-            MsgShown(QStringLiteral("IMPORT_INCOMPLETE")), msgbox::Icon::Warning,
-            msgbox::Buttons::Ok);
+    FScanner.LinkAsk(LinkUi::BoxOwner::Main, Msg(QStringLiteral("WARNING")),
+                     MsgShown(QStringLiteral("IMPORT_INCOMPLETE")), msgbox::Icon::Warning,
+                     msgbox::Buttons::Ok);
     if (TreeNode* node = TakeFileChunk(endOfFile))
         FDocuments.MarkIncomplete(*node);
 }
 
 TreeNode* TFormZQD640::TakeFileChunk(const QString& reply) {
-    if (FLink->ServiceMode())
+    if (FScanner.link().ServiceMode())
         return nullptr;
     if (FileReplySubCode(reply) != QLatin1String("00"))
         return nullptr;
@@ -880,4 +884,22 @@ void TFormZQD640::MenuItemKoniecClick() {
     FExitConfirmed = true;
     close();
     FExitConfirmed = false;
+}
+
+void TFormZQD640::ForgetShownNode() {
+    FSelectedNode = nullptr;
+    FShownNode = nullptr;
+}
+
+void TFormZQD640::DeleteNodeRecursive(QTreeWidgetItem* node) {
+    FDocuments.DeleteNodeRecursive(node);
+}
+
+void TFormZQD640::EndImportProgress() {
+    FDocuments.EndImportProgress();
+}
+
+void TFormZQD640::ShowFileError(const QString& key, const QString& path, int errorCode,
+                                QWidget* owner) {
+    FDocuments.ShowFileError(key, path, errorCode, owner);
 }

@@ -2,7 +2,7 @@
 
 #include "charts/ChartCommands.h"
 #include "documents/DocumentCommands.h"
-#include "link/LinkUi.h"
+#include "link/ScannerCommands.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBoxes.h"
 #include "platform/OwnerLock.h"
@@ -51,16 +51,15 @@ class TreeNode;
 
 // The program's one main window. Its methods belong to several parts of the
 // program: this file and Tformzqd640.cpp hold the frame (start-up, shell,
-// shut-down); the scanner-link commands are implemented beside their
-// subsystem (Tformzqd640_<subsystem>.cpp). The document, chart and print
-// commands are objects of their subsystems (DocumentCommands, ChartCommands,
-// PrintCommands), which the window composes and serves through
-// DocumentsHost, ChartsHost and PrintHost.
+// shut-down). The document, chart, print and scanner connection's commands
+// are objects of their subsystems (DocumentCommands, ChartCommands,
+// PrintCommands, ScannerCommands), which the window composes and serves
+// through DocumentsHost, ChartsHost, PrintHost and LinkHost.
 class TFormZQD640 : public QMainWindow,
-                    public LinkUi,
                     private DocumentsHost,
                     private ChartsHost,
-                    private PrintHost {
+                    private PrintHost,
+                    private LinkHost {
     Q_OBJECT
 public:
     // The window of a program started with the command line (the program's
@@ -78,8 +77,8 @@ public:
     void SetDirectories(const QString& txtDirectory, const QString& zqdDirectory,
                         const QString& rtfDirectory);
     void SetProgress(int percent) override;
-    void SetStatusText(const QString& text);
-    QString StatusText() const;
+    void SetStatusText(const QString& text) override;
+    QString StatusText() const override;
 
     // The message table: the text of a key ("" when missing), and the same
     // text with its line-break escapes turned into line breaks.
@@ -119,36 +118,15 @@ public:
     void ShowFirstStartLanguagePage();
 
     // --- scanner link -------------------------------------------------------
-    void MenuItemPolaczClick(QObject* sender = nullptr);
-    void MenuItemSerwisClick();
-    void MenuItemCOMClick(QObject* sender = nullptr);
-    void MenuItem0x01Click();
-    void MenuItem0x02Click();
-    void MenuItem0x03Click();
-    void MenuItem0x04Click();
-    void MenuItem0x05Click();
-    void MenuItem0x06Click();
-    // Whether the memory commands may act: a scanner connection is open and
-    // its commands are free.
-    bool MemoryCommandsAvailable() const;
-    // The scanner entry with the identifier ("00000000" is the root), or null.
-    TreeNode* FindDeviceNode(const QString& ident) const override;
-    void USBDeviceArrived(const QString& path, const QString& description, const QString& serial);
-    void USBDeviceRemoved(const QString& path, const QString& description, const QString& serial);
-    void QueriesCancelled(TFormZQD640Queries* sender);
-    // The monitor of the USB bridges plugged in; null before start-up and
-    // after shut-down.
-    const TUSBPortMonitor* usbPortMonitor() const { return FUsbPortMonitor; }
-    // Puts the monitor in place of the window's own: the port choice and the
-    // connection use its bridges from now on.
-    void UseUsbMonitor(std::unique_ptr<TUSBPortMonitor> monitor);
-    // The connection to the scanner.
-    ScannerLink& link() { return *FLink; }
-    const ScannerLink& link() const { return *FLink; }
-    // The scanner's branch of the left tree, for the replies that build it.
-    DeviceTree deviceTree() const;
-    TFormLaczenie* connectingWindow() const;
-    TFormZQD640Queries* busyWindow() const;
+    // The scanner connection's commands; what the window and its users most
+    // often read of them.
+    ScannerCommands& scannerCommands() { return FScanner; }
+    const ScannerCommands& scannerCommands() const { return FScanner; }
+    ScannerLink& link() { return FScanner.link(); }
+    const ScannerLink& link() const { return FScanner.link(); }
+    TFormLaczenie* connectingWindow() const { return FScanner.connectingWindow(); }
+    TFormZQD640Queries* busyWindow() const { return FScanner.busyWindow(); }
+    bool portOpen() const { return FScanner.portOpen(); }
 
     // The document commands, the chart commands, and the printout and
     // report commands.
@@ -166,12 +144,9 @@ public:
     TImageList* imageList() const override { return ImageList.get(); }
     QProgressBar* progressBar() const override { return ProgressBar; }
     StatusTextPanel* statusPanel() const { return StatusPanel0; }
-    quint32 readTimeout() const;
     const QString& baseCaption() const override { return FBaseCaption; }
-    const QString& comName() const { return FComName; }
     bool underlineDescriptions() const;
     QString zqdDirectory() const { return FZQDsDirectory; }
-    bool portOpen() const;
     // The command-line device path given with "COMPORT=", empty when none.
     const QString& extraComPort() const { return FExtraComPort; }
 
@@ -191,53 +166,21 @@ private:
     TreeNode* PrintedNode() const override;
     void ShowEditedReport(TreeNode& node) override;
 
-    // What the scanner connection asks of the window: reached through
-    // LinkUi only.
-    QString LinkText(const QString& key) const override;
-    msgbox::Result LinkAsk(BoxOwner owner, const QString& caption, const QString& text,
-                           msgbox::Icon icon, msgbox::Buttons buttons) override;
-    QString SelectPort() override;
-    void ConnectCommandsBusy() override;
-    void ComPortAfterOpen() override;
-    void ComPortAfterClose() override;
-    void ComPortError(const QString& portName, const QString& text) override;
-    void EmptyDeviceBranch() override;
-    void SetLinkStatusText(const QString& text) override;
-    bool ConnectingWindowExists() const override;
-    bool ConnectingWindowShown() const override;
-    void FreeConnectingWindow() override;
-    void EnableMainWindow() override;
-    void ShowBusy(const QString& text, bool abortable) override;
-    void UpdateBusy(const QString& text, bool abortable) override;
-    void CloseBusy() override;
-    // "Połącz" or, while a scanner connection stands, "Rozłącz" on the
-    // command's menu item and tool button.
-    void ShowConnectCaptions(bool connected);
-    // The tree has the keyboard again after a command that held the window.
-    void KeepKeyboardInTree();
-    void CloseLinkWindow() override;
-    bool LinkWindowActive() const override;
-    void RefreshDeviceRoot() override;
-    void HandleTreeReply(const QString& reply) override;
-    void HandleIdnReply(const QString& reply) override;
+    // What the scanner connection's commands ask of the window: reached
+    // through LinkHost only.
+    QWidget* LinkOwner() override { return this; }
+    void ForgetShownNode() override;
+    void DeleteNodeRecursive(QTreeWidgetItem* node) override;
+    void EndImportProgress() override;
     void ReceiveFileChunk(const QString& reply) override;
     void KeepPartialFile(const QString& endOfFile) override;
+    void ShowFileError(const QString& key, const QString& path, int errorCode,
+                       QWidget* owner) override;
+    // The tree has the keyboard again after a command that held the window.
+    void KeepKeyboardInTree() override;
     // A chunk of the file being imported; the node of the document it
     // completed, else null.
     TreeNode* TakeFileChunk(const QString& reply);
-    void HandleStatReply(const QString& reply) override;
-    // The memory figure on the status bar, in the language now chosen.
-    void RetranslateMemoryUse();
-    void HandleFunReply(const QString& reply) override;
-    void HandleActReply(const QString& reply, const QString& request) override;
-    void OpenServiceWindow() override;
-    bool ServiceWindowShown() const override;
-    bool ServiceReading() const override;
-    void ServiceConnectionEnded() override;
-    void ServiceEndTransfer() override;
-    int ServiceRemainingMs() override;
-    int SystemImageBytes() const override;
-    QString ProgramTitle() const override;
 
     void FormCreate();
     // The start-up work that runs beside the building of the window; null
@@ -255,17 +198,6 @@ private:
     // The configuration dialog on its stamp page, at the first start.
     void ShowFirstStartStampPage();
     bool HasDistributors() const;
-    // The scanner's directories below the source node, copied under the
-    // target node of the folder picker's tree (its top level when null).
-    void CopyFolderTree(QTreeWidget* tree, QTreeWidgetItem* target, QTreeWidgetItem* source);
-    void WMOpenService();
-    // The service window's request callback; the sender names the action.
-    void ServiceFormAction(QObject* sender);
-    bool BuildComPortMenu(QMenu* parent);
-    void RemoveComPortMenuItems(QMenu* parent);
-    void ConnectingCancelled(TFormLaczenie* sender);
-    // The private messages of the window, handled later in posting order.
-    void PostSendNext();
 
     void buildWindow();
     void buildStatusBar();
@@ -278,26 +210,7 @@ private:
     void installTreeDelegates();
     void readCommandLine();
     void updateMinimumSize();
-    void setCommandEnabled(QObject* control, bool enabled);
-    // The USB monitor and the COM menu at start-up, and their release; the
-    // link part knows their types.
-    void SetUpPortChoice();
-    void ReleaseComPorts();
-    void ReleaseUsbMonitor();
-    // The memory commands' confirmation ("Yes" only), the queueing of their
-    // request, and the start of sending.
-    bool ConfirmMemoryFunction(const QString& key);
-    void QueueMemoryFunction(const QString& frame);
-    // The service window while it is shown on a service connection, else
-    // null: it owns the connection's questions then.
-    QWidget* ShownServiceWindow() const;
-    // An identification block of the scanner's images, for the service
-    // window's rows.
-    void ShowServiceImage(const QString& reply);
-    // The service connection's device went: its window goes too.
-    void CloseServiceWindow();
-    // Closes the connecting window for good.
-    void ReleaseConnectingWindow();
+    void setCommandEnabled(QObject* control, bool enabled) override;
 
     // Components, named as the window's design names them (also their objectName).
     QToolBar* ToolBar = nullptr;
@@ -325,7 +238,6 @@ private:
     QWidget* StatusPanel1 = nullptr;
     QWidget* StatusPanel2 = nullptr;
     QProgressBar* ProgressBar = nullptr;
-    QTimer* Timer = nullptr;
     std::unique_ptr<TImageList> ImageList;
 
     QMenu* MenuItemPlik = nullptr;
@@ -385,21 +297,7 @@ private:
     QTreeWidgetItem* FShownNode = nullptr;
     QString FBaseCaption;
     std::unique_ptr<TStringList> FLangTexts;
-    QString FComName;
-    QString FConnectCaption;
-    QString FDisconnectCaption;
-    QString FConnectButtonCaption;
-    QString FDisconnectButtonCaption;
     TreeNode* FDeviceRoot = nullptr;
-    // The connection to the scanner: the request queue, the port, the
-    // exchange in flight and what its replies mean.
-    std::unique_ptr<ScannerLink> FLink;
-    // Owned; made at start-up, freed by ReleaseUsbMonitor.
-    TUSBPortMonitor* FUsbPortMonitor = nullptr;
-    QPointer<TFormLaczenie> FConnectingWindow;
-    QPointer<TFormZQD640Queries> FBusyWindow;
-    // Holds the main window while the connecting window is up.
-    OwnerLock FConnectLock;
     QStringList FArguments;
     QString FExtraComPort;
     bool FFormShown = false;
@@ -414,13 +312,16 @@ private:
     void ShowEditedDocument(TreeNode& node) override { ShowEditedReport(node); }
     void ForgetNode(QTreeWidgetItem* node) override;
     QList<int> SelectRunsForExport(const MeasurementDocument* doc) override;
+    TreeNode* FindDeviceNode(const QString& ident) const override;
     void ImportScannerFile(const QString& ident) override;
     bool ImportAborted() const override;
     void ImportChunkReceived(const QString& ident, int previous, const QString& data) override;
+    void CloseBusy() override;
     DocumentCommands FDocuments{*this};
 
     ChartCommands FCharts{*this};
     PrintCommands FPrint{*this};
+    ScannerCommands FScanner{*this};
 };
 
 // The live main window; null before it is created and after it is destroyed.

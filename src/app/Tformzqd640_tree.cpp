@@ -175,7 +175,7 @@ void TFormZQD640::TreeViewChange(QTreeWidgetItem* item) {
     // A port object exists from the moment a connection is tried; the
     // scanner's memory is reachable only once its device is open.
     const bool memory = (entry || (selected && selected == FDeviceRoot)) &&
-                        MenuItemPolacz->isEnabled() && FLink->PortConnected();
+                        MenuItemPolacz->isEnabled() && FScanner.link().PortConnected();
     setCommandEnabled(MenuItemZQD640->menuAction(), memory);
     setCommandEnabled(ToolButtonZQD640, memory);
     const bool importable = entry && node->topLevelAncestor() == FDeviceRoot && node->document() &&

@@ -140,7 +140,7 @@ protected:
     }
 
     // The window as the scanner connection sees it.
-    LinkUi& linkUi() { return *window; }
+    LinkUi& linkUi() { return window->scannerCommands(); }
 
     std::unique_ptr<TFormZQD640> window;
 };

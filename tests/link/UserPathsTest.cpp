@@ -314,7 +314,8 @@ TEST_F(UserPaths, PullingTheBridgeOutUnderAQuestionEndsTheConnectionAndLeavesThe
                     busy = window->busyWindow();
                     EXPECT_EQ(box->parentWidget(), busy.data()) << "it is the busy window's";
                     const QPointer<QWidget> question(box);
-                    window->USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath());
+                    window->scannerCommands().USBDeviceRemoved("/usb/1", "ZQD640",
+                                                               scanner.SlavePath());
                     EXPECT_FALSE(window->portOpen());
                     EXPECT_TRUE(question && question->isVisible())
                         << "the question stays until the user answers it";
@@ -373,7 +374,7 @@ TEST_F(UserPaths, TheTreeKeepsTheKeyboardThroughConnecting) {
 }
 
 TEST_F(UserPaths, PrzerwijBeforeStartWentOutEndsTheAttemptAndTheNextOneStartsAfresh) {
-    window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
+    real::trigger(*window, "MenuItemPolacz");
     TFormLaczenie* connecting = window->connectingWindow();
     ASSERT_NE(connecting, nullptr);
     ASSERT_TRUE(connecting->isVisible());
@@ -416,7 +417,7 @@ TEST_F(UserPaths, PullingTheBridgeOutMidImportKeepsWhatCameWhenTheUserSaysSo) {
     real::ModalSteps steps;
     // Kept, and then told that it is incomplete.
     steps.answer(QMessageBox::Yes).answer(QMessageBox::Ok);
-    window->USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath());
+    window->scannerCommands().USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath());
     EXPECT_TRUE(steps.finish());
     ASSERT_EQ(steps.boxes().size(), 2);
     EXPECT_FALSE(window->portOpen());
@@ -461,7 +462,7 @@ TEST_F(UserPaths, TheProgressBarGoesWithAnImportThatDidNotFinish) {
              // Asked whether to keep what came; not kept here.
              real::ModalSteps steps;
              steps.answer(QMessageBox::No);
-             window->USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath());
+             window->scannerCommands().USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath());
              EXPECT_TRUE(steps.finish());
              ASSERT_EQ(steps.boxes().size(), 1);
              EXPECT_TRUE(steps.boxes().at(0).text.startsWith(
@@ -517,7 +518,9 @@ TEST_F(UserPaths, AKeptPartOfAFileIsToldIncompleteAndAsksBeforeItIsPrinted) {
              scanner.AddFault({sim::FaultKind::NoReply, 0x03, 1});
          }},
         {"the bridge is pulled out",
-         [this] { window->USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath()); }},
+         [this] {
+             window->scannerCommands().USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath());
+         }},
     };
     for (const auto& s : stops) {
         SCOPED_TRACE(s.how);

@@ -463,7 +463,7 @@ TEST_F(RealPrinting, TheProtocolOfEveryDocumentImportedFromTheScannerPrints) {
         })) << entry->text().toStdString();
         imported << asNode(window->treeView()->topLevelItem(before));
     }
-    window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
+    real::trigger(*window, "MenuItemPolacz");
     ASSERT_TRUE(settle([&] { return !window->portOpen(); }));
     scanner.Stop();
 

@@ -74,17 +74,6 @@ void partMissing(const QObject& window, const char* name) {
                   << " of that class";
 }
 
-void trigger(const QObject& window, const char* name) {
-    QAction* action = part<QAction>(window, name);
-    if (!action)
-        return;
-    if (!action->isEnabled()) {
-        ADD_FAILURE() << name << " is disabled: the user cannot run it now";
-        return;
-    }
-    action->trigger();
-}
-
 bool menuItemUsable(const QAction* item) {
     if (!item || !item->isVisible() || !item->isEnabled())
         return false;
@@ -102,6 +91,18 @@ bool menuItemUsable(const QAction* item) {
 
 bool toolButtonUsable(const QToolButton* button) {
     return button && button->isVisible() && button->isEnabled();
+}
+
+bool trigger(const QObject& window, const char* name) {
+    QAction* item = part<QAction>(window, name);
+    if (!item)
+        return false;
+    if (!item->isEnabled()) {
+        ADD_FAILURE() << name << " is disabled: the user cannot run it";
+        return false;
+    }
+    item->trigger();
+    return true;
 }
 
 void click(QWidget* widget, Qt::MouseButton button, QPoint at) {

@@ -39,12 +39,6 @@ template <typename T> T* part(const QObject& window, const char* name) {
     return found;
 }
 
-// Runs a command of the window as its menu item or shortcut does: the
-// action of that name triggered. A failure of the test, and nothing run,
-// when the window has no such action or the user could not trigger it now
-// (it is disabled).
-void trigger(const QObject& window, const char* name);
-
 // An item as the user finds it in its menu: shown and enabled, and every
 // menu on the way to it enabled too, as a widget and as the parent menu's
 // item that opens it. An item of no menu counts as not usable.
@@ -52,6 +46,12 @@ bool menuItemUsable(const QAction* item);
 // A tool button as the user finds it: shown, and enabled together with
 // everything it sits on.
 bool toolButtonUsable(const QToolButton* button);
+
+// Runs a command of the window as its menu item or shortcut does: the
+// action of that name triggered. A failure of the test, and nothing run
+// (false), when the window has no such action or the user could not trigger
+// it now (it is disabled).
+bool trigger(const QObject& window, const char* name);
 
 // A press and a release of the mouse button at the point (the middle when
 // none is given), as one click of the user.
