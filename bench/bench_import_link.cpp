@@ -316,7 +316,7 @@ void BM_ImportInTheProgram(benchmark::State& state) {
         return !link.ExchangeRunning() && link.QueueEmpty() && link.CurrentRequest().isEmpty() &&
                !window->connectingWindow();
     });
-    TreeNode* entry = window->FindDeviceNode(paced.ident);
+    TreeNode* entry = window->scannerCommands().FindDeviceNode(paced.ident);
     if (!entry || asked) {
         state.SkipWithError("the scanner's file is not there");
         return;
@@ -344,7 +344,7 @@ void BM_ImportInTheProgram(benchmark::State& state) {
                     if (tree->topLevelItemCount() > before)
                         QTimer::singleShot(0, &loop, &QEventLoop::quit);
                 });
-            window->MenuItemImportujClick();
+            window->documentCommands().MenuItemImportujClick();
             runLoop(loop);
             QObject::disconnect(connection);
             const int count = tree->topLevelItemCount();

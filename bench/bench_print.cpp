@@ -217,7 +217,7 @@ ProgramWindow& programWindow() {
         ProgramPrinterService().usePdfFile(QDir::temp().filePath("bench_print_preview.pdf"), 600);
         r.window = new TFormZQD640(QStringList{"zqd640"});
         r.window->show();
-        r.protocol = r.window->AddDocumentNode(
+        r.protocol = r.window->documentCommands().AddDocumentNode(
             QStringLiteral("/nowhere/kody.zqd"), QStringLiteral("kody.zqd"),
             std::make_unique<MeasurementDocument>(documentWithCodes(400)));
         auto report = std::make_unique<MeasurementDocument>();
@@ -225,8 +225,8 @@ ProgramWindow& programWindow() {
         report->add(QStringLiteral("TYPE=9"));
         report->add(QStringLiteral("RTF_USER=") +
                     QString::fromLatin1(largeReport().toHex().toUpper()));
-        r.report = r.window->AddDocumentNode(QStringLiteral("/nowhere/raport.zqd"),
-                                             QStringLiteral("raport.zqd"), std::move(report));
+        r.report = r.window->documentCommands().AddDocumentNode(
+            QStringLiteral("/nowhere/raport.zqd"), QStringLiteral("raport.zqd"), std::move(report));
         QCoreApplication::processEvents();
         return r;
     }();

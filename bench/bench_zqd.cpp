@@ -382,11 +382,11 @@ void BM_OpenAgainstBareWindow(benchmark::State& state) {
             const int paints = programPaints.paints;
             QElapsedTimer clock;
             clock.start();
-            program.window->MenuItemOtworzClick();
+            program.window->documentCommands().MenuItemOtworzClick();
             if (!waitForPaint(programPaints, paints))
                 return -1.0;
             const double seconds = clock.nsecsElapsed() / 1e9;
-            program.window->MenuItemZamknijClick();
+            program.window->documentCommands().MenuItemZamknijClick();
             QCoreApplication::processEvents();
             return seconds;
         };
@@ -442,11 +442,11 @@ void BM_OpenInProgram(benchmark::State& state) {
         resetPeakMemory();
         const qint64 idle = residentMemory().now;
         state.ResumeTiming();
-        window.MenuItemOtworzClick();
+        window.documentCommands().MenuItemOtworzClick();
         QCoreApplication::processEvents();
         mostAboveIdle = std::max(mostAboveIdle, residentMemory().peak - idle);
         state.PauseTiming();
-        window.MenuItemZamknijClick();
+        window.documentCommands().MenuItemZamknijClick();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }

@@ -98,18 +98,18 @@ void runPendingEvents() {
 // looks for leaks, when it ends with more allocated than freed).
 void reset(TFormZQD640& w) {
     w.link().Shutdown();
-    static_cast<LinkUi&>(w).EmptyDeviceBranch();
+    w.scannerCommands().EmptyDeviceBranch();
     QTreeWidget* tree = w.treeView();
     for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) {
         if (tree->topLevelItem(i) != w.deviceRoot())
-            w.DeleteNodeRecursive(tree->topLevelItem(i));
+            w.documentCommands().DeleteNodeRecursive(tree->topLevelItem(i));
     }
     // A fresh document rather than an emptied one: emptied, it keeps the
     // room its lines took, as the status bar keeps the last memory use, and
     // an input that ends holding more than it found costs libFuzzer a
     // search of the whole heap for leaks.
     *w.deviceRoot()->document() = MeasurementDocument();
-    static_cast<LinkUi&>(w).SetLinkStatusText(QString());
+    w.scannerCommands().SetLinkStatusText(QString());
     // The data view shows the root as it is now, not the rows of the input:
     // the rows it showed of the root during the input are dropped first.
     w.TreeViewDataChange(nullptr);
@@ -154,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (flags & 4) {
             if (TreeNode* entry = firstImportable(w.deviceRoot())) {
                 w.treeView()->setCurrentItem(entry);
-                w.MenuItemImportujClick();
+                w.documentCommands().MenuItemImportujClick();
             }
         }
         QString request;

@@ -15,6 +15,7 @@
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
 #include "link/ScannerLink.h"
+#include "link/Zqd640protocol.h"
 #include "platform/Environment.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ScreenFit.h"
@@ -152,10 +153,6 @@ void TFormZQD640::buildWindow() {
     Splitter->setStretchFactor(1, 1);
     Splitter->setSizes({185, 696 - 185});
     setCentralWidget(Splitter);
-
-    // The idle timer belongs to the scanner connection, which listens with it.
-    FLink = std::make_unique<ScannerLink>(*this);
-    Timer = FLink->Timer();
 
     TreeView->installEventFilter(this);
     TreeView->viewport()->installEventFilter(this);
@@ -407,33 +404,24 @@ void TFormZQD640::connectCommands() {
     };
 
     onClick(ToolButtonKoniec, [this] { MenuItemKoniecClick(); });
-    onClick(ToolButtonPolacz, [this] { MenuItemPolaczClick(ToolButtonPolacz); });
     onClick(ToolButtonZQD640, [this] { ToolButtonZQD640Click(); });
-    onClick(ToolButtonImportuj, [this] { MenuItemImportujClick(); });
-    onClick(ToolButtonOtworz, [this] { MenuItemOtworzClick(); });
-    onClick(ToolButtonZamknij, [this] { MenuItemZamknijClick(); });
+    onClick(ToolButtonImportuj, [this] { FDocuments.MenuItemImportujClick(); });
+    onClick(ToolButtonOtworz, [this] { FDocuments.MenuItemOtworzClick(); });
+    onClick(ToolButtonZamknij, [this] { FDocuments.MenuItemZamknijClick(); });
     onClick(ToolButtonZapisz, [this] { ToolButtonZapiszClick(); });
-    onClick(ToolButtonModyfikuj, [this] { MenuItemModyfikujClick(); });
+    onClick(ToolButtonModyfikuj, [this] { FDocuments.MenuItemModyfikujClick(); });
     onClick(ToolButtonDrukuj, [this] { FPrint.MenuItemPrintClick(false); });
     onClick(ToolButtonPodglad, [this] { FPrint.MenuItemPrintClick(true); });
     onClick(ToolButtonWykres, [this] { FCharts.MenuItemWykresClick(); });
 
-    onTrigger(MenuItemPolacz, [this] { MenuItemPolaczClick(MenuItemPolacz); });
-    onTrigger(MenuItem0x01, [this] { MenuItem0x01Click(); });
-    onTrigger(MenuItem0x02, [this] { MenuItem0x02Click(); });
-    onTrigger(MenuItem0x03, [this] { MenuItem0x03Click(); });
-    onTrigger(MenuItem0x04, [this] { MenuItem0x04Click(); });
-    onTrigger(MenuItem0x05, [this] { MenuItem0x05Click(); });
-    onTrigger(MenuItem0x06, [this] { MenuItem0x06Click(); });
-    onTrigger(MenuItemImportuj, [this] { MenuItemImportujClick(); });
-    onTrigger(MenuItemSerwis, [this] { MenuItemSerwisClick(); });
-    onTrigger(MenuItemOtworz, [this] { MenuItemOtworzClick(); });
-    onTrigger(MenuItemZamknij, [this] { MenuItemZamknijClick(); });
-    onTrigger(MenuItemZapisz, [this] { MenuItemZapiszClick(MenuItemZapisz); });
-    onTrigger(MenuItemZapiszJako, [this] { MenuItemZapiszJakoClick(MenuItemZapiszJako); });
-    onTrigger(MenuItemZapiszJakoTXT, [this] { MenuItemZapiszJakoTXTClick(MenuItemZapiszJakoTXT); });
-    onTrigger(MenuItemRaportZapisz, [this] { MenuItemRaportZapiszClick(); });
-    onTrigger(MenuItemModyfikuj, [this] { MenuItemModyfikujClick(); });
+    onTrigger(MenuItemImportuj, [this] { FDocuments.MenuItemImportujClick(); });
+    onTrigger(MenuItemOtworz, [this] { FDocuments.MenuItemOtworzClick(); });
+    onTrigger(MenuItemZamknij, [this] { FDocuments.MenuItemZamknijClick(); });
+    onTrigger(MenuItemZapisz, [this] { FDocuments.MenuItemZapiszClick(); });
+    onTrigger(MenuItemZapiszJako, [this] { FDocuments.MenuItemZapiszJakoClick(); });
+    onTrigger(MenuItemZapiszJakoTXT, [this] { FDocuments.MenuItemZapiszJakoTXTClick(); });
+    onTrigger(MenuItemRaportZapisz, [this] { FDocuments.MenuItemRaportZapiszClick(); });
+    onTrigger(MenuItemModyfikuj, [this] { FDocuments.MenuItemModyfikujClick(); });
     onTrigger(MenuItemRaport, [this] { FPrint.MenuItemRaportClick(); });
     onTrigger(MenuItemPodglad, [this] { FPrint.MenuItemPrintClick(true); });
     onTrigger(MenuItemDrukuj, [this] { FPrint.MenuItemPrintClick(false); });
@@ -447,14 +435,18 @@ void TFormZQD640::connectCommands() {
     });
     onTrigger(MenuItemInfo, [this] { MenuItemInfoClick(); });
     onTrigger(MenuItemDistributors, [this] { MenuItemDistributorsClick(); });
-    onTrigger(MenuItemPopupZapisz, [this] { MenuItemZapiszClick(MenuItemPopupZapisz); });
-    onTrigger(MenuItemPopupZapiszJako,
-              [this] { MenuItemZapiszJakoClick(MenuItemPopupZapiszJako); });
-    onTrigger(MenuItemPopupZapiszJakoTXT,
-              [this] { MenuItemZapiszJakoTXTClick(MenuItemPopupZapiszJakoTXT); });
-    onTrigger(MenuItemPopupZapiszJakoRTF, [this] { MenuItemRaportZapiszClick(); });
-    onTrigger(MenuItemPopupModyfikuj, [this] { MenuItemModyfikujClick(); });
+    onTrigger(MenuItemPopupZapisz, [this] { FDocuments.MenuItemZapiszClick(); });
+    onTrigger(MenuItemPopupZapiszJako, [this] { FDocuments.MenuItemZapiszJakoClick(); });
+    onTrigger(MenuItemPopupZapiszJakoTXT, [this] { FDocuments.MenuItemZapiszJakoTXTClick(); });
+    onTrigger(MenuItemPopupZapiszJakoRTF, [this] { FDocuments.MenuItemRaportZapiszClick(); });
+    onTrigger(MenuItemPopupModyfikuj, [this] { FDocuments.MenuItemModyfikujClick(); });
     onTrigger(MenuItemPopupRaport, [this] { FPrint.MenuItemRaportClick(); });
+
+    // The scanner connection's commands connect their own controls.
+    FScanner.UseControls({MenuItemPolacz, ToolButtonPolacz, MenuItemZQD640, ToolButtonZQD640,
+                          MenuItemSerwis, MenuItemKoniec, ToolButtonKoniec, MenuItem0x01,
+                          MenuItem0x02, MenuItem0x03, MenuItem0x04, MenuItem0x05, MenuItem0x06,
+                          MenuItemCOM, MenuItemUSB, ComGroup, N7});
 
     connect(TreeView, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current) { TreeViewChange(current); });
@@ -489,7 +481,7 @@ void TFormZQD640::FormCreate() {
     buildStatusBar();
     updateMinimumSize();
     TreeViewChange(TreeView->currentItem());
-    UpdateCaption();
+    FDocuments.UpdateCaption();
 
     // The submenu is enabled and disabled through its item only: a disabled
     // menu widget ignores the mouse and the keys wherever it is opened from.
@@ -508,7 +500,9 @@ void TFormZQD640::FormCreate() {
 
     readCommandLine();
 
-    SetUpPortChoice();
+    // The bridges and ports were listed while the window was built.
+    StartReadAhead::Ports& ports = FReadAhead->ports.get();
+    FScanner.SetUpPortChoice(std::move(ports.usb), std::move(ports.list));
 
     auto* root = new TreeNode(LoadResourceString(1), ImageList.get());
     root->setImageIndex(7);
@@ -542,9 +536,9 @@ void TFormZQD640::KeepKeyboardInTree() {
 }
 
 void TFormZQD640::readCommandLine() {
-    FLink->SetReadTimeout(1000);
-    const CommandLine line = ParseCommandLine(FArguments, FLink->ReadTimeout());
-    FLink->SetReadTimeout(line.readTimeout);
+    FScanner.link().SetReadTimeout(1000);
+    const CommandLine line = ParseCommandLine(FArguments, FScanner.link().ReadTimeout());
+    FScanner.link().SetReadTimeout(line.readTimeout);
     if (line.debug && !Log)
         Log = new TLog(QString());
     FExtraComPort = line.comPort;
@@ -592,14 +586,14 @@ void TFormZQD640::FormDestroy() {
     if (FDestroyed)
         return;
     FDestroyed = true;
-    ReleaseComPorts();
+    FScanner.ReleaseComPorts();
     FPrint.ReleasePrintPreview();
     // The connection (and the exchange it may still run) ends before the
     // log it writes to.
-    FLink->Shutdown();
+    FScanner.link().Shutdown();
     delete Log;
     Log = nullptr;
-    ReleaseUsbMonitor();
+    FScanner.ReleaseUsbMonitor();
 
     // Nodes are deleted from the end, with the tree hidden, so that nothing
     // is moved or repainted while many go.
@@ -609,12 +603,12 @@ void TFormZQD640::FormDestroy() {
         QTreeWidgetItem* last = TreeView->topLevelItem(TreeView->topLevelItemCount() - 1);
         while (last->childCount() > 0)
             last = last->child(last->childCount() - 1);
-        DeleteNodeRecursive(last);
+        FDocuments.DeleteNodeRecursive(last);
     }
     FDeviceRoot = nullptr;
     FSelectedNode = nullptr;
     FShownNode = nullptr;
-    FOpenFiles.clear();
+    FDocuments.ClearOpenFiles();
     FLangTexts.reset();
 }
 
@@ -624,7 +618,7 @@ void TFormZQD640::SetDirectories(const QString& txtDirectory, const QString& zqd
     FZQDsDirectory = zqdDirectory;
     FRTFsDirectory = rtfDirectory;
     if (!zqdDirectory.isEmpty())
-        OpenDialog.initialDir = zqdDirectory;
+        FDocuments.OpenDialog.initialDir = zqdDirectory;
 }
 
 void TFormZQD640::updateMinimumSize() {
@@ -680,11 +674,11 @@ TFormZQD640::TreeCommand TFormZQD640::TreeViewKeyDown(int key) {
     // Open documents are top-level nodes other than the scanner's root, so
     // neither key ever acts on them.
     if (key == Qt::Key_Insert && (FSelectedNode->parent() || FSelectedNode == FDeviceRoot)) {
-        MenuItem0x05Click();
+        FScanner.MakeDirectoryKey();
         return TreeCommand::MakeDirectory;
     }
     if (key == Qt::Key_Delete && FSelectedNode->parent()) {
-        MenuItem0x01Click();
+        FScanner.DeleteEntryKey();
         return TreeCommand::Delete;
     }
     return TreeCommand::None;
@@ -728,6 +722,82 @@ void TFormZQD640::ShowEditedReport(TreeNode& node) {
     TreeViewChange(TreeView->currentItem());
 }
 
+QString TFormZQD640::DocumentDirectory(DocumentFolder folder) const {
+    switch (folder) {
+    case DocumentFolder::Txt:
+        return FTXTsDirectory;
+    case DocumentFolder::Rtf:
+        return FRTFsDirectory;
+    case DocumentFolder::Zqd:
+        break;
+    }
+    return FZQDsDirectory;
+}
+
+void TFormZQD640::ForgetNode(QTreeWidgetItem* node) {
+    if (FSelectedNode == node)
+        FSelectedNode = nullptr;
+    if (FDeviceRoot == node)
+        FDeviceRoot = nullptr;
+    if (FShownNode == node)
+        FShownNode = nullptr;
+}
+
+QList<int> TFormZQD640::SelectRunsForExport(const MeasurementDocument* doc) {
+    return FCharts.SelectRunsForExport(doc);
+}
+
+TreeNode* TFormZQD640::FindDeviceNode(const QString& ident) const {
+    return FScanner.FindDeviceNode(ident);
+}
+
+void TFormZQD640::ImportScannerFile(const QString& ident) {
+    ScannerLink& link = FScanner.link();
+    link.BeginCommand();
+    if (!ident.isEmpty())
+        link.BeginImport(ident);
+    link.WMSendNext();
+}
+
+bool TFormZQD640::ImportAborted() const {
+    return FScanner.link().Aborted();
+}
+
+void TFormZQD640::ImportChunkReceived(const QString& ident, int previous, const QString& data) {
+    FScanner.link().ImportChunkReceived(ident, previous, data);
+}
+
+void TFormZQD640::CloseBusy() {
+    FScanner.CloseBusy();
+}
+
+void TFormZQD640::ReceiveFileChunk(const QString& reply) {
+    TakeFileChunk(reply);
+}
+
+void TFormZQD640::KeepPartialFile(const QString& endOfFile) {
+    // Said before the document is put together (the property editor may
+    // come up on it meanwhile), so that no part of it is taken for whole.
+    FScanner.LinkAsk(LinkUi::BoxOwner::Main, Msg(QStringLiteral("WARNING")),
+                     MsgShown(QStringLiteral("IMPORT_INCOMPLETE")), msgbox::Icon::Warning,
+                     msgbox::Buttons::Ok);
+    if (TreeNode* node = TakeFileChunk(endOfFile))
+        FDocuments.MarkIncomplete(*node);
+}
+
+TreeNode* TFormZQD640::TakeFileChunk(const QString& reply) {
+    if (FScanner.link().ServiceMode())
+        return nullptr;
+    if (FileReplySubCode(reply) != QLatin1String("00"))
+        return nullptr;
+    const QString ident = FileReplyIdent(reply);
+    int progress = 0;
+    int secondByte = 0;
+    QString data;
+    ParseFileChunk(reply, progress, secondByte, data);
+    return FDocuments.TakeFileChunk(ident, progress, data);
+}
+
 void TFormZQD640::ToolButtonZQD640Click() {
     // The memory functions open below their button, never at the pointer,
     // and without moving the user's pointer to get there.
@@ -736,9 +806,9 @@ void TFormZQD640::ToolButtonZQD640Click() {
 
 void TFormZQD640::ToolButtonZapiszClick() {
     if (MenuItemZapisz->isEnabled())
-        MenuItemZapiszClick(ToolButtonZapisz);
+        FDocuments.MenuItemZapiszClick();
     else if (MenuItemZapiszJako->isEnabled())
-        MenuItemZapiszJakoClick(ToolButtonZapisz);
+        FDocuments.MenuItemZapiszJakoClick();
 }
 
 void TFormZQD640::MenuItemPodkreslajOpisyClick() {
@@ -778,7 +848,7 @@ bool TFormZQD640::eventFilter(QObject* watched, QEvent* event) {
 void TFormZQD640::closeEvent(QCloseEvent* event) {
     // A document file being read on a thread holds the window until it is
     // in; the close would pull the window from under it.
-    if (FDocumentIoBusy) {
+    if (FDocuments.documentIoBusy()) {
         event->ignore();
         return;
     }
@@ -792,7 +862,7 @@ void TFormZQD640::closeEvent(QCloseEvent* event) {
                      MsgShown(QStringLiteral("CLOSE_CONNECTED")), msgbox::Icon::Information);
         return;
     }
-    if (!FExitConfirmed && HasUnsavedDocuments()) {
+    if (!FExitConfirmed && FDocuments.HasUnsavedDocuments()) {
         const QString text = MsgShown(QStringLiteral("CLOSE_INFO3")) + QStringLiteral("\r\n") +
                              MsgShown(QStringLiteral("CLOSE_INFO4"));
         if (!msgbox::askBeforeLoss(this, Msg(QStringLiteral("QUESTION")), text)) {
@@ -805,7 +875,7 @@ void TFormZQD640::closeEvent(QCloseEvent* event) {
 }
 
 void TFormZQD640::MenuItemKoniecClick() {
-    if (HasUnsavedDocuments()) {
+    if (FDocuments.HasUnsavedDocuments()) {
         const QString text = MsgShown(QStringLiteral("CLOSE_INFO3")) + QStringLiteral("\r\n") +
                              MsgShown(QStringLiteral("CLOSE_INFO4"));
         if (!msgbox::askBeforeLoss(this, Msg(QStringLiteral("QUESTION")), text))
@@ -814,4 +884,22 @@ void TFormZQD640::MenuItemKoniecClick() {
     FExitConfirmed = true;
     close();
     FExitConfirmed = false;
+}
+
+void TFormZQD640::ForgetShownNode() {
+    FSelectedNode = nullptr;
+    FShownNode = nullptr;
+}
+
+void TFormZQD640::DeleteNodeRecursive(QTreeWidgetItem* node) {
+    FDocuments.DeleteNodeRecursive(node);
+}
+
+void TFormZQD640::EndImportProgress() {
+    FDocuments.EndImportProgress();
+}
+
+void TFormZQD640::ShowFileError(const QString& key, const QString& path, int errorCode,
+                                QWidget* owner) {
+    FDocuments.ShowFileError(key, path, errorCode, owner);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "charts/ChartCommands.h"
-#include "documents/OpenFileList.h"
-#include "link/LinkUi.h"
+#include "documents/DocumentCommands.h"
+#include "link/ScannerCommands.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBoxes.h"
 #include "platform/OwnerLock.h"
@@ -51,11 +51,15 @@ class TreeNode;
 
 // The program's one main window. Its methods belong to several parts of the
 // program: this file and Tformzqd640.cpp hold the frame (start-up, shell,
-// shut-down); the document and scanner-link commands are implemented beside
-// their subsystems (Tformzqd640_<subsystem>.cpp). The chart and the print
-// commands are objects of their subsystems (ChartCommands, PrintCommands),
-// which the window composes and serves through ChartsHost and PrintHost.
-class TFormZQD640 : public QMainWindow, public LinkUi, private ChartsHost, private PrintHost {
+// shut-down). The document, chart, print and scanner connection's commands
+// are objects of their subsystems (DocumentCommands, ChartCommands,
+// PrintCommands, ScannerCommands), which the window composes and serves
+// through DocumentsHost, ChartsHost, PrintHost and LinkHost.
+class TFormZQD640 : public QMainWindow,
+                    private DocumentsHost,
+                    private ChartsHost,
+                    private PrintHost,
+                    private LinkHost {
     Q_OBJECT
 public:
     // The window of a program started with the command line (the program's
@@ -72,9 +76,9 @@ public:
     void FormDestroy();
     void SetDirectories(const QString& txtDirectory, const QString& zqdDirectory,
                         const QString& rtfDirectory);
-    void SetProgress(int percent);
-    void SetStatusText(const QString& text);
-    QString StatusText() const;
+    void SetProgress(int percent) override;
+    void SetStatusText(const QString& text) override;
+    QString StatusText() const override;
 
     // The message table: the text of a key ("" when missing), and the same
     // text with its line-break escapes turned into line breaks.
@@ -93,40 +97,14 @@ public:
     void ToolButtonZapiszClick();
     void MenuItemPodkreslajOpisyClick();
 
-    // --- documents ------------------------------------------------------------
-    // An open document's node at the end of the left tree, selected, with
-    // the file the document came from ("" when it was never saved); null
-    // without a document.
-    TreeNode* AddDocumentNode(const QString& path, const QString& caption,
-                              std::unique_ptr<MeasurementDocument> document);
-    // The same with a node made by the caller, which holds the document.
-    TreeNode* AddDocumentNode(const QString& path, std::unique_ptr<TreeNode> node);
-    void DeleteNodeRecursive(QTreeWidgetItem* node);
-    void UpdateCaption();
-    bool IsNodeSaved(QTreeWidgetItem* node) const;
+    // --- the left tree and the data view ------------------------------------
     // Whether the left tree draws this selected node as selected.
     bool TreeNodeDrawnSelected(QTreeWidgetItem* node) const;
-    void TreeViewChange(QTreeWidgetItem* node = nullptr);
+    void TreeViewChange(QTreeWidgetItem* node = nullptr) override;
     void TreeViewDataChange(QTreeWidgetItem* node);
-    void MenuItemOtworzClick();
-    void MenuItemZamknijClick();
-    void MenuItemZapiszClick(QObject* sender = nullptr);
-    void MenuItemZapiszJakoClick(QObject* sender = nullptr);
-    void MenuItemZapiszJakoTXTClick(QObject* sender = nullptr);
     void MenuItemKoniecClick();
-    void MenuItemImportujClick();
-    void MenuItemModyfikujClick();
-    // The property editor on a document just decoded from the scanner, before
-    // its node exists: the diagnostician completes the manual MIL checks.
-    void ModifyImportedDocument(MeasurementDocument& document);
-    bool HasUnsavedDocuments() const;
-
-    // --- documents: files, data view, verdicts, run export -------------------
-    // The text export of recorded runs of the shown document: the chosen
-    // runs written side by side into the file.
-    void ExportRunsToTxt(const QString& fileName, const QList<int>& runs);
     // Whether a document command is reading or writing a file right now.
-    bool documentIoBusy() const { return FDocumentIoBusy; }
+    bool documentIoBusy() const { return FDocuments.documentIoBusy(); }
 
     // --- configuration, languages, about ------------------------------------
     void MenuItemBazaClick(QObject* sender = nullptr);
@@ -140,60 +118,35 @@ public:
     void ShowFirstStartLanguagePage();
 
     // --- scanner link -------------------------------------------------------
-    void MenuItemPolaczClick(QObject* sender = nullptr);
-    void MenuItemSerwisClick();
-    void MenuItemCOMClick(QObject* sender = nullptr);
-    void MenuItem0x01Click();
-    void MenuItem0x02Click();
-    void MenuItem0x03Click();
-    void MenuItem0x04Click();
-    void MenuItem0x05Click();
-    void MenuItem0x06Click();
-    // Whether the memory commands may act: a scanner connection is open and
-    // its commands are free.
-    bool MemoryCommandsAvailable() const;
-    // The scanner entry with the identifier ("00000000" is the root), or null.
-    TreeNode* FindDeviceNode(const QString& ident) const;
-    void USBDeviceArrived(const QString& path, const QString& description, const QString& serial);
-    void USBDeviceRemoved(const QString& path, const QString& description, const QString& serial);
-    void QueriesCancelled(TFormZQD640Queries* sender);
-    // The monitor of the USB bridges plugged in; null before start-up and
-    // after shut-down.
-    const TUSBPortMonitor* usbPortMonitor() const { return FUsbPortMonitor; }
-    // Puts the monitor in place of the window's own: the port choice and the
-    // connection use its bridges from now on.
-    void UseUsbMonitor(std::unique_ptr<TUSBPortMonitor> monitor);
-    // The connection to the scanner.
-    ScannerLink& link() { return *FLink; }
-    const ScannerLink& link() const { return *FLink; }
-    // The scanner's branch of the left tree, for the replies that build it.
-    DeviceTree deviceTree() const;
-    TFormLaczenie* connectingWindow() const;
-    TFormZQD640Queries* busyWindow() const;
+    // The scanner connection's commands; what the window and its users most
+    // often read of them.
+    ScannerCommands& scannerCommands() { return FScanner; }
+    const ScannerCommands& scannerCommands() const { return FScanner; }
+    ScannerLink& link() { return FScanner.link(); }
+    const ScannerLink& link() const { return FScanner.link(); }
+    TFormLaczenie* connectingWindow() const { return FScanner.connectingWindow(); }
+    TFormZQD640Queries* busyWindow() const { return FScanner.busyWindow(); }
+    bool portOpen() const { return FScanner.portOpen(); }
 
-    // The shown document's report saved as an RTF file.
-    void MenuItemRaportZapiszClick();
-
-    // The chart commands, and the printout and report commands.
+    // The document commands, the chart commands, and the printout and
+    // report commands.
+    DocumentCommands& documentCommands() { return FDocuments; }
     ChartCommands& chartCommands() { return FCharts; }
     PrintCommands& printCommands() { return FPrint; }
 
     // Accessors for the parts of the program and for tests.
-    QTreeWidget* treeView() const { return TreeView; }
-    QTreeWidget* treeViewData() const { return TreeViewData; }
-    TreeNode* deviceRoot() const { return FDeviceRoot; }
-    TreeNode* selectedNode() const { return FSelectedNode; }
-    QTreeWidgetItem* shownNode() const { return FShownNode; }
-    const OpenFileList& openFiles() const { return FOpenFiles; }
-    TImageList* imageList() const { return ImageList.get(); }
-    QProgressBar* progressBar() const { return ProgressBar; }
+    QTreeWidget* treeView() const override { return TreeView; }
+    QTreeWidget* treeViewData() const override { return TreeViewData; }
+    TreeNode* deviceRoot() const override { return FDeviceRoot; }
+    TreeNode* selectedNode() const override { return FSelectedNode; }
+    QTreeWidgetItem* shownNode() const override { return FShownNode; }
+    const OpenFileList& openFiles() const { return FDocuments.openFiles(); }
+    TImageList* imageList() const override { return ImageList.get(); }
+    QProgressBar* progressBar() const override { return ProgressBar; }
     StatusTextPanel* statusPanel() const { return StatusPanel0; }
-    quint32 readTimeout() const;
-    const QString& baseCaption() const { return FBaseCaption; }
-    const QString& comName() const { return FComName; }
+    const QString& baseCaption() const override { return FBaseCaption; }
     bool underlineDescriptions() const;
     QString zqdDirectory() const { return FZQDsDirectory; }
-    bool portOpen() const;
     // The command-line device path given with "COMPORT=", empty when none.
     const QString& extraComPort() const { return FExtraComPort; }
 
@@ -213,65 +166,21 @@ private:
     TreeNode* PrintedNode() const override;
     void ShowEditedReport(TreeNode& node) override;
 
-    // What the scanner connection asks of the window: reached through
-    // LinkUi only.
-    QString LinkText(const QString& key) const override;
-    msgbox::Result LinkAsk(BoxOwner owner, const QString& caption, const QString& text,
-                           msgbox::Icon icon, msgbox::Buttons buttons) override;
-    QString SelectPort() override;
-    void ConnectCommandsBusy() override;
-    void ComPortAfterOpen() override;
-    void ComPortAfterClose() override;
-    void ComPortError(const QString& portName, const QString& text) override;
-    void EmptyDeviceBranch() override;
-    void SetLinkStatusText(const QString& text) override;
-    bool ConnectingWindowExists() const override;
-    bool ConnectingWindowShown() const override;
-    void FreeConnectingWindow() override;
-    void EnableMainWindow() override;
-    void ShowBusy(const QString& text, bool abortable) override;
-    void UpdateBusy(const QString& text, bool abortable) override;
-    void CloseBusy() override;
-    // The box of a file that could not be opened or saved (OPEN_ERROR,
-    // SAVE_ERROR): the message, the path and the reason.
-    // owner: the window the box belongs to; null for the main window.
-    void ShowFileError(const QString& key, const QString& path, const QString& why,
-                       QWidget* owner = nullptr);
-    // The same for a failure the system gave a code (errno): its reason in
-    // the chosen language.
-    void ShowFileError(const QString& key, const QString& path, int errorCode,
-                       QWidget* owner = nullptr);
-    // "Połącz" or, while a scanner connection stands, "Rozłącz" on the
-    // command's menu item and tool button.
-    void ShowConnectCaptions(bool connected);
-    // The tree has the keyboard again after a command that held the window.
-    void KeepKeyboardInTree();
-    void CloseLinkWindow() override;
-    bool LinkWindowActive() const override;
-    void RefreshDeviceRoot() override;
-    void HandleTreeReply(const QString& reply) override;
-    void HandleIdnReply(const QString& reply) override;
+    // What the scanner connection's commands ask of the window: reached
+    // through LinkHost only.
+    QWidget* LinkOwner() override { return this; }
+    void ForgetShownNode() override;
+    void DeleteNodeRecursive(QTreeWidgetItem* node) override;
+    void EndImportProgress() override;
     void ReceiveFileChunk(const QString& reply) override;
     void KeepPartialFile(const QString& endOfFile) override;
+    void ShowFileError(const QString& key, const QString& path, int errorCode,
+                       QWidget* owner) override;
+    // The tree has the keyboard again after a command that held the window.
+    void KeepKeyboardInTree() override;
     // A chunk of the file being imported; the node of the document it
     // completed, else null.
     TreeNode* TakeFileChunk(const QString& reply);
-    // The marks of the open documents that hold part of a file only, in the
-    // chosen language.
-    void ShowIncompleteMarks();
-    void HandleStatReply(const QString& reply) override;
-    // The memory figure on the status bar, in the language now chosen.
-    void RetranslateMemoryUse();
-    void HandleFunReply(const QString& reply) override;
-    void HandleActReply(const QString& reply, const QString& request) override;
-    void OpenServiceWindow() override;
-    bool ServiceWindowShown() const override;
-    bool ServiceReading() const override;
-    void ServiceConnectionEnded() override;
-    void ServiceEndTransfer() override;
-    int ServiceRemainingMs() override;
-    int SystemImageBytes() const override;
-    QString ProgramTitle() const override;
 
     void FormCreate();
     // The start-up work that runs beside the building of the window; null
@@ -284,29 +193,11 @@ private:
     // Highlights the left tree's current node exactly when it is drawn
     // selected.
     void SyncTreeHighlight();
-    // Writes the document to the path in the scrambled form, showing the
-    // progress; false when it could not (the user is told why, and the old
-    // file stays as it was).
-    bool SaveCoded(const MeasurementDocument& document, const QString& path);
     // Appends the rows of one section of the document to the data view.
     void ShowSection(const QString& name, const MeasurementDocument& document);
-    // The runs of the shown document the user chooses for the text export;
-    // none when the user chose none.
-    QList<int> SelectRunsForExport();
     // The configuration dialog on its stamp page, at the first start.
     void ShowFirstStartStampPage();
     bool HasDistributors() const;
-    // The scanner's directories below the source node, copied under the
-    // target node of the folder picker's tree (its top level when null).
-    void CopyFolderTree(QTreeWidget* tree, QTreeWidgetItem* target, QTreeWidgetItem* source);
-    void WMOpenService();
-    // The service window's request callback; the sender names the action.
-    void ServiceFormAction(QObject* sender);
-    bool BuildComPortMenu(QMenu* parent);
-    void RemoveComPortMenuItems(QMenu* parent);
-    void ConnectingCancelled(TFormLaczenie* sender);
-    // The private messages of the window, handled later in posting order.
-    void PostSendNext();
 
     void buildWindow();
     void buildStatusBar();
@@ -319,26 +210,7 @@ private:
     void installTreeDelegates();
     void readCommandLine();
     void updateMinimumSize();
-    void setCommandEnabled(QObject* control, bool enabled);
-    // The USB monitor and the COM menu at start-up, and their release; the
-    // link part knows their types.
-    void SetUpPortChoice();
-    void ReleaseComPorts();
-    void ReleaseUsbMonitor();
-    // The memory commands' confirmation ("Yes" only), the queueing of their
-    // request, and the start of sending.
-    bool ConfirmMemoryFunction(const QString& key);
-    void QueueMemoryFunction(const QString& frame);
-    // The service window while it is shown on a service connection, else
-    // null: it owns the connection's questions then.
-    QWidget* ShownServiceWindow() const;
-    // An identification block of the scanner's images, for the service
-    // window's rows.
-    void ShowServiceImage(const QString& reply);
-    // The service connection's device went: its window goes too.
-    void CloseServiceWindow();
-    // Closes the connecting window for good.
-    void ReleaseConnectingWindow();
+    void setCommandEnabled(QObject* control, bool enabled) override;
 
     // Components, named as the window's design names them (also their objectName).
     QToolBar* ToolBar = nullptr;
@@ -366,7 +238,6 @@ private:
     QWidget* StatusPanel1 = nullptr;
     QWidget* StatusPanel2 = nullptr;
     QProgressBar* ProgressBar = nullptr;
-    QTimer* Timer = nullptr;
     std::unique_ptr<TImageList> ImageList;
 
     QMenu* MenuItemPlik = nullptr;
@@ -418,53 +289,39 @@ private:
     QAction* MenuItemPopupModyfikuj = nullptr;
     QAction* MenuItemPopupRaport = nullptr;
 
-    // The window's two file dialogs, as set up by start-up and the language.
-    filedialog::Request OpenDialog;
-    filedialog::Request SaveDialog;
-
     // Fields, in the order and with the start values of the window's design.
     QString FZQDsDirectory;
     QString FTXTsDirectory;
     QString FRTFsDirectory;
-    OpenFileList FOpenFiles;
     TreeNode* FSelectedNode = nullptr;
     QTreeWidgetItem* FShownNode = nullptr;
     QString FBaseCaption;
     std::unique_ptr<TStringList> FLangTexts;
-    QString FComName;
-    QString FConnectCaption;
-    QString FDisconnectCaption;
-    QString FConnectButtonCaption;
-    QString FDisconnectButtonCaption;
     TreeNode* FDeviceRoot = nullptr;
-    // The connection to the scanner: the request queue, the port, the
-    // exchange in flight and what its replies mean.
-    std::unique_ptr<ScannerLink> FLink;
-    // Owned; made at start-up, freed by ReleaseUsbMonitor.
-    TUSBPortMonitor* FUsbPortMonitor = nullptr;
-    QPointer<TFormLaczenie> FConnectingWindow;
-    QPointer<TFormZQD640Queries> FBusyWindow;
-    // Holds the main window while the connecting window is up.
-    OwnerLock FConnectLock;
     QStringList FArguments;
     QString FExtraComPort;
     bool FFormShown = false;
     bool FExitConfirmed = false;
     bool FDestroyed = false;
-    // Set while a document command reads or writes a file, so that no other
-    // document command runs inside it (from a dialog's or a box's loop).
-    bool FDocumentIoBusy = false;
-    // An import's progress: when it last moved the bar, the value it showed
-    // then, and the latest value waiting to be shown (-1: none).
-    QElapsedTimer FImportProgressShown;
-    int FImportProgressShownValue = -1;
-    int FImportProgressPending = -1;
-    // The bar shows an import's progress now.
-    bool FImportProgressOnBar = false;
-    void ShowImportProgress(int percent);
+
+    // What the document commands ask of the window: reached through
+    // DocumentsHost only.
+    QWidget* DocumentsOwner() override { return this; }
+    const TStringList* LoadedTexts() const override { return FLangTexts.get(); }
+    QString DocumentDirectory(DocumentFolder folder) const override;
+    void ShowEditedDocument(TreeNode& node) override { ShowEditedReport(node); }
+    void ForgetNode(QTreeWidgetItem* node) override;
+    QList<int> SelectRunsForExport(const MeasurementDocument* doc) override;
+    TreeNode* FindDeviceNode(const QString& ident) const override;
+    void ImportScannerFile(const QString& ident) override;
+    bool ImportAborted() const override;
+    void ImportChunkReceived(const QString& ident, int previous, const QString& data) override;
+    void CloseBusy() override;
+    DocumentCommands FDocuments{*this};
 
     ChartCommands FCharts{*this};
     PrintCommands FPrint{*this};
+    ScannerCommands FScanner{*this};
 };
 
 // The live main window; null before it is created and after it is destroyed.

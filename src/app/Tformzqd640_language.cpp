@@ -138,8 +138,9 @@ void TFormZQD640::ApplyLanguage() {
 
     translate(MenuItemPlik);
     translate(MenuItemPolacz);
-    FConnectCaption = MenuItemPolacz->text();
-    FDisconnectCaption = L->Text(QStringLiteral("MenuItemRozlacz"), QStringLiteral("Rozłą&cz"));
+    ConnectCaptions captions;
+    captions.connect = MenuItemPolacz->text();
+    captions.disconnect = L->Text(QStringLiteral("MenuItemRozlacz"), QStringLiteral("Rozłą&cz"));
     translate(MenuItemZQD640);
     for (QAction* a :
          {MenuItem0x01, MenuItem0x02, MenuItem0x03, MenuItem0x04, MenuItem0x05, MenuItem0x06,
@@ -163,8 +164,8 @@ void TFormZQD640::ApplyLanguage() {
 
     translate(ToolButtonKoniec);
     translate(ToolButtonPolacz);
-    FConnectButtonCaption = ToolButtonPolacz->text();
-    FDisconnectButtonCaption =
+    captions.connectButton = ToolButtonPolacz->text();
+    captions.disconnectButton =
         L->Text(QStringLiteral("ToolButtonRozlacz"), QStringLiteral("Rozłącz"));
     for (QToolButton* b : {ToolButtonZQD640, ToolButtonImportuj, ToolButtonOtworz,
                            ToolButtonZamknij, ToolButtonZapisz, ToolButtonModyfikuj,
@@ -177,23 +178,21 @@ void TFormZQD640::ApplyLanguage() {
     for (QAction* a : {MenuItemUSB, MenuItemBaza, MenuItemPodkreslajOpisy})
         translate(a);
 
-    // Chosen while connected: the command still disconnects, and says so.
-    ShowConnectCaptions(FLink && FLink->Port() && !FLink->ServiceMode());
-    RetranslateMemoryUse();
-    ShowIncompleteMarks();
+    FScanner.UseConnectCaptions(captions);
+    FDocuments.ShowIncompleteMarks();
 
     const QString zqdFilter = Msg(QStringLiteral("FILEFILTER")) + QStringLiteral(" (*.zqd)|*.zqd");
-    OpenDialog.filter = zqdFilter;
-    OpenDialog.mode = filedialog::Mode::Open;
-    OpenDialog.defaultExt = QStringLiteral("ZQD");
-    OpenDialog.mustExist = true;
-    OpenDialog.owner = this;
-    SaveDialog.filter = zqdFilter;
-    SaveDialog.mode = filedialog::Mode::Save;
-    SaveDialog.defaultExt = QStringLiteral("ZQD");
-    SaveDialog.fileName = QStringLiteral("BezNazwy.zqd");
-    SaveDialog.confirmOverwrite = true;
-    SaveDialog.owner = this;
+    FDocuments.OpenDialog.filter = zqdFilter;
+    FDocuments.OpenDialog.mode = filedialog::Mode::Open;
+    FDocuments.OpenDialog.defaultExt = QStringLiteral("ZQD");
+    FDocuments.OpenDialog.mustExist = true;
+    FDocuments.OpenDialog.owner = this;
+    FDocuments.SaveDialog.filter = zqdFilter;
+    FDocuments.SaveDialog.mode = filedialog::Mode::Save;
+    FDocuments.SaveDialog.defaultExt = QStringLiteral("ZQD");
+    FDocuments.SaveDialog.fileName = QStringLiteral("BezNazwy.zqd");
+    FDocuments.SaveDialog.confirmOverwrite = true;
+    FDocuments.SaveDialog.owner = this;
 }
 
 void TFormZQD640::MenuItemInfoClick() {

@@ -446,7 +446,7 @@ TEST_F(ConfigurationCommand, OkTakesDirectoriesAndAChangedLanguageOver) {
     });
     window->MenuItemBazaClick(real::part<QAction>(*window, "MenuItemBaza"));
     EXPECT_EQ(window->zqdDirectory(), zqd);
-    EXPECT_EQ(nextFileDialog([this] { window->MenuItemOtworzClick(); }).initialDir, zqd);
+    EXPECT_EQ(nextFileDialog([this] { real::trigger(*window, "MenuItemOtworz"); }).initialDir, zqd);
     EXPECT_EQ(real::part<QMenu>(*window, "MenuItemPlik")->title(), "&File");
     EXPECT_EQ(FormKonfiguracja, nullptr);
 }

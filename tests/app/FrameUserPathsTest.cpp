@@ -143,7 +143,8 @@ TEST_F(FrameUserPaths, TheLeftTreeHighlightsOnlyWhatIsShown) {
     auto doc = std::make_unique<MeasurementDocument>();
     doc->add("[PROPERTIES]");
     doc->add("P_REGISTRATION=WA 12345");
-    TreeNode* document = window->AddDocumentNode(QString(), "A.zqd", std::move(doc));
+    TreeNode* document =
+        window->documentCommands().AddDocumentNode(QString(), "A.zqd", std::move(doc));
     {
         const ScannerConnection connection(*window, scanner);
         ASSERT_EQ(tree->currentItem(), document);

@@ -64,7 +64,7 @@ protected:
         auto doc = std::make_unique<MeasurementDocument>();
         for (const char* l : lines)
             doc->add(QString::fromUtf8(l));
-        return window->AddDocumentNode(path, caption, std::move(doc));
+        return window->documentCommands().AddDocumentNode(path, caption, std::move(doc));
     }
 
     std::unique_ptr<TFormZQD640> window;
@@ -145,7 +145,7 @@ TEST_F(MainWindow, ReadsTheCommandLine) {
     window.reset();
     window = std::make_unique<TFormZQD640>(
         QStringList{"zqd640", "readtimeout=2500", "COMPORT=/dev/pts/9"});
-    EXPECT_EQ(window->readTimeout(), 2500u);
+    EXPECT_EQ(window->scannerCommands().readTimeout(), 2500u);
     EXPECT_EQ(window->extraComPort(), "/dev/pts/9");
 }
 
@@ -402,18 +402,19 @@ TEST_F(MainWindow, ADeviceGivenOnTheCommandLineIsAPortChoiceThatIsRemembered) {
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(real::part<QAction>(*window, "N7")->isVisible());
     EXPECT_TRUE(item->isCheckable());
-    EXPECT_NE(window->comName(), "/dev/pts/77") << "nothing was chosen yet";
+    EXPECT_NE(window->scannerCommands().comName(), "/dev/pts/77") << "nothing was chosen yet";
 
     item->trigger();
     EXPECT_TRUE(item->isChecked());
-    EXPECT_EQ(window->comName(), "/dev/pts/77");
+    EXPECT_EQ(window->scannerCommands().comName(), "/dev/pts/77");
 
     window.reset();
     window = std::make_unique<TFormZQD640>(QStringList{"zqd640", "COMPORT=/dev/pts/77"});
-    EXPECT_EQ(window->comName(), "/dev/pts/77") << "the stored choice comes back";
+    EXPECT_EQ(window->scannerCommands().comName(), "/dev/pts/77") << "the stored choice comes back";
     window.reset();
     window = std::make_unique<TFormZQD640>(QStringList{"zqd640"});
-    EXPECT_EQ(window->comName(), "") << "a stored port that is not listed is no choice";
+    EXPECT_EQ(window->scannerCommands().comName(), "")
+        << "a stored port that is not listed is no choice";
 }
 
 TEST_F(MainWindow, UsbIsOfferedExactlyWhenBridgesCanBeListed) {
@@ -434,7 +435,7 @@ TEST_F(MainWindow, UsbIsOfferedExactlyWhenBridgesCanBeListed) {
         window = std::make_unique<TFormZQD640>(QStringList{"zqd640"});
 
         // (The window goes before the guard that its monitor was bound through.)
-        const TUSBPortMonitor* monitor = window->usbPortMonitor();
+        const TUSBPortMonitor* monitor = window->scannerCommands().usbPortMonitor();
         if (!monitor) {
             ADD_FAILURE() << "no monitor";
             window.reset();
@@ -465,7 +466,7 @@ TEST_F(MainWindow, UsbIsOfferedExactlyWhenBridgesCanBeListed) {
 
         // Nothing stored yet: the default choice is USB where bridges can be
         // listed; elsewhere the default names no port this system lists.
-        EXPECT_EQ(window->comName(), bound ? QString("USB") : QString());
+        EXPECT_EQ(window->scannerCommands().comName(), bound ? QString("USB") : QString());
         EXPECT_EQ(real::part<QAction>(*window, "MenuItemUSB")->isChecked(), bound);
         window.reset();
     }
@@ -544,7 +545,7 @@ TEST_F(MainWindow, ShutDownReleasesInItsOrder) {
     window = std::make_unique<TFormZQD640>(QStringList{"zqd640", "DEBUG", "COMPORT=/dev/pts/77"});
     TFormZQD640* w = window.get();
     ASSERT_NE(Log, nullptr);
-    ASSERT_NE(w->usbPortMonitor(), nullptr);
+    ASSERT_NE(w->scannerCommands().usbPortMonitor(), nullptr);
     const auto portItems = [w] {
         int n = 0;
         for (QAction* a : real::part<QMenu>(*w, "MenuItemCOM")->actions())
@@ -568,12 +569,12 @@ TEST_F(MainWindow, ShutDownReleasesInItsOrder) {
             EXPECT_TRUE(w->link().QueueEmpty());
             EXPECT_FALSE(w->link().ExchangeRunning());
             EXPECT_TRUE(w->link().ServiceReadLines().isEmpty());
-            EXPECT_EQ(w->usbPortMonitor(), nullptr);
+            EXPECT_EQ(w->scannerCommands().usbPortMonitor(), nullptr);
             EXPECT_FALSE(w->treeView()->isVisibleTo(w)) << "hidden while its nodes go";
             EXPECT_EQ(w->openFiles().count(), before);
             EXPECT_EQ(w->Msg("INFORMATION"), "Informacja");
         };
-        ASSERT_NE(w->AddDocumentNode(path, std::move(node)), nullptr);
+        ASSERT_NE(w->documentCommands().AddDocumentNode(path, std::move(node)), nullptr);
     };
     probe("A.zqd", "/d/A.zqd");
     probe("B.zqd", "");

@@ -212,17 +212,13 @@ protected:
     }
     // The filters the open and the save dialog start with.
     QString openFilter() {
-        return nextFileDialog([this] { window->MenuItemOtworzClick(); }).filter;
+        return nextFileDialog([this] { real::trigger(*window, "MenuItemOtworz"); }).filter;
     }
     QString saveFilter() {
         auto doc = std::make_unique<MeasurementDocument>();
         doc->add("[DATA]");
-        window->AddDocumentNode(QString(), "NOWY.zqd", std::move(doc));
-        return nextFileDialog([this] {
-                   window->MenuItemZapiszJakoClick(
-                       real::part<QAction>(*window, "MenuItemZapiszJako"));
-               })
-            .filter;
+        window->documentCommands().AddDocumentNode(QString(), "NOWY.zqd", std::move(doc));
+        return nextFileDialog([this] { real::trigger(*window, "MenuItemZapiszJako"); }).filter;
     }
     sim::Simulator scanner;
     std::unique_ptr<TFormZQD640> window;
@@ -465,7 +461,7 @@ TEST_F(MainWindowLanguage, QtsOwnTextsFollowTheLanguage) {
         window->show();
         auto doc = std::make_unique<MeasurementDocument>();
         doc->add("[DATA]");
-        window->AddDocumentNode(QString(), "NOWY.zqd", std::move(doc));
+        window->documentCommands().AddDocumentNode(QString(), "NOWY.zqd", std::move(doc));
 
         QStringList buttons;
         real::ModalSteps steps;

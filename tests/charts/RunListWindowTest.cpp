@@ -360,7 +360,7 @@ TEST(RunListWindow, TheChartCommandOfTheMainWindowChartsASavedDocumentsRuns) {
     testenv::setFileDialogHandler([&dir](const filedialog::Request&) {
         return filedialog::Result{true, dir.filePath("PRZEJAZD.zqd"), 1};
     });
-    window->MenuItemOtworzClick();
+    real::trigger(*window, "MenuItemOtworz");
     testenv::setFileDialogHandler({});
     ASSERT_TRUE(real::part<QToolButton>(*window, "ToolButtonWykres")->isEnabled());
 

@@ -86,7 +86,7 @@ struct Dialogs {
     }
 };
 
-class DocumentCommands : public ::testing::Test {
+class DocumentCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Myutils::OverrideRegionalSettings(QLocale(QLocale::Polish, QLocale::Poland));
@@ -117,19 +117,20 @@ protected:
         auto doc = std::make_unique<MeasurementDocument>();
         doc->add("[DATA]");
         doc->add("TYPE=3");
-        TreeNode* probe = window->AddDocumentNode(QString(), "PROBA.zqd", std::move(doc));
+        TreeNode* probe =
+            window->documentCommands().AddDocumentNode(QString(), "PROBA.zqd", std::move(doc));
         const qsizetype before = dialogs.asked.size();
         dialogs.cancel();
-        window->MenuItemZapiszJakoClick(real::part<QAction>(*window, "MenuItemZapiszJako"));
+        real::trigger(*window, "MenuItemZapiszJako");
         const QString filter =
             dialogs.asked.size() > before ? dialogs.asked.last().filter : QString();
-        window->DeleteNodeRecursive(probe);
+        window->documentCommands().DeleteNodeRecursive(probe);
         return filter;
     }
 
     TreeNode* open(const QString& file) {
         dialogs.choose(file);
-        window->MenuItemOtworzClick();
+        real::trigger(*window, "MenuItemOtworz");
         return asNode(window->treeView()->currentItem());
     }
 
@@ -138,7 +139,7 @@ protected:
         auto doc = std::make_unique<MeasurementDocument>();
         for (const char* line : lines)
             doc->add(u(line));
-        return window->AddDocumentNode(QString(), "PLIK.zqd", std::move(doc));
+        return window->documentCommands().AddDocumentNode(QString(), "PLIK.zqd", std::move(doc));
     }
 
     QString pathOf(TreeNode* node) const {
@@ -181,7 +182,7 @@ QStringList treeTexts(const QTreeWidget* view) {
     return rows;
 }
 
-TEST_F(DocumentCommands, OpenReadsEveryStoredFormUnderAPolishName) {
+TEST_F(DocumentCommandsTest, OpenReadsEveryStoredFormUnderAPolishName) {
     for (const char* form : {"type8.plain.zqd", "type8.scrambled.zqd", "type8.compressed.zqd"}) {
         SCOPED_TRACE(form);
         const QString file = copyFixture(form, u("Badanie żółć.zqd"));
@@ -205,7 +206,7 @@ TEST_F(DocumentCommands, OpenReadsEveryStoredFormUnderAPolishName) {
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
 }
 
-TEST_F(DocumentCommands, TheViewExpandsAsEachRecordAsks) {
+TEST_F(DocumentCommandsTest, TheViewExpandsAsEachRecordAsks) {
     open(copyFixture("type6.plain.zqd", "PRZEBIEG.zqd"));
     const QTreeWidget* view = window->treeViewData();
     ASSERT_EQ(view->topLevelItemCount(), 5);
@@ -222,7 +223,7 @@ TEST_F(DocumentCommands, TheViewExpandsAsEachRecordAsks) {
     EXPECT_EQ(view->topLevelItem(4)->childCount(), 1);
 }
 
-TEST_F(DocumentCommands, AnEmptyFileOpensAsAnEmptySavedDocument) {
+TEST_F(DocumentCommandsTest, AnEmptyFileOpensAsAnEmptySavedDocument) {
     QFile empty(path("PUSTY.zqd"));
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     empty.close();
@@ -236,7 +237,7 @@ TEST_F(DocumentCommands, AnEmptyFileOpensAsAnEmptySavedDocument) {
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
 }
 
-TEST_F(DocumentCommands, OpenRefusesWhatItCannotReadAndAddsNothing) {
+TEST_F(DocumentCommandsTest, OpenRefusesWhatItCannotReadAndAddsNothing) {
     QFile damaged(path("USZKODZONY.zqd"));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     QByteArray bytes = fixture("type3.compressed.zqd");
@@ -252,7 +253,7 @@ TEST_F(DocumentCommands, OpenRefusesWhatItCannotReadAndAddsNothing) {
         SCOPED_TRACE(c.file.toStdString());
         const int nodes = window->treeView()->topLevelItemCount();
         dialogs.choose(c.file);
-        window->MenuItemOtworzClick();
+        real::trigger(*window, "MenuItemOtworz");
         EXPECT_EQ(window->treeView()->topLevelItemCount(), nodes);
         EXPECT_EQ(window->openFiles().count(), 0);
         ASSERT_GE(ScriptedBoxes::instance().count(), 1);
@@ -265,14 +266,14 @@ TEST_F(DocumentCommands, OpenRefusesWhatItCannotReadAndAddsNothing) {
     }
 
     dialogs.cancel();
-    window->MenuItemOtworzClick();
+    real::trigger(*window, "MenuItemOtworz");
     EXPECT_EQ(ScriptedBoxes::instance().count(), 2) << "a cancelled dialog says nothing";
     EXPECT_FALSE(window->documentIoBusy());
 }
 
 // A large file shows the bar while it is read, painted as it moves; a small
 // one opens without it.
-TEST_F(DocumentCommands, OpeningALargeFileShowsHowFarItHasCome) {
+TEST_F(DocumentCommandsTest, OpeningALargeFileShowsHowFarItHasCome) {
     MeasurementDocument doc;
     doc.add(u("[DATA]"));
     for (int i = 0; i < 400; ++i)
@@ -315,7 +316,7 @@ TEST_F(DocumentCommands, OpeningALargeFileShowsHowFarItHasCome) {
 
 // Lines with content that the document cannot hold are named and counted;
 // blank lines and the scrambler's leftovers are no loss and bring no box.
-TEST_F(DocumentCommands, OpenWarnsOnlyWhenLinesWithContentWereDropped) {
+TEST_F(DocumentCommandsTest, OpenWarnsOnlyWhenLinesWithContentWereDropped) {
     const QString table = u("30=0\r\n31=10\r\n0D=110\r\n0A=111");
     QByteArray workedExample("H");
     workedExample += char(table.size());
@@ -373,7 +374,7 @@ TEST_F(DocumentCommands, OpenWarnsOnlyWhenLinesWithContentWereDropped) {
 // A large file is read while the window goes on: what waits in the event
 // queue runs in the middle of the reading, with the bar up, while the
 // document commands and the window's close wait until the document is there.
-TEST_F(DocumentCommands, ALargeFileIsReadWhileTheWindowGoesOn) {
+TEST_F(DocumentCommandsTest, ALargeFileIsReadWhileTheWindowGoesOn) {
     MeasurementDocument doc;
     doc.add(u("[DATA]"));
     for (int i = 0; i < 400; ++i)
@@ -399,8 +400,10 @@ TEST_F(DocumentCommands, ALargeFileIsReadWhileTheWindowGoesOn) {
             seen.busy = window->documentIoBusy();
             seen.barShown = window->progressBar()->isVisible();
             seen.documents = window->openFiles().count();
-            window->MenuItemOtworzClick();
-            window->MenuItemZamknijClick();
+            real::trigger(*window, "MenuItemOtworz");
+            // Nothing is open yet to close from a menu; the command itself
+            // must wait too.
+            window->documentCommands().MenuItemZamknijClick();
             seen.closed = window->close();
         },
         Qt::QueuedConnection);
@@ -422,7 +425,7 @@ TEST_F(DocumentCommands, ALargeFileIsReadWhileTheWindowGoesOn) {
 // message that names the limits, before it takes the memory: a file of a
 // million line feeds and one more, and a file too large to be read at all
 // (sparse on the disk, so that it costs the test nothing).
-TEST_F(DocumentCommands, ADocumentTooLargeToHoldIsRefusedWithTheLimits) {
+TEST_F(DocumentCommandsTest, ADocumentTooLargeToHoldIsRefusedWithTheLimits) {
     QFile feeds(path("WIERSZE.zqd"));
     ASSERT_TRUE(feeds.open(QIODevice::WriteOnly));
     feeds.write(QByteArray(1'000'001, '\n'));
@@ -436,7 +439,7 @@ TEST_F(DocumentCommands, ADocumentTooLargeToHoldIsRefusedWithTheLimits) {
         SCOPED_TRACE(file.toStdString());
         const int boxes = ScriptedBoxes::instance().count();
         dialogs.choose(file);
-        window->MenuItemOtworzClick();
+        real::trigger(*window, "MenuItemOtworz");
         EXPECT_EQ(window->openFiles().count(), 0);
         ASSERT_EQ(ScriptedBoxes::instance().count(), boxes + 1);
         const msgbox::Request& box = ScriptedBoxes::instance().last();
@@ -453,7 +456,7 @@ TEST_F(DocumentCommands, ADocumentTooLargeToHoldIsRefusedWithTheLimits) {
 // Twenty bytes changed in the middle of a compressed document: it opens with
 // what can be read, and the real warning box says how many lines were left
 // out; no line of the document holds what the damage made of it.
-TEST_F(DocumentCommands, ADamagedCompressedDocumentOpensWithAWarning) {
+TEST_F(DocumentCommandsTest, ADamagedCompressedDocumentOpensWithAWarning) {
     QByteArray bytes = fixture("type8.compressed.zqd");
     const qsizetype stream = 2 + static_cast<unsigned char>(bytes[1]) + 4;
     const qsizetype middle = stream + (bytes.size() - stream) / 2;
@@ -501,20 +504,20 @@ TEST_F(DocumentCommands, ADamagedCompressedDocumentOpensWithAWarning) {
     EXPECT_GT(kept, original.size() / 2) << "the rest of the document is there";
 }
 
-TEST_F(DocumentCommands, SaveWritesTheScrambledFormAndMarksTheDocumentSaved) {
+TEST_F(DocumentCommandsTest, SaveWritesTheScrambledFormAndMarksTheDocumentSaved) {
     const QString file = copyFixture("type6.plain.zqd", "PRZEBIEG.zqd");
     TreeNode* node = open(file);
     dialogs.asked.clear();
     node->document()->setValue("P_MILEAGE", u("160000 – po naprawie"));
     node->setImageIndex(4);
     window->TreeViewChange(node);
-    window->UpdateCaption();
+    window->documentCommands().UpdateCaption();
     ASSERT_TRUE(real::part<QAction>(*window, "MenuItemZapisz")->isEnabled());
     ASSERT_FALSE(real::part<QAction>(*window, "MenuItemZapiszJakoTXT")->isEnabled())
         << "a modified run exports nothing";
     EXPECT_EQ(window->windowTitle(), u("PRZEBIEG.zqd - ZQD 640 *"));
 
-    window->MenuItemZapiszClick(real::part<QAction>(*window, "MenuItemZapisz"));
+    real::trigger(*window, "MenuItemZapisz");
     EXPECT_TRUE(dialogs.asked.isEmpty()) << "a document with a path is saved without a dialog";
     EXPECT_EQ(node->imageIndex(), 3);
     EXPECT_EQ(window->windowTitle(), u("PRZEBIEG.zqd - ZQD 640"));
@@ -533,12 +536,12 @@ TEST_F(DocumentCommands, SaveWritesTheScrambledFormAndMarksTheDocumentSaved) {
     EXPECT_EQ(window->progressBar()->value(), 0);
 }
 
-TEST_F(DocumentCommands, SavingAnImportAsksForANameInTheZqdDirectory) {
+TEST_F(DocumentCommandsTest, SavingAnImportAsksForANameInTheZqdDirectory) {
     window->SetDirectories(path("teksty"), path("pomiary"), path("raporty"));
     TreeNode* node = addImported({"[DATA]", "TYPE=6", "06COUNT=0"});
     ASSERT_FALSE(real::part<QAction>(*window, "MenuItemZapiszJakoTXT")->isEnabled());
     dialogs.choose(path("Nowy"));
-    window->ToolButtonZapiszClick();
+    real::part<QToolButton>(*window, "ToolButtonZapisz")->click();
     ASSERT_EQ(dialogs.asked.size(), 1);
     const filedialog::Request& asked = dialogs.asked.first();
     EXPECT_EQ(asked.mode, filedialog::Mode::Save);
@@ -558,7 +561,7 @@ TEST_F(DocumentCommands, SavingAnImportAsksForANameInTheZqdDirectory) {
     EXPECT_EQ(saveDialogFilter(), u(kZqdFilter));
 }
 
-TEST_F(DocumentCommands, SaveAsOffersASecondChoiceOnlyToSavedRunsAndReports) {
+TEST_F(DocumentCommandsTest, SaveAsOffersASecondChoiceOnlyToSavedRunsAndReports) {
     const struct {
         const char* what;
         const char* type;
@@ -591,11 +594,11 @@ TEST_F(DocumentCommands, SaveAsOffersASecondChoiceOnlyToSavedRunsAndReports) {
         auto doc = std::make_unique<MeasurementDocument>();
         doc->add("[DATA]");
         doc->add(u(c.type));
-        TreeNode* node =
-            window->AddDocumentNode(c.saved ? path("X.zqd") : QString(), "X.zqd", std::move(doc));
+        TreeNode* node = window->documentCommands().AddDocumentNode(
+            c.saved ? path("X.zqd") : QString(), "X.zqd", std::move(doc));
         dialogs.asked.clear();
         dialogs.cancel();
-        window->MenuItemZapiszJakoClick(real::part<QAction>(*window, "MenuItemZapiszJako"));
+        real::trigger(*window, "MenuItemZapiszJako");
         ASSERT_EQ(dialogs.asked.size(), 1);
         EXPECT_EQ(dialogs.asked.first().filter, c.filter);
         EXPECT_EQ(dialogs.asked.first().fileName, u(c.name));
@@ -603,11 +606,11 @@ TEST_F(DocumentCommands, SaveAsOffersASecondChoiceOnlyToSavedRunsAndReports) {
         EXPECT_EQ(saveDialogFilter(), u(kZqdFilter)) << "the filter comes back";
         EXPECT_EQ(node->imageIndex(), c.saved ? 3 : 4) << "a cancelled dialog changes nothing";
         EXPECT_EQ(pathOf(node), c.saved ? path("X.zqd") : QString());
-        window->DeleteNodeRecursive(node);
+        window->documentCommands().DeleteNodeRecursive(node);
     }
 }
 
-TEST_F(DocumentCommands, SaveAsAppendsTheExtensionOnlyToANameWithoutOne) {
+TEST_F(DocumentCommandsTest, SaveAsAppendsTheExtensionOnlyToANameWithoutOne) {
     ASSERT_TRUE(QDir(dir.path()).mkdir("kat.x"));
     const struct {
         const char* chosen;
@@ -621,7 +624,7 @@ TEST_F(DocumentCommands, SaveAsAppendsTheExtensionOnlyToANameWithoutOne) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chosen);
         dialogs.choose(path(u(c.chosen)));
-        window->MenuItemZapiszJakoClick(real::part<QAction>(*window, "MenuItemPopupZapiszJako"));
+        real::trigger(*window, "MenuItemPopupZapiszJako");
         EXPECT_EQ(pathOf(node), path(u(c.written)));
         EXPECT_EQ(node->text(), QFileInfo(path(u(c.written))).fileName());
         const MeasurementFile::ReadResult r = MeasurementFile::read(readAll(path(u(c.written))));
@@ -630,7 +633,7 @@ TEST_F(DocumentCommands, SaveAsAppendsTheExtensionOnlyToANameWithoutOne) {
     }
 }
 
-TEST_F(DocumentCommands, TheReportIsExportedAsItsBytesWithoutChangingTheDocument) {
+TEST_F(DocumentCommandsTest, TheReportIsExportedAsItsBytesWithoutChangingTheDocument) {
     window->SetDirectories(path("teksty"), path("pomiary"), path("raporty"));
     const QString file = copyFixture("type9.plain.zqd", "RAPORT.zqd");
     TreeNode* node = open(file);
@@ -639,7 +642,7 @@ TEST_F(DocumentCommands, TheReportIsExportedAsItsBytesWithoutChangingTheDocument
     const QByteArray report = QByteArray::fromHex(node->document()->value("RTF_USER").toLatin1());
 
     dialogs.choose(path("raport"));
-    window->MenuItemRaportZapiszClick();
+    real::trigger(*window, "MenuItemRaportZapisz");
     ASSERT_EQ(dialogs.asked.size(), 1);
     EXPECT_EQ(dialogs.asked.last().filter, u(kRtfFilter));
     EXPECT_EQ(dialogs.asked.last().fileName, "BezNazwy");
@@ -651,7 +654,7 @@ TEST_F(DocumentCommands, TheReportIsExportedAsItsBytesWithoutChangingTheDocument
 
     // The same through the second choice of the .zqd target.
     dialogs.choose(path("drugi.rtf"), 2);
-    window->MenuItemZapiszJakoClick(real::part<QAction>(*window, "MenuItemZapiszJako"));
+    real::trigger(*window, "MenuItemZapiszJako");
     EXPECT_EQ(dialogs.asked.last().filter, u(kZqdFilter) + '|' + u(kRtfFilter));
     EXPECT_EQ(readAll(path("drugi.rtf")), report);
 
@@ -680,7 +683,7 @@ TEST_F(DocumentCommands, TheReportIsExportedAsItsBytesWithoutChangingTheDocument
 
 // The report's bytes reach the file as they are: its line ends, whatever
 // they are, and no line end added at the end.
-TEST_F(DocumentCommands, ReportExportCutsAtAZeroByteAndWritesNothingForNoReport) {
+TEST_F(DocumentCommandsTest, ReportExportCutsAtAZeroByteAndWritesNothingForNoReport) {
     const struct {
         const char* value; // nullptr: no RTF_USER line
         QByteArray written;
@@ -696,27 +699,27 @@ TEST_F(DocumentCommands, ReportExportCutsAtAZeroByteAndWritesNothingForNoReport)
         doc->add("TYPE=9");
         if (c.value)
             doc->add(QStringLiteral("RTF_USER=") + c.value);
-        window->AddDocumentNode(path("R.zqd"), "R.zqd", std::move(doc));
+        window->documentCommands().AddDocumentNode(path("R.zqd"), "R.zqd", std::move(doc));
         const QString name = path(QStringLiteral("r%1.rtf").arg(++n));
         dialogs.choose(name);
-        window->MenuItemRaportZapiszClick();
+        real::trigger(*window, "MenuItemRaportZapisz");
         EXPECT_EQ(readAll(name), c.written) << (c.value ? c.value : "none");
     }
 }
 
 // The file commands' own messages follow the chosen language.
-TEST_F(DocumentCommands, OpenAndSaveFailuresSpeakTheChosenLanguage) {
+TEST_F(DocumentCommandsTest, OpenAndSaveFailuresSpeakTheChosenLanguage) {
     const ChosenLanguage english(*window, QStringLiteral(ZQD_BUILT_DATA "/English"));
 
     dialogs.choose(path("brak.zqd"));
-    window->MenuItemOtworzClick();
+    real::trigger(*window, "MenuItemOtworz");
     ASSERT_EQ(errorBoxes(), 1);
     EXPECT_TRUE(ScriptedBoxes::instance().last().text.startsWith("Cannot open the file\r\n"));
 
     TreeNode* node = open(copyFixture("type3.plain.zqd", "BADANIE.zqd"));
     ASSERT_NE(node, nullptr);
     dialogs.choose(path("brak/NOWY.zqd"));
-    window->MenuItemZapiszJakoClick(real::part<QAction>(*window, "MenuItemZapiszJako"));
+    real::trigger(*window, "MenuItemZapiszJako");
     ASSERT_EQ(errorBoxes(), 2);
     EXPECT_TRUE(ScriptedBoxes::instance().last().text.startsWith("Cannot save the file\r\n"));
 }
@@ -737,7 +740,7 @@ void clickFileCommand(TFormZQD640& window, const char* submenu, const char* item
 
 // Every part of a failed open, save or export speaks the chosen language:
 // the message and the system's reason alike.
-TEST_F(DocumentCommands, FailuresToOpenSaveAndExportSayTheSystemsReasonInTheChosenLanguage) {
+TEST_F(DocumentCommandsTest, FailuresToOpenSaveAndExportSayTheSystemsReasonInTheChosenLanguage) {
     window->show();
     const ChosenLanguage english(*window, QStringLiteral(ZQD_BUILT_DATA "/English"));
     TreeNode* report = open(copyFixture("type9.plain.zqd", "RAPORT.zqd"));
@@ -828,7 +831,7 @@ TEST_F(DocumentCommands, FailuresToOpenSaveAndExportSayTheSystemsReasonInTheChos
 // "Zapisz jako" onto the file of another open document is refused, naming
 // that document: written over, its file would be lost, and saving it later
 // would write it back over this one. Onto the document's own file it saves.
-TEST_F(DocumentCommands, SaveAsOntoTheFileOfAnotherOpenDocumentIsRefused) {
+TEST_F(DocumentCommandsTest, SaveAsOntoTheFileOfAnotherOpenDocumentIsRefused) {
     window->show();
     const QString first = copyFixture("type3.plain.zqd", "PIERWSZY.zqd");
     open(first);
@@ -884,7 +887,7 @@ TEST_F(DocumentCommands, SaveAsOntoTheFileOfAnotherOpenDocumentIsRefused) {
 
 // A file the user may write, in a folder where no file may be made, is
 // saved in place.
-TEST_F(DocumentCommands, AWritableFileInAFolderClosedToNewFilesIsSaved) {
+TEST_F(DocumentCommandsTest, AWritableFileInAFolderClosedToNewFilesIsSaved) {
     if (geteuid() == 0)
         GTEST_SKIP() << "the folder's permissions do not bind root";
     const QString file = copyFixture("type3.plain.zqd", "BADANIE.zqd");
@@ -898,16 +901,17 @@ TEST_F(DocumentCommands, AWritableFileInAFolderClosedToNewFilesIsSaved) {
             QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
     } reopen{dir.path()};
-    window->MenuItemZapiszClick(real::part<QAction>(*window, "MenuItemZapisz"));
+    real::trigger(*window, "MenuItemZapisz");
     EXPECT_EQ(errorBoxes(), 0);
     EXPECT_NE(readAll(file), fixture("type3.plain.zqd")) << "written in place";
 }
 
-TEST_F(DocumentCommands, AFailedSaveKeepsTheOldFileTheStateAndSaysWhy) {
+TEST_F(DocumentCommandsTest, AFailedSaveKeepsTheOldFileTheStateAndSaysWhy) {
     const QString file = copyFixture("type3.plain.zqd", "BADANIE.zqd");
     TreeNode* node = open(file);
     node->document()->setValue("P_MILEAGE", "1");
     node->setImageIndex(4);
+    window->TreeViewChange(node);
 
     // Interrupted: the process may write no more than a few bytes.
     rlimit old{};
@@ -916,7 +920,7 @@ TEST_F(DocumentCommands, AFailedSaveKeepsTheOldFileTheStateAndSaysWhy) {
     rlimit limited = old;
     limited.rlim_cur = 512;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    window->MenuItemZapiszClick(real::part<QAction>(*window, "MenuItemZapisz"));
+    real::trigger(*window, "MenuItemZapisz");
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previousHandler);
 
@@ -931,7 +935,7 @@ TEST_F(DocumentCommands, AFailedSaveKeepsTheOldFileTheStateAndSaysWhy) {
 
     // A name in a directory that does not exist: the path and name stay.
     dialogs.choose(path("brak/NOWY.zqd"));
-    window->MenuItemZapiszJakoClick(real::part<QAction>(*window, "MenuItemZapiszJako"));
+    real::trigger(*window, "MenuItemZapiszJako");
     EXPECT_EQ(errorBoxes(), 2);
     EXPECT_EQ(pathOf(node), file);
     EXPECT_EQ(node->text(), "BADANIE.zqd");
@@ -939,19 +943,19 @@ TEST_F(DocumentCommands, AFailedSaveKeepsTheOldFileTheStateAndSaysWhy) {
     EXPECT_FALSE(window->documentIoBusy());
 }
 
-TEST_F(DocumentCommands, NoOtherDocumentCommandRunsWhileAFileIsWritten) {
+TEST_F(DocumentCommandsTest, NoOtherDocumentCommandRunsWhileAFileIsWritten) {
     TreeNode* node = addImported({"[DATA]", "TYPE=3"});
     bool busyInside = false;
     dialogs.choose(path("W.zqd"), 1, [&] {
         busyInside = window->documentIoBusy();
         // The user acts while the dialog is up: nothing may delete or
         // replace the node being saved.
-        window->MenuItemZamknijClick();
-        window->MenuItemOtworzClick();
-        window->MenuItemZapiszClick(real::part<QAction>(*window, "MenuItemZapisz"));
-        window->MenuItemZapiszJakoClick(real::part<QAction>(*window, "MenuItemZapiszJako"));
+        real::trigger(*window, "MenuItemZamknij");
+        real::trigger(*window, "MenuItemOtworz");
+        real::trigger(*window, "MenuItemZapisz");
+        real::trigger(*window, "MenuItemZapiszJako");
     });
-    window->MenuItemZapiszClick(real::part<QAction>(*window, "MenuItemZapisz"));
+    real::trigger(*window, "MenuItemZapisz");
     EXPECT_TRUE(busyInside);
     EXPECT_EQ(dialogs.asked.size(), 1) << "no second dialog";
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0) << "no close question";
@@ -959,11 +963,11 @@ TEST_F(DocumentCommands, NoOtherDocumentCommandRunsWhileAFileIsWritten) {
     EXPECT_EQ(node->imageIndex(), 3);
     EXPECT_EQ(pathOf(node), path("W.zqd"));
     EXPECT_FALSE(window->documentIoBusy());
-    window->MenuItemZamknijClick();
+    real::trigger(*window, "MenuItemZamknij");
     EXPECT_EQ(window->openFiles().count(), 0) << "afterwards the document closes";
 }
 
-TEST_F(DocumentCommands, WhatWaitsInTheEventQueueRunsOnlyAfterTheFileIsWritten) {
+TEST_F(DocumentCommandsTest, WhatWaitsInTheEventQueueRunsOnlyAfterTheFileIsWritten) {
     const QString file = copyFixture("type6.plain.zqd", "DLUGI.zqd");
     TreeNode* node = open(file);
     // Long enough that scrambling it takes many steps of the progress bar.
@@ -983,7 +987,7 @@ TEST_F(DocumentCommands, WhatWaitsInTheEventQueueRunsOnlyAfterTheFileIsWritten) 
             ran = true;
             busyWhenRun = window->documentIoBusy();
             linesWhenRun = node->document()->count();
-            window->MenuItemZamknijClick();
+            real::trigger(*window, "MenuItemZamknij");
         },
         Qt::QueuedConnection);
     bool keyArrived = false;
@@ -1001,7 +1005,7 @@ TEST_F(DocumentCommands, WhatWaitsInTheEventQueueRunsOnlyAfterTheFileIsWritten) 
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier));
 
     const int lines = node->document()->count();
-    window->MenuItemZapiszClick(real::part<QAction>(*window, "MenuItemZapisz"));
+    real::trigger(*window, "MenuItemZapisz");
     EXPECT_FALSE(ran) << "a queued command ran in the middle of the save";
     EXPECT_FALSE(keyArrived) << "user input reached the tree in the middle of the save";
     EXPECT_EQ(node->imageIndex(), 3);
@@ -1017,7 +1021,7 @@ TEST_F(DocumentCommands, WhatWaitsInTheEventQueueRunsOnlyAfterTheFileIsWritten) 
     EXPECT_EQ(window->openFiles().count(), 0) << "afterwards the saved document closes";
 }
 
-TEST_F(DocumentCommands, TheViewIsRebuiltOnlyForAnotherNodeOrTheUnderlineOption) {
+TEST_F(DocumentCommandsTest, TheViewIsRebuiltOnlyForAnotherNodeOrTheUnderlineOption) {
     TreeNode* first = open(copyFixture("type3.plain.zqd", "A.zqd"));
     TreeNode* second = open(copyFixture("type0.plain.zqd", "B.zqd"));
     QTreeWidget* view = window->treeViewData();
@@ -1042,11 +1046,11 @@ TEST_F(DocumentCommands, TheViewIsRebuiltOnlyForAnotherNodeOrTheUnderlineOption)
     window->treeView()->setCurrentItem(window->deviceRoot());
     EXPECT_EQ(view->topLevelItemCount(), 0) << "the scanner's empty root shows nothing";
     window->treeView()->setCurrentItem(second);
-    window->MenuItemZamknijClick();
+    real::trigger(*window, "MenuItemZamknij");
     EXPECT_EQ(window->shownNode(), window->treeView()->currentItem());
 }
 
-TEST_F(DocumentCommands, TheUnderlineOptionChangesHowRowsArePainted) {
+TEST_F(DocumentCommandsTest, TheUnderlineOptionChangesHowRowsArePainted) {
     open(copyFixture("type3.plain.zqd", "A.zqd"));
     window->resize(800, 600);
     window->show();
@@ -1065,7 +1069,7 @@ TEST_F(DocumentCommands, TheUnderlineOptionChangesHowRowsArePainted) {
     window->hide();
 }
 
-TEST_F(DocumentCommands, MilVerdictTextFollowsTheMessageTable) {
+TEST_F(DocumentCommandsTest, MilVerdictTextFollowsTheMessageTable) {
     MeasurementDocument doc;
     doc.add("MANUAL2=OK");
     doc.add("MANUAL3=OK");
@@ -1082,12 +1086,14 @@ namespace {
 
 // The chart command looks at every run a document counts; a crafted count
 // must not keep the selection from ever finishing.
-TEST_F(DocumentCommands, AHugeRunCountIsNoEndlessSelection) {
+TEST_F(DocumentCommandsTest, AHugeRunCountIsNoEndlessSelection) {
     auto doc = std::make_unique<MeasurementDocument>();
     for (const char* line : {"[DATA]", "TYPE=6", "06COUNT=2000000000", "06TYPE3=1",
                              "06DATACOUNT3=0", "06type7=1", "06DATACOUNT7=4"})
         doc->add(QString::fromLatin1(line));
-    ASSERT_NE(window->AddDocumentNode(path("RUN.zqd"), "RUN.zqd", std::move(doc)), nullptr);
+    ASSERT_NE(
+        window->documentCommands().AddDocumentNode(path("RUN.zqd"), "RUN.zqd", std::move(doc)),
+        nullptr);
     EXPECT_TRUE(real::part<QAction>(*window, "MenuItemWykres")->isEnabled()) << "run 7 has samples";
     // Type row, count row, and no more runs than the section has lines.
     EXPECT_EQ(window->treeViewData()->topLevelItem(0)->childCount(), 2 + 6);

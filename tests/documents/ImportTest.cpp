@@ -18,9 +18,11 @@
 #include "link/ScannerLink.h"
 #include "link/Zqd640protocol.h"
 #include "support/PaintCount.h"
+#include "support/RealWidgets.h"
 #include "support/RecordBuilders.h"
 #include "support/TestEnvironment.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLocale>
 #include <QProgressBar>
@@ -102,7 +104,12 @@ protected:
     // the chunk numbers asked for.
     QList<int> import(TreeNode* entry, const QByteArray& file, int chunkSize) {
         select(entry);
-        window->MenuItemImportujClick();
+        real::trigger(*window, "MenuItemImportuj");
+        return answerChunks(entry, file, chunkSize);
+    }
+    // Answers the requests of an import begun, the file sent in chunks of
+    // `chunkSize` bytes; returns the chunk numbers asked for.
+    QList<int> answerChunks(TreeNode* entry, const QByteArray& file, int chunkSize) {
         const QString ident = entry->document()->value("IDENT");
         QList<int> asked;
         while (!window->link().QueueEmpty()) {
@@ -133,7 +140,7 @@ protected:
     }
 
     // The window as the scanner connection sees it.
-    LinkUi& linkUi() { return *window; }
+    LinkUi& linkUi() { return window->scannerCommands(); }
 
     std::unique_ptr<TFormZQD640> window;
 };
@@ -269,7 +276,7 @@ TEST_F(Import, MissingManualChecksAreAskedInTheEditorBeforeTheDocumentOpens) {
         EXPECT_EQ(doc.hasKey("TESTMILSTATUS") ? doc.value("TESTMILSTATUS") : "<none>", c.testMil);
         EXPECT_EQ(doc.value("TESTSTATUS"), c.testStatus);
         EXPECT_EQ(FormZQD640Modify, nullptr) << "the editor is gone";
-        window->DeleteNodeRecursive(node);
+        window->documentCommands().DeleteNodeRecursive(node);
         entry->parent()->removeChild(entry);
         delete entry;
     }
@@ -312,7 +319,7 @@ TEST_F(Import, TheCommandStartsAfreshWithChunkZero) {
     ASSERT_EQ(window->link().FileBytes(), 6);
     ASSERT_TRUE(window->link().Aborted());
     select(entry);
-    window->MenuItemImportujClick();
+    real::trigger(*window, "MenuItemImportuj");
     EXPECT_EQ(doc.toStringList(), clean);
     EXPECT_EQ(queue(), QStringList({BuildFileChunkRequest("0000002A", 0)}));
     EXPECT_EQ(window->link().FileBytes(), 0);
@@ -347,7 +354,7 @@ TEST_F(Import, TheCommandNeedsAnEntryWithAnIdentAndChunks) {
         entry->document()->add("0=AA");
         const QStringList before = entry->document()->toStringList();
         select(entry);
-        window->MenuItemImportujClick();
+        real::trigger(*window, "MenuItemImportuj");
         EXPECT_TRUE(queue().isEmpty());
         EXPECT_EQ(entry->document()->toStringList(), before);
     }
@@ -417,7 +424,7 @@ TEST_F(Import, AReplyGoesToTheEntryOfItsIdent) {
     TreeNode* first = addEntry("00000031", "9", "PIERWSZY", dir);
     TreeNode* second = addEntry("00000032", "9", "DRUGI", dir);
     select(first);
-    window->MenuItemImportujClick();
+    real::trigger(*window, "MenuItemImportuj");
     answer(chunkReply("00000031", 1, "\x11"));
     answer(chunkReply("00000032", 1, "\x22\x22"));
     EXPECT_EQ(first->document()->value("0"), "11");
@@ -435,7 +442,7 @@ TEST_F(Import, AReplyGoesToTheEntryOfItsIdent) {
 TEST_F(Import, AnEndMadeUpByTheLinkOpensTheChunksReceivedSoFar) {
     TreeNode* entry = addEntry("00000040", "9", "RAPORT");
     select(entry);
-    window->MenuItemImportujClick();
+    real::trigger(*window, "MenuItemImportuj");
     answer(chunkReply("00000040", 80, "\x7B\x5C"));
     answer(chunkReply("00000040", 160, "\x72"));
     // No reply came; the user kept the data: status 00, progress 0, no data.
@@ -448,7 +455,11 @@ TEST_F(Import, AnEndMadeUpByTheLinkOpensTheChunksReceivedSoFar) {
 TEST_F(Import, ARecordTypeWithoutDecoderOpensNothing) {
     TreeNode* entry = addEntry("00000050", "5", "INNY");
     const QStringList before = entry->document()->toStringList();
-    const QList<int> asked = import(entry, QByteArray(300, '\x01'), 245);
+    select(entry);
+    // No action offers such an entry; the command must still open nothing.
+    EXPECT_FALSE(real::part<QAction>(*window, "MenuItemImportuj")->isEnabled());
+    window->documentCommands().MenuItemImportujClick();
+    const QList<int> asked = answerChunks(entry, QByteArray(300, '\x01'), 245);
     EXPECT_EQ(asked, QList<int>({0, 1, 2}));
     EXPECT_EQ(entry->document()->toStringList(), before);
     EXPECT_EQ(topLevelCount(), 1);

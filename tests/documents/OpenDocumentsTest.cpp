@@ -34,7 +34,7 @@ protected:
         auto doc = std::make_unique<MeasurementDocument>();
         for (const char* l : lines)
             doc->add(QString::fromUtf8(l));
-        return window->AddDocumentNode(path, caption, std::move(doc));
+        return window->documentCommands().AddDocumentNode(path, caption, std::move(doc));
     }
 
     TreeNode* addEntry(TreeNode* parent, const QString& text, const char* type) {
@@ -68,7 +68,7 @@ TEST_F(OpenDocuments, AnOpenedFileIsSavedAnImportIsNot) {
 
     window->treeView()->setCurrentItem(saved);
     saved->setImageIndex(4);
-    window->UpdateCaption();
+    window->documentCommands().UpdateCaption();
     EXPECT_EQ(window->windowTitle(), "BADANIE.zqd - ZQD 640 *");
 
     window->treeView()->setCurrentItem(window->deviceRoot());
@@ -83,7 +83,7 @@ TEST_F(OpenDocuments, TheSameFileTwiceIsTwoIndependentDocuments) {
     ASSERT_NE(first, second);
     EXPECT_EQ(window->openFiles().count(), 2);
     window->treeView()->setCurrentItem(first);
-    window->MenuItemZamknijClick();
+    real::trigger(*window, "MenuItemZamknij");
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0) << "a saved document closes without a question";
     ASSERT_EQ(window->openFiles().count(), 1);
     EXPECT_EQ(window->openFiles().path(0), "/d/A.zqd");
@@ -94,7 +94,7 @@ TEST_F(OpenDocuments, TheSameFileTwiceIsTwoIndependentDocuments) {
 TEST_F(OpenDocuments, ClosingAModifiedDocumentAsksFirst) {
     TreeNode* doc = open("", "IMPORT.zqd");
     ScriptedBoxes::instance().answerNo();
-    window->MenuItemZamknijClick();
+    real::trigger(*window, "MenuItemZamknij");
     ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
     EXPECT_EQ(ScriptedBoxes::instance().last().text,
               QString::fromUtf8("Plik wymaga zapisania na dysku\r\n"
@@ -103,7 +103,7 @@ TEST_F(OpenDocuments, ClosingAModifiedDocumentAsksFirst) {
     EXPECT_EQ(window->treeView()->currentItem(), doc);
 
     ScriptedBoxes::instance().answerYes();
-    window->MenuItemZamknijClick();
+    real::trigger(*window, "MenuItemZamknij");
     EXPECT_EQ(window->openFiles().count(), 0);
     EXPECT_EQ(window->treeView()->topLevelItemCount(), 1);
     EXPECT_EQ(window->selectedNode(), window->treeView()->currentItem());
@@ -119,7 +119,7 @@ TEST_F(OpenDocuments, DeletingASubtreeGoesChildrenFirstAndForgetsTheSelection) {
     window->treeView()->setCurrentItem(file);
     ASSERT_EQ(window->selectedNode(), file);
 
-    window->DeleteNodeRecursive(dir);
+    window->documentCommands().DeleteNodeRecursive(dir);
     EXPECT_EQ(root->childCount(), 0);
     EXPECT_EQ(window->selectedNode(), nullptr);
     EXPECT_EQ(window->shownNode(), nullptr);
@@ -127,22 +127,24 @@ TEST_F(OpenDocuments, DeletingASubtreeGoesChildrenFirstAndForgetsTheSelection) {
 
 TEST_F(OpenDocuments, SavedStateCoversTheWholeSubtree) {
     TreeNode* saved = open("/d/A.zqd", "A.zqd");
-    EXPECT_TRUE(window->IsNodeSaved(saved));
+    EXPECT_TRUE(window->documentCommands().IsNodeSaved(saved));
     auto* child = new TreeNode("CHILD", window->imageList());
     child->setDocument(std::make_unique<MeasurementDocument>());
     child->setImageIndex(4);
     saved->addChild(child);
-    EXPECT_FALSE(window->IsNodeSaved(saved)) << "an unsaved child makes the parent unsaved";
+    EXPECT_FALSE(window->documentCommands().IsNodeSaved(saved))
+        << "an unsaved child makes the parent unsaved";
     child->setImageIndex(3);
-    EXPECT_TRUE(window->IsNodeSaved(saved));
+    EXPECT_TRUE(window->documentCommands().IsNodeSaved(saved));
 
     auto* noDocument = new TreeNode("BEZ", window->imageList());
     noDocument->setImageIndex(4);
     window->treeView()->addTopLevelItem(noDocument);
-    EXPECT_TRUE(window->IsNodeSaved(noDocument)) << "a node without a document needs no saving";
-    EXPECT_FALSE(window->HasUnsavedDocuments());
+    EXPECT_TRUE(window->documentCommands().IsNodeSaved(noDocument))
+        << "a node without a document needs no saving";
+    EXPECT_FALSE(window->documentCommands().HasUnsavedDocuments());
     saved->setImageIndex(4);
-    EXPECT_TRUE(window->HasUnsavedDocuments());
+    EXPECT_TRUE(window->documentCommands().HasUnsavedDocuments());
 }
 
 // The left tree's delegate finds a row's node from the row's model index.
@@ -250,7 +252,7 @@ TEST_F(OpenDocuments, CommandsFollowTheSelectedDocument) {
         EXPECT_EQ(real::part<QToolButton>(*window, "ToolButtonWykres")->isEnabled(), c.chart);
         EXPECT_FALSE(real::part<QAction>(*window, "MenuItem0x01")->isEnabled());
         EXPECT_FALSE(real::part<QAction>(*window, "MenuItemImportuj")->isEnabled());
-        window->DeleteNodeRecursive(node);
+        window->documentCommands().DeleteNodeRecursive(node);
     }
     window->treeView()->setCurrentItem(window->deviceRoot());
     window->TreeViewChange(nullptr);
@@ -301,7 +303,7 @@ TEST_F(OpenDocuments, DeletingANodeFreesEveryDocumentChildrenFirstLastChildFirst
     TreeNode* other = open("/d/B.zqd", "B.zqd");
     auto opened = made("A.zqd");
     ProbeNode* top = opened.get();
-    ASSERT_EQ(window->AddDocumentNode("/d/A.zqd", std::move(opened)), top);
+    ASSERT_EQ(window->documentCommands().AddDocumentNode("/d/A.zqd", std::move(opened)), top);
     ProbeNode* first = probe(top, "1");
     ProbeNode* firstFirst = probe(first, "1.1");
     probe(firstFirst, "1.1.1");
@@ -311,7 +313,7 @@ TEST_F(OpenDocuments, DeletingANodeFreesEveryDocumentChildrenFirstLastChildFirst
     window->treeView()->setCurrentItem(top);
     ASSERT_EQ(window->selectedNode(), top);
 
-    window->DeleteNodeRecursive(top);
+    window->documentCommands().DeleteNodeRecursive(top);
     EXPECT_EQ(deleted, QStringList({"2", "1.2", "1.1.2", "1.1.1", "1.1", "1", "A.zqd"}));
     ASSERT_EQ(window->openFiles().count(), 1) << "only the deleted node's line goes";
     EXPECT_EQ(window->openFiles().path(0), "/d/B.zqd");

@@ -216,7 +216,7 @@ TEST_F(ManualChecks, ChoicesAreStoredAsTheirWordsInTheirOwnLines) {
         MeasurementDocument doc = documentOf(c.lines);
         shown = 0;
         user = c.user;
-        window->ModifyImportedDocument(doc);
+        window->documentCommands().ModifyImportedDocument(doc);
         EXPECT_EQ(shown, 1);
         EXPECT_EQ(values, c.shownValues) << "MANUAL3 first, then MANUAL2";
         EXPECT_EQ(tabs, QStringList{u("Badanie sprawności kontrolki MIL:")});
@@ -227,7 +227,7 @@ TEST_F(ManualChecks, ChoicesAreStoredAsTheirWordsInTheirOwnLines) {
 
 TEST_F(ManualChecks, WithoutEitherCheckNothingIsShown) {
     MeasurementDocument doc = documentOf(linesOf({"[DATA]", "MILSTATUS=0", "TESTMILSTATUS=1"}));
-    window->ModifyImportedDocument(doc);
+    window->documentCommands().ModifyImportedDocument(doc);
     EXPECT_EQ(shown, 0);
     EXPECT_EQ(doc.count(), 3);
 }
@@ -254,7 +254,7 @@ TEST_F(ManualChecks, TheDropDownOpensOverTheFirstValueWithItsChoice) {
         EXPECT_EQ(w.combo()->currentText(), u("WŁĄCZONA"));
         return cancel(w);
     };
-    window->ModifyImportedDocument(doc);
+    window->documentCommands().ModifyImportedDocument(doc);
     EXPECT_EQ(shown, 1);
 }
 
@@ -286,7 +286,7 @@ TEST_F(ManualChecks, TheEnteredChecksDecideTheMilVerdict) {
             choose(w, "Rzeczywisty stan kontrolki MIL", c.seen);
             return ok(w);
         };
-        window->ModifyImportedDocument(doc);
+        window->documentCommands().ModifyImportedDocument(doc);
         EXPECT_EQ(MilTestVerdict(&doc, true), u(c.verdict));
     }
 }
@@ -312,9 +312,9 @@ protected:
     }
 
     TreeNode* add(const QStringList& lines, bool saved) {
-        return window->AddDocumentNode(saved ? QStringLiteral("/tmp/DOK.zqd") : QString(),
-                                       "DOK.zqd",
-                                       std::make_unique<MeasurementDocument>(documentOf(lines)));
+        return window->documentCommands().AddDocumentNode(
+            saved ? QStringLiteral("/tmp/DOK.zqd") : QString(), "DOK.zqd",
+            std::make_unique<MeasurementDocument>(documentOf(lines)));
     }
     QStringList viewTexts() const {
         QStringList texts;
@@ -369,7 +369,7 @@ TEST_F(PropertiesCommand, RowsComeFromTheEditableRowsOfTheView) {
             return cancel(w);
         };
         TreeNode* node = add(c.lines, true);
-        window->MenuItemModyfikujClick();
+        real::trigger(*window, "MenuItemModyfikuj");
         EXPECT_EQ(shown, 1);
         EXPECT_EQ(caption, "DOK.zqd");
         EXPECT_EQ(tabs, c.tabs);
@@ -380,18 +380,18 @@ TEST_F(PropertiesCommand, RowsComeFromTheEditableRowsOfTheView) {
                                    u("Przebieg"), u("Opis obiektu"), u("Imię"), u("Nazwisko"),
                                    u("Kod diagnosty"), u("Uwagi diagnosty")}));
         }
-        window->DeleteNodeRecursive(node);
+        window->documentCommands().DeleteNodeRecursive(node);
     }
 }
 
 TEST_F(PropertiesCommand, NothingToEditOrNotTheShownNodeShowsNothing) {
     add(linesOf({"[DEVICE]", "D_NAME=ZQD", "[DATA]", "TYPE=0"}), true);
-    window->MenuItemModyfikujClick();
+    real::trigger(*window, "MenuItemModyfikuj");
     EXPECT_EQ(shown, 0) << "no editable row";
 
     TreeNode* node = add(kInspection, true);
     window->TreeViewDataChange(nullptr);
-    window->MenuItemModyfikujClick();
+    real::trigger(*window, "MenuItemModyfikuj");
     EXPECT_EQ(shown, 0) << "the view shows another node";
     EXPECT_EQ(node->imageIndex(), 3);
 }
@@ -405,7 +405,7 @@ TEST_F(PropertiesCommand, AChangedValueIsWrittenInPlaceAndMarksTheDocumentModifi
         type(w, "Nr rejestracyjny pojazdu", "PO 12345");
         return ok(w);
     };
-    window->MenuItemModyfikujClick();
+    real::trigger(*window, "MenuItemModyfikuj");
     QStringList expected = kInspection;
     expected[2] = "P_REGISTRATION=PO 12345";
     expected[7] = "P_MILEAGE=";
@@ -423,7 +423,7 @@ TEST_F(PropertiesCommand, AChangedValueIsWrittenInPlaceAndMarksTheDocumentModifi
         type(w, "Typ i model pojazdu", "Octavia");
         return ok(w);
     };
-    window->MenuItemModyfikujClick();
+    real::trigger(*window, "MenuItemModyfikuj");
     EXPECT_EQ(node->document()->at(4), "P_CAR=Octavia");
     EXPECT_EQ(node->imageIndex(), 4);
     EXPECT_TRUE(viewTexts().contains(u("Typ i model pojazdu: Octavia")));
@@ -453,12 +453,12 @@ TEST_F(PropertiesCommand, OkWithoutChangesAndAnulujLeaveEverythingAsItWas) {
         TreeNode* node = add(kInspection, true);
         user = c.user;
         shown = 0;
-        window->MenuItemModyfikujClick();
+        real::trigger(*window, "MenuItemModyfikuj");
         EXPECT_EQ(shown, 1);
         EXPECT_EQ(node->document()->toStringList(), kInspection);
         EXPECT_EQ(node->imageIndex(), 3);
         EXPECT_FALSE(window->windowTitle().endsWith(" *"));
-        window->DeleteNodeRecursive(node);
+        window->documentCommands().DeleteNodeRecursive(node);
     }
 }
 
@@ -470,7 +470,7 @@ TEST_F(PropertiesCommand, AValueIsKeptAsTheFileCanHoldIt) {
         type(w, "Nr rejestracyjny pojazdu", u("PO Ż€ő Ж中\nTESTSTATUS=0\r\n[DATA]"));
         return ok(w);
     };
-    window->MenuItemModyfikujClick();
+    real::trigger(*window, "MenuItemModyfikuj");
     EXPECT_EQ(node->document()->at(2), u("P_REGISTRATION=PO Ż€ő ?? TESTSTATUS=0 [DATA]"));
     EXPECT_EQ(node->document()->count(), kInspection.size()) << "no line added";
     EXPECT_TRUE(viewTexts().contains(u("Nr rejestracyjny pojazdu: PO Ż€ő ?? TESTSTATUS=0 [DATA]")))
@@ -526,12 +526,12 @@ TEST_F(PropertiesCommand, AHandEditedVinIsMarked) {
             type(w, "Nr nadwozia VIN", u(c.typed));
             return ok(w);
         };
-        window->MenuItemModyfikujClick();
+        real::trigger(*window, "MenuItemModyfikuj");
         QStringList expected{"[PROPERTIES]"};
         expected += c.properties;
         EXPECT_EQ(node->document()->toStringList(), expected);
         EXPECT_EQ(node->imageIndex(), 4);
-        window->DeleteNodeRecursive(node);
+        window->documentCommands().DeleteNodeRecursive(node);
     }
 
     // Another value changed: the VIN stays unmarked.
@@ -540,7 +540,7 @@ TEST_F(PropertiesCommand, AHandEditedVinIsMarked) {
         type(w, "Przebieg", "6");
         return ok(w);
     };
-    window->MenuItemModyfikujClick();
+    real::trigger(*window, "MenuItemModyfikuj");
     EXPECT_EQ(node->document()->toStringList(),
               linesOf({"[PROPERTIES]", "P_VIN=VIN1", "P_MILEAGE=6"}));
 }
@@ -561,10 +561,10 @@ TEST_F(PropertiesCommand, ValuesTypedOnOnePageSurviveAPageChange) {
             w.TabBar->setCurrentIndex(okOnTab);
             return ok(w);
         };
-        window->MenuItemModyfikujClick();
+        real::trigger(*window, "MenuItemModyfikuj");
         EXPECT_EQ(node->document()->at(5), "P_ENGINE=NOWY");
         EXPECT_EQ(node->document()->at(11), "DIAG_SURNAME=Kowalska");
-        window->DeleteNodeRecursive(node);
+        window->documentCommands().DeleteNodeRecursive(node);
     }
 }
 
@@ -582,7 +582,7 @@ TEST_F(PropertiesCommand, AValueStillBeingTypedIsKeptOnOk) {
             editor->setText(u("wpisany tekst"));
         return ok(w);
     };
-    window->MenuItemModyfikujClick();
+    real::trigger(*window, "MenuItemModyfikuj");
     EXPECT_EQ(node->document()->at(8), u("P_DESCRIPTION=wpisany tekst"));
 }
 
@@ -593,7 +593,7 @@ TEST_F(PropertiesCommand, ARemarkIsEditedInItsLine) {
         type(w, "Uwagi diagnosty", u("Zużyte klocki"));
         return ok(w);
     };
-    window->MenuItemModyfikujClick();
+    real::trigger(*window, "MenuItemModyfikuj");
     EXPECT_EQ(node->document()->at(15), u("USERDESCRIPTION=Zużyte klocki"));
     EXPECT_EQ(node->imageIndex(), 4);
 }
@@ -608,7 +608,7 @@ TEST_F(PropertiesCommand, ARepeatedKeyIsEditedInTheLineOfItsRow) {
         w.StringGrid->item(2, 1)->setText("300");
         return ok(w);
     };
-    window->MenuItemModyfikujClick();
+    real::trigger(*window, "MenuItemModyfikuj");
     EXPECT_EQ(shownValues, QStringList({"100", "A", "200"})) << "each row shows its own line";
     EXPECT_EQ(node->document()->toStringList(),
               linesOf({"[PROPERTIES]", "P_MILEAGE=100", "P_CAR=A", "P_MILEAGE=300"}));

@@ -237,8 +237,9 @@ protected:
 
     // An open document that is saved in the file of that name.
     TreeNode* addSaved(MeasurementDocument doc, const QString& fileName) {
-        return window->AddDocumentNode(dir.filePath(fileName), fileName,
-                                       std::make_unique<MeasurementDocument>(std::move(doc)));
+        return window->documentCommands().AddDocumentNode(
+            dir.filePath(fileName), fileName,
+            std::make_unique<MeasurementDocument>(std::move(doc)));
     }
     void choose(const QString& path) { answers.enqueue({true, path, 1}); }
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
@@ -256,7 +257,7 @@ TEST_F(RunTextExportCommand, TheChosenRunsOfTheFixtureGiveTheGoldenFile) {
     QFile fixture(runsFixture("four-runs.zqd"));
     ASSERT_TRUE(fixture.copy(path("PRZEJAZD.zqd")));
     answers.enqueue({true, path("PRZEJAZD.zqd"), 1});
-    window->MenuItemOtworzClick();
+    real::trigger(*window, "MenuItemOtworz");
     TreeNode* node = asNode(window->treeView()->currentItem());
     ASSERT_NE(node, nullptr);
     ASSERT_TRUE(real::part<QAction>(*window, "MenuItemZapiszJakoTXT")->isEnabled());
@@ -268,7 +269,7 @@ TEST_F(RunTextExportCommand, TheChosenRunsOfTheFixtureGiveTheGoldenFile) {
         return list.result();
     };
     choose(path("przejazd.txt"));
-    window->MenuItemZapiszJakoTXTClick(real::part<QAction>(*window, "MenuItemZapiszJakoTXT"));
+    real::trigger(*window, "MenuItemZapiszJakoTXT");
 
     EXPECT_EQ(picked, 1);
     EXPECT_EQ(shownRuns, (std::vector<int>{1, 2, 3, 4})) << "every run offered, all ticked";
@@ -307,7 +308,7 @@ TEST_F(RunTextExportCommand, NoDialogAndNoFileWhenNoRunIsChosen) {
         SCOPED_TRACE(c.what);
         picked = 0;
         pick = c.pick;
-        window->MenuItemZapiszJakoTXTClick(real::part<QAction>(*window, "MenuItemZapiszJakoTXT"));
+        real::trigger(*window, "MenuItemZapiszJakoTXT");
         EXPECT_EQ(picked, c.picked);
         EXPECT_TRUE(asked.isEmpty());
         EXPECT_TRUE(QDir(dir.path()).entryList({"*.txt"}).isEmpty());
@@ -316,7 +317,7 @@ TEST_F(RunTextExportCommand, NoDialogAndNoFileWhenNoRunIsChosen) {
     // Without runs the list is not even shown.
     addSaved(documentOf({"[DATA]", "TYPE=6", "06COUNT=0"}), "EMPTY.zqd");
     picked = 0;
-    window->MenuItemZapiszJakoTXTClick(real::part<QAction>(*window, "MenuItemZapiszJakoTXT"));
+    real::trigger(*window, "MenuItemZapiszJakoTXT");
     EXPECT_EQ(picked, 0);
     EXPECT_TRUE(asked.isEmpty());
 }
@@ -336,7 +337,7 @@ TEST_F(RunTextExportCommand, OnlyRecordedRunsAreExportedAndOnlyWithRuns) {
         SCOPED_TRACE(c.what);
         ScriptedBoxes::instance().reset();
         TreeNode* node = addSaved(documentOf(c.lines), "X.zqd");
-        window->ExportRunsToTxt(path("out.txt"), {1});
+        window->documentCommands().ExportRunsToTxt(path("out.txt"), {1});
         EXPECT_FALSE(QFile::exists(path("out.txt")));
         ASSERT_EQ(ScriptedBoxes::instance().count(), c.boxes);
         if (c.boxes) {
@@ -347,14 +348,14 @@ TEST_F(RunTextExportCommand, OnlyRecordedRunsAreExportedAndOnlyWithRuns) {
             EXPECT_EQ(box.icon, msgbox::Icon::Information);
             EXPECT_EQ(box.buttons, msgbox::Buttons::Ok);
         }
-        window->DeleteNodeRecursive(node);
+        window->documentCommands().DeleteNodeRecursive(node);
     }
 }
 
 TEST_F(RunTextExportCommand, AFileThatCannotBeWrittenIsReportedAnExistingOneIsReplaced) {
     addSaved(documentOf({"[DATA]", "TYPE=6", "06COUNT=1", "06TYPE1=4", "06DATA1=000101"}),
              "RUNS.zqd");
-    window->ExportRunsToTxt(path("no/such/dir/out.txt"), {1});
+    window->documentCommands().ExportRunsToTxt(path("no/such/dir/out.txt"), {1});
     ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
     EXPECT_EQ(ScriptedBoxes::instance().last().icon, msgbox::Icon::Error);
     EXPECT_EQ(ScriptedBoxes::instance().last().text,
@@ -365,7 +366,7 @@ TEST_F(RunTextExportCommand, AFileThatCannotBeWrittenIsReportedAnExistingOneIsRe
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("a longer file that was there before the export");
     old.close();
-    window->ExportRunsToTxt(path("out.txt"), {1});
+    window->documentCommands().ExportRunsToTxt(path("out.txt"), {1});
     EXPECT_EQ(readAll(path("out.txt")), QByteArray("\r\n\r\n\t\t\t\r\n\t\t\t\r\n"
                                                    "Czas [s]\tWarto\x9c\xe6\t\t\r\n"
                                                    "0,1\t1\t\t\r\n"));

@@ -263,16 +263,16 @@ private:
 class MainWindowLink : public ScannerWindowTest {
 protected:
     void useBridges(QList<UsbBridgeInfo> bridges) {
-        window->UseUsbMonitor(std::make_unique<TUSBPortMonitor>(
+        window->scannerCommands().UseUsbMonitor(std::make_unique<TUSBPortMonitor>(
             QStringLiteral("ZQD640"), std::make_unique<FakeBridges>(bridges)));
-        window->MenuItemCOMClick(real::part<QAction>(*window, "MenuItemUSB"));
+        real::trigger(*window, "MenuItemUSB");
     }
 };
 
 } // namespace
 
 TEST_F(MainWindowLink, ConnectListImportAndDisconnect) {
-    ASSERT_EQ(window->comName(), scanner.SlavePath());
+    ASSERT_EQ(window->scannerCommands().comName(), scanner.SlavePath());
     const QByteArray dir = scanner.AddDirectory(sim::Ident(0), "POMIARY");
     records::RecordedRun run;
     run.parameters.append(records::RunParameter{});
@@ -280,7 +280,7 @@ TEST_F(MainWindowLink, ConnectListImportAndDisconnect) {
     run.samples.append({1, 10, records::Single(900)});
     scanner.AddFile(dir, QByteArray("Przebieg"), 6, records::BuildRecordedRun(run));
 
-    window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
+    real::trigger(*window, "MenuItemPolacz");
     ASSERT_NE(window->connectingWindow(), nullptr);
     EXPECT_TRUE(window->connectingWindow()->isVisible());
     EXPECT_FALSE(window->menuBar()->isEnabled()) << "the main window is held while connecting";
@@ -307,7 +307,7 @@ TEST_F(MainWindowLink, ConnectListImportAndDisconnect) {
     window->treeView()->setCurrentItem(entry);
     ASSERT_TRUE(real::part<QAction>(*window, "MenuItemImportuj")->isEnabled());
     const int topLevel = window->treeView()->topLevelItemCount();
-    window->MenuItemImportujClick();
+    real::trigger(*window, "MenuItemImportuj");
     ASSERT_NE(window->busyWindow(), nullptr);
     EXPECT_TRUE(window->busyWindow()->Button->isVisible()) << "an import can be aborted";
     ASSERT_TRUE(
@@ -319,7 +319,7 @@ TEST_F(MainWindowLink, ConnectListImportAndDisconnect) {
     EXPECT_EQ(window->busyWindow(), nullptr) << "the busy window goes when the queue is empty";
 
     scanner.ClearReceived();
-    window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
+    real::trigger(*window, "MenuItemPolacz");
     EXPECT_EQ(window->deviceRoot()->childCount(), 0) << "the scanner's branch is emptied at once";
     ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
     EXPECT_EQ(scanner.Received(), QList<QByteArray>{QByteArray::fromHex("040500F7")});
@@ -332,7 +332,7 @@ TEST_F(MainWindowLink, ConnectListImportAndDisconnect) {
 TEST_F(MainWindowLink, PrzerwijOnTheConnectingWindowEndsTheAttempt) {
     scanner.AddFault({sim::FaultKind::NoReply, 0x01, -1});
     window->link().SetReadTimeout(30000);
-    window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
+    real::trigger(*window, "MenuItemPolacz");
     ASSERT_TRUE(settle([this] { return window->link().ExchangeRunning(); }));
     ASSERT_FALSE(window->menuBar()->isEnabled());
     TFormLaczenie* connecting = window->connectingWindow();
@@ -349,12 +349,12 @@ TEST_F(MainWindowLink, PrzerwijOnTheBusyWindowStopsAnImport) {
     const QByteArray id =
         scanner.AddFile(sim::Ident(0), "RAPORT", 9, records::BuildReport(QByteArray(2000, 'r')));
     scanner.SetChunkSize(50);
-    window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
+    real::trigger(*window, "MenuItemPolacz");
     ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
     scanner.SetLineRate(115200);
     window->treeView()->setCurrentItem(window->deviceRoot()->childNode(0));
     const int topLevel = window->treeView()->topLevelItemCount();
-    window->MenuItemImportujClick();
+    real::trigger(*window, "MenuItemImportuj");
     ASSERT_TRUE(settle([this] { return window->link().FileBytes() > 0; }));
     ASSERT_NE(window->busyWindow(), nullptr);
     QTest::mouseClick(window->busyWindow()->Button, Qt::LeftButton);
@@ -366,11 +366,11 @@ TEST_F(MainWindowLink, PrzerwijOnTheBusyWindowStopsAnImport) {
 
 TEST_F(MainWindowLink, UnpluggingTheOpenBridgeDisconnectsAndGivesTheWindowBack) {
     scanner.AddDirectory(sim::Ident(0), "A");
-    window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
+    real::trigger(*window, "MenuItemPolacz");
     ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
     ASSERT_EQ(window->deviceRoot()->childCount(), 1);
 
-    window->USBDeviceRemoved("/usb/9", "ZQD640 B", "ZQD640-OTHER");
+    window->scannerCommands().USBDeviceRemoved("/usb/9", "ZQD640 B", "ZQD640-OTHER");
     EXPECT_TRUE(window->portOpen()) << "another bridge changes nothing";
 
     scanner.AddFault({sim::FaultKind::DelayReply, 0x10, 1, 0, 0, 2000});
@@ -380,7 +380,7 @@ TEST_F(MainWindowLink, UnpluggingTheOpenBridgeDisconnectsAndGivesTheWindowBack) 
     ASSERT_FALSE(window->menuBar()->isEnabled());
     // The port of a pseudo-terminal is named by its path, as a bridge's is
     // by its serial number.
-    window->USBDeviceRemoved("/usb/1", "ZQD640 A", scanner.SlavePath());
+    window->scannerCommands().USBDeviceRemoved("/usb/1", "ZQD640 A", scanner.SlavePath());
     EXPECT_FALSE(window->portOpen());
     EXPECT_EQ(window->busyWindow(), nullptr);
     EXPECT_TRUE(window->menuBar()->isEnabled());
@@ -432,9 +432,9 @@ TEST_F(MainWindowLink, DebugModeLogsEveryConnectionInAFileOfItsOwn) {
             a->trigger();
     ASSERT_NE(Log, nullptr);
 
-    window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
+    real::trigger(*window, "MenuItemPolacz");
     ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
-    window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
+    real::trigger(*window, "MenuItemPolacz");
     ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
 
     const QStringList files = QDir(logs.path()).entryList({"*.txt"}, QDir::Files);
@@ -502,9 +502,9 @@ TEST_F(MainWindowLink, DebugModeSaysWhenTheLogCannotBeMadeAndWhereItGoesInstead)
     }
     ASSERT_NE(Log, nullptr);
     EXPECT_EQ(Log->Directory(), used);
-    window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
+    real::trigger(*window, "MenuItemPolacz");
     ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
-    window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
+    real::trigger(*window, "MenuItemPolacz");
     ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
     EXPECT_EQ(QDir(used).entryList({"*.txt"}, QDir::Files).size(), 1) << "the log went there";
 
@@ -517,7 +517,7 @@ TEST_F(MainWindowLink, DebugModeSaysWhenTheLogCannotBeMadeAndWhereItGoesInstead)
     gone.reset();
     real::ModalSteps steps;
     steps.answer(QMessageBox::Ok);
-    window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
+    real::trigger(*window, "MenuItemPolacz");
     EXPECT_TRUE(steps.finish());
     ASSERT_EQ(steps.boxes().size(), 1);
     EXPECT_EQ(steps.boxes().at(0).text, window->MsgShown("DEBUG_NOFILE") + "\r\n" +

@@ -57,6 +57,15 @@ protected:
         ScannerWindowTest::connectScanner();
         scanner.ClearReceived();
     }
+    // A memory command reached through its menu item whatever the item's
+    // state, as its shortcut or an item enabled a moment too long would
+    // reach it: the command's own checks are what must hold then.
+    void runCommand(const char* name) {
+        QAction* item = real::part<QAction>(*window, name);
+        ASSERT_NE(item, nullptr);
+        item->setEnabled(true);
+        item->trigger();
+    }
     // A node of the scanner's branch by its path of names; "" is the root.
     TreeNode* node(const QString& path) const {
         TreeNode* n = window->deviceRoot();
@@ -254,7 +263,8 @@ TEST_F(MemoryWindow, MakeDirectoryGoesWhereTheSelectionSays) {
 TEST_F(MemoryWindow, ARefusedFunctionIsReportedAndChangesNothing) {
     connectScanner();
     // An entry the scanner no longer has: it refuses to delete it.
-    window->deviceTree().AddDeviceNode(window->deviceRoot(), "05000000", 8, "DUCH", 1);
+    window->scannerCommands().deviceTree().AddDeviceNode(window->deviceRoot(), "05000000", 8,
+                                                         "DUCH", 1);
     const QStringList before = childNames("");
     select("DUCH");
     ScriptedBoxes::instance().answerYes();
@@ -336,7 +346,8 @@ TEST_F(MemoryWindow, NoOrCancelQueuesNothing) {
 TEST_F(MemoryWindow, WithoutAConnectionTheCommandsRefuse) {
     // The tree's keys reach the commands in any state; an entry left in the
     // tree must not give a request that waits for the next scanner.
-    window->deviceTree().AddDeviceNode(window->deviceRoot(), "02000000", 0, "RAPORTY", 0);
+    window->scannerCommands().deviceTree().AddDeviceNode(window->deviceRoot(), "02000000", 0,
+                                                         "RAPORTY", 0);
     for (QAction* hidden : {real::part<QAction>(*window, "MenuItem0x03"),
                             real::part<QAction>(*window, "MenuItem0x06")})
         hidden->setVisible(true);
@@ -352,16 +363,16 @@ TEST_F(MemoryWindow, WithoutAConnectionTheCommandsRefuse) {
         {"RAPORTY", [this] { window->TreeViewKeyDown(Qt::Key_Delete); }},
         {"RAPORTY", [this] { window->TreeViewKeyDown(Qt::Key_Insert); }},
         {"", [this] { window->TreeViewKeyDown(Qt::Key_Insert); }},
-        {"RAPORTY", [this] { window->MenuItem0x04Click(); }},
-        {"", [this] { window->MenuItem0x02Click(); }},
-        {"", [this] { window->MenuItem0x03Click(); }},
-        {"RAPORTY", [this] { window->MenuItem0x06Click(); }},
+        {"RAPORTY", [this] { runCommand("MenuItem0x04"); }},
+        {"", [this] { runCommand("MenuItem0x02"); }},
+        {"", [this] { runCommand("MenuItem0x03"); }},
+        {"RAPORTY", [this] { runCommand("MenuItem0x06"); }},
     };
     for (const auto& c : cases) {
         select(c.selected);
         c.run();
     }
-    EXPECT_FALSE(window->MemoryCommandsAvailable());
+    EXPECT_FALSE(window->scannerCommands().MemoryCommandsAvailable());
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
     EXPECT_EQ(dialogs, 0);
     EXPECT_TRUE(window->link().QueueEmpty());
@@ -370,7 +381,7 @@ TEST_F(MemoryWindow, WithoutAConnectionTheCommandsRefuse) {
 TEST_F(MemoryWindow, TheConnectionEndingWhileTheUserIsAskedQueuesNothing) {
     connectScanner();
     const auto unplug = [this] {
-        window->USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath());
+        window->scannerCommands().USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath());
         ASSERT_FALSE(window->portOpen());
     };
 
@@ -411,14 +422,14 @@ TEST_F(MemoryWindow, TheHiddenCommandsActOnlyWhenShown) {
         ++dialogs;
         return int(QDialog::Rejected);
     });
-    window->MenuItem0x03Click();
-    window->MenuItem0x06Click();
+    runCommand("MenuItem0x03");
+    runCommand("MenuItem0x06");
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
     EXPECT_EQ(dialogs, 0);
 
     real::part<QAction>(*window, "MenuItem0x03")->setVisible(true);
     ScriptedBoxes::instance().answerYes();
-    window->MenuItem0x03Click();
+    runCommand("MenuItem0x03");
     EXPECT_EQ(ScriptedBoxes::instance().last().text,
               QString::fromUtf8("Porządkowanie pamięci jest operacją nieodwracalną !\r\n\r\n"
                                 "Czy kontynuować proces ?"));

@@ -49,13 +49,13 @@ protected:
     }
     // "Połącz", until the scanner's tree has been read.
     void connectScanner() {
-        window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
+        real::trigger(*window, "MenuItemPolacz");
         ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
         ASSERT_TRUE(window->link().PortConnected());
     }
 
     // The window as the scanner connection sees it.
-    LinkUi& linkUi() { return *window; }
+    LinkUi& linkUi() { return window->scannerCommands(); }
 
     sim::Simulator scanner;
     std::unique_ptr<TFormZQD640> window;

@@ -102,7 +102,7 @@ protected:
             script(*w);
             return result = w->result();
         });
-        window->MenuItemSerwisClick();
+        real::trigger(*window, "MenuItemSerwis");
         EXPECT_TRUE(settle([&] { return ran && !FormZQD640Serwis; }));
         RefuseUnscriptedWindows();
         return result;
@@ -173,8 +173,8 @@ TEST_F(ServiceConnection, TheWindowShowsTheImagesAndLeavingEndsTheConnection) {
 // A file chunk that comes on a service connection belongs to no import:
 // the scanner's entry keeps what it holds and nothing is asked for.
 TEST_F(ServiceConnection, AFileChunkBelongsToNoImport) {
-    TreeNode* entry =
-        window->deviceTree().AddDeviceNode(window->deviceRoot(), "0000002D", 9, "RAPORT", 1);
+    TreeNode* entry = window->scannerCommands().deviceTree().AddDeviceNode(
+        window->deviceRoot(), "0000002D", 9, "RAPORT", 1);
     entry->document()->add("0=AA");
     serve([&](TFormZQD640Serwis& w) {
         const QStringList before = entry->document()->toStringList();
@@ -282,7 +282,7 @@ TEST_F(ServiceConnection, PullingTheBridgeOutUnderTheLoaderNoticeLeavesTheNotice
                 busy = window->busyWindow();
                 EXPECT_EQ(box->parentWidget(), busy.data()) << "the notice is the busy window's";
                 const QPointer<QWidget> notice(box);
-                window->USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath());
+                window->scannerCommands().USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath());
                 EXPECT_TRUE(notice && notice->isVisible()) << "the notice stays until it is read";
                 EXPECT_TRUE(service && !service->isVisible());
             },
@@ -532,7 +532,7 @@ TEST_F(ServiceConnection, UnpluggingDuringAWriteClosesTheWindowAndGivesTheProgra
         ASSERT_TRUE(settle([&] { return window->link().ServiceStep() >= 3; }));
         ASSERT_NE(window->busyWindow(), nullptr);
         scanner.ClearReceived();
-        window->USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath());
+        window->scannerCommands().USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath());
         EXPECT_FALSE(w.isVisible()) << "no window left waiting for a transfer that cannot end";
         EXPECT_EQ(w.result(), TFormZQD640Serwis::ModalAbort);
         EXPECT_EQ(window->busyWindow(), nullptr);
@@ -593,7 +593,8 @@ TEST_F(ServiceConnection, UnpluggingSaysWhetherAnImagesTransferWasLeftUnfinished
                         if (!c.underWay())
                             return;
                         wait->stop();
-                        window->USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath());
+                        window->scannerCommands().USBDeviceRemoved("/usb/1", "ZQD640",
+                                                                   scanner.SlavePath());
                     });
                     wait->start();
                 },

@@ -198,7 +198,8 @@ TEST_F(UserPaths, EnterOnAQuestionThatDeletesOrLosesDataAnswersNo) {
 
     auto unsaved = std::make_unique<MeasurementDocument>();
     unsaved->add("[DATA]");
-    TreeNode* document = window->AddDocumentNode(QString(), "NOWY.zqd", std::move(unsaved));
+    TreeNode* document =
+        window->documentCommands().AddDocumentNode(QString(), "NOWY.zqd", std::move(unsaved));
     ASSERT_NE(document, nullptr);
     const int open = window->treeView()->topLevelItemCount();
     const struct {
@@ -313,7 +314,8 @@ TEST_F(UserPaths, PullingTheBridgeOutUnderAQuestionEndsTheConnectionAndLeavesThe
                     busy = window->busyWindow();
                     EXPECT_EQ(box->parentWidget(), busy.data()) << "it is the busy window's";
                     const QPointer<QWidget> question(box);
-                    window->USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath());
+                    window->scannerCommands().USBDeviceRemoved("/usb/1", "ZQD640",
+                                                               scanner.SlavePath());
                     EXPECT_FALSE(window->portOpen());
                     EXPECT_TRUE(question && question->isVisible())
                         << "the question stays until the user answers it";
@@ -372,7 +374,7 @@ TEST_F(UserPaths, TheTreeKeepsTheKeyboardThroughConnecting) {
 }
 
 TEST_F(UserPaths, PrzerwijBeforeStartWentOutEndsTheAttemptAndTheNextOneStartsAfresh) {
-    window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
+    real::trigger(*window, "MenuItemPolacz");
     TFormLaczenie* connecting = window->connectingWindow();
     ASSERT_NE(connecting, nullptr);
     ASSERT_TRUE(connecting->isVisible());
@@ -415,7 +417,7 @@ TEST_F(UserPaths, PullingTheBridgeOutMidImportKeepsWhatCameWhenTheUserSaysSo) {
     real::ModalSteps steps;
     // Kept, and then told that it is incomplete.
     steps.answer(QMessageBox::Yes).answer(QMessageBox::Ok);
-    window->USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath());
+    window->scannerCommands().USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath());
     EXPECT_TRUE(steps.finish());
     ASSERT_EQ(steps.boxes().size(), 2);
     EXPECT_FALSE(window->portOpen());
@@ -460,7 +462,7 @@ TEST_F(UserPaths, TheProgressBarGoesWithAnImportThatDidNotFinish) {
              // Asked whether to keep what came; not kept here.
              real::ModalSteps steps;
              steps.answer(QMessageBox::No);
-             window->USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath());
+             window->scannerCommands().USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath());
              EXPECT_TRUE(steps.finish());
              ASSERT_EQ(steps.boxes().size(), 1);
              EXPECT_TRUE(steps.boxes().at(0).text.startsWith(
@@ -516,7 +518,9 @@ TEST_F(UserPaths, AKeptPartOfAFileIsToldIncompleteAndAsksBeforeItIsPrinted) {
              scanner.AddFault({sim::FaultKind::NoReply, 0x03, 1});
          }},
         {"the bridge is pulled out",
-         [this] { window->USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath()); }},
+         [this] {
+             window->scannerCommands().USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath());
+         }},
     };
     for (const auto& s : stops) {
         SCOPED_TRACE(s.how);

@@ -55,8 +55,9 @@ protected:
         ProgramPrinterService().useSystemPrinters();
     }
     void open(const QString& fixture) {
-        window->AddDocumentNode(QStringLiteral("/nowhere/") + fixture, fixture,
-                                std::make_unique<MeasurementDocument>(LoadFixture(fixture)));
+        window->documentCommands().AddDocumentNode(
+            QStringLiteral("/nowhere/") + fixture, fixture,
+            std::make_unique<MeasurementDocument>(LoadFixture(fixture)));
     }
     // The page texts of a PDF, each page's lines joined.
     static QStringList pageTexts(const QString& pdf, int pages) {
@@ -176,9 +177,9 @@ TEST_F(RealPrinting, ThePreviewPrintsThePageShownIntoAPdfFileWithoutAPrinter) {
         SCOPED_TRACE(c.what);
         QTemporaryDir dir;
         const QString pdf = dir.filePath("strona.pdf");
-        window->AddDocumentNode(QStringLiteral("/nowhere/dokument.zqd"),
-                                QStringLiteral("dokument.zqd"),
-                                std::make_unique<MeasurementDocument>(c.document));
+        window->documentCommands().AddDocumentNode(
+            QStringLiteral("/nowhere/dokument.zqd"), QStringLiteral("dokument.zqd"),
+            std::make_unique<MeasurementDocument>(c.document));
         const auto wordsOf = [&c](const QString& text) {
             QStringList found;
             for (const QRegularExpressionMatch& m : c.words.globalMatch(text))
@@ -249,12 +250,12 @@ TEST(PrintFileName, IsTheDocumentsNameWithoutWhatFileSystemsRefuse) {
 TEST_F(RealPrinting, APdfFileIsOfferedUnderTheNameOfTheDocumentPrinted) {
     // Read from the scanner and not saved: the window's caption, the job's
     // title, names no vehicle and ends in '*'.
-    TreeNode* protocol =
-        window->AddDocumentNode(QString(), QStringLiteral("WA 12345: Żuraw.zqd"),
-                                std::make_unique<MeasurementDocument>(LoadFixture("vehicle.zqd")));
+    TreeNode* protocol = window->documentCommands().AddDocumentNode(
+        QString(), QStringLiteral("WA 12345: Żuraw.zqd"),
+        std::make_unique<MeasurementDocument>(LoadFixture("vehicle.zqd")));
     ASSERT_TRUE(window->windowTitle().endsWith(QStringLiteral(" *")));
     // A recorded report opened from its file.
-    TreeNode* report = window->AddDocumentNode(
+    TreeNode* report = window->documentCommands().AddDocumentNode(
         QStringLiteral("/nowhere/rep_pl.zqd"), QStringLiteral("rep_pl.zqd"),
         std::make_unique<MeasurementDocument>(DocumentOfLines(
             {"[DATA]", "TYPE=9", "RTF_USER=" + ScannerReportHex(NumberedParagraphs(3))})));
@@ -462,7 +463,7 @@ TEST_F(RealPrinting, TheProtocolOfEveryDocumentImportedFromTheScannerPrints) {
         })) << entry->text().toStdString();
         imported << asNode(window->treeView()->topLevelItem(before));
     }
-    window->MenuItemPolaczClick(real::part<QAction>(*window, "MenuItemPolacz"));
+    real::trigger(*window, "MenuItemPolacz");
     ASSERT_TRUE(settle([&] { return !window->portOpen(); }));
     scanner.Stop();
 

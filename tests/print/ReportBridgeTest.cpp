@@ -51,11 +51,11 @@ protected:
     // A recorded report opened from a file (saved: image 3), or just read
     // from the scanner (image 4).
     TreeNode* open(const QString& hex, bool saved = true) {
-        return window->AddDocumentNode(saved ? QStringLiteral("/nowhere/raport.zqd") : QString(),
-                                       QStringLiteral("raport.zqd"),
-                                       std::make_unique<MeasurementDocument>(DocumentOfLines(
-                                           {"[PROPERTIES]", "P_NAME=RAPORT01", "[DATA]", "TYPE=9",
-                                            "RTF_ORYGINAL=" + hex, "RTF_USER=" + hex})));
+        return window->documentCommands().AddDocumentNode(
+            saved ? QStringLiteral("/nowhere/raport.zqd") : QString(), QStringLiteral("raport.zqd"),
+            std::make_unique<MeasurementDocument>(
+                DocumentOfLines({"[PROPERTIES]", "P_NAME=RAPORT01", "[DATA]", "TYPE=9",
+                                 "RTF_ORYGINAL=" + hex, "RTF_USER=" + hex})));
     }
     // The editor as the bridge shows it, worked by the test, then closed by
     // its Exit button.
@@ -316,7 +316,7 @@ TEST_F(ReportBridge, TheReportSavedAsRtfReadsAsTheReport) {
 }
 
 TEST_F(ReportBridge, AReportWithoutStoredTextIsWrittenFromScratch) {
-    TreeNode* node = window->AddDocumentNode(
+    TreeNode* node = window->documentCommands().AddDocumentNode(
         QStringLiteral("/nowhere/pusty.zqd"), QStringLiteral("pusty.zqd"),
         std::make_unique<MeasurementDocument>(DocumentOfLines({"[DATA]", "TYPE=9"})));
     whenEditorShown([](TFormRaport& editor) {

@@ -93,6 +93,18 @@ bool toolButtonUsable(const QToolButton* button) {
     return button && button->isVisible() && button->isEnabled();
 }
 
+bool trigger(const QObject& window, const char* name) {
+    QAction* item = part<QAction>(window, name);
+    if (!item)
+        return false;
+    if (!item->isEnabled()) {
+        ADD_FAILURE() << name << " is disabled: the user cannot run it";
+        return false;
+    }
+    item->trigger();
+    return true;
+}
+
 void click(QWidget* widget, Qt::MouseButton button, QPoint at) {
     if (at == QPoint(-1, -1))
         at = widget->rect().center();

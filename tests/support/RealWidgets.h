@@ -47,6 +47,12 @@ bool menuItemUsable(const QAction* item);
 // everything it sits on.
 bool toolButtonUsable(const QToolButton* button);
 
+// Runs a command of the window as its menu item or shortcut does: the
+// action of that name triggered. A failure of the test, and nothing run
+// (false), when the window has no such action or the user could not trigger
+// it now (it is disabled).
+bool trigger(const QObject& window, const char* name);
+
 // A press and a release of the mouse button at the point (the middle when
 // none is given), as one click of the user.
 void click(QWidget* widget, Qt::MouseButton button = Qt::LeftButton, QPoint at = QPoint(-1, -1));

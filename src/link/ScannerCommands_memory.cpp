@@ -1,5 +1,5 @@
 // The main window's commands on the scanner's memory.
-#include "app/Tformzqd640.h"
+#include "link/ScannerCommands.h"
 
 #include "core/LineBreaks.h"
 #include "documents/MeasurementDocument.h"
@@ -24,38 +24,39 @@
 // folder, queues one FUN request and starts sending. The rules they follow
 // are in MemoryCommands; here are the questions and the tree.
 
-bool TFormZQD640::MemoryCommandsAvailable() const {
+bool ScannerCommands::MemoryCommandsAvailable() const {
     // As the memory menu is enabled: the tree's keys reach the commands in
     // any state, and a request queued without an open scanner connection
     // would wait for the next connection and reach a scanner it was never
     // meant for.
     return FLink->PortConnected() && !FLink->ServiceMode() && !FConnectingWindow &&
-           MenuItemPolacz->isEnabled();
+           m_controls.MenuItemPolacz->isEnabled();
 }
 
-bool TFormZQD640::ConfirmMemoryFunction(const QString& key) {
+bool ScannerCommands::ConfirmMemoryFunction(const QString& key) {
     const QString text = UnescapeLineBreaks(Msg(key) + QStringLiteral("\r\n\r\n") +
                                             Msg(QStringLiteral("REQFUNCONT")));
-    return msgbox::askBeforeLoss(this, Msg(QStringLiteral("WARNING")), text, msgbox::Icon::Warning);
+    return msgbox::askBeforeLoss(m_host.LinkOwner(), Msg(QStringLiteral("WARNING")), text,
+                                 msgbox::Icon::Warning);
 }
 
-void TFormZQD640::QueueMemoryFunction(const QString& frame) {
+void ScannerCommands::QueueMemoryFunction(const QString& frame) {
     // The connection may have ended while the user was asked.
     if (MemoryCommandsAvailable())
         FLink->QueueRequest(frame);
 }
 
-void TFormZQD640::MenuItem0x01Click() {
+void ScannerCommands::MenuItem0x01Click() {
     if (!MemoryCommandsAvailable())
         return;
     FLink->BeginCommand();
-    const QString ident = memory::EntryIdent(FSelectedNode, FDeviceRoot);
+    const QString ident = memory::EntryIdent(m_host.selectedNode(), m_host.deviceRoot());
     if (!ident.isEmpty() && ConfirmMemoryFunction(QStringLiteral("REQFUN01")))
         QueueMemoryFunction(BuildFunDelete(ident));
     FLink->WMSendNext();
 }
 
-void TFormZQD640::MenuItem0x02Click() {
+void ScannerCommands::MenuItem0x02Click() {
     if (!MemoryCommandsAvailable())
         return;
     FLink->BeginCommand();
@@ -64,8 +65,8 @@ void TFormZQD640::MenuItem0x02Click() {
     FLink->WMSendNext();
 }
 
-void TFormZQD640::MenuItem0x03Click() {
-    if (!MenuItem0x03->isVisible() || !MemoryCommandsAvailable())
+void ScannerCommands::MenuItem0x03Click() {
+    if (!m_controls.MenuItem0x03->isVisible() || !MemoryCommandsAvailable())
         return;
     FLink->BeginCommand();
     if (ConfirmMemoryFunction(QStringLiteral("REQFUN03")))
@@ -73,16 +74,16 @@ void TFormZQD640::MenuItem0x03Click() {
     FLink->WMSendNext();
 }
 
-void TFormZQD640::MenuItem0x04Click() {
+void ScannerCommands::MenuItem0x04Click() {
     if (!MemoryCommandsAvailable())
         return;
     FLink->BeginCommand();
-    TreeNode* entry = FSelectedNode;
-    const QString ident = memory::EntryIdent(entry, FDeviceRoot);
+    TreeNode* entry = m_host.selectedNode();
+    const QString ident = memory::EntryIdent(entry, m_host.deviceRoot());
     if (!ident.isEmpty()) {
         // The entry's own name is among them: an unchanged name is no rename.
         const QStringList names = memory::ChildNames(entry->parent());
-        const OneUseWindow<TFormFileName> dialog(nullptr, this, &names);
+        const OneUseWindow<TFormFileName> dialog(nullptr, m_host.LinkOwner(), &names);
         const QString oldName = trimAnsi(entry->text());
         dialog->setWindowTitle(oldName);
         dialog->LabelFileName->setText(Msg(memory::RenameLabelKey(entry->document())));
@@ -95,13 +96,14 @@ void TFormZQD640::MenuItem0x04Click() {
     FLink->WMSendNext();
 }
 
-void TFormZQD640::MenuItem0x05Click() {
+void ScannerCommands::MenuItem0x05Click() {
     if (!MemoryCommandsAvailable())
         return;
     FLink->BeginCommand();
-    const memory::DirectoryTarget target = memory::MakeDirectoryTarget(FSelectedNode, FDeviceRoot);
+    const memory::DirectoryTarget target =
+        memory::MakeDirectoryTarget(m_host.selectedNode(), m_host.deviceRoot());
     if (!target.ident.isEmpty()) {
-        const OneUseWindow<TFormFileName> dialog(nullptr, this, &target.names);
+        const OneUseWindow<TFormFileName> dialog(nullptr, m_host.LinkOwner(), &target.names);
         dialog->setWindowTitle(Msg(QStringLiteral("REQFUN05A")));
         dialog->LabelFileName->setText(Msg(QStringLiteral("REQFUN05B")));
         if (modal::run(*dialog) == QDialog::Accepted && dialog)
@@ -110,20 +112,21 @@ void TFormZQD640::MenuItem0x05Click() {
     FLink->WMSendNext();
 }
 
-void TFormZQD640::MenuItem0x06Click() {
-    if (!MenuItem0x06->isVisible() || !MemoryCommandsAvailable())
+void ScannerCommands::MenuItem0x06Click() {
+    if (!m_controls.MenuItem0x06->isVisible() || !MemoryCommandsAvailable())
         return;
     FLink->BeginCommand();
-    TreeNode* file = FSelectedNode;
-    const QString ident = memory::EntryIdent(file, FDeviceRoot);
-    const QString folder = ident.isEmpty() ? QString() : memory::FolderOf(file, FDeviceRoot);
+    TreeNode* file = m_host.selectedNode();
+    const QString ident = memory::EntryIdent(file, m_host.deviceRoot());
+    const QString folder =
+        ident.isEmpty() ? QString() : memory::FolderOf(file, m_host.deviceRoot());
     if (!folder.isEmpty()) {
-        const OneUseWindow<TFormFolders> dialog(nullptr, this, memory::IdentValue(ident),
-                                                memory::IdentValue(folder));
+        const OneUseWindow<TFormFolders> dialog(
+            nullptr, m_host.LinkOwner(), memory::IdentValue(ident), memory::IdentValue(folder));
         dialog->setWindowTitle(file->text());
-        auto* top = new QTreeWidgetItem(dialog->TreeView, {FDeviceRoot->text()});
+        auto* top = new QTreeWidgetItem(dialog->TreeView, {m_host.deviceRoot()->text()});
         top->setData(0, memory::kFolderRole, quint32(0));
-        CopyFolderTree(dialog->TreeView, top, FDeviceRoot);
+        CopyFolderTree(dialog->TreeView, top, m_host.deviceRoot());
         dialog->TreeView->expandAll();
         if (modal::run(*dialog) == QDialog::Accepted && dialog && dialog->TreeView->currentItem())
             QueueMemoryFunction(BuildFunMove(ident, memory::IdentText(dialog->ChosenFolder())));
@@ -131,17 +134,17 @@ void TFormZQD640::MenuItem0x06Click() {
     FLink->WMSendNext();
 }
 
-void TFormZQD640::CopyFolderTree(QTreeWidget* tree, QTreeWidgetItem* target,
-                                 QTreeWidgetItem* source) {
+void ScannerCommands::CopyFolderTree(QTreeWidget* tree, QTreeWidgetItem* target,
+                                     QTreeWidgetItem* source) {
     if (!target && tree)
         target = tree->invisibleRootItem();
     memory::CopyFolderTree(target, source);
 }
 
-void TFormZQD640::HandleFunReply(const QString& reply) {
+void ScannerCommands::HandleFunReply(const QString& reply) {
     const QString result = FunReplyResult(reply);
     if (result == ZqdCode::FUN_FAILED) {
-        msgbox::show(this, Msg(QStringLiteral("INFORMATION")),
+        msgbox::show(m_host.LinkOwner(), Msg(QStringLiteral("INFORMATION")),
                      MsgShown(QStringLiteral("RESFUNFLG00")), msgbox::Icon::None);
         return;
     }
@@ -149,11 +152,11 @@ void TFormZQD640::HandleFunReply(const QString& reply) {
         return;
     // The scanner's memory has changed: its branch is read again from the
     // root, the root selected meanwhile.
-    if (FDeviceRoot && FDeviceRoot->childCount() > 0) {
-        if (FDeviceRoot->isExpanded())
-            FDeviceRoot->setExpanded(false);
-        if (TreeView->currentItem() != FDeviceRoot)
-            TreeView->setCurrentItem(FDeviceRoot);
+    if (m_host.deviceRoot() && m_host.deviceRoot()->childCount() > 0) {
+        if (m_host.deviceRoot()->isExpanded())
+            m_host.deviceRoot()->setExpanded(false);
+        if (m_host.treeView()->currentItem() != m_host.deviceRoot())
+            m_host.treeView()->setCurrentItem(m_host.deviceRoot());
         EmptyDeviceBranch();
     }
     SetStatusText(QString());
@@ -161,21 +164,21 @@ void TFormZQD640::HandleFunReply(const QString& reply) {
         {BuildStatRequest(ZqdCode::STAT_SUB), BuildTreeCountRequest(ZqdCode::ROOT_IDENT)});
 }
 
-void TFormZQD640::RetranslateMemoryUse() {
-    if (StatusText().isEmpty() || !FDeviceRoot || !FDeviceRoot->document())
+void ScannerCommands::RetranslateMemoryUse() {
+    if (m_host.StatusText().isEmpty() || !m_host.deviceRoot() || !m_host.deviceRoot()->document())
         return;
     bool ok = false;
     memory::MemoryUse use;
-    use.usedPercent = FDeviceRoot->document()->value(QStringLiteral("USEDMEM")).toInt(&ok);
+    use.usedPercent = m_host.deviceRoot()->document()->value(QStringLiteral("USEDMEM")).toInt(&ok);
     if (ok)
         SetStatusText(memory::MemoryUseText(Msg(QStringLiteral("USEDMEM")), use));
 }
 
-void TFormZQD640::HandleStatReply(const QString& reply) {
+void ScannerCommands::HandleStatReply(const QString& reply) {
     memory::MemoryUse use;
     if (!memory::ReadMemoryUse(reply, use))
         return;
     SetStatusText(memory::MemoryUseText(Msg(QStringLiteral("USEDMEM")), use));
-    if (FDeviceRoot && FDeviceRoot->document())
-        memory::WriteMemoryUse(*FDeviceRoot->document(), use);
+    if (m_host.deviceRoot() && m_host.deviceRoot()->document())
+        memory::WriteMemoryUse(*m_host.deviceRoot()->document(), use);
 }

@@ -1,5 +1,5 @@
 // The main window's service connection for firmware images.
-#include "app/Tformzqd640.h"
+#include "link/ScannerCommands.h"
 
 #include "link/ScannerLink.h"
 #include "link/ServiceTransfer.h"
@@ -14,21 +14,21 @@
 // what the replies to the service command and to the images'
 // identification change in it. The steps themselves are ServiceTransfer.
 
-void TFormZQD640::WMOpenService() {
+void ScannerCommands::WMOpenService() {
     if (FormZQD640Serwis)
         return;
-    const OneUseWindow<TFormZQD640Serwis> window(&FormZQD640Serwis, this);
+    const OneUseWindow<TFormZQD640Serwis> window(&FormZQD640Serwis, m_host.LinkOwner());
     window->SetOnRequest([this](QObject* sender) { ServiceFormAction(sender); });
     TFormZQD640Serwis* const shown = window.get();
     window->OnFileUnreadable = [this, shown](const QString& file, int errorCode) {
-        ShowFileError(QStringLiteral("OPEN_ERROR"), file, errorCode, shown);
+        m_host.ShowFileError(QStringLiteral("OPEN_ERROR"), file, errorCode, shown);
     };
     modal::run(*window);
     if (window && window->HasOnRequest())
         window->SetOnRequest({});
 }
 
-void TFormZQD640::ServiceFormAction(QObject* sender) {
+void ScannerCommands::ServiceFormAction(QObject* sender) {
     TFormZQD640Serwis* window = FormZQD640Serwis;
     if (!window || !sender)
         return;
@@ -36,7 +36,7 @@ void TFormZQD640::ServiceFormAction(QObject* sender) {
         FLink->ServiceLeave();
         window->SetOnRequest({});
         if (FLink->Port())
-            MenuItemPolaczClick(MenuItemSerwis);
+            MenuItemPolaczClick(m_controls.MenuItemSerwis);
         return;
     }
     if (sender == window) {
@@ -59,7 +59,7 @@ void TFormZQD640::ServiceFormAction(QObject* sender) {
     PostSendNext();
 }
 
-void TFormZQD640::HandleActReply(const QString& reply, const QString& request) {
+void ScannerCommands::HandleActReply(const QString& reply, const QString& request) {
     TFormZQD640Serwis* window = FormZQD640Serwis;
     const ServiceTransfer::Outcome outcome =
         FLink->ServiceActReply(reply, request, window ? window->ProgramLines.get() : nullptr);
@@ -76,7 +76,7 @@ void TFormZQD640::HandleActReply(const QString& reply, const QString& request) {
         if (outcome.imageComplete) {
             TStringList lines = FLink->TakeServiceReadLines();
             window->SaveReadImage(lines, [this, window](const QString& file, int errorCode) {
-                ShowFileError(QStringLiteral("SAVE_ERROR"), file, errorCode, window);
+                m_host.ShowFileError(QStringLiteral("SAVE_ERROR"), file, errorCode, window);
             });
         }
     }
@@ -86,7 +86,7 @@ void TFormZQD640::HandleActReply(const QString& reply, const QString& request) {
                 msgbox::Buttons::Ok);
 }
 
-void TFormZQD640::ShowServiceImage(const QString& reply) {
+void ScannerCommands::ShowServiceImage(const QString& reply) {
     TFormZQD640Serwis* window = FormZQD640Serwis;
     ServiceImage image;
     if (!window || !ImageOfIdnBlock(IdnReplySubCode(reply), image))
@@ -100,25 +100,25 @@ void TFormZQD640::ShowServiceImage(const QString& reply) {
     window->EndTransfer();
 }
 
-void TFormZQD640::OpenServiceWindow() {
+void ScannerCommands::OpenServiceWindow() {
     WMOpenService();
 }
 
-QWidget* TFormZQD640::ShownServiceWindow() const {
+QWidget* ScannerCommands::ShownServiceWindow() const {
     if (FLink->ServiceMode() && FormZQD640Serwis && FormZQD640Serwis->isVisible())
         return FormZQD640Serwis;
     return nullptr;
 }
 
-bool TFormZQD640::ServiceWindowShown() const {
+bool ScannerCommands::ServiceWindowShown() const {
     return ShownServiceWindow() != nullptr;
 }
 
-bool TFormZQD640::ServiceReading() const {
+bool ScannerCommands::ServiceReading() const {
     return FormZQD640Serwis && FormZQD640Serwis->Reading;
 }
 
-void TFormZQD640::ServiceConnectionEnded() {
+void ScannerCommands::ServiceConnectionEnded() {
     TFormZQD640Serwis* window = FormZQD640Serwis;
     if (!window)
         return;
@@ -133,7 +133,7 @@ void TFormZQD640::ServiceConnectionEnded() {
     window->DisableButtons();
 }
 
-void TFormZQD640::CloseServiceWindow() {
+void ScannerCommands::CloseServiceWindow() {
     TFormZQD640Serwis* window = FormZQD640Serwis;
     if (!FLink->ServiceMode() || !window || !window->isVisible())
         return;
@@ -144,18 +144,18 @@ void TFormZQD640::CloseServiceWindow() {
     window->CloseAborted();
 }
 
-void TFormZQD640::ServiceEndTransfer() {
+void ScannerCommands::ServiceEndTransfer() {
     if (FormZQD640Serwis)
         FormZQD640Serwis->EndTransfer();
 }
 
-int TFormZQD640::ServiceRemainingMs() {
+int ScannerCommands::ServiceRemainingMs() {
     if (!FormZQD640Serwis)
         return -1;
     FormZQD640Serwis->UpdateTimeEstimate();
     return FormZQD640Serwis->RemainingMs;
 }
 
-int TFormZQD640::SystemImageBytes() const {
+int ScannerCommands::SystemImageBytes() const {
     return FormZQD640Serwis ? FormZQD640Serwis->RadioButtonZQD620->Tag : 0;
 }

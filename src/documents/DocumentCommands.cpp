@@ -1,0 +1,722 @@
+// The document commands: open, save, close, import, properties, and the runs' text export.
+#include "documents/DocumentCommands.h"
+
+#include "core/Errorfromsystem.h"
+#include "core/Myutils.h"
+#include "documents/DocumentKeys.h"
+#include "documents/DocumentValues.h"
+#include "documents/FileImport.h"
+#include "documents/MeasurementDocument.h"
+#include "documents/MeasurementFile.h"
+#include "documents/PropertyEditorModel.h"
+#include "documents/RecordType.h"
+#include "documents/RunTextExport.h"
+#include "documents/SaveAsRules.h"
+#include "documents/Tformzqd640modify.h"
+#include "documents/TreeNode.h"
+#include "platform/HexDigits.h"
+#include "platform/MessageBoxes.h"
+#include "platform/SafeFile.h"
+#include "platform/WindowRelease.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Marks a document command as reading or writing a file for as long as it
+// runs, so that the commands that would delete or replace its node wait.
+// Files from this size on show the progress bar while they are read.
+constexpr qsizetype kShowReadProgressBytes = 1024 * 1024;
+constexpr qint64 kReadProgressPaintMs = 40;
+
+class DocumentIoScope {
+public:
+    explicit DocumentIoScope(bool& busy) : m_busy(busy) { m_busy = true; }
+    ~DocumentIoScope() { m_busy = false; }
+    DocumentIoScope(const DocumentIoScope&) = delete;
+    DocumentIoScope& operator=(const DocumentIoScope&) = delete;
+
+private:
+    bool& m_busy;
+};
+
+const char* const kProgressHoldTimer = "SaveProgressHold";
+
+// How long the full progress bar stays up after a file was written.
+constexpr qint64 kFullProgressMs = 250;
+
+// Keeps the full bar up for its time, then hides it, without holding the
+// program up meanwhile. A timer may fire a little early (a coarse one by up
+// to a twentieth): the time is checked, and the rest waited for.
+class ProgressHold : public QTimer {
+public:
+    ProgressHold(QObject* parent, std::function<void()> hide) : QTimer(parent) {
+        setObjectName(QString::fromLatin1(kProgressHoldTimer));
+        setSingleShot(true);
+        setTimerType(Qt::PreciseTimer);
+        connect(this, &QTimer::timeout, this, [this, hide = std::move(hide)] {
+            const qint64 left = kFullProgressMs - m_full.elapsed();
+            if (left > 0)
+                start(static_cast<int>(left));
+            else
+                hide();
+        });
+    }
+    void hold() {
+        m_full.start();
+        start(static_cast<int>(kFullProgressMs));
+    }
+
+private:
+    QElapsedTimer m_full;
+};
+
+} // namespace
+
+TreeNode* DocumentCommands::AddDocumentNode(const QString& path, const QString& caption,
+                                            std::unique_ptr<MeasurementDocument> document) {
+    if (!document)
+        return nullptr;
+    auto node = std::make_unique<TreeNode>(caption, m_host.imageList());
+    node->setDocument(std::move(document));
+    return AddDocumentNode(path, std::move(node));
+}
+
+TreeNode* DocumentCommands::AddDocumentNode(const QString& path, std::unique_ptr<TreeNode> made) {
+    if (!made || !made->document())
+        return nullptr;
+    TreeNode* node = made.release();
+    m_host.treeView()->addTopLevelItem(node);
+    FOpenFiles.add(path, node);
+    node->setImageIndex(path.isEmpty() ? 4 : 3);
+    m_host.treeView()->setCurrentItem(node);
+    // Selecting an item that already was current sends no change of its own.
+    if (m_host.selectedNode() != node)
+        m_host.TreeViewChange(node);
+    return node;
+}
+
+void DocumentCommands::DeleteNodeRecursive(QTreeWidgetItem* node) {
+    if (!node)
+        return;
+    while (node->childCount() > 0)
+        DeleteNodeRecursive(node->child(node->childCount() - 1));
+    if (node->treeWidget() == m_host.treeView()) {
+        if (TreeNode* tn = asNode(node)) {
+            tn->takeDocument().reset();
+            FOpenFiles.remove(tn);
+        }
+    }
+    // Deleting the current item makes the tree pick another one and report
+    // it; the callers refresh the selection themselves once they are done.
+    QTreeWidget* tree = node->treeWidget();
+    const QSignalBlocker blocker(tree);
+    m_host.ForgetNode(node);
+    delete node;
+}
+
+void DocumentCommands::UpdateCaption() {
+    QString caption = m_host.baseCaption();
+    TreeNode* node = asNode(m_host.treeView()->currentItem());
+    if (node && !node->parent() && node != m_host.deviceRoot()) {
+        const QString path = FOpenFiles.pathOf(node);
+        const QString name = path.isEmpty() ? QString() : QFileInfo(path).fileName();
+        if (!name.isEmpty() && !m_host.baseCaption().isEmpty())
+            caption = name + QStringLiteral(" - ") + m_host.baseCaption();
+        if (node->imageIndex() != 3)
+            caption += QStringLiteral(" *");
+    }
+    QWidget* const window = m_host.DocumentsOwner();
+    if (caption != window->windowTitle())
+        window->setWindowTitle(caption);
+}
+
+bool DocumentCommands::IsNodeSaved(QTreeWidgetItem* item) const {
+    if (!item)
+        return true;
+    for (int i = 0; i < item->childCount(); ++i) {
+        if (!IsNodeSaved(item->child(i)))
+            return false;
+    }
+    const TreeNode* node = asNode(item);
+    return !(node && node->document() && node->imageIndex() != 3);
+}
+
+bool DocumentCommands::HasUnsavedDocuments() const {
+    for (int i = 0; i < m_host.treeView()->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* top = m_host.treeView()->topLevelItem(i);
+        if (top == m_host.deviceRoot()) {
+            for (int c = 0; c < top->childCount(); ++c) {
+                if (!IsNodeSaved(top->child(c)))
+                    return true;
+            }
+        } else if (!IsNodeSaved(top)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void DocumentCommands::MenuItemZamknijClick() {
+    if (FDocumentIoBusy)
+        return;
+    QTreeWidgetItem* node = m_host.treeView()->currentItem();
+    if (!node || node == m_host.deviceRoot() || node->parent())
+        return;
+    if (!IsNodeSaved(node)) {
+        const QString text = m_host.MsgShown(QStringLiteral("CLOSE_INFO1")) +
+                             QStringLiteral("\r\n") +
+                             m_host.MsgShown(QStringLiteral("CLOSE_INFO2"));
+        if (!msgbox::askBeforeLoss(m_host.DocumentsOwner(), m_host.Msg(QStringLiteral("QUESTION")),
+                                   text))
+            return;
+    }
+    DeleteNodeRecursive(node);
+    m_host.TreeViewChange(nullptr);
+}
+
+void DocumentCommands::ShowFileError(const QString& key, const QString& path, const QString& why,
+                                     QWidget* owner) {
+    msgbox::show(owner ? owner : m_host.DocumentsOwner(), m_host.Msg(QStringLiteral("ERROR")),
+                 m_host.MsgShown(key) + QStringLiteral("\r\n") + path + QStringLiteral("\r\n") +
+                     why,
+                 msgbox::Icon::Error);
+}
+
+void DocumentCommands::ShowFileError(const QString& key, const QString& path, int errorCode,
+                                     QWidget* owner) {
+    ShowFileError(key, path, m_host.SystemReason(errorCode), owner);
+}
+
+namespace {
+
+// What reading a file came to: the document, or why there is none.
+struct FileRead {
+    // The file could not be read; `savedErrno` is the system's code, read
+    // right after the call that failed.
+    bool failed = false;
+    int savedErrno = 0;
+    MeasurementFile::ReadResult result;
+};
+
+FileRead readDocumentFile(const QString& path, const std::function<void(int)>& progress) {
+    FileRead read;
+    QFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly)) {
+        read.failed = true;
+        read.savedErrno = errno;
+        return read;
+    }
+    if (!MeasurementFile::withinLimits(file.size())) {
+        read.result.tooLarge = true;
+        return read;
+    }
+    MeasurementFile::FileBytes bytes(file.size());
+    qint64 got = 0;
+    int savedErrno = 0;
+    while (got < bytes.size()) {
+        errno = 0;
+        const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
+        if (n <= 0) {
+            savedErrno = errno;
+            break;
+        }
+        got += n;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        read.failed = true;
+        read.savedErrno = savedErrno;
+        return read;
+    }
+    // A file that shrank meanwhile is what could be read of it.
+    bytes.truncate(got);
+    file.close();
+    read.result = MeasurementFile::read(std::move(bytes), progress);
+    return read;
+}
+
+} // namespace
+
+void DocumentCommands::MenuItemOtworzClick() {
+    if (FDocumentIoBusy)
+        return;
+    const DocumentIoScope busy(FDocumentIoBusy);
+    const filedialog::Result chosen = filedialog::run(OpenDialog);
+    if (!chosen.accepted || chosen.fileName.isEmpty())
+        return;
+    const QString path = QFileInfo(chosen.fileName).absoluteFilePath();
+    const auto refuse = [this, &path](const QString& why) {
+        ShowFileError(QStringLiteral("OPEN_ERROR"), path, why);
+    };
+    // The system's code is read at once, before anything else may change it.
+    const auto refuseFailure = [this, &path](int savedErrno) {
+        ShowFileError(QStringLiteral("OPEN_ERROR"), path, FileErrorCode(savedErrno, path));
+    };
+
+    FileRead read;
+    if (QFileInfo(path).size() < kShowReadProgressBytes) {
+        read = readDocumentFile(path, {});
+    } else {
+        // A large file is read on a thread of its own while the window goes
+        // on painting itself and the bar shows how far the reading has come.
+        // What the user does waits until it is over: the document commands
+        // are held by the busy mark, the rest by the loop.
+        std::atomic<int> percent{1};
+        m_host.SetProgress(1);
+        m_host.progressBar()->repaint();
+        QEventLoop loop;
+        QTimer bar;
+        QObject::connect(&bar, &QTimer::timeout, m_host.DocumentsOwner(),
+                         [this, &percent] { m_host.SetProgress(qMax(1, percent.load())); });
+        bar.start(static_cast<int>(kReadProgressPaintMs));
+        std::thread reader([&] {
+            read = readDocumentFile(path, [&percent](int p) { percent = p; });
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        reader.join();
+    }
+    m_host.SetProgress(0);
+    if (read.failed) {
+        refuseFailure(read.savedErrno);
+        return;
+    }
+    MeasurementFile::ReadResult& result = read.result;
+    if (result.tooLarge) {
+        const MeasurementFile::Limits limits;
+        const QLocale numbers = Myutils::RegionalSettings();
+        refuse(m_host.MsgShown(QStringLiteral("OPEN_TOOLARGE"))
+                   .arg(numbers.toString(limits.lines), numbers.toString(limits.characters)));
+        return;
+    }
+    if (!result.ok) {
+        refuse(MeasurementFile::Describe(
+            result.problem, [this](const QString& key) { return m_host.MsgShown(key); }));
+        return;
+    }
+
+    if (!AddDocumentNode(path, QFileInfo(path).fileName(),
+                         std::make_unique<MeasurementDocument>(std::move(result.document))))
+        return;
+    // Such lines are not in the document; saving it again would lose them
+    // in the file too, so the user hears of it now.
+    if (result.droppedLines > 0) {
+        msgbox::show(m_host.DocumentsOwner(), m_host.Msg(QStringLiteral("WARNING")),
+                     path + QStringLiteral("\r\n") +
+                         m_host.MsgShown(QStringLiteral("OPEN_LINESDROPPED")) +
+                         QStringLiteral(": ") + QString::number(result.droppedLines),
+                     msgbox::Icon::Warning);
+    }
+}
+
+bool DocumentCommands::SaveCoded(const MeasurementDocument& document, const QString& path) {
+    QWidget* const window = m_host.DocumentsOwner();
+    auto* hold = dynamic_cast<ProgressHold*>(window->findChild<QTimer*>(
+        QString::fromLatin1(kProgressHoldTimer), Qt::FindDirectChildrenOnly));
+    if (!hold)
+        hold = new ProgressHold(window, [this] { m_host.SetProgress(0); });
+    hold->stop();
+
+    // Nothing runs between the steps of a save, so the bar is painted as it
+    // moves rather than when the save is over.
+    int shown = -1;
+    const auto progress = [this, &shown](int percent) {
+        if (percent == shown)
+            return;
+        shown = percent;
+        m_host.SetProgress(percent);
+        m_host.progressBar()->repaint();
+    };
+    progress(0);
+    // Written while it is encoded: the disk takes the first lines while the
+    // next are made.
+    safefile::Failure failure;
+    const bool written = safefile::write(
+        path,
+        [&](const safefile::Put& put) {
+            if (!MeasurementFile::encodeInPieces(document, progress, put))
+                return false;
+            progress(90);
+            return true;
+        },
+        failure);
+    if (!written) {
+        progress(0);
+        ShowFileError(QStringLiteral("SAVE_ERROR"), path, FileErrorCode(failure.savedErrno, path));
+        return false;
+    }
+    progress(100);
+    hold->hold();
+    return true;
+}
+
+void DocumentCommands::MenuItemZapiszClick() {
+    if (FDocumentIoBusy)
+        return;
+    TreeNode* node = asNode(m_host.treeView()->currentItem());
+    if (!node || node != m_host.shownNode() || !node->document())
+        return;
+    if (!FOpenFiles.contains(node))
+        return;
+    const QString path = FOpenFiles.pathOf(node);
+    if (path.isEmpty()) {
+        MenuItemZapiszJakoClick();
+        return;
+    }
+    const DocumentIoScope busy(FDocumentIoBusy);
+    if (!SaveCoded(*node->document(), path))
+        return;
+    node->setImageIndex(3);
+    m_host.TreeViewChange(node);
+    UpdateCaption();
+}
+
+void DocumentCommands::MenuItemZapiszJakoClick(SaveTarget target) {
+    if (FDocumentIoBusy)
+        return;
+    TreeNode* node = asNode(m_host.treeView()->currentItem());
+    if (!node || node != m_host.shownNode() || !node->document() || !FOpenFiles.contains(node))
+        return;
+    const DocumentIoScope busy(FDocumentIoBusy);
+
+    using Target = SaveTarget;
+
+    // The dialog's own filter comes back on every way out.
+    struct Restore {
+        DocumentCommands* commands;
+        QString filter;
+        ~Restore() { commands->SaveDialog.filter = filter; }
+    } restore{this, SaveDialog.filter};
+    SaveDialog.filterIndex = 1;
+    SaveDialog.initialDir.clear();
+
+    const MeasurementDocument& doc = *node->document();
+    const bool saved = node->selectedIndex() == 3;
+    const QString txtFilter =
+        m_host.Msg(QStringLiteral("FILEFILTERTXT")) + QStringLiteral(" (*.txt)|*.txt");
+    const QString rtfFilter =
+        m_host.Msg(QStringLiteral("FILEFILTERRTF")) + QStringLiteral(" (*.rtf)|*.rtf");
+    Target second = Target::Zqd;
+    QList<int> runs;
+    switch (target) {
+    case Target::Txt:
+        SaveDialog.filter = txtFilter;
+        SaveDialog.initialDir = m_host.DocumentDirectory(DocumentFolder::Txt);
+        runs = SelectRunsForExport();
+        if (runs.isEmpty())
+            return;
+        break;
+    case Target::Rtf:
+        SaveDialog.filter = rtfFilter;
+        SaveDialog.initialDir = m_host.DocumentDirectory(DocumentFolder::Rtf);
+        break;
+    case Target::Zqd:
+        if (saved && RecordTypeOf(doc) == RecordType::Run) {
+            SaveDialog.filter += QLatin1Char('|') + txtFilter;
+            second = Target::Txt;
+        } else if (saved && RecordTypeOf(doc) == RecordType::Report) {
+            SaveDialog.filter += QLatin1Char('|') + rtfFilter;
+            second = Target::Rtf;
+        }
+        break;
+    }
+
+    SaveDialog.fileName = m_host.Msg(QStringLiteral("NONAME"));
+    if (target == Target::Zqd) {
+        if (second == Target::Zqd) {
+            SaveDialog.fileName += QStringLiteral(".zqd");
+            SaveDialog.initialDir = m_host.DocumentDirectory(DocumentFolder::Zqd);
+        } else {
+            SaveDialog.initialDir = CommonDirectory(
+                m_host.DocumentDirectory(DocumentFolder::Zqd),
+                second == Target::Txt ? m_host.DocumentDirectory(DocumentFolder::Txt)
+                                      : m_host.DocumentDirectory(DocumentFolder::Rtf));
+        }
+    }
+
+    const filedialog::Result chosen = filedialog::run(SaveDialog);
+    if (!chosen.accepted || chosen.fileName.isEmpty())
+        return;
+    SaveDialog.fileName = chosen.fileName;
+    SaveDialog.filterIndex = chosen.filterIndex;
+
+    const bool secondChosen = second != Target::Zqd && chosen.filterIndex == 2;
+    const bool toTxt = target == Target::Txt || (secondChosen && second == Target::Txt);
+    const bool toRtf = !toTxt && (target == Target::Rtf || (secondChosen && second == Target::Rtf));
+    const QString name =
+        toTxt   ? chosen.fileName
+        : toRtf ? WithDefaultExtension(chosen.fileName, QStringLiteral(".rtf"))
+                : QFileInfo(WithDefaultExtension(chosen.fileName, QStringLiteral(".zqd")))
+                      .absoluteFilePath();
+    // Written over, the other document's file would be lost, and saving
+    // that document later would write it back over this one.
+    if (const TreeNode* other = FOpenFiles.otherNodeOfFile(name, node)) {
+        ShowFileError(QStringLiteral("SAVE_ERROR"), name,
+                      m_host.MsgShown(QStringLiteral("SAVE_OPENDOC")).arg(other->text()));
+        return;
+    }
+    if (toTxt) {
+        if (runs.isEmpty())
+            runs = SelectRunsForExport();
+        if (runs.isEmpty())
+            return;
+        ExportRunsToTxt(name, runs);
+        return;
+    }
+    if (toRtf) {
+        safefile::Failure failure;
+        if (!safefile::write(name, HexTextBytes(doc.value(keys::ReportUser)), failure)) {
+            ShowFileError(QStringLiteral("SAVE_ERROR"), name,
+                          FileErrorCode(failure.savedErrno, name));
+        }
+        return;
+    }
+
+    if (!SaveCoded(doc, name))
+        return;
+    FOpenFiles.setPath(node, name);
+    node->setImageIndex(3);
+    node->setText(QFileInfo(name).fileName());
+    m_host.TreeViewChange(m_host.treeView()->currentItem());
+    UpdateCaption();
+}
+
+void DocumentCommands::MenuItemZapiszJakoTXTClick() {
+    MenuItemZapiszJakoClick(SaveTarget::Txt);
+}
+
+namespace {
+constexpr qint64 kImportProgressMs = 150;
+} // namespace
+
+// Import of a scanner file, chunk by chunk, into a new document. The chunks
+// wait in the scanner entry's document; each reply queues the request for
+// the next chunk, and the request path sends it once this handler returns.
+
+// The progress bar paints itself at once when its value changes; for every
+// chunk that would cost the import more than the chunk's own handling. It
+// moves a few times a second, to the latest value; -1 ends the showing.
+// Even then it is painted once this reply's handling has returned, that is
+// while the next chunk's request is on the line rather than before it goes.
+void DocumentCommands::ShowImportProgress(int percent) {
+    if (percent < 0) {
+        FImportProgressPending = -1;
+        FImportProgressOnBar = false;
+        return;
+    }
+    const bool scheduled = FImportProgressPending >= 0;
+    FImportProgressPending = percent;
+    if (scheduled)
+        return;
+    const qint64 wait = FImportProgressShown.isValid()
+                            ? qMax<qint64>(0, kImportProgressMs - FImportProgressShown.elapsed())
+                            : 0;
+    // A value due now shows over whatever the bar holds; one held back
+    // shows only over the value shown last.
+    if (wait == 0)
+        FImportProgressShownValue = m_host.progressBar()->value();
+    QTimer::singleShot(wait, m_host.DocumentsOwner(), [this] {
+        // Nothing to show once the import has ended, or when the bar was
+        // set otherwise since (the end of the connection hides it).
+        const int pending = FImportProgressPending;
+        FImportProgressPending = -1;
+        if (pending < 0 || m_host.progressBar()->value() != FImportProgressShownValue)
+            return;
+        m_host.SetProgress(pending);
+        FImportProgressOnBar = true;
+        FImportProgressShownValue = pending;
+        FImportProgressShown.start();
+    });
+}
+
+void DocumentCommands::MenuItemImportujClick() {
+    QString import;
+    if (TreeNode* selected = m_host.selectedNode(); selected && selected->document()) {
+        MeasurementDocument& entry = *selected->document();
+        const QString ident = entry.value(keys::Ident);
+        bool ok = false;
+        int chunks = entry.value(keys::Chunks).toInt(&ok);
+        if (!ok)
+            chunks = 0;
+        if (!ident.isEmpty() && chunks != 0) {
+            FileImport::DeleteChunkLines(entry);
+            import = ident;
+        }
+    }
+    m_host.ImportScannerFile(import);
+}
+
+void DocumentCommands::EndImportProgress() {
+    // An import whose chain ended without its last chunk (a reply that never
+    // came, neither kept nor ended on) leaves no progress behind; a bar that
+    // shows something else (a save's) is left alone.
+    if (FImportProgressOnBar)
+        m_host.SetProgress(0);
+    ShowImportProgress(-1);
+}
+
+void DocumentCommands::MarkIncomplete(TreeNode& node) {
+    node.setIncomplete(m_host.Msg(QStringLiteral("IMPORT_INCOMPLETE_MARK")),
+                       m_host.MsgShown(QStringLiteral("IMPORT_INCOMPLETE")));
+}
+
+void DocumentCommands::ShowIncompleteMarks() {
+    for (int i = 0; i < m_host.treeView()->topLevelItemCount(); ++i) {
+        TreeNode* node = asNode(m_host.treeView()->topLevelItem(i));
+        if (node && node->incomplete())
+            MarkIncomplete(*node);
+    }
+}
+
+TreeNode* DocumentCommands::TakeFileChunk(const QString& ident, int progress, const QString& data) {
+    if (ident.isEmpty())
+        return nullptr;
+    TreeNode* node = m_host.FindDeviceNode(ident);
+    if (!node || !node->document())
+        return nullptr;
+    MeasurementDocument& entry = *node->document();
+
+    // The chunk that was on its way when the user aborted still comes in;
+    // the import has ended, and so has its progress.
+    ShowImportProgress(data.isEmpty() || m_host.ImportAborted() ? -1 : progress * 100 / 255);
+
+    const int last = FileImport::LastChunkNumber(entry);
+    m_host.ImportChunkReceived(ident, last, data);
+    if (!data.isEmpty()) {
+        entry.add(QString::number(last + 1) + QLatin1Char('=') + data);
+        return nullptr;
+    }
+
+    m_host.SetProgress(0);
+    // The bar paints itself with every value; a small file would spend more
+    // time painting its join and decoding than doing them. So the bar shows
+    // only once they have lasted long enough for anyone to see it, and then
+    // a few times a second; it goes when the document is there.
+    QElapsedTimer painted;
+    painted.start();
+    const auto showProgress = [this, &painted](int p) {
+        if (painted.elapsed() < kImportProgressMs)
+            return;
+        m_host.SetProgress(p);
+        painted.start();
+    };
+    const QString file = FileImport::JoinChunks(entry, last, showProgress);
+    std::unique_ptr<MeasurementDocument> doc = FileImport::AssembleHead(
+        m_host.deviceRoot() ? m_host.deviceRoot()->document() : nullptr, entry);
+    // The property editor may run its own event loop while an inspection
+    // record is decoded; nothing of the entry is used after the decoding.
+    const QString caption = node->text() + QStringLiteral(".zqd");
+    FileImport::DecodeSteps steps;
+    steps.progress = showProgress;
+    steps.manualChecks = [this](MeasurementDocument& d) { ModifyImportedDocument(d); };
+    TreeNode* added = nullptr;
+    if (FileImport::DecodeRecord(file, *doc, entry, steps))
+        added = AddDocumentNode(QString(), caption, std::move(doc));
+    m_host.SetProgress(0);
+    return added;
+}
+
+// The text export of recorded runs: the user picks runs of the shown
+// document, and the chosen ones are written side by side into a text file.
+
+namespace {
+
+const MeasurementDocument* shownDocument(QTreeWidgetItem* shown) {
+    const TreeNode* node = asNode(shown);
+    return node ? node->document() : nullptr;
+}
+
+} // namespace
+
+void DocumentCommands::MenuItemRaportZapiszClick() {
+    MenuItemZapiszJakoClick(SaveTarget::Rtf);
+}
+
+QList<int> DocumentCommands::SelectRunsForExport() {
+    return m_host.SelectRunsForExport(shownDocument(m_host.shownNode()));
+}
+
+void DocumentCommands::ExportRunsToTxt(const QString& fileName, const QList<int>& runs) {
+    const MeasurementDocument* doc = shownDocument(m_host.shownNode());
+    if (!doc)
+        return;
+    if (RecordTypeOf(*doc) != RecordType::Run) {
+        msgbox::show(m_host.DocumentsOwner(), m_host.Msg(QStringLiteral("INFORMATION")),
+                     m_host.MsgShown(QStringLiteral("EXPORTTXTINFO")), msgbox::Icon::Information);
+        return;
+    }
+    if (ReadInteger(doc->value(keys::RunCount), 0) <= 0)
+        return;
+
+    const std::vector<int> chosen(runs.cbegin(), runs.cend());
+    const QByteArray bytes = RunTextExportBytes(BuildRunTextExport(
+        *doc, chosen, m_host.Msg(QStringLiteral("TIME")), m_host.Msg(QStringLiteral("VALUE"))));
+    safefile::Failure failure;
+    if (!safefile::write(fileName, bytes, failure)) {
+        ShowFileError(QStringLiteral("SAVE_ERROR"), fileName,
+                      FileErrorCode(failure.savedErrno, fileName));
+    }
+}
+
+// The property editor's driver: manual MIL checks after an import, vehicle
+// and diagnostician data and remarks of any open document.
+
+namespace {
+
+// The editor window for one use; it goes, and the global with it, however
+// the use ends.
+using ModifyWindow = OneUseWindow<TFormZQD640Modify>;
+
+} // namespace
+
+void DocumentCommands::MenuItemModyfikujClick() {
+    TreeNode* node = asNode(m_host.treeView()->currentItem());
+    if (!node || node != m_host.shownNode() || !node->document() || !m_host.LoadedTexts())
+        return;
+    MeasurementDocument& doc = *node->document();
+
+    const ModifyWindow window(&FormZQD640Modify, m_host.DocumentsOwner(), false);
+    window->setWindowTitle(node->text());
+    const QStringList keys =
+        AddPropertyRows(window->rows(), *m_host.treeViewData(), doc, *m_host.LoadedTexts());
+    if (window->rows().rowCount() == 0)
+        return;
+    if (window->ShowModal() != TFormZQD640Modify::ResultOk || !window)
+        return;
+    if (!ApplyPropertyChanges(window->rows(), keys, doc))
+        return;
+
+    // The view shows the document anew, and the node is marked modified.
+    m_host.ShowEditedDocument(*node);
+}
+
+void DocumentCommands::ModifyImportedDocument(MeasurementDocument& document) {
+    if (!m_host.LoadedTexts())
+        return;
+    // The file has come whole: nothing is exchanged while the editor is up,
+    // and the busy window must not stand under it as if something were.
+    m_host.CloseBusy();
+    const ModifyWindow window(&FormZQD640Modify, m_host.DocumentsOwner(), true);
+    window->setWindowTitle(m_host.Msg(QStringLiteral("MANUAL")));
+    if (AddManualCheckRows(window->rows(), document, *m_host.LoadedTexts()) == 0)
+        return;
+    if (window->ShowModal() != TFormZQD640Modify::ResultOk || !window)
+        return;
+    // The document is not in the tree yet: nothing to mark or show.
+    ApplyManualChecks(window->rows(), document, *m_host.LoadedTexts());
+}
