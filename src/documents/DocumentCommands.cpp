@@ -504,6 +504,12 @@ namespace {
 constexpr qint64 kImportProgressMs = 150;
 } // namespace
 
+DocumentCommands::DocumentCommands(DocumentsHost& host) : m_host(host) {
+    FImportProgressTimer.setSingleShot(true);
+    QObject::connect(&FImportProgressTimer, &QTimer::timeout,
+                     [this] { ShowPendingImportProgress(); });
+}
+
 // Import of a scanner file, chunk by chunk, into a new document. The chunks
 // wait in the scanner entry's document; each reply queues the request for
 // the next chunk, and the request path sends it once this handler returns.
@@ -515,6 +521,7 @@ constexpr qint64 kImportProgressMs = 150;
 // while the next chunk's request is on the line rather than before it goes.
 void DocumentCommands::ShowImportProgress(int percent) {
     if (percent < 0) {
+        FImportProgressTimer.stop();
         FImportProgressPending = -1;
         FImportProgressOnBar = false;
         return;
@@ -530,18 +537,20 @@ void DocumentCommands::ShowImportProgress(int percent) {
     // shows only over the value shown last.
     if (wait == 0)
         FImportProgressShownValue = m_host.progressBar()->value();
-    QTimer::singleShot(wait, m_host.DocumentsOwner(), [this] {
-        // Nothing to show once the import has ended, or when the bar was
-        // set otherwise since (the end of the connection hides it).
-        const int pending = FImportProgressPending;
-        FImportProgressPending = -1;
-        if (pending < 0 || m_host.progressBar()->value() != FImportProgressShownValue)
-            return;
-        m_host.SetProgress(pending);
-        FImportProgressOnBar = true;
-        FImportProgressShownValue = pending;
-        FImportProgressShown.start();
-    });
+    FImportProgressTimer.start(int(wait));
+}
+
+void DocumentCommands::ShowPendingImportProgress() {
+    // Nothing to show once the import has ended, or when the bar was
+    // set otherwise since (the end of the connection hides it).
+    const int pending = FImportProgressPending;
+    FImportProgressPending = -1;
+    if (pending < 0 || m_host.progressBar()->value() != FImportProgressShownValue)
+        return;
+    m_host.SetProgress(pending);
+    FImportProgressOnBar = true;
+    FImportProgressShownValue = pending;
+    FImportProgressShown.start();
 }
 
 void DocumentCommands::MenuItemImportujClick() {

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -87,7 +88,7 @@ enum class SaveTarget { Zqd, Txt, Rtf };
 // the scanner, editing their properties and exporting their runs as text.
 class DocumentCommands {
 public:
-    explicit DocumentCommands(DocumentsHost& host) : m_host(host) {}
+    explicit DocumentCommands(DocumentsHost& host);
     DocumentCommands(const DocumentCommands&) = delete;
     DocumentCommands& operator=(const DocumentCommands&) = delete;
 
@@ -162,6 +163,7 @@ private:
     // none when the user chose none.
     QList<int> SelectRunsForExport();
     void ShowImportProgress(int percent);
+    void ShowPendingImportProgress();
 
     DocumentsHost& m_host;
     OpenFileList FOpenFiles;
@@ -175,4 +177,7 @@ private:
     int FImportProgressPending = -1;
     // The bar shows an import's progress now.
     bool FImportProgressOnBar = false;
+    // Shows the waiting value; one timer, restarted, rather than one made
+    // per chunk that outlives the import it was made for.
+    QTimer FImportProgressTimer;
 };
