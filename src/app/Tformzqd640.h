@@ -5,13 +5,10 @@
 #include "link/ScannerCommands.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBoxes.h"
-#include "platform/OwnerLock.h"
 #include "platform/TStringList.h"
 #include "print/PrintCommands.h"
 
-#include <QElapsedTimer>
 #include <QMainWindow>
-#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -21,13 +18,10 @@
 class QAction;
 class QActionGroup;
 class QCloseEvent;
-class QDialog;
 class QFrame;
 class QMenu;
-class QPixmap;
 class QProgressBar;
 class QSplitter;
-class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
@@ -35,18 +29,14 @@ class QTreeWidgetItem;
 class QWidget;
 
 class ConfigurationChoices;
-class DeviceTree;
 struct Environment;
 class MeasurementDocument;
-class ProtocolPrinter;
 class ScannerLink;
 class StatusTextPanel;
 class TFormLaczenie;
 class TFormZQD640;
 class TFormZQD640Queries;
 class TImageList;
-class TPrintPreview;
-class TUSBPortMonitor;
 class TreeNode;
 
 // The program's one main window. Its methods belong to several parts of the
