@@ -811,10 +811,6 @@ void TFormZQD640::ToolButtonZapiszClick() {
         FDocuments.MenuItemZapiszJakoClick();
 }
 
-void TFormZQD640::MenuItemPodkreslajOpisyClick() {
-    MenuItemPodkreslajOpisy->trigger();
-}
-
 bool TFormZQD640::underlineDescriptions() const {
     return MenuItemPodkreslajOpisy->isChecked();
 }

@@ -84,25 +84,19 @@ public:
     enum class TreeCommand { None, MakeDirectory, Delete };
     TreeCommand TreeViewKeyDown(int key);
     bool TreeViewMouseDown(Qt::MouseButton button, const QPoint& position);
-    void ToolButtonZapiszClick();
-    void MenuItemPodkreslajOpisyClick();
 
     // --- the left tree and the data view ------------------------------------
     // Whether the left tree draws this selected node as selected.
     bool TreeNodeDrawnSelected(QTreeWidgetItem* node) const;
     void TreeViewChange(QTreeWidgetItem* node = nullptr) override;
     void TreeViewDataChange(QTreeWidgetItem* node);
-    void MenuItemKoniecClick();
     // Whether a document command is reading or writing a file right now.
     bool documentIoBusy() const { return FDocuments.documentIoBusy(); }
 
     // --- configuration, languages, about ------------------------------------
-    void MenuItemBazaClick(QObject* sender = nullptr);
     // The working directories chosen, and the language when it is new.
     void UseConfiguration(const ConfigurationChoices& choices, bool newLanguage);
     void ApplyLanguage();
-    void MenuItemInfoClick();
-    void MenuItemDistributorsClick();
     // The configuration dialog on its language page, as at the first start,
     // before anything is translated.
     void ShowFirstStartLanguagePage();
@@ -146,6 +140,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The shell's own commands: reached through their menu items and tool
+    // buttons.
+    void ToolButtonZapiszClick();
+    void MenuItemKoniecClick();
+    // Without a sender, the start-up's reading of the configuration.
+    void MenuItemBazaClick(QObject* sender = nullptr);
+    void MenuItemInfoClick();
+    void MenuItemDistributorsClick();
+
     // What the chart commands ask of the window: reached through ChartsHost
     // only.
     QWidget* ChartsOwner() override { return this; }

@@ -444,7 +444,7 @@ TEST_F(ConfigurationCommand, OkTakesDirectoriesAndAChangedLanguageOver) {
         dialog.ButtonOKClick();
         return dialog.result();
     });
-    window->MenuItemBazaClick(real::part<QAction>(*window, "MenuItemBaza"));
+    real::trigger(*window, "MenuItemBaza");
     EXPECT_EQ(window->zqdDirectory(), zqd);
     EXPECT_EQ(nextFileDialog([this] { real::trigger(*window, "MenuItemOtworz"); }).initialDir, zqd);
     EXPECT_EQ(real::part<QMenu>(*window, "MenuItemPlik")->title(), "&File");
@@ -465,7 +465,7 @@ TEST_F(ConfigurationCommand, CancelAndUnchangedOkLeaveTheWindowAlone) {
         dialog.ButtonAnuluj->click();
         return dialog.result();
     });
-    window->MenuItemBazaClick(real::part<QAction>(*window, "MenuItemBaza"));
+    real::trigger(*window, "MenuItemBaza");
     EXPECT_EQ(ReadLanguageDirectory(), english);
     EXPECT_EQ(window->zqdDirectory(), QDir(exeDir()).absolutePath());
 
@@ -477,7 +477,7 @@ TEST_F(ConfigurationCommand, CancelAndUnchangedOkLeaveTheWindowAlone) {
         return dialog.result();
     });
     window->setWindowTitle("changed since");
-    window->MenuItemBazaClick(real::part<QAction>(*window, "MenuItemBaza"));
+    real::trigger(*window, "MenuItemBaza");
     EXPECT_EQ(window->windowTitle(), "changed since");
     EXPECT_EQ(ReadLanguageDirectory(), english);
 }

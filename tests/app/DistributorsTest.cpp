@@ -187,7 +187,7 @@ TEST_F(Distributors, TheMenuCommandShowsOnlyWithDistributors) {
         shown = true;
         return int(QDialog::Accepted);
     });
-    window.MenuItemDistributorsClick();
+    real::trigger(window, "MenuItemDistributors");
     EXPECT_TRUE(shown);
     EXPECT_EQ(FormO, nullptr);
 }

@@ -197,9 +197,9 @@ TEST_F(MainWindow, StatusTextWarnsFromTheRootDocumentsMemoryUse) {
 
 TEST_F(MainWindow, UnderlineOptionTogglesAndRebuildsTheView) {
     EXPECT_FALSE(window->underlineDescriptions());
-    window->MenuItemPodkreslajOpisyClick();
+    real::trigger(*window, "MenuItemPodkreslajOpisy");
     EXPECT_TRUE(window->underlineDescriptions());
-    window->MenuItemPodkreslajOpisyClick();
+    real::trigger(*window, "MenuItemPodkreslajOpisy");
     EXPECT_FALSE(window->underlineDescriptions());
     EXPECT_EQ(window->shownNode(), window->deviceRoot());
 }
@@ -220,12 +220,12 @@ TEST_F(MainWindow, UnderlineOptionRebuildsTheShownDocumentsRows) {
     // A mark the view's own rows do not carry: it is gone once they are new.
     view->topLevelItem(0)->setData(0, Qt::UserRole + 100, true);
 
-    window->MenuItemPodkreslajOpisyClick();
+    real::trigger(*window, "MenuItemPodkreslajOpisy");
     EXPECT_TRUE(window->underlineDescriptions());
     EXPECT_EQ(window->shownNode(), doc);
     ASSERT_EQ(view->topLevelItemCount(), 1);
     EXPECT_FALSE(view->topLevelItem(0)->data(0, Qt::UserRole + 100).isValid()) << "rebuilt";
-    window->MenuItemPodkreslajOpisyClick();
+    real::trigger(*window, "MenuItemPodkreslajOpisy");
     EXPECT_FALSE(window->underlineDescriptions());
     EXPECT_EQ(rows(), before) << "toggled twice, the view is as it was";
 }
@@ -233,7 +233,7 @@ TEST_F(MainWindow, UnderlineOptionRebuildsTheShownDocumentsRows) {
 TEST_F(MainWindow, ExitClosesAtOnceWhenEverythingIsSaved) {
     window->show();
     addDocument("/data/A.zqd", "A.zqd");
-    window->MenuItemKoniecClick();
+    real::trigger(*window, "MenuItemKoniec");
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
     EXPECT_FALSE(window->isVisible());
 }
@@ -244,7 +244,7 @@ TEST_F(MainWindow, ExitAndTheCloseBoxAskOnceAboutUnsavedWork) {
     addDocument("", "IMPORT.zqd");
 
     ScriptedBoxes::instance().answerNo();
-    window->MenuItemKoniecClick();
+    real::trigger(*window, "MenuItemKoniec");
     ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
     const msgbox::Request& q = ScriptedBoxes::instance().last();
     EXPECT_EQ(q.caption, "Pytanie");

@@ -414,8 +414,8 @@ TEST_F(MainWindowLanguage, ShippedEnglishTranslatesTheSettingsAndAboutWindows) {
         return int(QDialog::Rejected);
     });
     start();
-    window->MenuItemBazaClick(real::part<QAction>(*window, "MenuItemBaza"));
-    window->MenuItemInfoClick();
+    real::trigger(*window, "MenuItemBaza");
+    real::trigger(*window, "MenuItemInfo");
     EXPECT_EQ(real::part<QMenu>(*window, "MenuItemPlik")->title(), "&File");
     EXPECT_EQ(window->Msg("QUESTION"), "Question");
     // The stamp page of the first start, the settings, the about window.

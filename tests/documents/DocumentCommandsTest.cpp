@@ -1037,7 +1037,7 @@ TEST_F(DocumentCommandsTest, TheViewIsRebuiltOnlyForAnotherNodeOrTheUnderlineOpt
     window->TreeViewDataChange(first);
     EXPECT_EQ(window->windowTitle(), "inne") << "not even the caption";
 
-    window->MenuItemPodkreslajOpisyClick();
+    real::trigger(*window, "MenuItemPodkreslajOpisy");
     EXPECT_TRUE(window->underlineDescriptions());
     EXPECT_NE(view->topLevelItem(0), shownItem) << "the option rebuilds the view";
     EXPECT_EQ(window->windowTitle(), "A.zqd - ZQD 640");
@@ -1061,10 +1061,10 @@ TEST_F(DocumentCommandsTest, TheUnderlineOptionChangesHowRowsArePainted) {
     view->setCurrentItem(view->topLevelItem(0)->child(1));
     EXPECT_EQ(view->viewport()->grab().toImage(), plain) << "a selected row is never highlighted";
 
-    window->MenuItemPodkreslajOpisyClick();
+    real::trigger(*window, "MenuItemPodkreslajOpisy");
     const QImage underlined = view->viewport()->grab().toImage();
     EXPECT_NE(underlined, plain);
-    window->MenuItemPodkreslajOpisyClick();
+    real::trigger(*window, "MenuItemPodkreslajOpisy");
     EXPECT_EQ(view->viewport()->grab().toImage(), plain);
     window->hide();
 }
