@@ -4,7 +4,7 @@
 
 #include "core/Rejestr.h"
 #include "documents/MeasurementDocument.h"
-#include "documents/TreeNode.h"
+#include "documents/SessionNode.h"
 #include "link/DeviceTree.h"
 #include "link/Zqd640protocol.h"
 #include "platform/Hexascii.h"
@@ -37,18 +37,19 @@ QString fileBlock(const QString& ident, int type, const QByteArray& name) {
 class DeviceTreeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = std::make_unique<TreeNode>(QStringLiteral("ZQD 640"));
+        root = std::make_unique<SessionNode>(SessionNode::Kind::ScannerRoot,
+                                             QStringLiteral("ZQD 640"));
         root->setDocument(std::make_unique<MeasurementDocument>());
         tree.SetRoot(root.get());
     }
     MeasurementDocument& docOf(const QString& ident) {
-        TreeNode* node = tree.FindDeviceNode(ident);
+        SessionNode* node = tree.FindDeviceNode(ident);
         EXPECT_NE(node, nullptr) << ident.toStdString();
         return *node->document();
     }
 
-    DeviceTree tree{nullptr, [](const QString& key) { return key; }};
-    std::unique_ptr<TreeNode> root;
+    DeviceTree tree{[](const QString& key) { return key; }};
+    std::unique_ptr<SessionNode> root;
     TStringList queue;
 };
 
@@ -75,12 +76,14 @@ TEST_F(DeviceTreeTest, ItemsBecomeNodesUnderTheirDirectories) {
     EXPECT_EQ(queue.toStringList(), QStringList{BuildIdnRequest("02", "01010000")});
 
     ASSERT_EQ(root->childCount(), 1);
-    TreeNode* dir = root->childNode(0);
-    EXPECT_EQ(dir->text(), "POMIARY");
-    EXPECT_EQ(dir->imageIndex(), 9);
+    SessionNode* dir = root->child(0);
+    EXPECT_EQ(dir->name(), "POMIARY");
+    EXPECT_EQ(dir->kind(), SessionNode::Kind::Directory);
+    EXPECT_EQ(dir->parent(), root.get());
     ASSERT_EQ(dir->childCount(), 1);
-    TreeNode* file = dir->childNode(0);
-    EXPECT_EQ(file->imageIndex(), 10);
+    SessionNode* file = dir->child(0);
+    EXPECT_EQ(file->kind(), SessionNode::Kind::File);
+    EXPECT_EQ(file->parent(), dir);
     EXPECT_EQ(file->document()->toStringList(),
               (QStringList{"IDENT=01010000", "TYPE=8", "P_NAME=SKP1", "CHUNKS=3"}));
     EXPECT_EQ(tree.FindDeviceNode("01010000"), file);
@@ -91,14 +94,14 @@ TEST_F(DeviceTreeTest, ItemsBecomeNodesUnderTheirDirectories) {
 TEST_F(DeviceTreeTest, AnUnnamedItemIsNamedByItsIdent) {
     tree.HandleTreeReply(itemReply("02000000", 3, "", 1), queue);
     ASSERT_EQ(root->childCount(), 1);
-    EXPECT_EQ(root->childNode(0)->text(), "02000000");
-    EXPECT_EQ(root->childNode(0)->document()->value("P_NAME"), "02000000");
+    EXPECT_EQ(root->child(0)->name(), "02000000");
+    EXPECT_EQ(root->child(0)->document()->value("P_NAME"), "02000000");
 }
 
 TEST_F(DeviceTreeTest, AnItemWhoseParentIsUnknownStaysWithTheScanner) {
     tree.HandleTreeReply(itemReply("05070000", 8, "SIEROTA", 1), queue);
     ASSERT_EQ(root->childCount(), 1);
-    EXPECT_EQ(root->childNode(0)->text(), "SIEROTA");
+    EXPECT_EQ(root->child(0)->name(), "SIEROTA");
 }
 
 TEST_F(DeviceTreeTest, ItemsThatAreNotWholeAddNothing) {
