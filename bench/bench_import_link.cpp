@@ -316,7 +316,7 @@ void BM_ImportInTheProgram(benchmark::State& state) {
         return !link.ExchangeRunning() && link.QueueEmpty() && link.CurrentRequest().isEmpty() &&
                !window->connectingWindow();
     });
-    TreeNode* entry = window->scannerCommands().FindDeviceNode(paced.ident);
+    TreeNode* entry = window->itemOf(window->scannerCommands().FindDeviceNode(paced.ident));
     if (!entry || asked) {
         state.SkipWithError("the scanner's file is not there");
         return;

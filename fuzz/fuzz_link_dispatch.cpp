@@ -99,10 +99,10 @@ void runPendingEvents() {
 void reset(TFormZQD640& w) {
     w.link().Shutdown();
     w.scannerCommands().EmptyDeviceBranch();
-    QTreeWidget* tree = w.treeView();
-    for (int i = tree->topLevelItemCount() - 1; i >= 0; --i) {
-        if (tree->topLevelItem(i) != w.deviceRoot())
-            w.documentCommands().DeleteNodeRecursive(tree->topLevelItem(i));
+    SessionNode& session = w.session();
+    for (int i = session.childCount() - 1; i >= 0; --i) {
+        if (session.child(i) != &w.deviceRoot()->sessionNode())
+            w.documentCommands().DeleteNodeRecursive(session.child(i));
     }
     // A fresh document rather than an emptied one: emptied, it keeps the
     // room its lines took, as the status bar keeps the last memory use, and
@@ -120,7 +120,7 @@ void reset(TFormZQD640& w) {
     // go of the expanded rows that are gone then; this one is never shown
     // (it would be painted after every reply). The timers the layout starts
     // run at once.
-    tree->doItemsLayout();
+    w.treeView()->doItemsLayout();
     runPendingEvents();
 }
 

@@ -15,11 +15,11 @@
 //  kind 4: the node numbered by the first byte is selected.
 #include "FuzzCheck.h"
 #include "documents/MeasurementDocument.h"
-#include "documents/TreeNode.h"
-#include "platform/Hexascii.h"
+#include "documents/SessionNode.h"
 #include "link/MemoryCommands.h"
 #include "link/Zqd640protocol.h"
 #include "platform/CodePage.h"
+#include "platform/Hexascii.h"
 
 #include <QTreeWidgetItem>
 
@@ -31,8 +31,9 @@
 
 namespace {
 
-std::unique_ptr<TreeNode> node(const QString& text, const QString& ident, const QString& type) {
-    auto n = std::make_unique<TreeNode>(text);
+std::unique_ptr<SessionNode> node(const QString& text, const QString& ident, const QString& type) {
+    auto n = std::make_unique<SessionNode>(
+        type == QLatin1String("0") ? SessionNode::Kind::Directory : SessionNode::Kind::File, text);
     auto doc = std::make_unique<MeasurementDocument>();
     if (!ident.isEmpty())
         doc->add(QStringLiteral("IDENT=") + ident);
@@ -42,31 +43,31 @@ std::unique_ptr<TreeNode> node(const QString& text, const QString& ident, const 
     return n;
 }
 
-bool isDirectory(const TreeNode* n) {
+bool isDirectory(const SessionNode* n) {
     return n->document()->value(QStringLiteral("TYPE")) == QLatin1String("0");
 }
 
 // The folders the picker must list below a node: its directories that have
 // an IDENT, each with the folders below it.
-int countFolders(const TreeNode* n) {
+int countFolders(const SessionNode* n) {
     int count = 0;
     for (int i = 0; i < n->childCount(); ++i) {
-        const TreeNode* child = n->childNode(i);
+        const SessionNode* child = n->child(i);
         if (isDirectory(child) && !memory::IdentOf(child).isEmpty())
             count += 1 + countFolders(child);
     }
     return count;
 }
 
-void checkFolders(const QTreeWidgetItem* folder, const TreeNode* source) {
+void checkFolders(const QTreeWidgetItem* folder, const SessionNode* source) {
     int listed = 0;
     for (int i = 0; i < source->childCount(); ++i) {
-        const TreeNode* child = source->childNode(i);
+        const SessionNode* child = source->child(i);
         if (!isDirectory(child) || memory::IdentOf(child).isEmpty())
             continue;
         check(listed < folder->childCount());
         const QTreeWidgetItem* item = folder->child(listed++);
-        check(item->text(0) == child->text());
+        check(item->text(0) == child->name());
         check(item->data(0, memory::kFolderRole).toUInt() ==
               memory::IdentValue(memory::IdentOf(child)));
         checkFolders(item, child);
@@ -78,10 +79,10 @@ void checkFolders(const QTreeWidgetItem* folder, const TreeNode* source) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The scanner's branch and, beside it, an open document.
-    std::unique_ptr<TreeNode> root = node(QStringLiteral("ZQD640"), QString(), QString());
-    std::unique_ptr<TreeNode> other =
+    std::unique_ptr<SessionNode> root = node(QStringLiteral("ZQD640"), QString(), QString());
+    std::unique_ptr<SessionNode> other =
         node(QStringLiteral("TEST.zqd"), QStringLiteral("00000001"), QStringLiteral("3"));
-    std::vector<TreeNode*> nodes{root.get()};
+    std::vector<SessionNode*> nodes{root.get()};
 
     std::size_t at = 0;
     while (at + 2 <= size && nodes.size() < 200) {
@@ -90,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const QByteArrayView record(reinterpret_cast<const char*>(data + at + 2),
                                     static_cast<qsizetype>(length));
         at += 2 + length;
-        TreeNode* target =
+        SessionNode* target =
             record.isEmpty() ? root.get() : nodes[std::uint8_t(record[0]) % nodes.size()];
         switch (kind) {
         case 0: {
@@ -100,8 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const QString ident = codepage::decode(rest.first(qMin<qsizetype>(8, rest.size())));
             const QString name =
                 codepage::decode(rest.size() > 8 ? rest.sliced(8) : QByteArrayView());
-            nodes.push_back(node(name, ident, type).release());
-            target->addChild(nodes.back());
+            nodes.push_back(target->append(node(name, ident, type)));
             break;
         }
         case 1: {
@@ -152,8 +152,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(target != root.get() || ident.isEmpty());
             check(memory::EntryIdent(other.get(), root.get()).isEmpty());
             const memory::DirectoryTarget dir = memory::MakeDirectoryTarget(target, root.get());
-            const TreeNode* directory =
-                isDirectory(target) || target == root.get() ? target : target->parentNode();
+            const SessionNode* directory =
+                isDirectory(target) || target == root.get() ? target : target->parent();
             if (!directory)
                 directory = root.get();
             check(dir.names == memory::ChildNames(directory));

@@ -13,6 +13,7 @@
 #include "core/WindowMetrics.h"
 #include "core/Zasoby.h"
 #include "documents/MeasurementDocument.h"
+#include "documents/SessionTreeView.h"
 #include "documents/TreeNode.h"
 #include "link/ScannerLink.h"
 #include "link/Zqd640protocol.h"
@@ -120,6 +121,7 @@ void TFormZQD640::buildWindow() {
     TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView->setIconSize(QSize(16, 16));
     leftLayout->addWidget(TreeView);
+    FSessionView = std::make_unique<SessionTreeView>(FSession, TreeView, ImageList.get());
 
     Panel = new QFrame(Splitter);
     Panel->setObjectName(QStringLiteral("Panel"));
@@ -504,12 +506,11 @@ void TFormZQD640::FormCreate() {
     StartReadAhead::Ports& ports = FReadAhead->ports.get();
     FScanner.SetUpPortChoice(std::move(ports.usb), std::move(ports.list));
 
-    auto* root = new TreeNode(LoadResourceString(1), ImageList.get());
-    root->setImageIndex(7);
+    auto root =
+        std::make_unique<SessionNode>(SessionNode::Kind::ScannerRoot, LoadResourceString(1));
     root->setDocument(std::make_unique<MeasurementDocument>());
-    TreeView->addTopLevelItem(root);
-    FDeviceRoot = root;
-    TreeView->setCurrentItem(root);
+    FDeviceRoot = itemOf(FSession.append(std::move(root)));
+    TreeView->setCurrentItem(FDeviceRoot);
 
     const StartReadAhead::Count count = FReadAhead->counter.get();
     if (count.before == 0)
@@ -599,8 +600,8 @@ void TFormZQD640::FormDestroy() {
     // is moved or repainted while many go.
     TreeView->setVisible(false);
     const QSignalBlocker blocker(TreeView);
-    while (TreeView->topLevelItemCount() > 0) {
-        QTreeWidgetItem* last = TreeView->topLevelItem(TreeView->topLevelItemCount() - 1);
+    while (FSession.childCount() > 0) {
+        SessionNode* last = FSession.child(FSession.childCount() - 1);
         while (last->childCount() > 0)
             last = last->child(last->childCount() - 1);
         FDocuments.DeleteNodeRecursive(last);
@@ -710,15 +711,14 @@ TreeNode* TFormZQD640::PrintedNode() const {
 }
 
 void TFormZQD640::ShowEditedReport(TreeNode& node) {
-    const int image = node.selectedIndex();
     // The data view is built again from the changed document.
     FShownNode = nullptr;
-    if (image == 4) {
+    if (!node.sessionNode().saved()) {
         TreeViewDataChange(TreeView->currentItem());
         return;
     }
     FSelectedNode = nullptr;
-    node.setImageIndex(4);
+    node.sessionNode().setSaved(false);
     TreeViewChange(TreeView->currentItem());
 }
 
@@ -747,7 +747,11 @@ QList<int> TFormZQD640::SelectRunsForExport(const MeasurementDocument* doc) {
     return FCharts.SelectRunsForExport(doc);
 }
 
-TreeNode* TFormZQD640::FindDeviceNode(const QString& ident) const {
+TreeNode* TFormZQD640::itemOf(const SessionNode* node) const {
+    return FSessionView ? FSessionView->item(node) : nullptr;
+}
+
+SessionNode* TFormZQD640::FindDeviceNode(const QString& ident) const {
     return FScanner.FindDeviceNode(ident);
 }
 
@@ -782,7 +786,7 @@ void TFormZQD640::KeepPartialFile(const QString& endOfFile) {
                      MsgShown(QStringLiteral("IMPORT_INCOMPLETE")), msgbox::Icon::Warning,
                      msgbox::Buttons::Ok);
     if (TreeNode* node = TakeFileChunk(endOfFile))
-        FDocuments.MarkIncomplete(*node);
+        FDocuments.MarkIncomplete(node->sessionNode());
 }
 
 TreeNode* TFormZQD640::TakeFileChunk(const QString& reply) {
@@ -887,7 +891,7 @@ void TFormZQD640::ForgetShownNode() {
     FShownNode = nullptr;
 }
 
-void TFormZQD640::DeleteNodeRecursive(QTreeWidgetItem* node) {
+void TFormZQD640::DeleteNodeRecursive(SessionNode* node) {
     FDocuments.DeleteNodeRecursive(node);
 }
 

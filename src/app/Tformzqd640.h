@@ -2,6 +2,7 @@
 
 #include "charts/ChartCommands.h"
 #include "documents/DocumentCommands.h"
+#include "documents/SessionNode.h"
 #include "link/ScannerCommands.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBoxes.h"
@@ -29,6 +30,7 @@ class QTreeWidgetItem;
 class QWidget;
 
 class ConfigurationChoices;
+class SessionTreeView;
 struct Environment;
 class MeasurementDocument;
 class ScannerLink;
@@ -122,6 +124,9 @@ public:
     QTreeWidget* treeView() const override { return TreeView; }
     QTreeWidget* treeViewData() const override { return TreeViewData; }
     TreeNode* deviceRoot() const override { return FDeviceRoot; }
+    // The session the left tree shows, and the item of a node of it.
+    SessionNode& session() override { return FSession; }
+    TreeNode* itemOf(const SessionNode* node) const override;
     TreeNode* selectedNode() const override { return FSelectedNode; }
     QTreeWidgetItem* shownNode() const override { return FShownNode; }
     const OpenFileList& openFiles() const { return FDocuments.openFiles(); }
@@ -163,7 +168,7 @@ private:
     // through LinkHost only.
     QWidget* LinkOwner() override { return this; }
     void ForgetShownNode() override;
-    void DeleteNodeRecursive(QTreeWidgetItem* node) override;
+    void DeleteNodeRecursive(SessionNode* node) override;
     void EndImportProgress() override;
     void ReceiveFileChunk(const QString& reply) override;
     void KeepPartialFile(const QString& endOfFile) override;
@@ -286,6 +291,10 @@ private:
     QString FZQDsDirectory;
     QString FTXTsDirectory;
     QString FRTFsDirectory;
+    // The scanner's entries and the open documents, and the left tree that
+    // shows them.
+    SessionNode FSession{SessionNode::Kind::Session};
+    std::unique_ptr<SessionTreeView> FSessionView;
     TreeNode* FSelectedNode = nullptr;
     QTreeWidgetItem* FShownNode = nullptr;
     QString FBaseCaption;
@@ -305,7 +314,7 @@ private:
     void ShowEditedDocument(TreeNode& node) override { ShowEditedReport(node); }
     void ForgetNode(QTreeWidgetItem* node) override;
     QList<int> SelectRunsForExport(const MeasurementDocument* doc) override;
-    TreeNode* FindDeviceNode(const QString& ident) const override;
+    SessionNode* FindDeviceNode(const QString& ident) const override;
     void ImportScannerFile(const QString& ident) override;
     bool ImportAborted() const override;
     void ImportChunkReceived(const QString& ident, int previous, const QString& data) override;

@@ -108,7 +108,7 @@ void TFormZQD640::installTreeDelegates() {
 
 bool TFormZQD640::TreeNodeDrawnSelected(QTreeWidgetItem* item) const {
     TreeNode* node = asNode(item);
-    if (!node || FDocuments.openFiles().contains(node))
+    if (!node || FDocuments.openFiles().contains(&node->sessionNode()))
         return true;
     if (!portOpen())
         return false;
@@ -135,7 +135,7 @@ void TFormZQD640::TreeViewChange(QTreeWidgetItem* item) {
     const bool documentSelected =
         selected && selected != FDeviceRoot && !selected->parent() && selected->document();
     const MeasurementDocument* doc = documentSelected ? selected->document() : nullptr;
-    const bool saved = documentSelected && selected->selectedIndex() == 3;
+    const bool saved = documentSelected && selected->sessionNode().saved();
     const auto typeIs = [doc](std::initializer_list<RecordType> types) {
         return doc && isDocumentType(*doc, types);
     };

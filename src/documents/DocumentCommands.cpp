@@ -12,6 +12,7 @@
 #include "documents/RecordType.h"
 #include "documents/RunTextExport.h"
 #include "documents/SaveAsRules.h"
+#include "documents/SessionNode.h"
 #include "documents/Tformzqd640modify.h"
 #include "documents/TreeNode.h"
 #include "platform/HexDigits.h"
@@ -91,18 +92,19 @@ TreeNode* DocumentCommands::AddDocumentNode(const QString& path, const QString& 
                                             std::unique_ptr<MeasurementDocument> document) {
     if (!document)
         return nullptr;
-    auto node = std::make_unique<TreeNode>(caption, m_host.imageList());
+    auto node = std::make_unique<SessionNode>(SessionNode::Kind::Document, caption);
     node->setDocument(std::move(document));
     return AddDocumentNode(path, std::move(node));
 }
 
-TreeNode* DocumentCommands::AddDocumentNode(const QString& path, std::unique_ptr<TreeNode> made) {
+TreeNode* DocumentCommands::AddDocumentNode(const QString& path,
+                                            std::unique_ptr<SessionNode> made) {
     if (!made || !made->document())
         return nullptr;
-    TreeNode* node = made.release();
-    m_host.treeView()->addTopLevelItem(node);
-    FOpenFiles.add(path, node);
-    node->setImageIndex(path.isEmpty() ? 4 : 3);
+    made->setSaved(!path.isEmpty());
+    SessionNode* added = m_host.session().append(std::move(made));
+    FOpenFiles.add(path, added);
+    TreeNode* node = m_host.itemOf(added);
     m_host.treeView()->setCurrentItem(node);
     // Selecting an item that already was current sends no change of its own.
     if (m_host.selectedNode() != node)
@@ -110,34 +112,34 @@ TreeNode* DocumentCommands::AddDocumentNode(const QString& path, std::unique_ptr
     return node;
 }
 
-void DocumentCommands::DeleteNodeRecursive(QTreeWidgetItem* node) {
-    if (!node)
+void DocumentCommands::DeleteNodeRecursive(SessionNode* node) {
+    if (!node || !node->owner())
         return;
     while (node->childCount() > 0)
         DeleteNodeRecursive(node->child(node->childCount() - 1));
-    if (node->treeWidget() == m_host.treeView()) {
-        if (TreeNode* tn = asNode(node)) {
-            tn->takeDocument().reset();
-            FOpenFiles.remove(tn);
-        }
+    const bool ours = node->session() == &m_host.session();
+    if (ours) {
+        node->takeDocument().reset();
+        FOpenFiles.remove(node);
     }
     // Deleting the current item makes the tree pick another one and report
     // it; the callers refresh the selection themselves once they are done.
-    QTreeWidget* tree = node->treeWidget();
-    const QSignalBlocker blocker(tree);
-    m_host.ForgetNode(node);
-    delete node;
+    TreeNode* item = ours ? m_host.itemOf(node) : nullptr;
+    const QSignalBlocker blocker(item ? item->treeWidget() : nullptr);
+    if (item)
+        m_host.ForgetNode(item);
+    node->owner()->remove(node);
 }
 
 void DocumentCommands::UpdateCaption() {
     QString caption = m_host.baseCaption();
     TreeNode* node = asNode(m_host.treeView()->currentItem());
     if (node && !node->parent() && node != m_host.deviceRoot()) {
-        const QString path = FOpenFiles.pathOf(node);
+        const QString path = FOpenFiles.pathOf(&node->sessionNode());
         const QString name = path.isEmpty() ? QString() : QFileInfo(path).fileName();
         if (!name.isEmpty() && !m_host.baseCaption().isEmpty())
             caption = name + QStringLiteral(" - ") + m_host.baseCaption();
-        if (node->imageIndex() != 3)
+        if (!node->sessionNode().saved())
             caption += QStringLiteral(" *");
     }
     QWidget* const window = m_host.DocumentsOwner();
@@ -145,21 +147,22 @@ void DocumentCommands::UpdateCaption() {
         window->setWindowTitle(caption);
 }
 
-bool DocumentCommands::IsNodeSaved(QTreeWidgetItem* item) const {
-    if (!item)
+bool DocumentCommands::IsNodeSaved(const SessionNode* node) const {
+    if (!node)
         return true;
-    for (int i = 0; i < item->childCount(); ++i) {
-        if (!IsNodeSaved(item->child(i)))
+    for (int i = 0; i < node->childCount(); ++i) {
+        if (!IsNodeSaved(node->child(i)))
             return false;
     }
-    const TreeNode* node = asNode(item);
-    return !(node && node->document() && node->imageIndex() != 3);
+    return !(node->document() && !node->saved());
 }
 
 bool DocumentCommands::HasUnsavedDocuments() const {
-    for (int i = 0; i < m_host.treeView()->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* top = m_host.treeView()->topLevelItem(i);
-        if (top == m_host.deviceRoot()) {
+    const SessionNode& session = m_host.session();
+    const SessionNode* root = sessionNodeOf(m_host.deviceRoot());
+    for (int i = 0; i < session.childCount(); ++i) {
+        const SessionNode* top = session.child(i);
+        if (top == root) {
             for (int c = 0; c < top->childCount(); ++c) {
                 if (!IsNodeSaved(top->child(c)))
                     return true;
@@ -174,9 +177,10 @@ bool DocumentCommands::HasUnsavedDocuments() const {
 void DocumentCommands::MenuItemZamknijClick() {
     if (FDocumentIoBusy)
         return;
-    QTreeWidgetItem* node = m_host.treeView()->currentItem();
-    if (!node || node == m_host.deviceRoot() || node->parent())
+    TreeNode* item = asNode(m_host.treeView()->currentItem());
+    if (!item || item == m_host.deviceRoot() || item->parent())
         return;
+    SessionNode* node = &item->sessionNode();
     if (!IsNodeSaved(node)) {
         const QString text = m_host.MsgShown(QStringLiteral("CLOSE_INFO1")) +
                              QStringLiteral("\r\n") +
@@ -371,9 +375,10 @@ void DocumentCommands::MenuItemZapiszClick() {
     TreeNode* node = asNode(m_host.treeView()->currentItem());
     if (!node || node != m_host.shownNode() || !node->document())
         return;
-    if (!FOpenFiles.contains(node))
+    SessionNode& opened = node->sessionNode();
+    if (!FOpenFiles.contains(&opened))
         return;
-    const QString path = FOpenFiles.pathOf(node);
+    const QString path = FOpenFiles.pathOf(&opened);
     if (path.isEmpty()) {
         MenuItemZapiszJakoClick();
         return;
@@ -381,7 +386,7 @@ void DocumentCommands::MenuItemZapiszClick() {
     const DocumentIoScope busy(FDocumentIoBusy);
     if (!SaveCoded(*node->document(), path))
         return;
-    node->setImageIndex(3);
+    opened.setSaved(true);
     m_host.TreeViewChange(node);
     UpdateCaption();
 }
@@ -390,7 +395,10 @@ void DocumentCommands::MenuItemZapiszJakoClick(SaveTarget target) {
     if (FDocumentIoBusy)
         return;
     TreeNode* node = asNode(m_host.treeView()->currentItem());
-    if (!node || node != m_host.shownNode() || !node->document() || !FOpenFiles.contains(node))
+    if (!node || node != m_host.shownNode() || !node->document())
+        return;
+    SessionNode& opened = node->sessionNode();
+    if (!FOpenFiles.contains(&opened))
         return;
     const DocumentIoScope busy(FDocumentIoBusy);
 
@@ -406,7 +414,7 @@ void DocumentCommands::MenuItemZapiszJakoClick(SaveTarget target) {
     SaveDialog.initialDir.clear();
 
     const MeasurementDocument& doc = *node->document();
-    const bool saved = node->selectedIndex() == 3;
+    const bool saved = opened.saved();
     const QString txtFilter =
         m_host.Msg(QStringLiteral("FILEFILTERTXT")) + QStringLiteral(" (*.txt)|*.txt");
     const QString rtfFilter =
@@ -465,9 +473,9 @@ void DocumentCommands::MenuItemZapiszJakoClick(SaveTarget target) {
                       .absoluteFilePath();
     // Written over, the other document's file would be lost, and saving
     // that document later would write it back over this one.
-    if (const TreeNode* other = FOpenFiles.otherNodeOfFile(name, node)) {
+    if (const SessionNode* other = FOpenFiles.otherNodeOfFile(name, &opened)) {
         ShowFileError(QStringLiteral("SAVE_ERROR"), name,
-                      m_host.MsgShown(QStringLiteral("SAVE_OPENDOC")).arg(other->text()));
+                      m_host.MsgShown(QStringLiteral("SAVE_OPENDOC")).arg(other->name()));
         return;
     }
     if (toTxt) {
@@ -489,9 +497,9 @@ void DocumentCommands::MenuItemZapiszJakoClick(SaveTarget target) {
 
     if (!SaveCoded(doc, name))
         return;
-    FOpenFiles.setPath(node, name);
-    node->setImageIndex(3);
-    node->setText(QFileInfo(name).fileName());
+    FOpenFiles.setPath(&opened, name);
+    opened.setSaved(true);
+    opened.setName(QFileInfo(name).fileName());
     m_host.TreeViewChange(m_host.treeView()->currentItem());
     UpdateCaption();
 }
@@ -579,15 +587,16 @@ void DocumentCommands::EndImportProgress() {
     ShowImportProgress(-1);
 }
 
-void DocumentCommands::MarkIncomplete(TreeNode& node) {
+void DocumentCommands::MarkIncomplete(SessionNode& node) {
     node.setIncomplete(m_host.Msg(QStringLiteral("IMPORT_INCOMPLETE_MARK")),
                        m_host.MsgShown(QStringLiteral("IMPORT_INCOMPLETE")));
 }
 
 void DocumentCommands::ShowIncompleteMarks() {
-    for (int i = 0; i < m_host.treeView()->topLevelItemCount(); ++i) {
-        TreeNode* node = asNode(m_host.treeView()->topLevelItem(i));
-        if (node && node->incomplete())
+    SessionNode& session = m_host.session();
+    for (int i = 0; i < session.childCount(); ++i) {
+        SessionNode* node = session.child(i);
+        if (node->incomplete())
             MarkIncomplete(*node);
     }
 }
@@ -595,7 +604,7 @@ void DocumentCommands::ShowIncompleteMarks() {
 TreeNode* DocumentCommands::TakeFileChunk(const QString& ident, int progress, const QString& data) {
     if (ident.isEmpty())
         return nullptr;
-    TreeNode* node = m_host.FindDeviceNode(ident);
+    SessionNode* node = m_host.FindDeviceNode(ident);
     if (!node || !node->document())
         return nullptr;
     MeasurementDocument& entry = *node->document();
@@ -629,7 +638,7 @@ TreeNode* DocumentCommands::TakeFileChunk(const QString& ident, int progress, co
         m_host.deviceRoot() ? m_host.deviceRoot()->document() : nullptr, entry);
     // The property editor may run its own event loop while an inspection
     // record is decoded; nothing of the entry is used after the decoding.
-    const QString caption = node->text() + QStringLiteral(".zqd");
+    const QString caption = node->name() + QStringLiteral(".zqd");
     FileImport::DecodeSteps steps;
     steps.progress = showProgress;
     steps.manualChecks = [this](MeasurementDocument& d) { ModifyImportedDocument(d); };

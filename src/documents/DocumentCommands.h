@@ -15,6 +15,7 @@ class QProgressBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
+class SessionNode;
 class TImageList;
 class TStringList;
 class TreeNode;
@@ -54,6 +55,10 @@ public:
     virtual TreeNode* selectedNode() const = 0;
     virtual QTreeWidgetItem* shownNode() const = 0;
     virtual TreeNode* deviceRoot() const = 0;
+    // The session the left tree shows, and the item that shows a node of it
+    // (null for none).
+    virtual SessionNode& session() = 0;
+    virtual TreeNode* itemOf(const SessionNode* node) const = 0;
     // The node became the tree's current one, or the tree changed: the
     // commands and the data view follow.
     virtual void TreeViewChange(QTreeWidgetItem* node) = 0;
@@ -71,7 +76,7 @@ public:
     // waits for the line sent; whether the user stopped the exchange; a
     // chunk of the imported file taken, the number of the chunk before it
     // given; the busy window closed.
-    virtual TreeNode* FindDeviceNode(const QString& ident) const = 0;
+    virtual SessionNode* FindDeviceNode(const QString& ident) const = 0;
     virtual void ImportScannerFile(const QString& ident) = 0;
     virtual bool ImportAborted() const = 0;
     virtual void ImportChunkReceived(const QString& ident, int previous, const QString& data) = 0;
@@ -109,10 +114,14 @@ public:
     TreeNode* AddDocumentNode(const QString& path, const QString& caption,
                               std::unique_ptr<MeasurementDocument> document);
     // The same with a node made by the caller, which holds the document.
-    TreeNode* AddDocumentNode(const QString& path, std::unique_ptr<TreeNode> node);
-    void DeleteNodeRecursive(QTreeWidgetItem* node);
+    TreeNode* AddDocumentNode(const QString& path, std::unique_ptr<SessionNode> node);
+    // The node goes with its children, the last child first, each document
+    // before its node.
+    void DeleteNodeRecursive(SessionNode* node);
     void UpdateCaption();
-    bool IsNodeSaved(QTreeWidgetItem* node) const;
+    // Whether neither the node nor any node below it holds a modified
+    // document.
+    bool IsNodeSaved(const SessionNode* node) const;
     bool HasUnsavedDocuments() const;
     // The property editor on a document just decoded from the scanner, before
     // its node exists: the diagnostician completes the manual MIL checks.
@@ -137,7 +146,7 @@ public:
     // completed, else null.
     TreeNode* TakeFileChunk(const QString& ident, int progress, const QString& data);
     // The node holds part of a file only, and says so.
-    void MarkIncomplete(TreeNode& node);
+    void MarkIncomplete(SessionNode& node);
     // The marks of the open documents that hold part of a file only, in the
     // chosen language.
     void ShowIncompleteMarks();

@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-int OpenFileList::indexOf(const TreeNode* node) const {
+int OpenFileList::indexOf(const SessionNode* node) const {
     if (!node)
         return -1;
     for (int i = 0; i < count(); ++i) {
@@ -14,7 +14,7 @@ int OpenFileList::indexOf(const TreeNode* node) const {
     return -1;
 }
 
-QString OpenFileList::pathOf(const TreeNode* node) const {
+QString OpenFileList::pathOf(const SessionNode* node) const {
     const int line = indexOf(node);
     return line < 0 ? QString() : m_lines.at(line).path;
 }
@@ -31,7 +31,8 @@ QString fileIdentity(const QString& path) {
 
 } // namespace
 
-const TreeNode* OpenFileList::otherNodeOfFile(const QString& path, const TreeNode* except) const {
+const SessionNode* OpenFileList::otherNodeOfFile(const QString& path,
+                                                 const SessionNode* except) const {
     if (path.isEmpty())
         return nullptr;
     const QString file = fileIdentity(path);
@@ -42,17 +43,17 @@ const TreeNode* OpenFileList::otherNodeOfFile(const QString& path, const TreeNod
     return nullptr;
 }
 
-void OpenFileList::add(const QString& path, const TreeNode* node) {
+void OpenFileList::add(const QString& path, const SessionNode* node) {
     m_lines.append({path, node});
 }
 
-void OpenFileList::setPath(const TreeNode* node, const QString& path) {
+void OpenFileList::setPath(const SessionNode* node, const QString& path) {
     const int line = indexOf(node);
     if (line >= 0)
         m_lines[line].path = path;
 }
 
-void OpenFileList::remove(const TreeNode* node) {
+void OpenFileList::remove(const SessionNode* node) {
     const int line = indexOf(node);
     if (line >= 0)
         m_lines.removeAt(line);

@@ -1,4 +1,4 @@
-// A node of the main window's left tree, owning its document.
+// An item of the main window's left tree, showing one node of the session.
 #include "documents/TreeNode.h"
 
 #include "documents/MeasurementDocument.h"
@@ -6,40 +6,59 @@
 
 #include <QTreeWidget>
 
-TreeNode::TreeNode(const QString& text, TImageList* images)
-    : QTreeWidgetItem(Type), m_images(images) {
-    setText(text);
+namespace {
+
+constexpr int kSavedImage = 3;
+constexpr int kModifiedImage = 4;
+constexpr int kScannerImage = 7;
+constexpr int kConnectedScannerImage = 8;
+constexpr int kDirectoryImage = 9;
+constexpr int kFileImage = 10;
+
+} // namespace
+
+TreeNode::TreeNode(SessionNode& node, TImageList* images)
+    : QTreeWidgetItem(Type), m_node(node), m_images(images) {
+    refresh();
 }
 
-TreeNode::~TreeNode() = default;
-
-void TreeNode::setDocument(std::unique_ptr<MeasurementDocument> document) {
-    m_document = std::move(document);
+int TreeNode::ImageOf(const SessionNode& node) {
+    switch (node.kind()) {
+    case SessionNode::Kind::ScannerRoot:
+        return node.connected() ? kConnectedScannerImage : kScannerImage;
+    case SessionNode::Kind::Directory:
+        return kDirectoryImage;
+    case SessionNode::Kind::File:
+        return kFileImage;
+    case SessionNode::Kind::Document:
+        return node.saved() ? kSavedImage : kModifiedImage;
+    case SessionNode::Kind::Session:
+        break;
+    }
+    return -1;
 }
 
-std::unique_ptr<MeasurementDocument> TreeNode::takeDocument() {
-    return std::move(m_document);
-}
-
-void TreeNode::setImageIndex(int index) {
-    if (index == m_imageIndex)
-        return;
-    m_imageIndex = index;
-    setIcon(0, m_images ? m_images->icon(index) : QIcon());
-}
-
-void TreeNode::setIncomplete(const QString& mark, const QString& note) {
-    m_incompleteMark = mark;
-    m_incompleteNote = mark.isEmpty() ? QString() : note;
-    emitDataChanged();
+void TreeNode::refresh() {
+    const int index = ImageOf(m_node);
+    if (index != m_imageIndex) {
+        m_imageIndex = index;
+        // Sets the icon and tells the tree of the change.
+        setIcon(0, m_images ? m_images->icon(index) : QIcon());
+    } else {
+        emitDataChanged();
+    }
 }
 
 QVariant TreeNode::data(int column, int role) const {
-    if (column == 0 && incomplete()) {
-        if (role == Qt::ToolTipRole)
-            return m_incompleteNote;
-        if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-            return text() + QLatin1Char(' ') + m_incompleteMark;
+    if (column == 0) {
+        if (m_node.incomplete()) {
+            if (role == Qt::ToolTipRole)
+                return m_node.incompleteNote();
+            if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+                return m_node.name() + QLatin1Char(' ') + m_node.incompleteMark();
+        }
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return m_node.name();
     }
     return QTreeWidgetItem::data(column, role);
 }

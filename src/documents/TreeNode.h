@@ -1,43 +1,37 @@
 #pragma once
 
-#include <QTreeWidgetItem>
+#include "documents/SessionNode.h"
 
-#include <memory>
+#include <QTreeWidgetItem>
 
 class MeasurementDocument;
 class TImageList;
 
-// A node of the main window's left tree: the scanner's root and its entries,
-// and the open documents. The node owns its document. Its image index is
-// also the only "modified" mark of an open document (3 saved, 4 modified or
-// never saved); the selected image always equals it.
+// An item of the main window's left tree: the view of one node of the
+// session. Its icon follows the node's kind and state (the scanner's root
+// connected or not, a directory, a file, a document saved or modified); its
+// text is the node's name, with the mark of an incomplete document beside
+// it (to assistive tools too) and the document's note as its tool tip.
 class TreeNode : public QTreeWidgetItem {
 public:
     static constexpr int Type = QTreeWidgetItem::UserType + 1;
 
-    explicit TreeNode(const QString& text, TImageList* images = nullptr);
-    ~TreeNode() override;
+    TreeNode(SessionNode& node, TImageList* images);
 
-    MeasurementDocument* document() const { return m_document.get(); }
-    void setDocument(std::unique_ptr<MeasurementDocument> document);
-    std::unique_ptr<MeasurementDocument> takeDocument();
+    SessionNode& sessionNode() const { return m_node; }
 
+    // What the node holds, read through to the session.
+    MeasurementDocument* document() const { return m_node.document(); }
+    const QString& text() const { return m_node.name(); }
+    bool incomplete() const { return m_node.incomplete(); }
+
+    // The image shown for a node of the kind in its state; -1 for none.
+    static int ImageOf(const SessionNode& node);
     int imageIndex() const { return m_imageIndex; }
     int selectedIndex() const { return m_imageIndex; }
-    void setImageIndex(int index);
 
-    // The node's name (a file's name), without any mark shown beside it.
-    QString text() const { return QTreeWidgetItem::data(0, Qt::DisplayRole).toString(); }
-    void setText(const QString& text) { QTreeWidgetItem::setText(0, text); }
-
-    // A document that holds only part of what it should (an import that
-    // stopped and was kept): the node shows the mark beside its name (to
-    // assistive tools too) and the note as its tool tip, while it is open.
-    // Nothing of it is in the document or its file. An empty mark: a whole
-    // document.
-    void setIncomplete(const QString& mark, const QString& note);
-    bool incomplete() const { return !m_incompleteMark.isEmpty(); }
-    QString incompleteMark() const { return m_incompleteMark; }
+    // Shows the node's state anew.
+    void refresh();
     QVariant data(int column, int role) const override;
 
     // The node of a model index of the tree, found by its rows from the
@@ -50,14 +44,17 @@ public:
     TreeNode* topLevelAncestor();
 
 private:
-    std::unique_ptr<MeasurementDocument> m_document;
+    SessionNode& m_node;
     TImageList* m_images = nullptr;
     int m_imageIndex = -1;
-    QString m_incompleteMark;
-    QString m_incompleteNote;
 };
 
 // The node of an item of the left tree (every item of it is one).
 inline TreeNode* asNode(QTreeWidgetItem* item) {
     return item && item->type() == TreeNode::Type ? static_cast<TreeNode*>(item) : nullptr;
+}
+// The session's node an item of the left tree shows; null for none.
+inline SessionNode* sessionNodeOf(QTreeWidgetItem* item) {
+    TreeNode* node = asNode(item);
+    return node ? &node->sessionNode() : nullptr;
 }

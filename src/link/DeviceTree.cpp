@@ -1,4 +1,4 @@
-// The scanner's entries in the left tree, built from its listing and identification replies.
+// The scanner's entries in the session, built from its listing and identification replies.
 #include "link/DeviceTree.h"
 
 #include "core/Rejestr.h"
@@ -7,57 +7,48 @@
 #include "documents/MeasurementDocument.h"
 #include "documents/RecordType.h"
 #include "documents/SectionWriters.h"
-#include "documents/TreeNode.h"
+#include "documents/SessionNode.h"
 #include "link/Zqd640protocol.h"
 #include "platform/CodePage.h"
 #include "platform/TStringList.h"
 
 #include <memory>
 
-namespace {
-
-constexpr int kDirectoryImage = 9;
-constexpr int kFileImage = 10;
-
-} // namespace
-
-DeviceTree::DeviceTree(TImageList* images, TextFunction text)
-    : m_images(images), m_text(std::move(text)) {}
+DeviceTree::DeviceTree(TextFunction text) : m_text(std::move(text)) {}
 
 void DeviceTree::LogText(const QString& line) const {
     if (Log)
         Log->Write(line);
 }
 
-TreeNode* DeviceTree::AddDeviceNode(TreeNode* parent, const QString& ident, int type,
-                                    const QString& name, int chunks) const {
+SessionNode* DeviceTree::AddDeviceNode(SessionNode* parent, const QString& ident, int type,
+                                       const QString& name, int chunks) const {
     const QString shown = name.isEmpty() ? ident : name;
-    auto* node = new TreeNode(shown, m_images);
+    auto node = std::make_unique<SessionNode>(
+        type == 0 ? SessionNode::Kind::Directory : SessionNode::Kind::File, shown);
     auto doc = std::make_unique<MeasurementDocument>();
     doc->add(QStringLiteral("IDENT=") + ident);
     doc->add(QStringLiteral("TYPE=") + QString::number(type));
     doc->add(QStringLiteral("P_NAME=") + shown);
     doc->add(QStringLiteral("CHUNKS=") + QString::number(chunks));
     node->setDocument(std::move(doc));
-    node->setImageIndex(type == 0 ? kDirectoryImage : kFileImage);
-    if (TreeNode* owner = parent ? parent : m_root)
-        owner->addChild(node);
-    return node;
+    SessionNode* owner = parent ? parent : m_root;
+    return owner ? owner->append(std::move(node)) : nullptr;
 }
 
-TreeNode* DeviceTree::FindDeviceNode(const QString& ident) const {
+SessionNode* DeviceTree::FindDeviceNode(const QString& ident) const {
     if (ident == ZqdCode::ROOT_IDENT)
         return m_root;
     return FindDeviceNodeUnder(m_root, ident);
 }
 
-TreeNode* DeviceTree::FindDeviceNodeUnder(TreeNode* node, const QString& ident) {
+SessionNode* DeviceTree::FindDeviceNodeUnder(SessionNode* node, const QString& ident) {
     if (!node)
         return nullptr;
     if (node->document() && node->document()->value(keys::Ident) == ident)
         return node;
     for (int i = 0; i < node->childCount(); ++i)
-        if (TreeNode* found = FindDeviceNodeUnder(node->childNode(i), ident))
+        if (SessionNode* found = FindDeviceNodeUnder(node->child(i), ident))
             return found;
     return nullptr;
 }
@@ -91,7 +82,7 @@ void DeviceTree::HandleTreeReply(const QString& reply, TStringList& queue) const
     if (!parsed || type > 255 || chunks > 65535 || ident.size() != 8)
         return;
 
-    TreeNode* parent = FindDeviceNode(ident.mid(2) + QStringLiteral("00"));
+    SessionNode* parent = FindDeviceNode(ident.mid(2) + QStringLiteral("00"));
     AddDeviceNode(parent, ident, type, name, chunks);
     queue.add(BuildIdnRequest(ZqdCode::IDN_FILE, ident));
     if (type == 0)
@@ -103,7 +94,7 @@ bool DeviceTree::HandleIdnReply(const QString& reply) const {
     if (block != ZqdCode::IDN_BLOCK_DEVICE && block != ZqdCode::IDN_BLOCK_OWNER &&
         block != ZqdCode::IDN_BLOCK_FILE)
         return false;
-    TreeNode* node = FindDeviceNode(IdnReplyIdent(reply));
+    SessionNode* node = FindDeviceNode(IdnReplyIdent(reply));
     MeasurementDocument* doc = node ? node->document() : nullptr;
     if (!doc)
         return true;

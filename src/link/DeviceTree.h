@@ -4,30 +4,30 @@
 
 #include <functional>
 
-class TImageList;
+class SessionNode;
 class TStringList;
-class TreeNode;
 
-// The scanner's entries in the left tree, under the scanner's root node:
+// The scanner's entries in the session, under the scanner's root node:
 // built from the listing replies, breadth first, and filled from the
 // identification replies. Each entry's node carries a small document.
+// Whoever shows the session hears of each node added.
 class DeviceTree {
 public:
     // The message table's text of a key, for the debug log's lines.
     using TextFunction = std::function<QString(const QString& key)>;
 
-    DeviceTree(TImageList* images, TextFunction text);
+    explicit DeviceTree(TextFunction text);
 
-    void SetRoot(TreeNode* root) { m_root = root; }
-    TreeNode* Root() const { return m_root; }
+    void SetRoot(SessionNode* root) { m_root = root; }
+    SessionNode* Root() const { return m_root; }
 
     // Adds an entry as the parent's last child; an entry whose parent is
     // not known is listed under the root, so that it goes with the scanner.
-    TreeNode* AddDeviceNode(TreeNode* parent, const QString& ident, int type, const QString& name,
-                            int chunks) const;
+    SessionNode* AddDeviceNode(SessionNode* parent, const QString& ident, int type,
+                               const QString& name, int chunks) const;
     // "00000000" is the root; other entries are searched depth first.
-    TreeNode* FindDeviceNode(const QString& ident) const;
-    static TreeNode* FindDeviceNodeUnder(TreeNode* node, const QString& ident);
+    SessionNode* FindDeviceNode(const QString& ident) const;
+    static SessionNode* FindDeviceNodeUnder(SessionNode* node, const QString& ident);
 
     // A listing reply: a count queues a request for every item, an item
     // becomes a node and queues its identification (and a directory's own
@@ -40,7 +40,6 @@ public:
 private:
     void LogText(const QString& line) const;
 
-    TImageList* m_images;
     TextFunction m_text;
-    TreeNode* m_root = nullptr;
+    SessionNode* m_root = nullptr;
 };

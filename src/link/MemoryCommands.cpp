@@ -4,7 +4,7 @@
 #include "documents/DocumentKeys.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/RecordType.h"
-#include "documents/TreeNode.h"
+#include "documents/SessionNode.h"
 #include "link/Zqd640protocol.h"
 #include "platform/CodePage.h"
 
@@ -17,11 +17,11 @@ namespace {
 const QString kUsedMemory = QStringLiteral("USEDMEM");
 const QString kTidyMemory = QStringLiteral("OPTYMIZEMEM");
 
-bool isDirectory(const TreeNode* node) {
+bool isDirectory(const SessionNode* node) {
     return node && node->document() && RecordTypeOf(*node->document()) == RecordType::Directory;
 }
 
-bool inBranch(const QTreeWidgetItem* node, const TreeNode* deviceRoot) {
+bool inBranch(const SessionNode* node, const SessionNode* deviceRoot) {
     while (node && node != deviceRoot)
         node = node->parent();
     return node && node == deviceRoot;
@@ -29,7 +29,7 @@ bool inBranch(const QTreeWidgetItem* node, const TreeNode* deviceRoot) {
 
 // The IDENT of a directory node, the root standing for "00000000" when its
 // document records none.
-QString directoryIdent(const TreeNode* directory, const TreeNode* deviceRoot) {
+QString directoryIdent(const SessionNode* directory, const SessionNode* deviceRoot) {
     const QString ident = IdentOf(directory);
     if (ident.isEmpty() && directory && directory == deviceRoot)
         return ZqdCode::ROOT_IDENT;
@@ -73,20 +73,20 @@ bool NameAcceptable(const QString& name, const QStringList* taken) {
     return true;
 }
 
-QStringList ChildNames(const QTreeWidgetItem* node) {
+QStringList ChildNames(const SessionNode* node) {
     QStringList names;
     if (!node)
         return names;
     for (int i = 0; i < node->childCount(); ++i)
-        names.append(node->child(i)->text(0));
+        names.append(node->child(i)->name());
     return names;
 }
 
-QString IdentOf(const TreeNode* node) {
+QString IdentOf(const SessionNode* node) {
     return node && node->document() ? node->document()->value(keys::Ident) : QString();
 }
 
-QString EntryIdent(const TreeNode* node, const TreeNode* deviceRoot) {
+QString EntryIdent(const SessionNode* node, const SessionNode* deviceRoot) {
     if (!node || node == deviceRoot || !inBranch(node, deviceRoot))
         return QString();
     return IdentOf(node);
@@ -100,12 +100,12 @@ QString RenameLabelKey(const MeasurementDocument* document) {
     return type == 0 ? QStringLiteral("REQFUN04B") : QStringLiteral("REQFUN04C");
 }
 
-DirectoryTarget MakeDirectoryTarget(const TreeNode* selected, const TreeNode* deviceRoot) {
+DirectoryTarget MakeDirectoryTarget(const SessionNode* selected, const SessionNode* deviceRoot) {
     if (!selected || !inBranch(selected, deviceRoot))
         return {};
-    const TreeNode* directory = selected;
+    const SessionNode* directory = selected;
     if (!isDirectory(selected)) {
-        directory = selected->parentNode();
+        directory = selected->parent();
         if (!directory)
             directory = deviceRoot;
     }
@@ -117,10 +117,10 @@ DirectoryTarget MakeDirectoryTarget(const TreeNode* selected, const TreeNode* de
     return target;
 }
 
-QString FolderOf(const TreeNode* entry, const TreeNode* deviceRoot) {
+QString FolderOf(const SessionNode* entry, const SessionNode* deviceRoot) {
     if (!entry)
         return QString();
-    return directoryIdent(entry->parentNode(), deviceRoot);
+    return directoryIdent(entry->parent(), deviceRoot);
 }
 
 quint32 IdentValue(const QString& ident) {
@@ -133,14 +133,14 @@ QString IdentText(quint32 value) {
     return QString::number(value, 16).toUpper().rightJustified(8, QLatin1Char('0'));
 }
 
-void CopyFolderTree(QTreeWidgetItem* target, const QTreeWidgetItem* source) {
+void CopyFolderTree(QTreeWidgetItem* target, const SessionNode* source) {
     if (!target || !source)
         return;
     for (int i = 0; i < source->childCount(); ++i) {
-        const TreeNode* child = asNode(source->child(i));
+        const SessionNode* child = source->child(i);
         if (!isDirectory(child) || IdentOf(child).isEmpty())
             continue;
-        auto* folder = new QTreeWidgetItem(target, {child->text()});
+        auto* folder = new QTreeWidgetItem(target, {child->name()});
         folder->setData(0, kFolderRole, IdentValue(IdentOf(child)));
         CopyFolderTree(folder, child);
     }

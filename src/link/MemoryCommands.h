@@ -6,7 +6,7 @@
 
 class MeasurementDocument;
 class QTreeWidgetItem;
-class TreeNode;
+class SessionNode;
 
 // The rules of the commands that manage the scanner's memory (delete,
 // erase, tidy, rename, make a directory, move), apart from the windows that
@@ -28,14 +28,14 @@ bool NameCharactersAllowed(const QString& text);
 // compared in lower case. Without a list only the first two count.
 bool NameAcceptable(const QString& name, const QStringList* taken);
 
-// The texts of a node's children, in order.
-QStringList ChildNames(const QTreeWidgetItem* node);
+// The names of a node's children, in order.
+QStringList ChildNames(const SessionNode* node);
 
 // The entry's IDENT; "" when it has no document or none is recorded.
-QString IdentOf(const TreeNode* node);
+QString IdentOf(const SessionNode* node);
 // The same for an entry of the scanner's branch only (below its root); ""
 // for any other node, so that nothing else is ever named to the scanner.
-QString EntryIdent(const TreeNode* node, const TreeNode* deviceRoot);
+QString EntryIdent(const SessionNode* node, const SessionNode* deviceRoot);
 
 // The message key of the rename dialog's label: a directory, a file, or an
 // entry whose TYPE is missing or no number.
@@ -51,11 +51,11 @@ struct DirectoryTarget {
 // A selected directory receives the new directory; a selected file's
 // directory does, and so does the root when the root itself is selected.
 // Nothing outside the scanner's branch is a target.
-DirectoryTarget MakeDirectoryTarget(const TreeNode* selected, const TreeNode* deviceRoot);
+DirectoryTarget MakeDirectoryTarget(const SessionNode* selected, const SessionNode* deviceRoot);
 
 // The folder a selected entry lies in: its parent's IDENT, "00000000" for
 // the scanner's root, "" when there is none.
-QString FolderOf(const TreeNode* entry, const TreeNode* deviceRoot);
+QString FolderOf(const SessionNode* entry, const SessionNode* deviceRoot);
 
 // An IDENT read as a number, 0 when it is no hexadecimal number; and back,
 // as 8 upper-case hexadecimal digits.
@@ -67,7 +67,7 @@ constexpr int kFolderRole = Qt::UserRole;
 
 // Copies the directories below the source node (not its files) under the
 // target, with their names and their IDENTs as numbers, recursively.
-void CopyFolderTree(QTreeWidgetItem* target, const QTreeWidgetItem* source);
+void CopyFolderTree(QTreeWidgetItem* target, const SessionNode* source);
 
 // What a STAT reply says of the memory: the percentage used and whether
 // the scanner recommends tidying it.

@@ -219,7 +219,7 @@ void ScannerCommands::ConnectCommandsBusy() {
 void ScannerCommands::ComPortAfterOpen() {
     const bool service = FLink->ServiceMode();
     if (!service)
-        m_host.deviceRoot()->setImageIndex(8);
+        m_host.deviceRoot()->sessionNode().setConnected(true);
     // The program is not left while a port is open (the close box is
     // refused in closeEvent).
     m_host.setCommandEnabled(m_controls.MenuItemKoniec, false);
@@ -269,7 +269,7 @@ void ScannerCommands::ComPortAfterClose() {
     if (m_host.deviceRoot()) {
         if (MeasurementDocument* doc = m_host.deviceRoot()->document())
             doc->clear();
-        m_host.deviceRoot()->setImageIndex(7);
+        m_host.deviceRoot()->sessionNode().setConnected(false);
     }
     m_host.ForgetShownNode();
     // The node the tree highlights is the one shown again: a document that
@@ -294,9 +294,9 @@ void ScannerCommands::EmptyDeviceBranch() {
     if (m_host.deviceRoot()->isExpanded())
         m_host.deviceRoot()->setExpanded(false);
     m_host.treeView()->setUpdatesEnabled(false);
-    while (m_host.deviceRoot()->childCount() > 0)
-        m_host.DeleteNodeRecursive(
-            m_host.deviceRoot()->child(m_host.deviceRoot()->childCount() - 1));
+    SessionNode& root = m_host.deviceRoot()->sessionNode();
+    while (root.childCount() > 0)
+        m_host.DeleteNodeRecursive(root.child(root.childCount() - 1));
     m_host.treeView()->setUpdatesEnabled(true);
     // The entry on show may have gone with the branch.
     m_host.TreeViewChange(nullptr);
@@ -422,12 +422,12 @@ QString ScannerCommands::ProgramTitle() const {
 // --- the scanner's tree ---------------------------------------------------------
 
 DeviceTree ScannerCommands::deviceTree() const {
-    DeviceTree tree(m_host.imageList(), [this](const QString& key) { return Msg(key); });
-    tree.SetRoot(m_host.deviceRoot());
+    DeviceTree tree([this](const QString& key) { return Msg(key); });
+    tree.SetRoot(sessionNodeOf(m_host.deviceRoot()));
     return tree;
 }
 
-TreeNode* ScannerCommands::FindDeviceNode(const QString& ident) const {
+SessionNode* ScannerCommands::FindDeviceNode(const QString& ident) const {
     return deviceTree().FindDeviceNode(ident);
 }
 

@@ -26,6 +26,7 @@ class TFormLaczenie;
 class TFormZQD640Queries;
 class TImageList;
 class TUSBPortMonitor;
+class SessionNode;
 class TreeNode;
 
 // What the scanner connection's commands ask of the window that holds them:
@@ -58,7 +59,7 @@ public:
     // of the tree shows its node afresh.
     virtual void ForgetShownNode() = 0;
     virtual void TreeViewChange(QTreeWidgetItem* node = nullptr) = 0;
-    virtual void DeleteNodeRecursive(QTreeWidgetItem* node) = 0;
+    virtual void DeleteNodeRecursive(SessionNode* node) = 0;
 
     // The documents' side of an import: a chunk of the file, the end of a
     // file that stopped short, and the end of the import's progress.
@@ -138,7 +139,7 @@ public:
     // its commands are free.
     bool MemoryCommandsAvailable() const;
     // The scanner entry with the identifier ("00000000" is the root), or null.
-    TreeNode* FindDeviceNode(const QString& ident) const;
+    SessionNode* FindDeviceNode(const QString& ident) const;
     void USBDeviceArrived(const QString& path, const QString& description, const QString& serial);
     void USBDeviceRemoved(const QString& path, const QString& description, const QString& serial);
     void QueriesCancelled(TFormZQD640Queries* sender);
@@ -217,7 +218,7 @@ private:
     void ShowConnectCaptions(bool connected);
     // The scanner's directories below the source node, copied under the
     // target node of the folder picker's tree (its top level when null).
-    void CopyFolderTree(QTreeWidget* tree, QTreeWidgetItem* target, QTreeWidgetItem* source);
+    void CopyFolderTree(QTreeWidget* tree, QTreeWidgetItem* target, const SessionNode* source);
     void WMOpenService();
     // The service window's request callback; the sender names the action.
     void ServiceFormAction(QObject* sender);

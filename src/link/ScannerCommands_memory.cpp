@@ -50,7 +50,8 @@ void ScannerCommands::MenuItem0x01Click() {
     if (!MemoryCommandsAvailable())
         return;
     FLink->BeginCommand();
-    const QString ident = memory::EntryIdent(m_host.selectedNode(), m_host.deviceRoot());
+    const QString ident = memory::EntryIdent(sessionNodeOf(m_host.selectedNode()),
+                                             sessionNodeOf(m_host.deviceRoot()));
     if (!ident.isEmpty() && ConfirmMemoryFunction(QStringLiteral("REQFUN01")))
         QueueMemoryFunction(BuildFunDelete(ident));
     FLink->WMSendNext();
@@ -78,13 +79,13 @@ void ScannerCommands::MenuItem0x04Click() {
     if (!MemoryCommandsAvailable())
         return;
     FLink->BeginCommand();
-    TreeNode* entry = m_host.selectedNode();
-    const QString ident = memory::EntryIdent(entry, m_host.deviceRoot());
+    const SessionNode* entry = sessionNodeOf(m_host.selectedNode());
+    const QString ident = memory::EntryIdent(entry, sessionNodeOf(m_host.deviceRoot()));
     if (!ident.isEmpty()) {
         // The entry's own name is among them: an unchanged name is no rename.
         const QStringList names = memory::ChildNames(entry->parent());
         const OneUseWindow<TFormFileName> dialog(nullptr, m_host.LinkOwner(), &names);
-        const QString oldName = trimAnsi(entry->text());
+        const QString oldName = trimAnsi(entry->name());
         dialog->setWindowTitle(oldName);
         dialog->LabelFileName->setText(Msg(memory::RenameLabelKey(entry->document())));
         dialog->EditFileName->setText(oldName);
@@ -100,8 +101,8 @@ void ScannerCommands::MenuItem0x05Click() {
     if (!MemoryCommandsAvailable())
         return;
     FLink->BeginCommand();
-    const memory::DirectoryTarget target =
-        memory::MakeDirectoryTarget(m_host.selectedNode(), m_host.deviceRoot());
+    const memory::DirectoryTarget target = memory::MakeDirectoryTarget(
+        sessionNodeOf(m_host.selectedNode()), sessionNodeOf(m_host.deviceRoot()));
     if (!target.ident.isEmpty()) {
         const OneUseWindow<TFormFileName> dialog(nullptr, m_host.LinkOwner(), &target.names);
         dialog->setWindowTitle(Msg(QStringLiteral("REQFUN05A")));
@@ -116,17 +117,17 @@ void ScannerCommands::MenuItem0x06Click() {
     if (!m_controls.MenuItem0x06->isVisible() || !MemoryCommandsAvailable())
         return;
     FLink->BeginCommand();
-    TreeNode* file = m_host.selectedNode();
-    const QString ident = memory::EntryIdent(file, m_host.deviceRoot());
-    const QString folder =
-        ident.isEmpty() ? QString() : memory::FolderOf(file, m_host.deviceRoot());
+    const SessionNode* file = sessionNodeOf(m_host.selectedNode());
+    const SessionNode* root = sessionNodeOf(m_host.deviceRoot());
+    const QString ident = memory::EntryIdent(file, root);
+    const QString folder = ident.isEmpty() ? QString() : memory::FolderOf(file, root);
     if (!folder.isEmpty()) {
         const OneUseWindow<TFormFolders> dialog(
             nullptr, m_host.LinkOwner(), memory::IdentValue(ident), memory::IdentValue(folder));
-        dialog->setWindowTitle(file->text());
-        auto* top = new QTreeWidgetItem(dialog->TreeView, {m_host.deviceRoot()->text()});
+        dialog->setWindowTitle(file->name());
+        auto* top = new QTreeWidgetItem(dialog->TreeView, {root->name()});
         top->setData(0, memory::kFolderRole, quint32(0));
-        CopyFolderTree(dialog->TreeView, top, m_host.deviceRoot());
+        CopyFolderTree(dialog->TreeView, top, root);
         dialog->TreeView->expandAll();
         if (modal::run(*dialog) == QDialog::Accepted && dialog && dialog->TreeView->currentItem())
             QueueMemoryFunction(BuildFunMove(ident, memory::IdentText(dialog->ChosenFolder())));
@@ -135,7 +136,7 @@ void ScannerCommands::MenuItem0x06Click() {
 }
 
 void ScannerCommands::CopyFolderTree(QTreeWidget* tree, QTreeWidgetItem* target,
-                                     QTreeWidgetItem* source) {
+                                     const SessionNode* source) {
     if (!target && tree)
         target = tree->invisibleRootItem();
     memory::CopyFolderTree(target, source);

@@ -20,6 +20,7 @@
 #include "support/RealWidgets.h"
 #include "support/ScannerConnection.h"
 #include "support/ScriptedBoxes.h"
+#include "support/SessionItems.h"
 #include "support/TestEnvironment.h"
 
 #include <QAction>
@@ -113,6 +114,8 @@ TEST_F(MainWindow, StartsWithItsDesignTheRootNodeAndAnEmptyView) {
     TreeNode* root = window->deviceRoot();
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->text(), "ZQD 640");
+    EXPECT_EQ(root->sessionNode().kind(), SessionNode::Kind::ScannerRoot);
+    EXPECT_FALSE(root->sessionNode().connected());
     EXPECT_EQ(root->imageIndex(), 7);
     ASSERT_NE(root->document(), nullptr);
     EXPECT_EQ(root->document()->count(), 0);
@@ -304,11 +307,11 @@ TEST_F(MainWindow, ShutsDownWithOpenDocuments) {
 TEST_F(MainWindow, InsertAndDeleteActOnlyOnScannerNodes) {
     using Command = TFormZQD640::TreeCommand;
     TreeNode* root = window->deviceRoot();
-    auto* entry = new TreeNode("KATALOG", window->imageList());
-    entry->setDocument(std::make_unique<MeasurementDocument>());
-    root->addChild(entry);
-    auto* bare = new TreeNode("BEZ", window->imageList()); // an entry without a document
-    root->addChild(bare);
+    TreeNode* entry = addItem(
+        *window, root,
+        makeNode(SessionNode::Kind::File, "KATALOG", std::make_unique<MeasurementDocument>()));
+    // An entry without a document.
+    TreeNode* bare = addItem(*window, root, makeNode(SessionNode::Kind::File, "BEZ"));
     TreeNode* doc = addDocument("/data/A.zqd", "A.zqd");
 
     // No port is open: Insert on the root still asks for a new directory.
@@ -344,9 +347,9 @@ TEST_F(MainWindow, RightClickOpensTheMemoryMenuOnlyOnScannerEntries) {
     EXPECT_FALSE(window->TreeViewMouseDown(Qt::RightButton, onDoc));
     EXPECT_FALSE(window->TreeViewMouseDown(Qt::LeftButton, onDoc));
 
-    auto* entry = new TreeNode("PLIK1", window->imageList());
-    entry->setDocument(std::make_unique<MeasurementDocument>());
-    window->deviceRoot()->addChild(entry);
+    TreeNode* entry = addItem(
+        *window, window->deviceRoot(),
+        makeNode(SessionNode::Kind::File, "PLIK1", std::make_unique<MeasurementDocument>()));
     window->deviceRoot()->setExpanded(true);
     const QPoint onEntry = tree->visualItemRect(entry).center();
     EXPECT_TRUE(window->TreeViewMouseDown(Qt::RightButton, onEntry));
@@ -556,12 +559,12 @@ TEST_F(MainWindow, ShutDownReleasesInItsOrder) {
 
     QStringList deleted;
     const auto probe = [&](const QString& name, const QString& path) {
-        auto node = std::make_unique<ProbeNode>(name, w->imageList());
+        auto node = std::make_unique<ProbeNode>(name);
         node->setDocument(std::make_unique<MeasurementDocument>());
         // The files of the nodes added before this one are still listed.
         const int before = w->openFiles().count();
         node->onDelete = [&, w, before](ProbeNode& n) {
-            deleted << n.text();
+            deleted << n.name();
             EXPECT_EQ(n.document(), nullptr) << "the document goes before its node";
             EXPECT_EQ(w->openFiles().indexOf(&n), -1);
             EXPECT_EQ(portItems(), 0);

@@ -124,7 +124,7 @@ protected:
         real::trigger(*window, "MenuItemZapiszJako");
         const QString filter =
             dialogs.asked.size() > before ? dialogs.asked.last().filter : QString();
-        window->documentCommands().DeleteNodeRecursive(probe);
+        window->documentCommands().DeleteNodeRecursive(&probe->sessionNode());
         return filter;
     }
 
@@ -143,7 +143,7 @@ protected:
     }
 
     QString pathOf(TreeNode* node) const {
-        const int line = window->openFiles().indexOf(node);
+        const int line = window->openFiles().indexOf(&node->sessionNode());
         return line < 0 ? QStringLiteral("<none>") : window->openFiles().path(line);
     }
 
@@ -195,6 +195,7 @@ TEST_F(DocumentCommandsTest, OpenReadsEveryStoredFormUnderAPolishName) {
         EXPECT_EQ(window->openFiles().count(), before + 1);
         EXPECT_EQ(pathOf(node), file);
         EXPECT_EQ(node->text(), u("Badanie żółć.zqd"));
+        EXPECT_TRUE(node->sessionNode().saved());
         EXPECT_EQ(node->imageIndex(), 3);
         EXPECT_EQ(window->windowTitle(), u("Badanie żółć.zqd - ZQD 640"));
         EXPECT_EQ(node->document()->value("USERDESCRIPTION"),
@@ -230,6 +231,7 @@ TEST_F(DocumentCommandsTest, AnEmptyFileOpensAsAnEmptySavedDocument) {
     TreeNode* node = open(path("PUSTY.zqd"));
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->document()->count(), 0);
+    EXPECT_TRUE(node->sessionNode().saved());
     EXPECT_EQ(node->imageIndex(), 3);
     EXPECT_EQ(pathOf(node), path("PUSTY.zqd"));
     EXPECT_EQ(window->windowTitle(), "PUSTY.zqd - ZQD 640");
@@ -509,7 +511,7 @@ TEST_F(DocumentCommandsTest, SaveWritesTheScrambledFormAndMarksTheDocumentSaved)
     TreeNode* node = open(file);
     dialogs.asked.clear();
     node->document()->setValue("P_MILEAGE", u("160000 – po naprawie"));
-    node->setImageIndex(4);
+    node->sessionNode().setSaved(false);
     window->TreeViewChange(node);
     window->documentCommands().UpdateCaption();
     ASSERT_TRUE(real::part<QAction>(*window, "MenuItemZapisz")->isEnabled());
@@ -519,6 +521,7 @@ TEST_F(DocumentCommandsTest, SaveWritesTheScrambledFormAndMarksTheDocumentSaved)
 
     real::trigger(*window, "MenuItemZapisz");
     EXPECT_TRUE(dialogs.asked.isEmpty()) << "a document with a path is saved without a dialog";
+    EXPECT_TRUE(node->sessionNode().saved());
     EXPECT_EQ(node->imageIndex(), 3);
     EXPECT_EQ(window->windowTitle(), u("PRZEBIEG.zqd - ZQD 640"));
     EXPECT_FALSE(real::part<QAction>(*window, "MenuItemZapisz")->isEnabled());
@@ -552,6 +555,7 @@ TEST_F(DocumentCommandsTest, SavingAnImportAsksForANameInTheZqdDirectory) {
 
     EXPECT_EQ(pathOf(node), path("Nowy.zqd"));
     EXPECT_EQ(node->text(), "Nowy.zqd");
+    EXPECT_TRUE(node->sessionNode().saved());
     EXPECT_EQ(node->imageIndex(), 3);
     EXPECT_EQ(window->windowTitle(), u("Nowy.zqd - ZQD 640"));
     EXPECT_TRUE(real::part<QAction>(*window, "MenuItemZapiszJakoTXT")->isEnabled())
@@ -604,9 +608,10 @@ TEST_F(DocumentCommandsTest, SaveAsOffersASecondChoiceOnlyToSavedRunsAndReports)
         EXPECT_EQ(dialogs.asked.first().fileName, u(c.name));
         EXPECT_EQ(dialogs.asked.first().initialDir, u(c.initialDir));
         EXPECT_EQ(saveDialogFilter(), u(kZqdFilter)) << "the filter comes back";
-        EXPECT_EQ(node->imageIndex(), c.saved ? 3 : 4) << "a cancelled dialog changes nothing";
+        EXPECT_EQ(node->sessionNode().saved(), c.saved) << "a cancelled dialog changes nothing";
+        EXPECT_EQ(node->imageIndex(), c.saved ? 3 : 4);
         EXPECT_EQ(pathOf(node), c.saved ? path("X.zqd") : QString());
-        window->documentCommands().DeleteNodeRecursive(node);
+        window->documentCommands().DeleteNodeRecursive(&node->sessionNode());
     }
 }
 
@@ -677,6 +682,7 @@ TEST_F(DocumentCommandsTest, TheReportIsExportedAsItsBytesWithoutChangingTheDocu
 
     EXPECT_EQ(pathOf(node), file);
     EXPECT_EQ(node->text(), "RAPORT.zqd");
+    EXPECT_TRUE(node->sessionNode().saved());
     EXPECT_EQ(node->imageIndex(), 3);
     EXPECT_EQ(readAll(file), fixture("type9.plain.zqd")) << "the document's own file is untouched";
 }
@@ -806,7 +812,7 @@ TEST_F(DocumentCommandsTest, FailuresToOpenSaveAndExportSayTheSystemsReasonInThe
     // A file beyond the size the process may write.
     window->treeView()->setCurrentItem(inspection);
     inspection->document()->setValue("P_MILEAGE", "1");
-    inspection->setImageIndex(4);
+    inspection->sessionNode().setSaved(false);
     window->TreeViewChange(inspection);
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -840,7 +846,7 @@ TEST_F(DocumentCommandsTest, SaveAsOntoTheFileOfAnotherOpenDocumentIsRefused) {
     TreeNode* runs = open(copyFixture("type6.plain.zqd", "PRZEBIEGI.zqd"));
     TreeNode* second = open(copyFixture("type3.plain.zqd", "DRUGI.zqd"));
     second->document()->setValue("P_MILEAGE", "1");
-    second->setImageIndex(4);
+    second->sessionNode().setSaved(false);
     const QByteArray before = readAll(first);
 
     const struct {
@@ -872,6 +878,7 @@ TEST_F(DocumentCommandsTest, SaveAsOntoTheFileOfAnotherOpenDocumentIsRefused) {
         EXPECT_EQ(readAll(first), before);
     }
     EXPECT_EQ(pathOf(second), path("DRUGI.zqd"));
+    EXPECT_FALSE(second->sessionNode().saved());
     EXPECT_EQ(second->imageIndex(), 4);
 
     // Its own file is the document's to write.
@@ -881,6 +888,7 @@ TEST_F(DocumentCommandsTest, SaveAsOntoTheFileOfAnotherOpenDocumentIsRefused) {
     clickFileCommand(*window, "MenuItemEksport", "MenuItemZapiszJako");
     EXPECT_TRUE(none.finish());
     EXPECT_TRUE(none.boxes().isEmpty());
+    EXPECT_TRUE(second->sessionNode().saved());
     EXPECT_EQ(second->imageIndex(), 3);
     EXPECT_EQ(readAll(first), before);
 }
@@ -910,7 +918,7 @@ TEST_F(DocumentCommandsTest, AFailedSaveKeepsTheOldFileTheStateAndSaysWhy) {
     const QString file = copyFixture("type3.plain.zqd", "BADANIE.zqd");
     TreeNode* node = open(file);
     node->document()->setValue("P_MILEAGE", "1");
-    node->setImageIndex(4);
+    node->sessionNode().setSaved(false);
     window->TreeViewChange(node);
 
     // Interrupted: the process may write no more than a few bytes.
@@ -925,6 +933,7 @@ TEST_F(DocumentCommandsTest, AFailedSaveKeepsTheOldFileTheStateAndSaysWhy) {
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_EQ(readAll(file), fixture("type3.plain.zqd"));
+    EXPECT_FALSE(node->sessionNode().saved());
     EXPECT_EQ(node->imageIndex(), 4);
     EXPECT_EQ(pathOf(node), file);
     EXPECT_TRUE(window->progressBar()->isHidden());
@@ -939,6 +948,7 @@ TEST_F(DocumentCommandsTest, AFailedSaveKeepsTheOldFileTheStateAndSaysWhy) {
     EXPECT_EQ(errorBoxes(), 2);
     EXPECT_EQ(pathOf(node), file);
     EXPECT_EQ(node->text(), "BADANIE.zqd");
+    EXPECT_FALSE(node->sessionNode().saved());
     EXPECT_EQ(node->imageIndex(), 4);
     EXPECT_FALSE(window->documentIoBusy());
 }
@@ -960,6 +970,7 @@ TEST_F(DocumentCommandsTest, NoOtherDocumentCommandRunsWhileAFileIsWritten) {
     EXPECT_EQ(dialogs.asked.size(), 1) << "no second dialog";
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0) << "no close question";
     ASSERT_EQ(window->treeView()->currentItem(), node);
+    EXPECT_TRUE(node->sessionNode().saved());
     EXPECT_EQ(node->imageIndex(), 3);
     EXPECT_EQ(pathOf(node), path("W.zqd"));
     EXPECT_FALSE(window->documentIoBusy());
@@ -973,7 +984,7 @@ TEST_F(DocumentCommandsTest, WhatWaitsInTheEventQueueRunsOnlyAfterTheFileIsWritt
     // Long enough that scrambling it takes many steps of the progress bar.
     for (int i = 0; i < 5000; ++i)
         node->document()->add(u("P_REMARK%1=Zażółć gęślą jaźń, wiersz uwag numer %1").arg(i));
-    node->setImageIndex(4);
+    node->sessionNode().setSaved(false);
     window->TreeViewChange(node);
 
     // A user's command already queued when the save starts: had the save
@@ -1008,6 +1019,7 @@ TEST_F(DocumentCommandsTest, WhatWaitsInTheEventQueueRunsOnlyAfterTheFileIsWritt
     real::trigger(*window, "MenuItemZapisz");
     EXPECT_FALSE(ran) << "a queued command ran in the middle of the save";
     EXPECT_FALSE(keyArrived) << "user input reached the tree in the middle of the save";
+    EXPECT_TRUE(node->sessionNode().saved());
     EXPECT_EQ(node->imageIndex(), 3);
     EXPECT_EQ(readAll(file), MeasurementFile::encode(*node->document()));
     EXPECT_EQ(MeasurementFile::read(readAll(file)).document.count(), lines);

@@ -109,7 +109,7 @@ TEST_F(DocumentUserPaths, TheFullSaveBarStaysUpItsQuarterOfASecond) {
     TreeNode* node = open(documentOf({"[DATA]", "TYPE=3", "X=1"}), dir.filePath("A.zqd"));
     for (int save = 0; save < 2; ++save) {
         SCOPED_TRACE(save);
-        node->setImageIndex(4);
+        node->sessionNode().setSaved(false);
         window->TreeViewChange(node);
         ASSERT_TRUE(real::toolButtonUsable(real::part<QToolButton>(*window, "ToolButtonZapisz")));
         BarWatch watch(window->progressBar());

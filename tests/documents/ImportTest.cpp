@@ -20,6 +20,7 @@
 #include "support/PaintCount.h"
 #include "support/RealWidgets.h"
 #include "support/RecordBuilders.h"
+#include "support/SessionItems.h"
 #include "support/TestEnvironment.h"
 
 #include <QAction>
@@ -84,10 +85,8 @@ protected:
               QStringLiteral("P_TIME=10:42:07"), QString::fromUtf8("P_MANUFACTURER=Kołowóz"),
               QStringLiteral("[DATA]"), "TYPE=" + type})
             doc->add(line);
-        auto* node = new TreeNode(name);
-        node->setDocument(std::move(doc));
-        (parent ? parent : window->deviceRoot())->addChild(node);
-        return node;
+        return addItem(*window, parent ? parent : window->deviceRoot(),
+                       makeNode(SessionNode::Kind::File, name, std::move(doc)));
     }
 
     QStringList queue() const { return window->link().QueuedRequests(); }
@@ -200,16 +199,16 @@ TEST_F(Import, ACompleteFileOpensAsANewUnsavedDocument) {
             ASSERT_EQ(topLevelCount(), 1 + opened);
             TreeNode* node = lastTopLevel();
             EXPECT_EQ(node->text(), "PLIK.zqd");
+            EXPECT_FALSE(node->sessionNode().saved());
             EXPECT_EQ(node->imageIndex(), 4);
             EXPECT_EQ(window->selectedNode(), node);
             ASSERT_EQ(window->openFiles().count(), opened);
             EXPECT_EQ(window->openFiles().path(opened - 1), "");
-            EXPECT_EQ(window->openFiles().node(opened - 1), node);
+            EXPECT_EQ(window->openFiles().node(opened - 1), &node->sessionNode());
             EXPECT_EQ(node->document()->toStringList(),
                       expectedDocument(entryBefore, c.file).toStringList());
             EXPECT_EQ(window->progressBar()->value(), 0);
-            entry->parent()->removeChild(entry);
-            delete entry;
+            entry->sessionNode().parent()->remove(&entry->sessionNode());
         }
     }
 }
@@ -276,9 +275,8 @@ TEST_F(Import, MissingManualChecksAreAskedInTheEditorBeforeTheDocumentOpens) {
         EXPECT_EQ(doc.hasKey("TESTMILSTATUS") ? doc.value("TESTMILSTATUS") : "<none>", c.testMil);
         EXPECT_EQ(doc.value("TESTSTATUS"), c.testStatus);
         EXPECT_EQ(FormZQD640Modify, nullptr) << "the editor is gone";
-        window->documentCommands().DeleteNodeRecursive(node);
-        entry->parent()->removeChild(entry);
-        delete entry;
+        window->documentCommands().DeleteNodeRecursive(&node->sessionNode());
+        entry->sessionNode().parent()->remove(&entry->sessionNode());
     }
 }
 

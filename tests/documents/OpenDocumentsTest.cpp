@@ -10,6 +10,7 @@
 #include "support/RealWidgets.h"
 #include "support/ScannerConnection.h"
 #include "support/ScriptedBoxes.h"
+#include "support/SessionItems.h"
 #include "support/Simulator.h"
 
 #include <QAction>
@@ -38,13 +39,13 @@ protected:
     }
 
     TreeNode* addEntry(TreeNode* parent, const QString& text, const char* type) {
-        auto* entry = new TreeNode(text, window->imageList());
         auto doc = std::make_unique<MeasurementDocument>();
         if (type)
             doc->setValue("TYPE", type);
-        entry->setDocument(std::move(doc));
-        parent->addChild(entry);
-        return entry;
+        const bool directory = type && QByteArray(type) == "0";
+        return addItem(*window, parent,
+                       makeNode(directory ? SessionNode::Kind::Directory : SessionNode::Kind::File,
+                                text, std::move(doc)));
     }
 
     std::unique_ptr<TFormZQD640> window;
@@ -55,6 +56,8 @@ protected:
 TEST_F(OpenDocuments, AnOpenedFileIsSavedAnImportIsNot) {
     TreeNode* saved = open("/home/d/BADANIE.zqd", "BADANIE.zqd");
     ASSERT_NE(saved, nullptr);
+    EXPECT_TRUE(saved->sessionNode().saved());
+    EXPECT_TRUE(saved->sessionNode().saved());
     EXPECT_EQ(saved->imageIndex(), 3);
     EXPECT_EQ(saved->selectedIndex(), 3);
     EXPECT_EQ(window->treeView()->currentItem(), saved);
@@ -63,18 +66,22 @@ TEST_F(OpenDocuments, AnOpenedFileIsSavedAnImportIsNot) {
     EXPECT_EQ(window->windowTitle(), "BADANIE.zqd - ZQD 640");
 
     TreeNode* imported = open("", "PLIK.zqd");
+    EXPECT_FALSE(imported->sessionNode().saved());
+    EXPECT_FALSE(imported->sessionNode().saved());
     EXPECT_EQ(imported->imageIndex(), 4);
     EXPECT_EQ(window->windowTitle(), "ZQD 640 *");
 
     window->treeView()->setCurrentItem(saved);
-    saved->setImageIndex(4);
+    saved->sessionNode().setSaved(false);
+    EXPECT_FALSE(saved->sessionNode().saved());
+    EXPECT_EQ(saved->imageIndex(), 4);
     window->documentCommands().UpdateCaption();
     EXPECT_EQ(window->windowTitle(), "BADANIE.zqd - ZQD 640 *");
 
     window->treeView()->setCurrentItem(window->deviceRoot());
     EXPECT_EQ(window->windowTitle(), "ZQD 640");
-    EXPECT_EQ(window->openFiles().indexOf(saved), 0);
-    EXPECT_EQ(window->openFiles().indexOf(imported), 1);
+    EXPECT_EQ(window->openFiles().indexOf(&saved->sessionNode()), 0);
+    EXPECT_EQ(window->openFiles().indexOf(&imported->sessionNode()), 1);
 }
 
 TEST_F(OpenDocuments, TheSameFileTwiceIsTwoIndependentDocuments) {
@@ -87,7 +94,7 @@ TEST_F(OpenDocuments, TheSameFileTwiceIsTwoIndependentDocuments) {
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0) << "a saved document closes without a question";
     ASSERT_EQ(window->openFiles().count(), 1);
     EXPECT_EQ(window->openFiles().path(0), "/d/A.zqd");
-    EXPECT_EQ(window->openFiles().indexOf(second), 0);
+    EXPECT_EQ(window->openFiles().indexOf(&second->sessionNode()), 0);
     EXPECT_EQ(second->document()->value("TYPE"), "3");
 }
 
@@ -119,7 +126,7 @@ TEST_F(OpenDocuments, DeletingASubtreeGoesChildrenFirstAndForgetsTheSelection) {
     window->treeView()->setCurrentItem(file);
     ASSERT_EQ(window->selectedNode(), file);
 
-    window->documentCommands().DeleteNodeRecursive(dir);
+    window->documentCommands().DeleteNodeRecursive(&dir->sessionNode());
     EXPECT_EQ(root->childCount(), 0);
     EXPECT_EQ(window->selectedNode(), nullptr);
     EXPECT_EQ(window->shownNode(), nullptr);
@@ -127,23 +134,21 @@ TEST_F(OpenDocuments, DeletingASubtreeGoesChildrenFirstAndForgetsTheSelection) {
 
 TEST_F(OpenDocuments, SavedStateCoversTheWholeSubtree) {
     TreeNode* saved = open("/d/A.zqd", "A.zqd");
-    EXPECT_TRUE(window->documentCommands().IsNodeSaved(saved));
-    auto* child = new TreeNode("CHILD", window->imageList());
-    child->setDocument(std::make_unique<MeasurementDocument>());
-    child->setImageIndex(4);
-    saved->addChild(child);
-    EXPECT_FALSE(window->documentCommands().IsNodeSaved(saved))
+    EXPECT_TRUE(window->documentCommands().IsNodeSaved(&saved->sessionNode()));
+    SessionNode* child = saved->sessionNode().append(
+        makeNode(SessionNode::Kind::Document, "CHILD", std::make_unique<MeasurementDocument>()));
+    EXPECT_FALSE(window->documentCommands().IsNodeSaved(&saved->sessionNode()))
         << "an unsaved child makes the parent unsaved";
-    child->setImageIndex(3);
-    EXPECT_TRUE(window->documentCommands().IsNodeSaved(saved));
+    child->setSaved(true);
+    EXPECT_TRUE(window->documentCommands().IsNodeSaved(&saved->sessionNode()));
 
-    auto* noDocument = new TreeNode("BEZ", window->imageList());
-    noDocument->setImageIndex(4);
-    window->treeView()->addTopLevelItem(noDocument);
-    EXPECT_TRUE(window->documentCommands().IsNodeSaved(noDocument))
+    TreeNode* noDocument = addItem(*window, nullptr, makeNode(SessionNode::Kind::Document, "BEZ"));
+    EXPECT_FALSE(noDocument->sessionNode().saved());
+    EXPECT_EQ(noDocument->imageIndex(), 4);
+    EXPECT_TRUE(window->documentCommands().IsNodeSaved(&noDocument->sessionNode()))
         << "a node without a document needs no saving";
     EXPECT_FALSE(window->documentCommands().HasUnsavedDocuments());
-    saved->setImageIndex(4);
+    saved->sessionNode().setSaved(false);
     EXPECT_TRUE(window->documentCommands().HasUnsavedDocuments());
 }
 
@@ -156,7 +161,7 @@ TEST_F(OpenDocuments, ARowsIndexLeadsToItsNode) {
     TreeNode* second = addEntry(root, "B", "0");
     TreeNode* inner = addEntry(second, "B1", "8");
     TreeNode* doc = open("/d/A.zqd", "A.zqd");
-    auto* plain = new QTreeWidgetItem(QStringList{"inny"});
+    auto* plain = new QTreeWidgetItem(QStringList{"inny"}); // an item of no node
     second->addChild(plain);
 
     const QModelIndex rootIndex = model->index(0, 0);
@@ -169,8 +174,9 @@ TEST_F(OpenDocuments, ARowsIndexLeadsToItsNode) {
     EXPECT_EQ(TreeNode::fromIndex(tree, model->index(1, 0, secondIndex)), nullptr)
         << "an item that is no node";
     EXPECT_EQ(TreeNode::fromIndex(tree, QModelIndex()), nullptr);
+    SessionNode stranger(SessionNode::Kind::Document, "obcy");
     QTreeWidget other;
-    other.addTopLevelItem(new TreeNode("obcy"));
+    other.addTopLevelItem(new TreeNode(stranger, nullptr));
     EXPECT_EQ(TreeNode::fromIndex(tree, other.model()->index(0, 0)), nullptr)
         << "a row of another tree";
 }
@@ -252,7 +258,7 @@ TEST_F(OpenDocuments, CommandsFollowTheSelectedDocument) {
         EXPECT_EQ(real::part<QToolButton>(*window, "ToolButtonWykres")->isEnabled(), c.chart);
         EXPECT_FALSE(real::part<QAction>(*window, "MenuItem0x01")->isEnabled());
         EXPECT_FALSE(real::part<QAction>(*window, "MenuItemImportuj")->isEnabled());
-        window->documentCommands().DeleteNodeRecursive(node);
+        window->documentCommands().DeleteNodeRecursive(&node->sessionNode());
     }
     window->treeView()->setCurrentItem(window->deviceRoot());
     window->TreeViewChange(nullptr);
@@ -287,37 +293,36 @@ TEST_F(OpenDocuments, ScannerEntriesEnableDeleteRenameAndImportByType) {
 TEST_F(OpenDocuments, DeletingANodeFreesEveryDocumentChildrenFirstLastChildFirst) {
     QStringList deleted;
     const auto made = [&](const char* name) {
-        auto node = std::make_unique<ProbeNode>(QString::fromLatin1(name), window->imageList());
+        auto node = std::make_unique<ProbeNode>(QString::fromLatin1(name));
         node->setDocument(std::make_unique<MeasurementDocument>());
         node->onDelete = [&](ProbeNode& n) {
-            deleted << n.text();
-            EXPECT_EQ(n.document(), nullptr) << n.text().toStdString();
+            deleted << n.name();
+            EXPECT_EQ(n.document(), nullptr) << n.name().toStdString();
         };
         return node;
     };
-    const auto probe = [&](QTreeWidgetItem* parent, const char* name) {
-        auto node = made(name);
-        parent->addChild(node.get());
-        return node.release();
+    const auto probe = [&](SessionNode* parent, const char* name) {
+        return static_cast<ProbeNode*>(parent->append(made(name)));
     };
     TreeNode* other = open("/d/B.zqd", "B.zqd");
     auto opened = made("A.zqd");
     ProbeNode* top = opened.get();
-    ASSERT_EQ(window->documentCommands().AddDocumentNode("/d/A.zqd", std::move(opened)), top);
+    TreeNode* topItem = window->documentCommands().AddDocumentNode("/d/A.zqd", std::move(opened));
+    ASSERT_EQ(&topItem->sessionNode(), top);
     ProbeNode* first = probe(top, "1");
     ProbeNode* firstFirst = probe(first, "1.1");
     probe(firstFirst, "1.1.1");
     probe(firstFirst, "1.1.2");
     probe(first, "1.2");
     probe(top, "2");
-    window->treeView()->setCurrentItem(top);
-    ASSERT_EQ(window->selectedNode(), top);
+    window->treeView()->setCurrentItem(topItem);
+    ASSERT_EQ(window->selectedNode(), topItem);
 
     window->documentCommands().DeleteNodeRecursive(top);
     EXPECT_EQ(deleted, QStringList({"2", "1.2", "1.1.2", "1.1.1", "1.1", "1", "A.zqd"}));
     ASSERT_EQ(window->openFiles().count(), 1) << "only the deleted node's line goes";
     EXPECT_EQ(window->openFiles().path(0), "/d/B.zqd");
-    EXPECT_EQ(window->openFiles().indexOf(other), 0);
+    EXPECT_EQ(window->openFiles().indexOf(&other->sessionNode()), 0);
     EXPECT_EQ(window->selectedNode(), nullptr);
 }
 
@@ -333,8 +338,7 @@ TEST_F(OpenDocuments, ThePortDecidesTheScannerMenuAndTheHighlight) {
     TreeNode* record = addEntry(dir, "BADANIE", "8");
     TreeNode* other = addEntry(dir, "INNY", "5");
     TreeNode* bare = addEntry(dir, "PUSTY", nullptr);
-    auto* noDocument = new TreeNode("BEZ DANYCH", window->imageList());
-    dir->addChild(noDocument);
+    TreeNode* noDocument = addItem(*window, dir, makeNode(SessionNode::Kind::File, "BEZ DANYCH"));
     TreeNode* doc = open("/d/A.zqd", "A.zqd");
 
     window->treeView()->setCurrentItem(root);

@@ -380,7 +380,7 @@ TEST_F(PropertiesCommand, RowsComeFromTheEditableRowsOfTheView) {
                                    u("Przebieg"), u("Opis obiektu"), u("Imię"), u("Nazwisko"),
                                    u("Kod diagnosty"), u("Uwagi diagnosty")}));
         }
-        window->documentCommands().DeleteNodeRecursive(node);
+        window->documentCommands().DeleteNodeRecursive(&node->sessionNode());
     }
 }
 
@@ -393,6 +393,7 @@ TEST_F(PropertiesCommand, NothingToEditOrNotTheShownNodeShowsNothing) {
     window->TreeViewDataChange(nullptr);
     real::trigger(*window, "MenuItemModyfikuj");
     EXPECT_EQ(shown, 0) << "the view shows another node";
+    EXPECT_TRUE(node->sessionNode().saved());
     EXPECT_EQ(node->imageIndex(), 3);
 }
 
@@ -410,6 +411,7 @@ TEST_F(PropertiesCommand, AChangedValueIsWrittenInPlaceAndMarksTheDocumentModifi
     expected[2] = "P_REGISTRATION=PO 12345";
     expected[7] = "P_MILEAGE=";
     EXPECT_EQ(node->document()->toStringList(), expected) << "the key stays with no value";
+    EXPECT_FALSE(node->sessionNode().saved());
     EXPECT_EQ(node->imageIndex(), 4);
     EXPECT_TRUE(window->windowTitle().endsWith(" *"));
     EXPECT_EQ(window->shownNode(), node);
@@ -425,6 +427,7 @@ TEST_F(PropertiesCommand, AChangedValueIsWrittenInPlaceAndMarksTheDocumentModifi
     };
     real::trigger(*window, "MenuItemModyfikuj");
     EXPECT_EQ(node->document()->at(4), "P_CAR=Octavia");
+    EXPECT_FALSE(node->sessionNode().saved());
     EXPECT_EQ(node->imageIndex(), 4);
     EXPECT_TRUE(viewTexts().contains(u("Typ i model pojazdu: Octavia")));
 }
@@ -456,9 +459,10 @@ TEST_F(PropertiesCommand, OkWithoutChangesAndAnulujLeaveEverythingAsItWas) {
         real::trigger(*window, "MenuItemModyfikuj");
         EXPECT_EQ(shown, 1);
         EXPECT_EQ(node->document()->toStringList(), kInspection);
+        EXPECT_TRUE(node->sessionNode().saved());
         EXPECT_EQ(node->imageIndex(), 3);
         EXPECT_FALSE(window->windowTitle().endsWith(" *"));
-        window->documentCommands().DeleteNodeRecursive(node);
+        window->documentCommands().DeleteNodeRecursive(&node->sessionNode());
     }
 }
 
@@ -530,8 +534,9 @@ TEST_F(PropertiesCommand, AHandEditedVinIsMarked) {
         QStringList expected{"[PROPERTIES]"};
         expected += c.properties;
         EXPECT_EQ(node->document()->toStringList(), expected);
+        EXPECT_FALSE(node->sessionNode().saved());
         EXPECT_EQ(node->imageIndex(), 4);
-        window->documentCommands().DeleteNodeRecursive(node);
+        window->documentCommands().DeleteNodeRecursive(&node->sessionNode());
     }
 
     // Another value changed: the VIN stays unmarked.
@@ -564,7 +569,7 @@ TEST_F(PropertiesCommand, ValuesTypedOnOnePageSurviveAPageChange) {
         real::trigger(*window, "MenuItemModyfikuj");
         EXPECT_EQ(node->document()->at(5), "P_ENGINE=NOWY");
         EXPECT_EQ(node->document()->at(11), "DIAG_SURNAME=Kowalska");
-        window->documentCommands().DeleteNodeRecursive(node);
+        window->documentCommands().DeleteNodeRecursive(&node->sessionNode());
     }
 }
 
@@ -595,6 +600,7 @@ TEST_F(PropertiesCommand, ARemarkIsEditedInItsLine) {
     };
     real::trigger(*window, "MenuItemModyfikuj");
     EXPECT_EQ(node->document()->at(15), u("USERDESCRIPTION=Zużyte klocki"));
+    EXPECT_FALSE(node->sessionNode().saved());
     EXPECT_EQ(node->imageIndex(), 4);
 }
 

@@ -278,6 +278,7 @@ TEST_F(RunTextExportCommand, TheChosenRunsOfTheFixtureGiveTheGoldenFile) {
     EXPECT_EQ(asked.first().fileName, "BezNazwy");
     EXPECT_EQ(readAll(path("przejazd.txt")), readAll(runsFixture("four-runs.runs-1-2-4.txt")));
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
+    EXPECT_TRUE(node->sessionNode().saved());
     EXPECT_EQ(node->imageIndex(), 3) << "the export changes nothing of the document";
 }
 
@@ -348,7 +349,7 @@ TEST_F(RunTextExportCommand, OnlyRecordedRunsAreExportedAndOnlyWithRuns) {
             EXPECT_EQ(box.icon, msgbox::Icon::Information);
             EXPECT_EQ(box.buttons, msgbox::Buttons::Ok);
         }
-        window->documentCommands().DeleteNodeRecursive(node);
+        window->documentCommands().DeleteNodeRecursive(&node->sessionNode());
     }
 }
 

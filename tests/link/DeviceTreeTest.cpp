@@ -1,10 +1,10 @@
-// The scanner's branch of the left tree, built from listing replies and
+// The scanner's branch of the session, built from listing replies and
 // filled from identification replies, without a window.
 #include "support/QtPrinters.h"
 
 #include "core/Rejestr.h"
 #include "documents/MeasurementDocument.h"
-#include "documents/TreeNode.h"
+#include "documents/SessionNode.h"
 #include "link/DeviceTree.h"
 #include "link/Zqd640protocol.h"
 #include "platform/Hexascii.h"
@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
+
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -37,18 +41,19 @@ QString fileBlock(const QString& ident, int type, const QByteArray& name) {
 class DeviceTreeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = std::make_unique<TreeNode>(QStringLiteral("ZQD 640"));
+        root = std::make_unique<SessionNode>(SessionNode::Kind::ScannerRoot,
+                                             QStringLiteral("ZQD 640"));
         root->setDocument(std::make_unique<MeasurementDocument>());
         tree.SetRoot(root.get());
     }
     MeasurementDocument& docOf(const QString& ident) {
-        TreeNode* node = tree.FindDeviceNode(ident);
+        SessionNode* node = tree.FindDeviceNode(ident);
         EXPECT_NE(node, nullptr) << ident.toStdString();
         return *node->document();
     }
 
-    DeviceTree tree{nullptr, [](const QString& key) { return key; }};
-    std::unique_ptr<TreeNode> root;
+    DeviceTree tree{[](const QString& key) { return key; }};
+    std::unique_ptr<SessionNode> root;
     TStringList queue;
 };
 
@@ -75,12 +80,14 @@ TEST_F(DeviceTreeTest, ItemsBecomeNodesUnderTheirDirectories) {
     EXPECT_EQ(queue.toStringList(), QStringList{BuildIdnRequest("02", "01010000")});
 
     ASSERT_EQ(root->childCount(), 1);
-    TreeNode* dir = root->childNode(0);
-    EXPECT_EQ(dir->text(), "POMIARY");
-    EXPECT_EQ(dir->imageIndex(), 9);
+    SessionNode* dir = root->child(0);
+    EXPECT_EQ(dir->name(), "POMIARY");
+    EXPECT_EQ(dir->kind(), SessionNode::Kind::Directory);
+    EXPECT_EQ(dir->parent(), root.get());
     ASSERT_EQ(dir->childCount(), 1);
-    TreeNode* file = dir->childNode(0);
-    EXPECT_EQ(file->imageIndex(), 10);
+    SessionNode* file = dir->child(0);
+    EXPECT_EQ(file->kind(), SessionNode::Kind::File);
+    EXPECT_EQ(file->parent(), dir);
     EXPECT_EQ(file->document()->toStringList(),
               (QStringList{"IDENT=01010000", "TYPE=8", "P_NAME=SKP1", "CHUNKS=3"}));
     EXPECT_EQ(tree.FindDeviceNode("01010000"), file);
@@ -91,14 +98,14 @@ TEST_F(DeviceTreeTest, ItemsBecomeNodesUnderTheirDirectories) {
 TEST_F(DeviceTreeTest, AnUnnamedItemIsNamedByItsIdent) {
     tree.HandleTreeReply(itemReply("02000000", 3, "", 1), queue);
     ASSERT_EQ(root->childCount(), 1);
-    EXPECT_EQ(root->childNode(0)->text(), "02000000");
-    EXPECT_EQ(root->childNode(0)->document()->value("P_NAME"), "02000000");
+    EXPECT_EQ(root->child(0)->name(), "02000000");
+    EXPECT_EQ(root->child(0)->document()->value("P_NAME"), "02000000");
 }
 
 TEST_F(DeviceTreeTest, AnItemWhoseParentIsUnknownStaysWithTheScanner) {
     tree.HandleTreeReply(itemReply("05070000", 8, "SIEROTA", 1), queue);
     ASSERT_EQ(root->childCount(), 1);
-    EXPECT_EQ(root->childNode(0)->text(), "SIEROTA");
+    EXPECT_EQ(root->child(0)->name(), "SIEROTA");
 }
 
 TEST_F(DeviceTreeTest, ItemsThatAreNotWholeAddNothing) {
@@ -186,4 +193,77 @@ TEST_F(DeviceTreeTest, IdentificationOfAnUnknownEntryOrBlockChangesNothing) {
     EXPECT_FALSE(tree.HandleIdnReply(BuildFrame("442A00000000"
                                                 "01")));
     EXPECT_TRUE(root->document()->isEmpty());
+}
+
+// The scanner's whole memory read as the connection reads it: every request
+// the tree queues is answered from a script of the scanner's replies, in the
+// order queued, until nothing is left; the session then holds the memory as
+// the scanner has it, each entry with its identification.
+TEST_F(DeviceTreeTest, ASessionIsBuiltFromAScriptOfReplies) {
+    // The memory: POMIARY (SKP1, ARCHIWUM (STARY)), LUZNY.
+    struct Entry {
+        QString ident;
+        int type;
+        QByteArray name;
+        QStringList children; // their IDENTs
+    };
+    const QList<Entry> memory = {
+        {"00000000", 0, "", {"01000000", "02000000"}},
+        {"01000000", 0, "POMIARY", {"01010000", "02010000"}},
+        {"01010000", 8, "SKP1", {}},
+        {"02010000", 0, "ARCHIWUM", {"01020100"}},
+        {"01020100", 3, "STARY", {}},
+        {"02000000", 6, "LUZNY", {}},
+    };
+    QHash<QString, QString> script; // request -> reply
+    for (const Entry& e : memory) {
+        if (e.type == 0) // only a directory is listed
+            script.insert(BuildTreeCountRequest(e.ident),
+                          BuildFrame("4200" + e.ident + HexByte(int(e.children.size()))));
+        for (int i = 0; i < e.children.size(); ++i) {
+            const auto child = std::find_if(memory.begin(), memory.end(), [&](const Entry& c) {
+                return c.ident == e.children[i];
+            });
+            script.insert(BuildTreeItemRequest(i, e.ident),
+                          itemReply(child->ident, child->type, child->name, 1));
+        }
+        if (e.ident != "00000000")
+            script.insert(BuildIdnRequest("02", e.ident), fileBlock(e.ident, e.type, e.name));
+    }
+
+    queue.add(BuildTreeCountRequest("00000000"));
+    QStringList asked;
+    while (!queue.isEmpty()) {
+        const QString request = queue.toStringList().first();
+        queue.removeAt(0);
+        asked << request;
+        ASSERT_TRUE(script.contains(request)) << request.toStdString();
+        const QString reply = script.value(request);
+        if (reply.mid(2, 2) == "44")
+            ASSERT_TRUE(tree.HandleIdnReply(reply));
+        else
+            tree.HandleTreeReply(reply, queue);
+        ASSERT_LT(asked.size(), 100) << "the reading ends";
+    }
+    EXPECT_EQ(asked.size(), script.size()) << "every request once";
+    // Breadth first: the root's items before anything below them.
+    EXPECT_EQ(asked.mid(0, 3),
+              (QStringList{BuildTreeCountRequest("00000000"), BuildTreeItemRequest(0, "00000000"),
+                           BuildTreeItemRequest(1, "00000000")}));
+
+    std::function<QString(const SessionNode*)> shape = [&](const SessionNode* node) {
+        QStringList names;
+        for (int i = 0; i < node->childCount(); ++i) {
+            const SessionNode* c = node->child(i);
+            names << c->name() + (c->kind() == SessionNode::Kind::Directory ? "/" : "") +
+                         (c->childCount() ? "(" + shape(c) + ")" : "");
+        }
+        return names.join(' ');
+    };
+    EXPECT_EQ(shape(root.get()), "POMIARY/(SKP1 ARCHIWUM/(STARY)) LUZNY");
+    const SessionNode* stary = tree.FindDeviceNode("01020100");
+    ASSERT_NE(stary, nullptr);
+    EXPECT_EQ(stary->parent(), tree.FindDeviceNode("02010000"));
+    EXPECT_EQ(stary->document()->value("P_REGISTRATION"), "WA 12345");
+    EXPECT_EQ(stary->document()->sectionValue("DATA", "TYPE"), "3");
 }

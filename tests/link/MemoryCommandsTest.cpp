@@ -4,7 +4,7 @@
 #include "support/QtPrinters.h"
 
 #include "documents/MeasurementDocument.h"
-#include "documents/TreeNode.h"
+#include "documents/SessionNode.h"
 #include "link/MemoryCommands.h"
 #include "link/Zqd640protocol.h"
 
@@ -19,8 +19,10 @@ namespace {
 
 // An entry as the scanner's branch of the tree holds it; a null type leaves
 // TYPE out, a null ident leaves IDENT out.
-TreeNode* entry(TreeNode* parent, const QString& name, const char* ident, const char* type) {
-    auto* node = new TreeNode(name);
+SessionNode* entry(SessionNode* parent, const QString& name, const char* ident, const char* type) {
+    auto node = std::make_unique<SessionNode>(
+        type && QByteArray(type) == "0" ? SessionNode::Kind::Directory : SessionNode::Kind::File,
+        name);
     auto doc = std::make_unique<MeasurementDocument>();
     if (ident)
         doc->add(QStringLiteral("IDENT=") + QLatin1String(ident));
@@ -28,8 +30,7 @@ TreeNode* entry(TreeNode* parent, const QString& name, const char* ident, const 
         doc->add(QStringLiteral("TYPE=") + QLatin1String(type));
     doc->add(QStringLiteral("P_NAME=") + name);
     node->setDocument(std::move(doc));
-    parent->addChild(node);
-    return node;
+    return parent->append(std::move(node));
 }
 
 // The scanner's branch:
@@ -44,7 +45,8 @@ TreeNode* entry(TreeNode* parent, const QString& name, const char* ident, const 
 class MemoryTree : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = std::make_unique<TreeNode>(QStringLiteral("ZQD 640"));
+        root = std::make_unique<SessionNode>(SessionNode::Kind::ScannerRoot,
+                                             QStringLiteral("ZQD 640"));
         root->setDocument(std::make_unique<MeasurementDocument>());
         pomiary = entry(root.get(), "POMIARY", "01000000", "0");
         skp1 = entry(pomiary, "SKP1", "01010000", "8");
@@ -55,14 +57,14 @@ protected:
         luzny = entry(root.get(), "LUZNY", "03000000", "9");
     }
 
-    std::unique_ptr<TreeNode> root;
-    TreeNode* pomiary = nullptr;
-    TreeNode* skp1 = nullptr;
-    TreeNode* archiwum = nullptr;
-    TreeNode* stary = nullptr;
-    TreeNode* skp2 = nullptr;
-    TreeNode* raporty = nullptr;
-    TreeNode* luzny = nullptr;
+    std::unique_ptr<SessionNode> root;
+    SessionNode* pomiary = nullptr;
+    SessionNode* skp1 = nullptr;
+    SessionNode* archiwum = nullptr;
+    SessionNode* stary = nullptr;
+    SessionNode* skp2 = nullptr;
+    SessionNode* raporty = nullptr;
+    SessionNode* luzny = nullptr;
 };
 
 } // namespace
@@ -131,12 +133,13 @@ TEST(MemoryRules, IdentsAsNumbersAndBack) {
 }
 
 TEST_F(MemoryTree, WhereANewDirectoryGoes) {
-    auto* document = new TreeNode("A.zqd"); // an open document beside the scanner
-    document->setDocument(std::make_unique<MeasurementDocument>());
-    std::unique_ptr<TreeNode> owner(document);
+    // An open document beside the scanner.
+    auto owner = std::make_unique<SessionNode>(SessionNode::Kind::Document, "A.zqd");
+    owner->setDocument(std::make_unique<MeasurementDocument>());
+    SessionNode* document = owner.get();
     const struct {
         const char* what;
-        TreeNode* selected;
+        SessionNode* selected;
         const char* ident;
         QStringList names;
     } cases[] = {
@@ -157,18 +160,18 @@ TEST_F(MemoryTree, WhereANewDirectoryGoes) {
 }
 
 TEST_F(MemoryTree, ADirectoryWithoutIdentIsNoTarget) {
-    TreeNode* lost = entry(root.get(), "ZGUBA", nullptr, "0");
+    SessionNode* lost = entry(root.get(), "ZGUBA", nullptr, "0");
     EXPECT_EQ(memory::MakeDirectoryTarget(lost, root.get()).ident, "");
-    TreeNode* inside = entry(lost, "W", "01040000", "3");
+    SessionNode* inside = entry(lost, "W", "01040000", "3");
     EXPECT_EQ(memory::MakeDirectoryTarget(inside, root.get()).ident, "");
 }
 
 TEST_F(MemoryTree, OnlyEntriesBelowTheRootAreNamedToTheScanner) {
-    auto* document = new TreeNode("A.zqd");
+    auto owner = std::make_unique<SessionNode>(SessionNode::Kind::Document, "A.zqd");
     auto doc = std::make_unique<MeasurementDocument>();
     doc->add("IDENT=01000000"); // even one that carries an IDENT
-    document->setDocument(std::move(doc));
-    std::unique_ptr<TreeNode> owner(document);
+    owner->setDocument(std::move(doc));
+    SessionNode* document = owner.get();
     root->document()->add("IDENT=00000000");
 
     EXPECT_EQ(memory::EntryIdent(skp1, root.get()), "01010000");
@@ -190,9 +193,9 @@ TEST_F(MemoryTree, TheFolderOfAnEntry) {
 TEST_F(MemoryTree, TheFolderCopyHasDirectoriesOnly) {
     // A directory entry without IDENT, and a node without a document, are
     // left out with everything below them.
-    TreeNode* lost = entry(root.get(), "ZGUBA", nullptr, "0");
+    SessionNode* lost = entry(root.get(), "ZGUBA", nullptr, "0");
     entry(lost, "POD", "01050000", "0");
-    raporty->addChild(new TreeNode("BEZ DANYCH"));
+    raporty->append(std::make_unique<SessionNode>(SessionNode::Kind::File, "BEZ DANYCH"));
 
     QTreeWidget picker;
     auto* top = new QTreeWidgetItem(&picker, {"ZQD 640"});

@@ -86,7 +86,9 @@ protected:
         window->treeView()->setCurrentItem(n);
         ASSERT_EQ(window->selectedNode(), n);
     }
-    QStringList childNames(const QString& path) const { return memory::ChildNames(node(path)); }
+    QStringList childNames(const QString& path) const {
+        return memory::ChildNames(sessionNodeOf(node(path)));
+    }
     QString usedMemoryText(int percent) const {
         return window->Msg("USEDMEM") + ": " + QString::number(percent) + "%";
     }
@@ -263,8 +265,8 @@ TEST_F(MemoryWindow, MakeDirectoryGoesWhereTheSelectionSays) {
 TEST_F(MemoryWindow, ARefusedFunctionIsReportedAndChangesNothing) {
     connectScanner();
     // An entry the scanner no longer has: it refuses to delete it.
-    window->scannerCommands().deviceTree().AddDeviceNode(window->deviceRoot(), "05000000", 8,
-                                                         "DUCH", 1);
+    window->scannerCommands().deviceTree().AddDeviceNode(&window->deviceRoot()->sessionNode(),
+                                                         "05000000", 8, "DUCH", 1);
     const QStringList before = childNames("");
     select("DUCH");
     ScriptedBoxes::instance().answerYes();
@@ -346,8 +348,8 @@ TEST_F(MemoryWindow, NoOrCancelQueuesNothing) {
 TEST_F(MemoryWindow, WithoutAConnectionTheCommandsRefuse) {
     // The tree's keys reach the commands in any state; an entry left in the
     // tree must not give a request that waits for the next scanner.
-    window->scannerCommands().deviceTree().AddDeviceNode(window->deviceRoot(), "02000000", 0,
-                                                         "RAPORTY", 0);
+    window->scannerCommands().deviceTree().AddDeviceNode(&window->deviceRoot()->sessionNode(),
+                                                         "02000000", 0, "RAPORTY", 0);
     for (QAction* hidden : {real::part<QAction>(*window, "MenuItem0x03"),
                             real::part<QAction>(*window, "MenuItem0x06")})
         hidden->setVisible(true);

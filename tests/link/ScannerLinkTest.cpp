@@ -7,7 +7,7 @@
 #include "core/LineBreaks.h"
 #include "core/MessageTable.h"
 #include "documents/MeasurementDocument.h"
-#include "documents/TreeNode.h"
+#include "documents/SessionNode.h"
 #include "link/DeviceTree.h"
 #include "link/ScannerLink.h"
 #include "link/Tcomport.h"
@@ -49,16 +49,17 @@ struct Question {
 
 class ScriptedUi : public LinkUi {
 public:
-    ScriptedUi() : tree(nullptr, [](const QString& key) { return key; }) {
+    ScriptedUi() : tree([](const QString& key) { return key; }) {
         FillDefaultMessages(table);
-        root = std::make_unique<TreeNode>(QStringLiteral("ZQD 640"));
+        root = std::make_unique<SessionNode>(SessionNode::Kind::ScannerRoot,
+                                             QStringLiteral("ZQD 640"));
         root->setDocument(std::make_unique<MeasurementDocument>());
         tree.SetRoot(root.get());
     }
 
     ScannerLink* link = nullptr;
     TStringList table;
-    std::unique_ptr<TreeNode> root;
+    std::unique_ptr<SessionNode> root;
     DeviceTree tree;
 
     QString port;
@@ -122,7 +123,7 @@ public:
     void EmptyDeviceBranch() override {
         ++branchEmptied;
         while (root->childCount() > 0)
-            delete root->child(root->childCount() - 1);
+            root->remove(root->child(root->childCount() - 1));
     }
     void SetLinkStatusText(const QString& text) override { statusText = text; }
     bool ConnectingWindowExists() const override { return connecting; }
@@ -222,11 +223,11 @@ protected:
     std::unique_ptr<ScannerLink> link;
 };
 
-QString childNames(TreeNode* node) {
+QString childNames(SessionNode* node) {
     QStringList names;
     for (int i = 0; i < node->childCount(); ++i) {
-        TreeNode* child = node->childNode(i);
-        names << child->text() + (child->childCount()
+        SessionNode* child = node->child(i);
+        names << child->name() + (child->childCount()
                                       ? QLatin1Char('(') + childNames(child) + QLatin1Char(')')
                                       : QString());
     }
@@ -268,11 +269,11 @@ TEST_F(ScannerLinkTest, ConnectReadsTheWholeTreeBreadthFirst) {
     EXPECT_EQ(rootDoc->value("D_SERIAL"), "ZQD640-000123");
     EXPECT_GE(rootDoc->indexOf("[OWNER]"), 0);
 
-    TreeNode* file = ui.tree.FindDeviceNode(
+    SessionNode* file = ui.tree.FindDeviceNode(
         QString::fromLatin1(scanner.Entries().at(2).ident.toHex()).toUpper());
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(file->text(), "SKP1");
-    EXPECT_EQ(file->imageIndex(), 10);
+    EXPECT_EQ(file->name(), "SKP1");
+    EXPECT_EQ(file->kind(), SessionNode::Kind::File);
     EXPECT_EQ(file->document()->value("P_MANUFACTURER"), "Skoda");
     EXPECT_EQ(file->document()->sectionValue("DATA", "TYPE"), "8");
 }

@@ -173,8 +173,8 @@ TEST_F(ServiceConnection, TheWindowShowsTheImagesAndLeavingEndsTheConnection) {
 // A file chunk that comes on a service connection belongs to no import:
 // the scanner's entry keeps what it holds and nothing is asked for.
 TEST_F(ServiceConnection, AFileChunkBelongsToNoImport) {
-    TreeNode* entry = window->scannerCommands().deviceTree().AddDeviceNode(
-        window->deviceRoot(), "0000002D", 9, "RAPORT", 1);
+    SessionNode* entry = window->scannerCommands().deviceTree().AddDeviceNode(
+        &window->deviceRoot()->sessionNode(), "0000002D", 9, "RAPORT", 1);
     entry->document()->add("0=AA");
     serve([&](TFormZQD640Serwis& w) {
         const QStringList before = entry->document()->toStringList();

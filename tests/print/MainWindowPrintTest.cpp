@@ -8,6 +8,7 @@
 #include "print/Tprintpreview.h"
 #include "support/RealWidgets.h"
 #include "support/ScriptedBoxes.h"
+#include "support/SessionItems.h"
 #include "support/TestEnvironment.h"
 
 #include <QAction>
@@ -74,8 +75,7 @@ TEST_F(MainWindowPrintCommands, NothingShownDoesNothingAndANodeWithoutADocumentS
     window->printCommands().MenuItemPrintClick(true);
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
 
-    auto* bare = new TreeNode(QStringLiteral("bez danych"));
-    window->treeView()->addTopLevelItem(bare);
+    TreeNode* bare = addItem(*window, nullptr, makeNode(SessionNode::Kind::Document, "bez danych"));
     window->TreeViewDataChange(bare);
     window->printCommands().MenuItemPrintClick(false);
     ASSERT_EQ(ScriptedBoxes::instance().count(), 1);

@@ -148,6 +148,7 @@ TEST_F(ReportBridge, AnEditIsStoredAsUpperCaseHexOfSevenBitRtfAndMarksTheDocumen
     c.setPosition(ShownText(back).indexOf("wynik") + 1);
     EXPECT_EQ(c.charFormat().fontWeight(), QFont::Normal);
 
+    EXPECT_FALSE(node->sessionNode().saved());
     EXPECT_EQ(node->imageIndex(), 4);
     EXPECT_TRUE(real::part<QAction>(*window, "MenuItemZapisz")->isEnabled());
     EXPECT_EQ(window->shownNode(), node) << "the data view shows the document again";
@@ -215,6 +216,7 @@ TEST_F(ReportBridge, OpenedAndClosedUnchangedNothingIsWrittenBack) {
     real::part<QAction>(*window, "MenuItemPopupRaport")->trigger();
     EXPECT_EQ(editorsShown, 1);
     EXPECT_EQ(stored(node), hex);
+    EXPECT_TRUE(node->sessionNode().saved());
     EXPECT_EQ(node->imageIndex(), 3);
     EXPECT_FALSE(real::part<QAction>(*window, "MenuItemZapisz")->isEnabled());
     EXPECT_FALSE(window->printCommands().EditReport(ReportUse::Edit, *node->document()));
@@ -231,7 +233,7 @@ TEST_F(ReportBridge, AChangeThatSavesToTheSameBytesIsNotAChange) {
     });
     real::part<QAction>(*window, "MenuItemRaport")->trigger();
     const QString ours = stored(node);
-    node->setImageIndex(3);
+    node->sessionNode().setSaved(true);
 
     whenEditorShown([](TFormRaport& editor) {
         QTest::keyClicks(editor.RichEditQorv, "y");
@@ -240,6 +242,7 @@ TEST_F(ReportBridge, AChangeThatSavesToTheSameBytesIsNotAChange) {
     });
     EXPECT_FALSE(window->printCommands().EditReport(ReportUse::Edit, *node->document()));
     EXPECT_EQ(stored(node), ours);
+    EXPECT_TRUE(node->sessionNode().saved());
     EXPECT_EQ(node->imageIndex(), 3);
 }
 
@@ -251,6 +254,7 @@ TEST_F(ReportBridge, ADocumentAlreadyModifiedOnlyHasItsViewBuiltAgain) {
     whenEditorShown([](TFormRaport& editor) { QTest::keyClicks(editor.RichEditQorv, "nowe "); });
     real::part<QAction>(*window, "MenuItemRaport")->trigger();
     EXPECT_TRUE(TextOfRtf(report::RtfOfHex(stored(node))).startsWith("nowe "));
+    EXPECT_FALSE(node->sessionNode().saved());
     EXPECT_EQ(node->imageIndex(), 4);
     EXPECT_EQ(window->shownNode(), node);
     EXPECT_TRUE(window->treeViewData()->findItems("znacznik", Qt::MatchExactly).isEmpty());
@@ -296,6 +300,7 @@ TEST_F(ReportBridge, PrintAndPreviewNeverShowTheEditor) {
     EXPECT_EQ(printer.title, "Raport BezNazwy");
     EXPECT_EQ(shown, QStringList{"FormPreview"}) << "no editor shown";
     EXPECT_EQ(stored(node), hex);
+    EXPECT_TRUE(node->sessionNode().saved());
     EXPECT_EQ(node->imageIndex(), 3);
     // The printers were asked once for each command, not by any timer.
     EXPECT_EQ(printer.refreshes, 3);
@@ -330,5 +335,6 @@ TEST_F(ReportBridge, AReportWithoutStoredTextIsWrittenFromScratch) {
     ASSERT_TRUE(node->document()->hasKey("RTF_USER"));
     EXPECT_EQ(TextOfRtf(report::RtfOfHex(stored(node))).split('\n').first(),
               QString::fromUtf8("Nowy raport: ŁĄKA"));
+    EXPECT_FALSE(node->sessionNode().saved());
     EXPECT_EQ(node->imageIndex(), 4);
 }

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "documents/TreeNode.h"
+#include "documents/SessionNode.h"
 
 #include <functional>
 
-// A node that reports when it is deleted, with what the window still holds
-// at that moment.
-class ProbeNode : public TreeNode {
+// An open document's node that reports when it is deleted, with what the
+// window still holds at that moment.
+class ProbeNode : public SessionNode {
 public:
-    using TreeNode::TreeNode;
+    explicit ProbeNode(const QString& name) : SessionNode(Kind::Document, name) {}
     ~ProbeNode() override {
         if (onDelete)
             onDelete(*this);
