@@ -22,6 +22,7 @@
 #include "app/Tformzqd640.h"
 #include "documents/TreeNode.h"
 #include "link/LinkUi.h"
+#include "link/ReplyFrame.h"
 #include "link/ScannerLink.h"
 #include "link/Zqd640protocol.h"
 #include "platform/Environment.h"
@@ -219,26 +220,26 @@ public:
     void CloseLinkWindow() override {}
     bool LinkWindowActive() const override { return false; }
     void RefreshDeviceRoot() override {}
-    void HandleTreeReply(const QString&) override {}
-    void HandleIdnReply(const QString&) override {}
-    void ReceiveFileChunk(const QString& reply) override {
+    void HandleTreeReply(const ReplyFrame&) override {}
+    void HandleIdnReply(const ReplyFrame&) override {}
+    void ReceiveFileChunk(const ReplyFrame& reply) override {
         int progress = 0;
         int second = 0;
         QString data;
-        ParseFileChunk(reply, progress, second, data);
+        reply.FileChunk(progress, second, data);
         if (data.isEmpty()) {
             done = true;
             if (loop)
                 loop->quit();
             return;
         }
-        link->ImportChunkReceived(FileReplyIdent(reply), chunk - 1, data);
+        link->ImportChunkReceived(reply.Ident(), chunk - 1, data);
         ++chunk;
     }
-    void KeepPartialFile(const QString&) override {}
-    void HandleStatReply(const QString&) override {}
-    void HandleFunReply(const QString&) override {}
-    void HandleActReply(const QString&, const QString&) override {}
+    void KeepPartialFile(const ReplyFrame&) override {}
+    void HandleStatReply(const ReplyFrame&) override {}
+    void HandleFunReply(const ReplyFrame&) override {}
+    void HandleActReply(const ReplyFrame&, const QString&) override {}
     void OpenServiceWindow() override {}
     bool ServiceWindowShown() const override { return false; }
     bool ServiceReading() const override { return false; }

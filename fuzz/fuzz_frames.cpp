@@ -1,6 +1,7 @@
 // Every reader of the scanner's replies on arbitrary text: the frame check,
 // the field readers and the block parsers must take anything without a
-// crash, and a frame they accept must be one the builder makes.
+// crash, and a frame is accepted exactly when it is the one the builder
+// makes of its inner characters.
 #include "FuzzCheck.h"
 #include "link/Zqd640protocol.h"
 #include "platform/Hexascii.h"
@@ -14,11 +15,11 @@
 namespace {
 
 void readAll(const QString& text) {
+    // The check that every reply goes through, against the rule it keeps.
     const bool valid = VerifyFrame(text);
-    if (valid) {
-        check(BuildFrame(text.mid(2, text.size() - 4)) == text);
+    check(valid == (text.size() >= 5 && BuildFrame(text.mid(2, text.size() - 4)) == text));
+    if (valid)
         check(HexToBytes(text).size() * 2 == text.size());
-    }
     (void)FrameCode(text);
     (void)ReplyCode(text);
     (void)FrameSubCode(text);

@@ -17,6 +17,7 @@
 #include "documents/MeasurementDocument.h"
 #include "documents/SessionNode.h"
 #include "link/MemoryCommands.h"
+#include "link/ReplyFrame.h"
 #include "link/Zqd640protocol.h"
 #include "platform/CodePage.h"
 #include "platform/Hexascii.h"
@@ -107,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 1: {
             const QString reply = BytesToHex(record);
             memory::MemoryUse use;
-            const bool read = memory::ReadMemoryUse(reply, use);
+            const bool read = memory::ReadMemoryUse(ReplyFrame::Parse(reply), use);
             check(read == (StatReplySubCode(reply) == ZqdCode::STAT_SUB));
             if (!read)
                 break;

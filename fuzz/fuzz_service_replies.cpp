@@ -13,6 +13,7 @@
 #include "FuzzCheck.h"
 #include "platform/Hexascii.h"
 #include "link/PrgImage.h"
+#include "link/ReplyFrame.h"
 #include "link/ServiceTransfer.h"
 #include "link/Zqd640protocol.h"
 
@@ -89,8 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             queue.removeAt(0);
         }
         const int stepBefore = step;
-        const ServiceTransfer::Outcome outcome =
-            transfer.HandleActReply(reply, request, windowGone ? nullptr : &program, !writing);
+        const ServiceTransfer::Outcome outcome = transfer.HandleActReply(
+            ReplyFrame::Parse(reply), request, windowGone ? nullptr : &program, !writing);
 
         for (const QString& frame : queue.toStringList()) {
             const QString code = FrameCode(frame);

@@ -15,8 +15,8 @@
 #include "documents/MeasurementDocument.h"
 #include "documents/SessionTreeView.h"
 #include "documents/TreeNode.h"
+#include "link/ReplyFrame.h"
 #include "link/ScannerLink.h"
-#include "link/Zqd640protocol.h"
 #include "platform/Environment.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ScreenFit.h"
@@ -775,11 +775,11 @@ void TFormZQD640::CloseBusy() {
     FScanner.CloseBusy();
 }
 
-void TFormZQD640::ReceiveFileChunk(const QString& reply) {
+void TFormZQD640::ReceiveFileChunk(const ReplyFrame& reply) {
     TakeFileChunk(reply);
 }
 
-void TFormZQD640::KeepPartialFile(const QString& endOfFile) {
+void TFormZQD640::KeepPartialFile(const ReplyFrame& endOfFile) {
     // Said before the document is put together (the property editor may
     // come up on it meanwhile), so that no part of it is taken for whole.
     FScanner.LinkAsk(LinkUi::BoxOwner::Main, Msg(QStringLiteral("WARNING")),
@@ -789,17 +789,16 @@ void TFormZQD640::KeepPartialFile(const QString& endOfFile) {
         FDocuments.MarkIncomplete(node->sessionNode());
 }
 
-TreeNode* TFormZQD640::TakeFileChunk(const QString& reply) {
+TreeNode* TFormZQD640::TakeFileChunk(const ReplyFrame& reply) {
     if (FScanner.link().ServiceMode())
         return nullptr;
-    if (FileReplySubCode(reply) != QLatin1String("00"))
+    if (reply.SubCode() != QLatin1String("00"))
         return nullptr;
-    const QString ident = FileReplyIdent(reply);
     int progress = 0;
     int secondByte = 0;
     QString data;
-    ParseFileChunk(reply, progress, secondByte, data);
-    return FDocuments.TakeFileChunk(ident, progress, data);
+    reply.FileChunk(progress, secondByte, data);
+    return FDocuments.TakeFileChunk(reply.Ident(), progress, data);
 }
 
 void TFormZQD640::ToolButtonZQD640Click() {

@@ -170,15 +170,15 @@ private:
     void ForgetShownNode() override;
     void DeleteNodeRecursive(SessionNode* node) override;
     void EndImportProgress() override;
-    void ReceiveFileChunk(const QString& reply) override;
-    void KeepPartialFile(const QString& endOfFile) override;
+    void ReceiveFileChunk(const ReplyFrame& reply) override;
+    void KeepPartialFile(const ReplyFrame& endOfFile) override;
     void ShowFileError(const QString& key, const QString& path, int errorCode,
                        QWidget* owner) override;
     // The tree has the keyboard again after a command that held the window.
     void KeepKeyboardInTree() override;
     // A chunk of the file being imported; the node of the document it
     // completed, else null.
-    TreeNode* TakeFileChunk(const QString& reply);
+    TreeNode* TakeFileChunk(const ReplyFrame& reply);
 
     void FormCreate();
     // The start-up work that runs beside the building of the window; null

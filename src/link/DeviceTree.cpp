@@ -8,6 +8,7 @@
 #include "documents/RecordType.h"
 #include "documents/SectionWriters.h"
 #include "documents/SessionNode.h"
+#include "link/ReplyFrame.h"
 #include "link/Zqd640protocol.h"
 #include "platform/CodePage.h"
 #include "platform/TStringList.h"
@@ -53,12 +54,12 @@ SessionNode* DeviceTree::FindDeviceNodeUnder(SessionNode* node, const QString& i
     return nullptr;
 }
 
-void DeviceTree::HandleTreeReply(const QString& reply, TStringList& queue) const {
-    if (TreeReplySubCode(reply) != ZqdCode::TREE_SUB)
+void DeviceTree::HandleTreeReply(const ReplyFrame& reply, TStringList& queue) const {
+    if (reply.SubCode() != ZqdCode::TREE_SUB)
         return;
-    const QString ident = TreeReplyIdent(reply);
+    const QString ident = reply.Ident();
     int count = 0;
-    if (ParseTreeCount(reply, count)) {
+    if (reply.TreeCount(count)) {
         LogText(m_text(QStringLiteral("LOG_INFO1")));
         if (count != 0) {
             LogText(m_text(QStringLiteral("LOG_INFO2")) + QLatin1Char(' ') +
@@ -74,7 +75,7 @@ void DeviceTree::HandleTreeReply(const QString& reply, TStringList& queue) const
     int type = 256;
     int chunks = 65536;
     QString name;
-    const bool parsed = ParseTreeItem(reply, type, name, chunks);
+    const bool parsed = reply.TreeItem(type, name, chunks);
     LogText(QStringLiteral(" - IDENT: '") + ident + QLatin1Char('\''));
     LogText(QStringLiteral(" - FileNAME: '") + name + QLatin1Char('\''));
     LogText(QStringLiteral(" - FileTYPE: ") + QString::number(type));
@@ -89,12 +90,12 @@ void DeviceTree::HandleTreeReply(const QString& reply, TStringList& queue) const
         queue.add(BuildTreeCountRequest(ident));
 }
 
-bool DeviceTree::HandleIdnReply(const QString& reply) const {
-    const QString block = IdnReplySubCode(reply);
+bool DeviceTree::HandleIdnReply(const ReplyFrame& reply) const {
+    const QString& block = reply.SubCode();
     if (block != ZqdCode::IDN_BLOCK_DEVICE && block != ZqdCode::IDN_BLOCK_OWNER &&
         block != ZqdCode::IDN_BLOCK_FILE)
         return false;
-    SessionNode* node = FindDeviceNode(IdnReplyIdent(reply));
+    SessionNode* node = FindDeviceNode(reply.Ident());
     MeasurementDocument* doc = node ? node->document() : nullptr;
     if (!doc)
         return true;
@@ -102,13 +103,13 @@ bool DeviceTree::HandleIdnReply(const QString& reply) const {
     if (block == ZqdCode::IDN_BLOCK_DEVICE) {
         LogText(m_text(QStringLiteral("LOG_INFO4")));
         IdnDeviceBlock d;
-        ParseIdnDevice(reply, d);
+        reply.IdnDevice(d);
         WriteDeviceSection(doc, d.name, d.version, d.programVersion, d.dateTime, d.its, d.serial);
         WriteOwnerSection(doc, trimAnsi(ReadStamp()));
     } else if (block == ZqdCode::IDN_BLOCK_OWNER) {
         LogText(m_text(QStringLiteral("LOG_INFO5")));
         IdnOwnerBlock o;
-        ParseIdnOwner(reply, o);
+        reply.IdnOwner(o);
         QString owner =
             trimAnsi(o.field1 + QStringLiteral("\r\n") + o.field4 + QLatin1Char(' ') + o.field5 +
                      QStringLiteral("\r\n") + o.field2 + QLatin1Char(' ') + o.field3);
@@ -118,7 +119,7 @@ bool DeviceTree::HandleIdnReply(const QString& reply) const {
     } else {
         LogText(m_text(QStringLiteral("LOG_INFO6")));
         IdnFileBlock f;
-        ParseIdnFile(reply, f);
+        reply.IdnFile(f);
         DocumentProperties properties;
         properties.name = f.name;
         properties.date = f.date;

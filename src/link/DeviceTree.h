@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class ReplyFrame;
 class SessionNode;
 class TStringList;
 
@@ -32,10 +33,10 @@ public:
     // A listing reply: a count queues a request for every item, an item
     // becomes a node and queues its identification (and a directory's own
     // listing). Requests go to the end of the queue.
-    void HandleTreeReply(const QString& reply, TStringList& queue) const;
+    void HandleTreeReply(const ReplyFrame& reply, TStringList& queue) const;
     // The identification of the device, its owner, or an entry. Returns
     // false for a block that is none of those.
-    bool HandleIdnReply(const QString& reply) const;
+    bool HandleIdnReply(const ReplyFrame& reply) const;
 
 private:
     void LogText(const QString& line) const;

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class ReplyFrame;
+
 // What the scanner connection needs of the windows around it. The main
 // window implements it; tests give a scripted one, so that the whole
 // connection runs against the simulated scanner without a window.
@@ -62,17 +64,18 @@ public:
     // selected, shows what was learnt.
     virtual void RefreshDeviceRoot() = 0;
 
-    // The handlers of the replies, by reply code.
-    virtual void HandleTreeReply(const QString& reply) = 0;
-    virtual void HandleIdnReply(const QString& reply) = 0;
-    virtual void ReceiveFileChunk(const QString& reply) = 0;
+    // The handlers of the replies, by reply code, each given a frame that
+    // passed its check.
+    virtual void HandleTreeReply(const ReplyFrame& reply) = 0;
+    virtual void HandleIdnReply(const ReplyFrame& reply) = 0;
+    virtual void ReceiveFileChunk(const ReplyFrame& reply) = 0;
     // The user kept what came of a file whose import stopped (no reply, or
     // the device gone): the made-up last chunk ends it as the scanner's
     // would, and the user is to know that the document is incomplete.
-    virtual void KeepPartialFile(const QString& endOfFile) = 0;
-    virtual void HandleStatReply(const QString& reply) = 0;
-    virtual void HandleFunReply(const QString& reply) = 0;
-    virtual void HandleActReply(const QString& reply, const QString& request) = 0;
+    virtual void KeepPartialFile(const ReplyFrame& endOfFile) = 0;
+    virtual void HandleStatReply(const ReplyFrame& reply) = 0;
+    virtual void HandleFunReply(const ReplyFrame& reply) = 0;
+    virtual void HandleActReply(const ReplyFrame& reply, const QString& request) = 0;
 
     // The service connection's window.
     virtual void OpenServiceWindow() = 0;

@@ -5,6 +5,7 @@
 #include "documents/MeasurementDocument.h"
 #include "documents/RecordType.h"
 #include "documents/SessionNode.h"
+#include "link/ReplyFrame.h"
 #include "link/Zqd640protocol.h"
 #include "platform/CodePage.h"
 
@@ -146,11 +147,11 @@ void CopyFolderTree(QTreeWidgetItem* target, const SessionNode* source) {
     }
 }
 
-bool ReadMemoryUse(const QString& reply, MemoryUse& use) {
-    if (StatReplySubCode(reply) != ZqdCode::STAT_SUB)
+bool ReadMemoryUse(const ReplyFrame& reply, MemoryUse& use) {
+    if (reply.SubCode() != ZqdCode::STAT_SUB)
         return false;
-    use.usedPercent = StatReplyUsedPercent(reply);
-    use.tidyRecommended = StatReplyTidyFlag(reply);
+    use.usedPercent = reply.UsedPercent();
+    use.tidyRecommended = reply.TidyFlag();
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <QtCore/qnamespace.h>
 
 class MeasurementDocument;
+class ReplyFrame;
 class QTreeWidgetItem;
 class SessionNode;
 
@@ -77,7 +78,7 @@ struct MemoryUse {
 };
 
 // false for a reply of another sub-code, which says nothing of the memory.
-bool ReadMemoryUse(const QString& reply, MemoryUse& use);
+bool ReadMemoryUse(const ReplyFrame& reply, MemoryUse& use);
 
 // The status bar's text: "<label>: <used>%".
 QString MemoryUseText(const QString& label, const MemoryUse& use);

@@ -431,13 +431,13 @@ SessionNode* ScannerCommands::FindDeviceNode(const QString& ident) const {
     return deviceTree().FindDeviceNode(ident);
 }
 
-void ScannerCommands::HandleTreeReply(const QString& reply) {
+void ScannerCommands::HandleTreeReply(const ReplyFrame& reply) {
     TStringList requests;
     deviceTree().HandleTreeReply(reply, requests);
     FLink->QueueRequests(requests.toStringList());
 }
 
-void ScannerCommands::HandleIdnReply(const QString& reply) {
+void ScannerCommands::HandleIdnReply(const ReplyFrame& reply) {
     // The device's own blocks are not for a service connection, and the
     // image blocks only for its window.
     if (FLink->ServiceMode()) {
@@ -448,10 +448,10 @@ void ScannerCommands::HandleIdnReply(const QString& reply) {
 }
 
 // A file's chunks become a document on the documents' side.
-void ScannerCommands::ReceiveFileChunk(const QString& reply) {
+void ScannerCommands::ReceiveFileChunk(const ReplyFrame& reply) {
     m_host.ReceiveFileChunk(reply);
 }
 
-void ScannerCommands::KeepPartialFile(const QString& endOfFile) {
+void ScannerCommands::KeepPartialFile(const ReplyFrame& endOfFile) {
     m_host.KeepPartialFile(endOfFile);
 }

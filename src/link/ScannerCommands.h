@@ -63,8 +63,8 @@ public:
 
     // The documents' side of an import: a chunk of the file, the end of a
     // file that stopped short, and the end of the import's progress.
-    virtual void ReceiveFileChunk(const QString& reply) = 0;
-    virtual void KeepPartialFile(const QString& endOfFile) = 0;
+    virtual void ReceiveFileChunk(const ReplyFrame& reply) = 0;
+    virtual void KeepPartialFile(const ReplyFrame& endOfFile) = 0;
     virtual void EndImportProgress() = 0;
     // The box of a file that could not be opened or saved (OPEN_ERROR,
     // SAVE_ERROR), with the reason of the system's code, over the owner.
@@ -181,13 +181,13 @@ public:
     void CloseLinkWindow() override;
     bool LinkWindowActive() const override;
     void RefreshDeviceRoot() override;
-    void HandleTreeReply(const QString& reply) override;
-    void HandleIdnReply(const QString& reply) override;
-    void ReceiveFileChunk(const QString& reply) override;
-    void KeepPartialFile(const QString& endOfFile) override;
-    void HandleStatReply(const QString& reply) override;
-    void HandleFunReply(const QString& reply) override;
-    void HandleActReply(const QString& reply, const QString& request) override;
+    void HandleTreeReply(const ReplyFrame& reply) override;
+    void HandleIdnReply(const ReplyFrame& reply) override;
+    void ReceiveFileChunk(const ReplyFrame& reply) override;
+    void KeepPartialFile(const ReplyFrame& endOfFile) override;
+    void HandleStatReply(const ReplyFrame& reply) override;
+    void HandleFunReply(const ReplyFrame& reply) override;
+    void HandleActReply(const ReplyFrame& reply, const QString& request) override;
     void OpenServiceWindow() override;
     bool ServiceWindowShown() const override;
     bool ServiceReading() const override;
@@ -235,7 +235,7 @@ private:
     QWidget* ShownServiceWindow() const;
     // An identification block of the scanner's images, for the service
     // window's rows.
-    void ShowServiceImage(const QString& reply);
+    void ShowServiceImage(const ReplyFrame& reply);
     // The service connection's device went: its window goes too.
     void CloseServiceWindow();
     // Closes the connecting window for good.

@@ -5,6 +5,7 @@
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
 #include "link/MemoryCommands.h"
+#include "link/ReplyFrame.h"
 #include "link/ScannerLink.h"
 #include "link/Tformfilename.h"
 #include "link/Tformfolders.h"
@@ -142,8 +143,8 @@ void ScannerCommands::CopyFolderTree(QTreeWidget* tree, QTreeWidgetItem* target,
     memory::CopyFolderTree(target, source);
 }
 
-void ScannerCommands::HandleFunReply(const QString& reply) {
-    const QString result = FunReplyResult(reply);
+void ScannerCommands::HandleFunReply(const ReplyFrame& reply) {
+    const QString result = reply.FunResult();
     if (result == ZqdCode::FUN_FAILED) {
         msgbox::show(m_host.LinkOwner(), Msg(QStringLiteral("INFORMATION")),
                      MsgShown(QStringLiteral("RESFUNFLG00")), msgbox::Icon::None);
@@ -175,7 +176,7 @@ void ScannerCommands::RetranslateMemoryUse() {
         SetStatusText(memory::MemoryUseText(Msg(QStringLiteral("USEDMEM")), use));
 }
 
-void ScannerCommands::HandleStatReply(const QString& reply) {
+void ScannerCommands::HandleStatReply(const ReplyFrame& reply) {
     memory::MemoryUse use;
     if (!memory::ReadMemoryUse(reply, use))
         return;

@@ -1,6 +1,7 @@
 // The main window's service connection for firmware images.
 #include "link/ScannerCommands.h"
 
+#include "link/ReplyFrame.h"
 #include "link/ScannerLink.h"
 #include "link/ServiceTransfer.h"
 #include "link/Tformzqd640serwis.h"
@@ -59,7 +60,7 @@ void ScannerCommands::ServiceFormAction(QObject* sender) {
     PostSendNext();
 }
 
-void ScannerCommands::HandleActReply(const QString& reply, const QString& request) {
+void ScannerCommands::HandleActReply(const ReplyFrame& reply, const QString& request) {
     TFormZQD640Serwis* window = FormZQD640Serwis;
     const ServiceTransfer::Outcome outcome =
         FLink->ServiceActReply(reply, request, window ? window->ProgramLines.get() : nullptr);
@@ -86,15 +87,15 @@ void ScannerCommands::HandleActReply(const QString& reply, const QString& reques
                 msgbox::Buttons::Ok);
 }
 
-void ScannerCommands::ShowServiceImage(const QString& reply) {
+void ScannerCommands::ShowServiceImage(const ReplyFrame& reply) {
     TFormZQD640Serwis* window = FormZQD640Serwis;
     ServiceImage image;
-    if (!window || !ImageOfIdnBlock(IdnReplySubCode(reply), image))
+    if (!window || !ImageOfIdnBlock(reply.SubCode(), image))
         return;
     int presence = 0;
     int size = 0;
     QString version;
-    ParseIdnImage(reply, presence, version, size);
+    reply.IdnImage(presence, version, size);
     if (window->SetImageRow(image, presence != 0, version, size))
         window->DeviceImagesKnown();
     window->EndTransfer();

@@ -4,6 +4,7 @@
 #include "core/Errorfromsystem.h"
 #include "core/Tlog.h"
 #include "link/Comportlist.h"
+#include "link/ReplyFrame.h"
 #include "link/Tcomport.h"
 #include "link/Zqd640protocol.h"
 #include "platform/SysfsDevices.h"
@@ -360,7 +361,8 @@ void ScannerLink::ServiceLeave() {
     m_service.Leave();
 }
 
-ServiceTransfer::Outcome ScannerLink::ServiceActReply(const QString& reply, const QString& request,
+ServiceTransfer::Outcome ScannerLink::ServiceActReply(const ReplyFrame& reply,
+                                                      const QString& request,
                                                       const TStringList* programLines) {
     return m_service.HandleActReply(reply, request, programLines, FServiceMode && FServiceReading);
 }
@@ -495,7 +497,7 @@ void ScannerLink::PortGone() {
                          lost + kCr + m_ui.LinkText(QStringLiteral("ZQD_SAVEDATA")),
                          msgbox::Icon::Warning, msgbox::Buttons::YesNo);
         if (keep == msgbox::Result::Yes && !m_port)
-            m_ui.KeepPartialFile(madeUpEndOfFile(request));
+            m_ui.KeepPartialFile(ReplyFrame::Parse(madeUpEndOfFile(request)));
     } else {
         m_ui.LinkAsk(LinkUi::BoxOwner::Main, m_ui.LinkText(QStringLiteral("WARNING")),
                      transferring ? lost + kCr + m_ui.LinkText(QStringLiteral("SERVICE_NOTDONE"))
@@ -546,11 +548,12 @@ void ScannerLink::HandleReply() {
     FServiceReading = FServiceMode && m_ui.ServiceWindowShown() && m_ui.ServiceReading();
     LogLine(QStringLiteral("<<'") + FCurrentReply + QLatin1Char('\''));
     const QString request = FCurrentRequest;
-    QString reply = FCurrentReply;
+    // Taken apart once: everything below reads this frame.
+    ReplyFrame reply = ReplyFrame::Parse(FCurrentReply);
     FCurrentRequest.clear();
     FCurrentReply.clear();
 
-    if (request.isEmpty() && reply.isEmpty()) {
+    if (request.isEmpty() && reply.IsEmpty()) {
         Finish(false);
         return;
     }
@@ -570,14 +573,14 @@ void ScannerLink::HandleReply() {
     // A chunk heard while the line was idle answers a request given up
     // earlier (the scanner came back after the user chose not to wait for
     // it): taken in, it would start the abandoned import again by itself.
-    if (request.isEmpty() && VerifyFrame(reply) && ReplyCode(reply) == ZqdCode::REPLY_FILE) {
+    if (request.isEmpty() && reply.IsValid() && reply.Code() == ZqdCode::REPLY_FILE) {
         LogLine(QStringLiteral("ScannerLink::HandleReply: a file chunk answers no request"));
         Finish(false);
         return;
     }
 
     // A scanner that answers "busy" for too long counts as not answering.
-    if (!reply.isEmpty() && VerifyFrame(reply) && ReplyStatusByte(reply) == QLatin1String("85")) {
+    if (reply.IsValid() && reply.IsBusy()) {
         if (m_busyRequest != request) {
             m_busyRequest = request;
             m_busySince.start();
@@ -585,14 +588,14 @@ void ScannerLink::HandleReply() {
             LogLine(QStringLiteral("ScannerLink::HandleReply: busy for too long, '") + request +
                     QLatin1Char('\''));
             m_busyRequest.clear();
-            reply.clear();
+            reply = ReplyFrame();
         }
     } else {
         m_busyRequest.clear();
     }
 
     bool cutShort = false;
-    if (reply.isEmpty() && !HandleMissingReply(request, reply, cutShort))
+    if (reply.IsEmpty() && !HandleMissingReply(request, reply, cutShort))
         return;
 
     bool rootIdentification = false;
@@ -600,13 +603,13 @@ void ScannerLink::HandleReply() {
     if (queued >= 0) {
         rootIdentification = FRequestQueue.object(queued) == kRootIdentification;
         FRequestQueue.removeAt(queued);
-    } else if (request == BuildEndRequest() && !reply.isEmpty() &&
-               (!VerifyFrame(reply) || ReplyCode(reply) != ZqdCode::REPLY_END)) {
+    } else if (request == BuildEndRequest() && !reply.IsEmpty() &&
+               (!reply.IsValid() || reply.Code() != ZqdCode::REPLY_END)) {
         // A garbled END reply would leave the port open for ever.
-        reply = kMadeUpEndReply;
+        reply = ReplyFrame::Parse(kMadeUpEndReply);
     }
 
-    if (reply.isEmpty() || !VerifyFrame(reply)) {
+    if (!reply.IsValid()) {
         Finish(true);
         return;
     }
@@ -616,7 +619,7 @@ void ScannerLink::HandleReply() {
         m_ui.KeepPartialFile(reply);
     else
         Dispatch(reply, request);
-    if (!request.isEmpty() && ReplyStatusByte(reply) == QLatin1String("85")) {
+    if (!request.isEmpty() && reply.IsBusy()) {
         // Asked again at once, a scanner that stays busy for seconds would
         // get thousands of requests a second, and the log all of them.
         m_busyRetryConnection = m_connection;
@@ -626,10 +629,9 @@ void ScannerLink::HandleReply() {
     Finish(true);
 }
 
-bool ScannerLink::HandleStartReply(const QString& reply) {
+bool ScannerLink::HandleStartReply(const ReplyFrame& reply) {
     const quint64 connection = m_connection;
-    const bool valid =
-        !reply.isEmpty() && VerifyFrame(reply) && ReplyCode(reply) == ZqdCode::REPLY_START;
+    const bool valid = reply.IsValid() && reply.Code() == ZqdCode::REPLY_START;
     if (!valid) {
         if (m_ui.ConnectingWindowShown()) {
             if (!FRequestQueue.isEmpty())
@@ -649,7 +651,7 @@ bool ScannerLink::HandleStartReply(const QString& reply) {
     if (start >= 0)
         FRequestQueue.removeAt(start);
 
-    const QString result = StartReplyResult(reply);
+    const QString result = reply.StartResult();
     if (result == ZqdCode::START_UPDATE_PROGRAM || result == ZqdCode::START_UPDATE_SCANNER) {
         const QString key = result == ZqdCode::START_UPDATE_PROGRAM
                                 ? QStringLiteral("ZQD_RESSTART_V01")
@@ -683,7 +685,7 @@ bool ScannerLink::ImportHasData(const QString& request) const {
     return request.startsWith(QLatin1String("0A0300")) && FFileBytes != 0;
 }
 
-bool ScannerLink::HandleMissingReply(const QString& request, QString& reply, bool& cutShort) {
+bool ScannerLink::HandleMissingReply(const QString& request, ReplyFrame& reply, bool& cutShort) {
     const quint64 connection = m_connection;
     const QString text = m_ui.LinkText(QStringLiteral("ZQD_NOREPLY"));
     const QString question = m_ui.LinkText(QStringLiteral("QUESTION"));
@@ -696,13 +698,13 @@ bool ScannerLink::HandleMissingReply(const QString& request, QString& reply, boo
         if (!SameConnection(connection))
             return false;
         if (keep == msgbox::Result::Yes) {
-            reply = madeUpEndOfFile(request);
+            reply = ReplyFrame::Parse(madeUpEndOfFile(request));
             cutShort = true;
             return true;
         }
     }
     if (request == BuildEndRequest()) {
-        reply = kMadeUpEndReply;
+        reply = ReplyFrame::Parse(kMadeUpEndReply);
         return true;
     }
     const msgbox::Result end =
@@ -729,12 +731,12 @@ bool ScannerLink::HandleMissingReply(const QString& request, QString& reply, boo
     return true;
 }
 
-bool ScannerLink::HandleStatus(const QString& request, QString& reply, bool rootIdentification) {
-    const QString statusText = ReplyStatusByte(reply);
-    bool ok = false;
-    const int status = statusText.toInt(&ok, 16);
-    if (!ok || !(status & 0x80)) {
-        if (reply == kScannerEnd) {
+bool ScannerLink::HandleStatus(const QString& request, const ReplyFrame& reply,
+                               bool rootIdentification) {
+    const QString& statusText = reply.StatusText();
+    const int status = reply.Status().value_or(0);
+    if (!reply.Status() || !(status & 0x80)) {
+        if (reply.Text() == kScannerEnd) {
             EndAfterError(true);
             Finish(true);
             return false;
@@ -767,7 +769,7 @@ bool ScannerLink::HandleStatus(const QString& request, QString& reply, bool root
         } else {
             FRequestQueue.clear();
             FRequestQueue.add(
-                BuildFrame(ZqdCode::REQ_ACT + ZqdCode::ACT_DECLINE + reply.mid(6, 2)));
+                BuildFrame(ZqdCode::REQ_ACT + ZqdCode::ACT_DECLINE + reply.ActBlockText()));
         }
         Finish(true);
         return false;
@@ -815,8 +817,8 @@ void ScannerLink::EndAfterError(bool scannerEnded) {
     SendRequest(BuildEndRequest());
 }
 
-void ScannerLink::Dispatch(const QString& reply, const QString& request) {
-    const QString code = ReplyCode(reply);
+void ScannerLink::Dispatch(const ReplyFrame& reply, const QString& request) {
+    const QString& code = reply.Code();
     if (code == ZqdCode::REPLY_TREE)
         m_ui.HandleTreeReply(reply);
     else if (code == ZqdCode::REPLY_FILE)
@@ -826,7 +828,7 @@ void ScannerLink::Dispatch(const QString& reply, const QString& request) {
     else if (code == ZqdCode::REPLY_ACT)
         m_ui.HandleActReply(reply, request);
     else if (code == ZqdCode::REPLY_END)
-        HandleEndReply(reply);
+        HandleEndReply(reply.Text());
     else if (code == ZqdCode::REPLY_STAT)
         m_ui.HandleStatReply(reply);
     else if (code == ZqdCode::REPLY_FUN)

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class ReplyFrame;
 class TComPort;
 class TUSBPortMonitor;
 
@@ -80,7 +81,7 @@ public:
     void ServiceLeave();
     // A reply to the service command; `programLines` is the service window's
     // loaded image, null when the window is gone.
-    ServiceTransfer::Outcome ServiceActReply(const QString& reply, const QString& request,
+    ServiceTransfer::Outcome ServiceActReply(const ReplyFrame& reply, const QString& request,
                                              const TStringList* programLines);
     // The lines of the image being read, header first; taken, they leave
     // the link for the file they are saved to.
@@ -158,17 +159,17 @@ private:
     void ClosePortNow();
     void ThreadWaitForReplyTerminate(const TExchangeResult& result);
     void TakeIdleResult(const TExchangeResult& result);
-    bool HandleStartReply(const QString& reply);
+    bool HandleStartReply(const ReplyFrame& reply);
     // false when the connection went away while the user was asked.
     // `cutShort`: the user kept the part of a file that came, and the reply
     // is the made-up end of that file.
-    bool HandleMissingReply(const QString& request, QString& reply, bool& cutShort);
+    bool HandleMissingReply(const QString& request, ReplyFrame& reply, bool& cutShort);
     // Whether the request asks for a chunk of a file some of which has come.
     bool ImportHasData(const QString& request) const;
     // false when the reply must not be dispatched.
-    bool HandleStatus(const QString& request, QString& reply, bool rootIdentification);
+    bool HandleStatus(const QString& request, const ReplyFrame& reply, bool rootIdentification);
     void EndAfterError(bool scannerEnded);
-    void Dispatch(const QString& reply, const QString& request);
+    void Dispatch(const ReplyFrame& reply, const QString& request);
     void Finish(bool dequeued);
     void PortClosed();
     QString ErrorText(const QString& status) const;

@@ -2,7 +2,7 @@
 #include "link/ServiceTransfer.h"
 
 #include "link/PrgImage.h"
-#include "link/Zqd640protocol.h"
+#include "link/ReplyFrame.h"
 
 #include <algorithm>
 #include <climits>
@@ -72,11 +72,11 @@ void ServiceTransfer::Leave() {
     m_step = 0;
 }
 
-ServiceTransfer::Outcome ServiceTransfer::HandleActReply(const QString& reply,
+ServiceTransfer::Outcome ServiceTransfer::HandleActReply(const ReplyFrame& reply,
                                                          const QString& request,
                                                          const TStringList* programLines,
                                                          bool reading) {
-    const QString subCode = ActReplySubCode(reply);
+    const QString& subCode = reply.SubCode();
     // A reply is taken only as the answer to the request it came with: an
     // acknowledgement heard by the idle listening, or one that came too
     // late, could otherwise make the scanner program part of an image. A
@@ -134,10 +134,11 @@ ServiceTransfer::Outcome ServiceTransfer::Programmed(const TStringList* programL
     return outcome;
 }
 
-ServiceTransfer::Outcome ServiceTransfer::ReadBlock(const QString& reply, const QString& subCode) {
+ServiceTransfer::Outcome ServiceTransfer::ReadBlock(const ReplyFrame& reply,
+                                                    const QString& subCode) {
     Outcome outcome;
-    const int block = FrameByte4(reply);
-    const QString data = ActReplyData(reply).toUpper();
+    const int block = reply.ActBlock();
+    const QString data = reply.ActData().toUpper();
     if (m_lines.isEmpty()) {
         m_lines.add(prg::HeaderFromReadData(data));
     } else if (!data.isEmpty()) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class ReplyFrame;
+
 // The firmware images of the scanner, as the service connection names them.
 enum class ServiceImage { Program, System, Loader };
 
@@ -51,13 +53,13 @@ public:
     // A reply of the service command with the request it answers.
     // `programLines` is the service window's loaded image, null when the
     // window is gone; `reading` whether the window reads an image.
-    Outcome HandleActReply(const QString& reply, const QString& request,
+    Outcome HandleActReply(const ReplyFrame& reply, const QString& request,
                            const TStringList* programLines, bool reading);
 
 private:
     Outcome Acknowledged(const QString& request, const TStringList* programLines);
     Outcome Programmed(const TStringList* programLines);
-    Outcome ReadBlock(const QString& reply, const QString& subCode);
+    Outcome ReadBlock(const ReplyFrame& reply, const QString& subCode);
 
     TStringList& m_queue;
     std::int32_t& m_step;

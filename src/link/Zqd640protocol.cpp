@@ -1,6 +1,8 @@
 // The scanner's wire protocol: frames as hex text, their checks and their fields.
 #include "link/Zqd640protocol.h"
 
+#include "link/ReplyFrame.h"
+
 #include "platform/CodePage.h"
 #include "platform/Hexascii.h"
 
@@ -8,29 +10,7 @@
 
 namespace {
 
-// Byte k (from 1) as the characters that hold it; fewer than two at the end
-// of a short or odd text.
-QString byteText(const QString& frame, int k) {
-    return frame.mid(2 * k - 2, 2);
-}
-
-int byteValue(const QString& frame, int k, int defaultValue) {
-    return HexValue(QStringView(frame).mid(2 * k - 2, 2), defaultValue);
-}
-
-QString identAt4(const QString& reply) {
-    if (reply.size() < 14)
-        return QString();
-    return reply.mid(6, 8);
-}
-
-// Two, four or eight characters off the front, read as an unsigned number.
-bool takeNumber(QString& s, int bytes, std::uint32_t& value) {
-    const qsizetype n = qMin<qsizetype>(2 * bytes, s.size());
-    const QString taken = s.left(n);
-    s.remove(0, n);
-    return ParseHexDigits(taken, value);
-}
+const char kUpperDigits[] = "0123456789ABCDEF";
 
 QString nameBytesHex(const QString& name) {
     return BytesToHex(codepage::encode(QStringView(name).left(24)));
@@ -41,11 +21,10 @@ QString hex4(int value) {
     return HexByte(v >> 8) + HexByte(v & 0xFF);
 }
 
-// The reply without its 7 header bytes (LL, code, block code, IDENT) and
-// without its checksum: a field that runs to the end of a short reply must
-// not take the checksum for a character of its text.
-QString blockFields(const QString& reply) {
-    return reply.mid(14, qMax<qsizetype>(0, reply.size() - 14 - 2));
+// Whether the two characters from `at` are the value as the builder writes it.
+bool isPair(QStringView frame, qsizetype at, unsigned value) {
+    return frame[at] == QLatin1Char(kUpperDigits[value >> 4]) &&
+           frame[at + 1] == QLatin1Char(kUpperDigits[value & 0x0F]);
 }
 
 } // namespace
@@ -63,9 +42,18 @@ QString BuildFrame(const QString& payload) {
 }
 
 bool VerifyFrame(const QString& frame) {
-    if (frame.size() < 5)
+    // The frame the builder makes of the inner characters, compared without
+    // building it: an odd length or a length byte beyond one byte cannot
+    // come out of it, and the payload it copies as it stands.
+    const qsizetype size = frame.size();
+    if (size < 5 || size % 2 != 0 || size / 2 > kMaxPayloadBytes + 2)
         return false;
-    return BuildFrame(frame.mid(2, frame.size() - 4)) == frame;
+    const QStringView text(frame);
+    const auto ll = static_cast<unsigned>(size / 2);
+    unsigned sum = ll;
+    for (qsizetype i = 2; i < size - 2; i += 2)
+        sum += static_cast<unsigned>(HexValue(text.mid(i, 2), 0));
+    return isPair(text, 0, ll) && isPair(text, size - 2, (256 - sum % 256) % 256);
 }
 
 QString FrameCode(const QString& frame) {
@@ -78,16 +66,24 @@ QString ReplyCode(const QString& reply) {
     return FrameCode(reply);
 }
 
+QString FrameByteText(const QString& frame, int k) {
+    return frame.mid(2 * k - 2, 2);
+}
+
+int FrameByteValue(const QString& frame, int k, int defaultValue) {
+    return HexValue(QStringView(frame).mid(2 * k - 2, 2), defaultValue);
+}
+
 QString FrameSubCode(const QString& frame) {
-    return byteText(frame, 3);
+    return FrameByteText(frame, 3);
 }
 
 int FrameByte4(const QString& frame) {
-    return byteValue(frame, 4, 0);
+    return FrameByteValue(frame, 4, 0);
 }
 
 QString ReplyStatusByte(const QString& reply) {
-    return ReplyCode(reply) == ZqdCode::REPLY_FUN ? byteText(reply, 4) : byteText(reply, 3);
+    return ReplyFrame::Parse(reply).StatusText();
 }
 
 QString BuildStartRequest(const QString& languageCode, bool service) {
@@ -119,33 +115,37 @@ QString NextFileChunkRequest(const QString& request, const QString& reply) {
         return QString();
     // The empty chunk ends the file; an error or "busy" status is the
     // reply path's to handle.
-    if (reply.size() <= 20 || !VerifyFrame(reply) || ReplyCode(reply) != ZqdCode::REPLY_FILE ||
-        FileReplySubCode(reply) != ZqdCode::FILE_SUB)
+    if (reply.size() <= 20)
+        return QString();
+    const ReplyFrame chunk = ReplyFrame::Parse(reply);
+    if (!chunk.IsValid() || chunk.Code() != ZqdCode::REPLY_FILE ||
+        chunk.SubCode() != ZqdCode::FILE_SUB)
         return QString();
     const QString ident = request.mid(6, 8);
-    if (FileReplyIdent(reply) != ident)
+    if (chunk.Ident() != ident)
         return QString();
-    std::uint32_t chunk = 0;
-    if (!ParseHexDigits(request.mid(14, 4), chunk))
+    std::uint32_t number = 0;
+    if (!ParseHexDigits(request.mid(14, 4), number))
         return QString();
-    return BuildFileChunkRequest(ident, static_cast<int>(chunk + 1));
+    return BuildFileChunkRequest(ident, static_cast<int>(number + 1));
 }
 
 bool ReplyMayAnswer(const QString& request, const QString& reply) {
     if (reply == BuildEndRequest())
         return true;
+    const ReplyFrame frame = ReplyFrame::Parse(reply);
     std::uint32_t asked = 0;
     std::uint32_t answered = 0;
-    if (!ParseHexDigits(FrameCode(request), asked) || !ParseHexDigits(ReplyCode(reply), answered))
+    if (!ParseHexDigits(FrameCode(request), asked) || !ParseHexDigits(frame.Code(), answered))
         return false;
     if (answered != (asked | 0x40))
         return false;
     // A chunk or an identification names its entry: one of another entry
     // answers an earlier request. Error and busy answers name none.
     std::uint32_t status = 0;
-    const QString code = ReplyCode(reply);
+    const QString& code = frame.Code();
     if ((code == ZqdCode::REPLY_FILE || code == ZqdCode::REPLY_IDN) &&
-        ParseHexDigits(ReplyStatusByte(reply), status) && !(status & 0x80) && reply.size() >= 14 &&
+        ParseHexDigits(frame.StatusText(), status) && !(status & 0x80) && reply.size() >= 14 &&
         request.size() >= 14)
         return reply.mid(6, 8) == request.mid(6, 8);
     return true;
@@ -192,127 +192,75 @@ QString BuildFunMove(const QString& ident, const QString& targetIdent) {
 }
 
 QString StartReplyResult(const QString& reply) {
-    if (reply.size() < 9)
-        return QString();
-    return reply.mid(6, reply.size() - 8);
+    return ReplyFrame::Parse(reply).StartResult();
 }
 
 QString TreeReplySubCode(const QString& reply) {
-    return byteText(reply, 3);
+    return FrameSubCode(reply);
 }
 QString IdnReplySubCode(const QString& reply) {
-    return byteText(reply, 3);
+    return FrameSubCode(reply);
 }
 QString FileReplySubCode(const QString& reply) {
-    return byteText(reply, 3);
+    return FrameSubCode(reply);
 }
 QString StatReplySubCode(const QString& reply) {
-    return byteText(reply, 3);
+    return FrameSubCode(reply);
 }
 QString ActReplySubCode(const QString& reply) {
-    return byteText(reply, 3);
+    return FrameSubCode(reply);
 }
 
 QString TreeReplyIdent(const QString& reply) {
-    return identAt4(reply);
+    return ReplyFrame::Parse(reply).Ident();
 }
 QString IdnReplyIdent(const QString& reply) {
-    return identAt4(reply);
+    return ReplyFrame::Parse(reply).Ident();
 }
 QString FileReplyIdent(const QString& reply) {
-    return identAt4(reply);
+    return ReplyFrame::Parse(reply).Ident();
 }
 
 bool ParseTreeCount(const QString& reply, int& count) {
-    if (reply.size() != 18)
-        return false;
-    count = byteValue(reply, 8, count);
-    return true;
+    return ReplyFrame::Parse(reply).TreeCount(count);
 }
 
 bool ParseTreeItem(const QString& reply, int& type, QString& name, int& chunks) {
-    if (reply.size() != 70)
-        return false;
-    type = byteValue(reply, 8, type);
-    std::uint32_t c = 0;
-    if (ParseHexDigits(QStringView(reply).mid(64, 4), c))
-        chunks = static_cast<int>(c);
-    QByteArray bytes;
-    for (int k = 9; k <= 32; ++k) {
-        const int v = byteValue(reply, k, 0);
-        if (v == 0)
-            break;
-        bytes.append(static_cast<char>(v));
-    }
-    name = codepage::decode(bytes);
-    return true;
+    return ReplyFrame::Parse(reply).TreeItem(type, name, chunks);
 }
 
 void ParseIdnDevice(const QString& reply, IdnDeviceBlock& block) {
-    QString s = blockFields(reply);
-    TakeHexText(s, 10, block.name);
-    TakeHexText(s, 24, block.version);
-    TakeHexText(s, 24, block.programVersion);
-    TakeHexText(s, 10, block.dateTime);
-    TakeHexText(s, 24, block.its);
-    TakeHexText(s, 24, block.serial);
+    ReplyFrame::Parse(reply).IdnDevice(block);
 }
 
 void ParseIdnOwner(const QString& reply, IdnOwnerBlock& block) {
-    QString s = blockFields(reply);
-    TakeHexText(s, 96, block.field1);
-    TakeHexText(s, 48, block.field2);
-    TakeHexText(s, 72, block.field3);
-    TakeHexText(s, 24, block.field4);
-    TakeHexText(s, 48, block.field5);
-    TakeHexText(s, 24, block.field6);
+    ReplyFrame::Parse(reply).IdnOwner(block);
 }
 
 void ParseIdnFile(const QString& reply, IdnFileBlock& block) {
-    QString s = blockFields(reply);
-    std::uint32_t v = 0;
-    TakeHexText(s, 24, block.name);
-    TakeHexText(s, 10, block.date);
-    TakeHexText(s, 5, block.time);
-    block.type = QString::number(takeNumber(s, 1, v) ? static_cast<int>(v) : -1);
-    TakeHexText(s, 12, block.registration);
-    TakeHexText(s, 18, block.manufacturer);
-    TakeHexText(s, 18, block.car);
-    TakeHexText(s, 18, block.engine);
-    TakeHexText(s, 17, block.vin);
-    block.vinCheck = QString::number(takeNumber(s, 1, v) ? static_cast<int>(v) : 0);
-    block.mileage =
-        QString::number(takeNumber(s, 4, v) ? static_cast<std::int32_t>(v) : std::int32_t{0});
-    TakeHexText(s, 48, block.description);
+    ReplyFrame::Parse(reply).IdnFile(block);
 }
 
 void ParseIdnImage(const QString& reply, int& presence, QString& version, int& size) {
-    QString s = blockFields(reply);
-    std::uint32_t v = 0;
-    presence = takeNumber(s, 1, v) ? static_cast<int>(v) : -1;
-    TakeHexText(s, 24, version);
-    const std::uint32_t kib = takeNumber(s, 2, v) ? v : 0;
-    size = static_cast<int>(qMin<std::uint32_t>(kib, 4096) * 1024);
+    ReplyFrame::Parse(reply).IdnImage(presence, version, size);
 }
 
 void ParseFileChunk(const QString& reply, int& progress, int& secondByte, QString& data) {
-    progress = byteValue(reply, 8, 0);
-    secondByte = byteValue(reply, 9, 0);
-    data = reply.size() > 20 ? reply.mid(18, reply.size() - 20) : QString();
+    ReplyFrame::Parse(reply).FileChunk(progress, secondByte, data);
 }
 
 QString ActReplyData(const QString& reply) {
-    return reply.size() > 10 ? reply.mid(8, reply.size() - 10) : QString();
+    return ReplyFrame::Parse(reply).ActData();
 }
 
 int StatReplyUsedPercent(const QString& reply) {
-    return 100 - byteValue(reply, 4, 0);
+    return ReplyFrame::Parse(reply).UsedPercent();
 }
 
 bool StatReplyTidyFlag(const QString& reply) {
-    return byteText(reply, 5) == QStringLiteral("01");
+    return ReplyFrame::Parse(reply).TidyFlag();
 }
 
 QString FunReplyResult(const QString& reply) {
-    return byteText(reply, 4);
+    return ReplyFrame::Parse(reply).FunResult();
 }

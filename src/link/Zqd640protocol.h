@@ -6,7 +6,9 @@
 // length byte LL, command code, parameters, checksum CC. LL counts every
 // byte of the frame; CC makes all bytes sum to 0 modulo 256. Bytes are
 // numbered from 1: byte k is characters 2k-1 and 2k. Everything here is a
-// pure function of its arguments.
+// pure function of its arguments. A reply is taken apart once into a
+// ReplyFrame (ReplyFrame.h); the reply readers below read one field of a
+// reply given as text through it.
 
 namespace ZqdCode {
 
@@ -89,6 +91,10 @@ QString BuildFrame(const QString& payload);
 bool VerifyFrame(const QString& frame);
 QString FrameCode(const QString& frame);
 QString ReplyCode(const QString& reply);
+// Byte k as the (at most two) characters that hold it, and as a value, the
+// default when they are not hex.
+QString FrameByteText(const QString& frame, int k);
+int FrameByteValue(const QString& frame, int k, int defaultValue);
 QString FrameSubCode(const QString& frame);
 int FrameByte4(const QString& frame);
 // Byte 4 for a FUN reply (51), else byte 3.

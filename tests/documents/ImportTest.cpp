@@ -15,6 +15,7 @@
 #include "documents/MeasurementDocument.h"
 #include "documents/Tformzqd640modify.h"
 #include "documents/TreeNode.h"
+#include "link/ReplyFrame.h"
 #include "link/ScannerLink.h"
 #include "link/Zqd640protocol.h"
 #include "support/PaintCount.h"
@@ -365,7 +366,7 @@ TEST_F(Import, ProgressShowsTheScannersByte) {
     addEntry("0000002C", "9", "RAPORT");
     for (const auto& [progress, percent] : cases) {
         SCOPED_TRACE(progress);
-        linkUi().ReceiveFileChunk(chunkReply("0000002C", progress, "\x01"));
+        linkUi().ReceiveFileChunk(ReplyFrame::Parse(chunkReply("0000002C", progress, "\x01")));
         QTRY_COMPARE(window->progressBar()->value(), percent);
         EXPECT_EQ(window->progressBar()->isHidden(), percent == 0);
     }
@@ -376,13 +377,13 @@ TEST_F(Import, ProgressShowsTheScannersByte) {
     {
         const PaintCount count(window->progressBar());
         for (int progress = 0; progress < 200; ++progress)
-            linkUi().ReceiveFileChunk(chunkReply("0000002C", progress, "\x01"));
+            linkUi().ReceiveFileChunk(ReplyFrame::Parse(chunkReply("0000002C", progress, "\x01")));
         EXPECT_LE(count.paints(), 1);
         QTRY_COMPARE(window->progressBar()->value(), 199 * 100 / 255);
     }
 
     // The connection's end hides the bar; a value still waiting stays away.
-    linkUi().ReceiveFileChunk(chunkReply("0000002C", 250, "\x01"));
+    linkUi().ReceiveFileChunk(ReplyFrame::Parse(chunkReply("0000002C", 250, "\x01")));
     window->SetProgress(0);
     QTest::qWait(300);
     EXPECT_TRUE(window->progressBar()->isHidden());
@@ -409,7 +410,7 @@ TEST_F(Import, RepliesThatBelongToNoImportAreIgnored) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QStringList before = entry->document()->toStringList();
-        linkUi().ReceiveFileChunk(c.reply);
+        linkUi().ReceiveFileChunk(ReplyFrame::Parse(c.reply));
         EXPECT_EQ(entry->document()->toStringList(), before);
         EXPECT_EQ(queue(), queued);
         EXPECT_EQ(window->link().FileBytes(), 1);
@@ -482,7 +483,7 @@ TEST_F(Import, TwoImportsOfOneEntryOpenTwoDocuments) {
 TEST_F(Import, ChunkRequestsWrapAt16Bits) {
     TreeNode* entry = addEntry("00000070", "9", "RAPORT");
     entry->document()->add("65534=AA");
-    linkUi().ReceiveFileChunk(chunkReply("00000070", 1, "\xBB"));
+    linkUi().ReceiveFileChunk(ReplyFrame::Parse(chunkReply("00000070", 1, "\xBB")));
     EXPECT_EQ(entry->document()->value("65535"), "BB");
     EXPECT_EQ(queue(), QStringList({BuildFileChunkRequest("00000070", 0)}));
 }

@@ -6,6 +6,7 @@
 #include "documents/MeasurementDocument.h"
 #include "documents/SessionNode.h"
 #include "link/DeviceTree.h"
+#include "link/ReplyFrame.h"
 #include "link/Zqd640protocol.h"
 #include "platform/Hexascii.h"
 #include "platform/TStringList.h"
@@ -61,22 +62,22 @@ protected:
 
 TEST_F(DeviceTreeTest, ACountQueuesEveryItemAtTheEnd) {
     queue.add(QStringLiteral("waiting"));
-    tree.HandleTreeReply(QStringLiteral("0942000000000003B2"), queue);
+    tree.HandleTreeReply(ReplyFrame::Parse(QStringLiteral("0942000000000003B2")), queue);
     EXPECT_EQ(queue.toStringList(), (QStringList{"waiting", BuildTreeItemRequest(0, "00000000"),
                                                  BuildTreeItemRequest(1, "00000000"),
                                                  BuildTreeItemRequest(2, "00000000")}));
 
     queue.clear();
-    tree.HandleTreeReply(BuildFrame("42000000000000"), queue);
+    tree.HandleTreeReply(ReplyFrame::Parse(BuildFrame("42000000000000")), queue);
     EXPECT_TRUE(queue.isEmpty()) << "a count of 0 queues nothing";
 }
 
 TEST_F(DeviceTreeTest, ItemsBecomeNodesUnderTheirDirectories) {
-    tree.HandleTreeReply(itemReply("01000000", 0, "POMIARY", 0), queue);
+    tree.HandleTreeReply(ReplyFrame::Parse(itemReply("01000000", 0, "POMIARY", 0)), queue);
     EXPECT_EQ(queue.toStringList(),
               (QStringList{BuildIdnRequest("02", "01000000"), BuildTreeCountRequest("01000000")}));
     queue.clear();
-    tree.HandleTreeReply(itemReply("01010000", 8, "SKP1", 3), queue);
+    tree.HandleTreeReply(ReplyFrame::Parse(itemReply("01010000", 8, "SKP1", 3)), queue);
     EXPECT_EQ(queue.toStringList(), QStringList{BuildIdnRequest("02", "01010000")});
 
     ASSERT_EQ(root->childCount(), 1);
@@ -96,14 +97,14 @@ TEST_F(DeviceTreeTest, ItemsBecomeNodesUnderTheirDirectories) {
 }
 
 TEST_F(DeviceTreeTest, AnUnnamedItemIsNamedByItsIdent) {
-    tree.HandleTreeReply(itemReply("02000000", 3, "", 1), queue);
+    tree.HandleTreeReply(ReplyFrame::Parse(itemReply("02000000", 3, "", 1)), queue);
     ASSERT_EQ(root->childCount(), 1);
     EXPECT_EQ(root->child(0)->name(), "02000000");
     EXPECT_EQ(root->child(0)->document()->value("P_NAME"), "02000000");
 }
 
 TEST_F(DeviceTreeTest, AnItemWhoseParentIsUnknownStaysWithTheScanner) {
-    tree.HandleTreeReply(itemReply("05070000", 8, "SIEROTA", 1), queue);
+    tree.HandleTreeReply(ReplyFrame::Parse(itemReply("05070000", 8, "SIEROTA", 1)), queue);
     ASSERT_EQ(root->childCount(), 1);
     EXPECT_EQ(root->child(0)->name(), "SIEROTA");
 }
@@ -122,16 +123,16 @@ TEST_F(DeviceTreeTest, ItemsThatAreNotWholeAddNothing) {
         {"another sub-code", BuildFrame("4201" + good.mid(6, good.size() - 8))},
     };
     for (const Case& c : cases) {
-        tree.HandleTreeReply(c.reply, queue);
+        tree.HandleTreeReply(ReplyFrame::Parse(c.reply), queue);
         EXPECT_EQ(root->childCount(), 0) << c.what;
         EXPECT_TRUE(queue.isEmpty()) << c.what;
     }
 }
 
 TEST_F(DeviceTreeTest, FileIdentificationFillsThePropertiesAndMovesTheType) {
-    tree.HandleTreeReply(itemReply("01000000", 8, "SKP1", 2), queue);
-    ASSERT_TRUE(tree.HandleIdnReply(fileBlock("01000000", 8, "SKP1")));
-    ASSERT_TRUE(tree.HandleIdnReply(fileBlock("01000000", 8, "SKP1")));
+    tree.HandleTreeReply(ReplyFrame::Parse(itemReply("01000000", 8, "SKP1", 2)), queue);
+    ASSERT_TRUE(tree.HandleIdnReply(ReplyFrame::Parse(fileBlock("01000000", 8, "SKP1"))));
+    ASSERT_TRUE(tree.HandleIdnReply(ReplyFrame::Parse(fileBlock("01000000", 8, "SKP1"))));
     const MeasurementDocument& doc = docOf("01000000");
     EXPECT_EQ(doc.toStringList(),
               (QStringList{"IDENT=01000000", "CHUNKS=2", "[PROPERTIES]", "P_NAME=SKP1",
@@ -142,8 +143,8 @@ TEST_F(DeviceTreeTest, FileIdentificationFillsThePropertiesAndMovesTheType) {
 }
 
 TEST_F(DeviceTreeTest, DirectoryIdentificationLeavesTheVehicleKeysEmpty) {
-    tree.HandleTreeReply(itemReply("01000000", 0, "POMIARY", 0), queue);
-    tree.HandleIdnReply(fileBlock("01000000", 0, "POMIARY"));
+    tree.HandleTreeReply(ReplyFrame::Parse(itemReply("01000000", 0, "POMIARY", 0)), queue);
+    tree.HandleIdnReply(ReplyFrame::Parse(fileBlock("01000000", 0, "POMIARY")));
     const MeasurementDocument& doc = docOf("01000000");
     EXPECT_EQ(doc.value("P_NAME"), "POMIARY");
     EXPECT_EQ(doc.value("P_DATE"), "2024-03-05");
@@ -163,7 +164,7 @@ TEST_F(DeviceTreeTest, DeviceAndOwnerIdentification) {
                    "00000000" +
                    hexText("ZQD640", 10) + hexText("1.07", 24) + hexText("3.9.20", 24) +
                    hexText("2024-01-15", 10) + hexText("ITS", 24) + hexText("640-1", 24));
-    ASSERT_TRUE(tree.HandleIdnReply(device));
+    ASSERT_TRUE(tree.HandleIdnReply(ReplyFrame::Parse(device)));
     const MeasurementDocument& doc = *root->document();
     EXPECT_EQ(doc.value("D_NAME"), "ZQD640");
     EXPECT_EQ(doc.value("D_VERPRG"), "3.9.20");
@@ -175,23 +176,23 @@ TEST_F(DeviceTreeTest, DeviceAndOwnerIdentification) {
                                      hexText("Stacja", 96) + hexText("Polna 1", 48) +
                                      hexText("Warszawa", 72) + hexText("SKP-01", 24));
     // The fifth field no longer fits in a frame.
-    tree.HandleIdnReply(owner);
+    tree.HandleIdnReply(ReplyFrame::Parse(owner));
     EXPECT_EQ(doc.value("O_SEAL"), "Stacja\\nSKP-01 \\nPolna 1 Warszawa");
 
     const QString blank = BuildFrame("4421"
                                      "00000000" +
                                      hexText("", 96));
-    tree.HandleIdnReply(blank);
+    tree.HandleIdnReply(ReplyFrame::Parse(blank));
     EXPECT_EQ(doc.value("O_SEAL"), "SKP Nr 1\\nWarszawa")
         << "an empty owner falls back on the stamp";
 }
 
 TEST_F(DeviceTreeTest, IdentificationOfAnUnknownEntryOrBlockChangesNothing) {
-    EXPECT_TRUE(tree.HandleIdnReply(fileBlock("09000000", 8, "X")));
+    EXPECT_TRUE(tree.HandleIdnReply(ReplyFrame::Parse(fileBlock("09000000", 8, "X"))));
     EXPECT_EQ(root->childCount(), 0);
     EXPECT_TRUE(root->document()->isEmpty());
-    EXPECT_FALSE(tree.HandleIdnReply(BuildFrame("442A00000000"
-                                                "01")));
+    EXPECT_FALSE(tree.HandleIdnReply(ReplyFrame::Parse(BuildFrame("442A00000000"
+                                                                  "01"))));
     EXPECT_TRUE(root->document()->isEmpty());
 }
 

@@ -6,6 +6,7 @@
 #include "documents/MeasurementDocument.h"
 #include "documents/SessionNode.h"
 #include "link/MemoryCommands.h"
+#include "link/ReplyFrame.h"
 #include "link/Zqd640protocol.h"
 
 #include <QTreeWidget>
@@ -223,15 +224,15 @@ TEST_F(MemoryTree, TheFolderCopyHasDirectoriesOnly) {
 
 TEST(MemoryRules, AStatReplyOfAnotherSubCodeSaysNothing) {
     memory::MemoryUse use;
-    ASSERT_TRUE(memory::ReadMemoryUse(BuildFrame("50002501"), use));
+    ASSERT_TRUE(memory::ReadMemoryUse(ReplyFrame::Parse(BuildFrame("50002501")), use));
     EXPECT_EQ(use.usedPercent, 63);
     EXPECT_TRUE(use.tidyRecommended);
-    ASSERT_TRUE(memory::ReadMemoryUse(BuildFrame("50006400"), use));
+    ASSERT_TRUE(memory::ReadMemoryUse(ReplyFrame::Parse(BuildFrame("50006400")), use));
     EXPECT_EQ(use.usedPercent, 0);
     EXPECT_FALSE(use.tidyRecommended);
 
     use = {7, true};
-    EXPECT_FALSE(memory::ReadMemoryUse(BuildFrame("50012501"), use));
+    EXPECT_FALSE(memory::ReadMemoryUse(ReplyFrame::Parse(BuildFrame("50012501")), use));
     EXPECT_EQ(use.usedPercent, 7) << "left alone";
     EXPECT_EQ(memory::MemoryUseText(QString::fromUtf8("Zużycie pamięci"), {63, false}),
               QString::fromUtf8("Zużycie pamięci: 63%"));

@@ -9,6 +9,7 @@
 #include "documents/MeasurementDocument.h"
 #include "documents/SessionNode.h"
 #include "link/DeviceTree.h"
+#include "link/ReplyFrame.h"
 #include "link/ScannerLink.h"
 #include "link/Tcomport.h"
 #include "link/Zqd640protocol.h"
@@ -152,35 +153,35 @@ public:
     }
     bool LinkWindowActive() const override { return active; }
     void RefreshDeviceRoot() override {}
-    void HandleTreeReply(const QString& reply) override {
+    void HandleTreeReply(const ReplyFrame& reply) override {
         TStringList requests;
         tree.HandleTreeReply(reply, requests);
         link->QueueRequests(requests.toStringList());
     }
-    void HandleIdnReply(const QString& reply) override {
+    void HandleIdnReply(const ReplyFrame& reply) override {
         if (!link->ServiceMode())
             tree.HandleIdnReply(reply);
     }
     // As the main window does during an import: each chunk with data asks
     // for the next.
-    void ReceiveFileChunk(const QString& reply) override {
-        fileReplies << reply;
+    void ReceiveFileChunk(const ReplyFrame& reply) override {
+        fileReplies << reply.Text();
         if (!importing)
             return;
         int progress = 0;
         int second = 0;
         QString data;
-        ParseFileChunk(reply, progress, second, data);
-        link->ImportChunkReceived(FileReplyIdent(reply), fileReplies.size() - 2, data);
+        reply.FileChunk(progress, second, data);
+        link->ImportChunkReceived(reply.Ident(), fileReplies.size() - 2, data);
         if (afterChunk)
             afterChunk();
     }
-    void KeepPartialFile(const QString& endOfFile) override { keptFiles << endOfFile; }
+    void KeepPartialFile(const ReplyFrame& endOfFile) override { keptFiles << endOfFile.Text(); }
     bool importing = false;
     std::function<void()> afterChunk;
-    void HandleStatReply(const QString&) override {}
-    void HandleFunReply(const QString&) override {}
-    void HandleActReply(const QString&, const QString&) override {}
+    void HandleStatReply(const ReplyFrame&) override {}
+    void HandleFunReply(const ReplyFrame&) override {}
+    void HandleActReply(const ReplyFrame&, const QString&) override {}
     void OpenServiceWindow() override { ++serviceOpened; }
     bool ServiceWindowShown() const override { return false; }
     bool ServiceReading() const override { return false; }

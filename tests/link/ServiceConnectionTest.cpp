@@ -10,6 +10,7 @@
 #include "documents/MeasurementDocument.h"
 #include "documents/TreeNode.h"
 #include "link/DeviceTree.h"
+#include "link/ReplyFrame.h"
 #include "link/ScannerLink.h"
 #include "link/Tformzqd640queries.h"
 #include "link/Tformzqd640serwis.h"
@@ -180,7 +181,7 @@ TEST_F(ServiceConnection, AFileChunkBelongsToNoImport) {
         const QStringList before = entry->document()->toStringList();
         for (const QString& data : {QStringLiteral("01"), QString()}) {
             SCOPED_TRACE(data.toStdString());
-            linkUi().ReceiveFileChunk(BuildFrame("43000000002DFF00" + data));
+            linkUi().ReceiveFileChunk(ReplyFrame::Parse(BuildFrame("43000000002DFF00" + data)));
             EXPECT_EQ(entry->document()->toStringList(), before);
             EXPECT_TRUE(window->link().QueueEmpty());
             EXPECT_EQ(window->link().FileBytes(), 0);
@@ -626,9 +627,9 @@ TEST_F(ServiceConnection, AnImageRowThatDidNotChangeKeepsTheUsersChoice) {
                 QString::fromLatin1(QByteArray(version).leftJustified(24, '\0').toHex().toUpper()) +
                 "0001");
         };
-        linkUi().HandleIdnReply(programBlock("3.9.20"));
+        linkUi().HandleIdnReply(ReplyFrame::Parse(programBlock("3.9.20")));
         EXPECT_TRUE(w.RadioButtonZQD620->isChecked()) << "the same values: nothing to redo";
-        linkUi().HandleIdnReply(programBlock("3.9.21"));
+        linkUi().HandleIdnReply(ReplyFrame::Parse(programBlock("3.9.21")));
         EXPECT_EQ(w.LabelZQD640WersjaWartosc->text(), "3.9.21");
         EXPECT_TRUE(w.RadioButtonZQD640->isChecked()) << "a changed row chooses anew";
         QTest::mouseClick(w.ToolButtonPowrot, Qt::LeftButton);

@@ -4,6 +4,7 @@
 #include "support/QtPrinters.h"
 
 #include "link/PrgImage.h"
+#include "link/ReplyFrame.h"
 #include "link/ServiceTransfer.h"
 #include "link/Zqd640protocol.h"
 
@@ -39,7 +40,8 @@ protected:
             const QString request = queue.at(0);
             queue.removeAt(0);
             sent << request;
-            outcomes.append(steps.HandleActReply(ackOf(request), request, &program, false));
+            outcomes.append(
+                steps.HandleActReply(ReplyFrame::Parse(ackOf(request)), request, &program, false));
         }
         return sent;
     }
@@ -124,8 +126,8 @@ TEST_F(ServiceSteps, ProgrammingEndsWithNewVersionsOrTheLoaderNotice) {
         queue.clear();
         const TStringList program = imageLines(2, c.type);
         const QString request = BuildActRequest("01", 0, QString());
-        const auto outcome =
-            steps.HandleActReply(ackOf(request), request, c.window ? &program : nullptr, false);
+        const auto outcome = steps.HandleActReply(ReplyFrame::Parse(ackOf(request)), request,
+                                                  c.window ? &program : nullptr, false);
         EXPECT_EQ(queue.toStringList(), c.queued) << c.type.toLatin1() << c.window;
         EXPECT_EQ(outcome.loaderWritten, c.loader) << c.type.toLatin1() << c.window;
     }
@@ -145,7 +147,8 @@ TEST_F(ServiceSteps, AReadAsksBlockAfterBlockUntilOneComesEmpty) {
     for (int i = 0; i < data.size(); ++i) {
         const QString request = queue.at(0);
         queue.removeAt(0);
-        got << steps.HandleActReply(ackOf(request, data.at(i)), request, nullptr, true);
+        got << steps.HandleActReply(ReplyFrame::Parse(ackOf(request, data.at(i))), request, nullptr,
+                                    true);
     }
     EXPECT_TRUE(queue.isEmpty()) << "nothing asked after the end";
     EXPECT_EQ(read.toStringList(), QStringList({header, "0A0B0C", "FF"}));
@@ -162,7 +165,7 @@ TEST_F(ServiceSteps, AReadAsksBlockAfterBlockUntilOneComesEmpty) {
 TEST_F(ServiceSteps, ReadBlockNumbersWrap) {
     read.add("header");
     const QString request = BuildActRequest("40", 255, QString());
-    steps.HandleActReply(ackOf(request, "01"), request, nullptr, true);
+    steps.HandleActReply(ReplyFrame::Parse(ackOf(request, "01")), request, nullptr, true);
     EXPECT_EQ(queue.toStringList(), QStringList({BuildActRequest("40", 0, QString())}));
 }
 
@@ -189,7 +192,8 @@ TEST_F(ServiceSteps, RepliesThatAnswerNothingChangeNothing) {
         read.clear();
         read.add("header");
         step = 2;
-        const auto o = steps.HandleActReply(c.reply, c.request, &program, c.reading);
+        const auto o =
+            steps.HandleActReply(ReplyFrame::Parse(c.reply), c.request, &program, c.reading);
         EXPECT_TRUE(queue.isEmpty()) << c.what;
         EXPECT_EQ(step, 2) << c.what;
         EXPECT_EQ(read.count(), 1) << c.what;
@@ -203,7 +207,7 @@ TEST_F(ServiceSteps, AWriteStopsWhenItsImageIsGone) {
     ASSERT_TRUE(steps.Write(program));
     const QString first = queue.at(0);
     queue.clear();
-    const auto o = steps.HandleActReply(ackOf(first), first, nullptr, false);
+    const auto o = steps.HandleActReply(ReplyFrame::Parse(ackOf(first)), first, nullptr, false);
     EXPECT_TRUE(queue.isEmpty()) << "no end block, so nothing is programmed";
     EXPECT_EQ(step, 0);
     EXPECT_EQ(o.acknowledgedBytes, 0);
