@@ -4,8 +4,6 @@
 
 #include "documents/MeasurementDocument.h"
 
-#include <algorithm>
-
 SessionNode::SessionNode(Kind kind, const QString& name) : m_kind(kind), m_name(name) {}
 
 SessionNode::~SessionNode() {
@@ -26,15 +24,13 @@ void SessionNode::setName(const QString& name) {
     changed();
 }
 
+// Nothing shown of a node depends on its document: its observer is not told.
 void SessionNode::setDocument(std::unique_ptr<MeasurementDocument> document) {
     m_document = std::move(document);
-    changed();
 }
 
 std::unique_ptr<MeasurementDocument> SessionNode::takeDocument() {
-    std::unique_ptr<MeasurementDocument> taken = std::move(m_document);
-    changed();
-    return taken;
+    return std::move(m_document);
 }
 
 void SessionNode::setSaved(bool saved) {
@@ -68,9 +64,13 @@ SessionNode* SessionNode::child(int index) const {
 }
 
 int SessionNode::indexOf(const SessionNode* child) const {
-    const auto found = std::find_if(m_children.begin(), m_children.end(),
-                                    [child](const auto& c) { return c.get() == child; });
-    return found == m_children.end() ? -1 : static_cast<int>(found - m_children.begin());
+    // From the end: a node is asked for just after it was added, and the
+    // last children go first.
+    for (int i = childCount() - 1; i >= 0; --i) {
+        if (m_children[static_cast<size_t>(i)].get() == child)
+            return i;
+    }
+    return -1;
 }
 
 SessionNode* SessionNode::topLevel() {

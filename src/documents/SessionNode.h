@@ -10,8 +10,8 @@ class SessionNode;
 
 // Whoever shows a session learns of every change to its nodes: a node put
 // under its parent, a node about to go (its children have gone before it),
-// and a node whose name, document, saved state, connection or incomplete
-// mark changed.
+// and a node whose name, saved state, connection or incomplete mark changed.
+// A node's document is no part of what is shown: its change is not told.
 class SessionObserver {
 public:
     virtual void nodeAdded(SessionNode& node) = 0;

@@ -59,8 +59,8 @@ TEST(SessionNode, TheObserverHearsEveryChangeOnceAndChildrenGoFirst) {
 
     SessionNode* doc = session.append(made(Kind::Document, "A.zqd"));
     doc->setSaved(true);
-    doc->setSaved(true); // no change, nothing heard
-    doc->setDocument(std::make_unique<MeasurementDocument>());
+    doc->setSaved(true);                                       // no change, nothing heard
+    doc->setDocument(std::make_unique<MeasurementDocument>()); // nothing shown changes
     doc->setIncomplete("(niepełny)", "note");
     doc->setName("B.zqd");
     doc->setName("B.zqd");
@@ -70,11 +70,10 @@ TEST(SessionNode, TheObserverHearsEveryChangeOnceAndChildrenGoFirst) {
     dir->append(made(Kind::File, "F1"));
     dir->append(made(Kind::File, "F2"));
     session.remove(root);
-    EXPECT_EQ(
-        recorder.heard,
-        (QStringList{"added A.zqd", "changed A.zqd", "changed A.zqd", "changed A.zqd",
-                     "changed B.zqd", "added ZQD 640", "changed ZQD 640", "added D", "added F1",
-                     "added F2", "removing F2", "removing F1", "removing D", "removing ZQD 640"}));
+    EXPECT_EQ(recorder.heard,
+              (QStringList{"added A.zqd", "changed A.zqd", "changed A.zqd", "changed B.zqd",
+                           "added ZQD 640", "changed ZQD 640", "added D", "added F1", "added F2",
+                           "removing F2", "removing F1", "removing D", "removing ZQD 640"}));
     EXPECT_EQ(session.childCount(), 1);
 
     // A node of no session tells no one.
