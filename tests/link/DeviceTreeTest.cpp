@@ -241,9 +241,9 @@ TEST_F(DeviceTreeTest, ASessionIsBuiltFromAScriptOfReplies) {
         ASSERT_TRUE(script.contains(request)) << request.toStdString();
         const QString reply = script.value(request);
         if (reply.mid(2, 2) == "44")
-            ASSERT_TRUE(tree.HandleIdnReply(reply));
+            ASSERT_TRUE(tree.HandleIdnReply(ReplyFrame::Parse(reply)));
         else
-            tree.HandleTreeReply(reply, queue);
+            tree.HandleTreeReply(ReplyFrame::Parse(reply), queue);
         ASSERT_LT(asked.size(), 100) << "the reading ends";
     }
     EXPECT_EQ(asked.size(), script.size()) << "every request once";
