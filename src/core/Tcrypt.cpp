@@ -247,11 +247,10 @@ ZQD_AVX2 inline __m256i mixLanes256(__m256i x) {
 ZQD_AVX2 inline __m256i rotrLanes256(__m256i x, __m256i count) {
     // Right by n is left by 8 - n; the index's high byte, 0x80, shuffles in
     // a zero.
-    const __m256i powers =
-        _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32,
-                         64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
-    const __m256i left = _mm256_and_si256(_mm256_sub_epi16(_mm256_setzero_si256(), count),
-                                          _mm256_set1_epi16(7));
+    const __m256i powers = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0, 1,
+                                            2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i left =
+        _mm256_and_si256(_mm256_sub_epi16(_mm256_setzero_si256(), count), _mm256_set1_epi16(7));
     const __m256i index = _mm256_or_si256(left, _mm256_set1_epi16(static_cast<short>(0x8000)));
     return rotlByPower(x, _mm256_shuffle_epi8(powers, index));
 }
