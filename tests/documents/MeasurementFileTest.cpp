@@ -186,7 +186,7 @@ TEST(MeasurementFileRead, LongLinesReadAcrossTheirPieces) {
     const struct {
         const char* what;
         QByteArray bytes; // of the line, before it is scrambled
-        bool held; // read without the blanks and control characters at its ends
+        bool held;        // read without the blanks and control characters at its ends
     } cases[] = {
         {"letters of both halves of the code page", plain, true},
         {"a control character first in a piece", with(plain, 2 * kPiece, '\x01'), false},
@@ -194,8 +194,8 @@ TEST(MeasurementFileRead, LongLinesReadAcrossTheirPieces) {
         {"a tab first in a piece", with(plain, kPiece, '\t'), true},
         {"a blank last in a piece", with(plain, kPiece - 1, ' '), true},
         {"blanks that fill the first piece", fill + plain, true},
-        {"blanks and a control character that fill the last piece",
-         plain + fill + "\x02" + fill, true},
+        {"blanks and a control character that fill the last piece", plain + fill + "\x02" + fill,
+         true},
         {"blanks around a control character", fill + "\x03" + fill + plain + "\x04" + fill, true},
         {"a control character after a piece of blanks", plain + fill + "\x05" + fill + "x", false},
         {"blanks only", QByteArray(3 * kPiece, ' '), true},
