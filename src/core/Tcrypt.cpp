@@ -337,12 +337,52 @@ QByteArray TCrypt::Encode(QByteArrayView text) const {
 
 namespace {
 
+#if defined(ZQD_TCRYPT_AVX2)
+// hexBytes thirty-two digits at a time, as far as they go: `i` is left at
+// the first byte not made; false when any digit read is no digit.
+ZQD_AVX2 bool hexBytesAvx2(const std::uint8_t* digits, qsizetype n, std::uint8_t* raw,
+                           qsizetype& i) {
+    const __m256i belowZero = _mm256_set1_epi8('0' - 1);
+    const __m256i aboveNine = _mm256_set1_epi8('9' + 1);
+    const __m256i belowA = _mm256_set1_epi8('a' - 1);
+    const __m256i aboveF = _mm256_set1_epi8('f' + 1);
+    const __m256i lowerCase = _mm256_set1_epi8(0x20);
+    const __m256i lowByte = _mm256_set1_epi16(0x00FF);
+    __m256i good = _mm256_set1_epi8(-1);
+    for (; i + 16 <= n; i += 16) {
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(digits + 2 * i));
+        // Bytes from 0x80 on are negative here and fall below both ranges.
+        const __m256i lower = _mm256_or_si256(c, lowerCase);
+        const __m256i digit =
+            _mm256_and_si256(_mm256_cmpgt_epi8(c, belowZero), _mm256_cmpgt_epi8(aboveNine, c));
+        const __m256i letter =
+            _mm256_and_si256(_mm256_cmpgt_epi8(lower, belowA), _mm256_cmpgt_epi8(aboveF, lower));
+        good = _mm256_and_si256(good, _mm256_or_si256(digit, letter));
+        const __m256i value = _mm256_blendv_epi8(_mm256_sub_epi8(lower, _mm256_set1_epi8('a' - 10)),
+                                                 _mm256_sub_epi8(c, _mm256_set1_epi8('0')), digit);
+        // Each pair of digits is one 16-bit lane, the first digit low; the
+        // bytes packed in each half of the vector are brought together.
+        const __m256i bytes = _mm256_or_si256(
+            _mm256_slli_epi16(_mm256_and_si256(value, lowByte), 4), _mm256_srli_epi16(value, 8));
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(bytes, bytes), 0b1000);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(raw + i), _mm256_castsi256_si128(packed));
+    }
+    return _mm256_movemask_epi8(good) == -1;
+}
+#endif
+
 // The bytes of the hex digits, two digits a byte; false when any of them is
 // no digit. Sixteen digits at a time where the processor has the vectors
-// for it (every x86-64 does).
-bool hexBytes(const std::uint8_t* digits, qsizetype n, std::uint8_t* raw) {
+// for it (every x86-64 does), thirty-two on the way of the wider ones.
+bool hexBytes(const std::uint8_t* digits, qsizetype n, std::uint8_t* raw, TCrypt::BlockPath path) {
     qsizetype i = 0;
     unsigned stray = 0;
+#if defined(ZQD_TCRYPT_AVX2)
+    if (path == TCrypt::BlockPath::Avx2 && !hexBytesAvx2(digits, n, raw, i))
+        return false;
+#else
+    (void)path;
+#endif
 #if defined(__SSE2__)
     const __m128i belowZero = _mm_set1_epi8('0' - 1);
     const __m128i aboveNine = _mm_set1_epi8('9' + 1);
@@ -402,7 +442,7 @@ qsizetype TCrypt::DecodeTo(QByteArrayView hex, char* out) {
 qsizetype TCrypt::DecodeTo(QByteArrayView hex, char* out, BlockPath path) {
     const qsizetype n = hex.size() / 2 / 4 * 4;
     auto* raw = reinterpret_cast<std::uint8_t*>(out);
-    if (!hexBytes(reinterpret_cast<const std::uint8_t*>(hex.data()), n, raw))
+    if (!hexBytes(reinterpret_cast<const std::uint8_t*>(hex.data()), n, raw, path))
         return -1;
     qsizetype k = 0;
 #if defined(ZQD_TCRYPT_AVX2)

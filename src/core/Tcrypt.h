@@ -47,7 +47,8 @@ public:
 
     // The ways of unscrambling many blocks at once, all to the same bytes:
     // one block after another, eight at once in the vectors every x86-64
-    // has, sixteen at once where the processor has the wider ones.
+    // has, sixteen at once (and their digits read thirty-two at a time)
+    // where the processor has the wider ones.
     enum class BlockPath { OneByOne, Sse2, Avx2 };
     // The ways this processor offers, the fastest last: DecodeTo takes it.
     static std::vector<BlockPath> BlockPaths();

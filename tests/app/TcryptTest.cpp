@@ -154,6 +154,35 @@ TEST(TCrypt, MalformedHexGivesNothingOrOnlyWholeBlocks) {
     }
 }
 
+// Long lines' digits are read many at a time, by every way: a stray
+// character anywhere among the counted digits fails the line, and digits
+// of either case read alike.
+TEST(TCrypt, StrayCharactersFailLongLinesByEveryWay) {
+    std::mt19937 random(1250);
+    std::uniform_int_distribution<int> byte(0, 255);
+    QByteArray line(4 * 40, '\0');
+    for (char& c : line)
+        c = static_cast<char>(byte(random));
+    const QByteArray hex = TCrypt(' ').Encode(line);
+    const QByteArray lower = hex.toLower();
+    // Just outside the digits and letters, and bytes from 0x80 on.
+    const char strays[] = {'/', ':', '@', 'G', '`', 'g', ' ', '\0', '\x80', '\xC1', '\xE6', '\xFF'};
+    for (const TCrypt::BlockPath path : TCrypt::BlockPaths()) {
+        SCOPED_TRACE(static_cast<int>(path));
+        QByteArray out(line.size(), '\0');
+        ASSERT_EQ(TCrypt::DecodeTo(lower, out.data(), path), line.size());
+        ASSERT_EQ(out, line);
+        for (qsizetype at = 0; at < hex.size(); ++at) {
+            for (const char stray : strays) {
+                QByteArray broken = (at % 2 ? lower : hex);
+                broken[at] = stray;
+                ASSERT_EQ(TCrypt::DecodeTo(broken, out.data(), path), -1)
+                    << at << " " << int(static_cast<unsigned char>(stray));
+            }
+        }
+    }
+}
+
 TEST(TCrypt, NonLatinCharactersInHexTextFailTheLine) {
     // A character whose low byte is a hex digit must not pass for that digit.
     const QString hex = QStringLiteral("24EAA8C8");
