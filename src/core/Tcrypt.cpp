@@ -11,6 +11,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+// Paths for processors with more than the x86-64 baseline, chosen at run time.
+#define ZQD_TCRYPT_AVX2 1
+#endif
 
 namespace {
 
@@ -210,6 +215,91 @@ inline void decodeEightBlocks(std::uint8_t* x) {
 }
 #endif
 
+#if defined(ZQD_TCRYPT_AVX2)
+// The steps over sixteen blocks at once in 256-bit vectors, each byte of a
+// block in a 16-bit lane as above. A rotation by a varying count is a
+// multiplication by the power of two that a byte shuffle looks up, the
+// bits carried into the lane's high byte folded back: a few instructions
+// where the baseline blends three shifts.
+#define ZQD_AVX2 __attribute__((target("avx2")))
+
+ZQD_AVX2 inline __m256i lowBytes256(__m256i x) {
+    return _mm256_and_si256(x, _mm256_set1_epi16(0xFF));
+}
+
+ZQD_AVX2 inline __m256i minus256(__m256i x, short d) {
+    return lowBytes256(_mm256_sub_epi16(x, _mm256_set1_epi16(d)));
+}
+
+// Bytes rotated left by the low 3 bits of the count, which the multiplier
+// holds as its power of two: the low byte of the product is the shifted
+// byte, the high one what was shifted out.
+ZQD_AVX2 inline __m256i rotlByPower(__m256i x, __m256i power) {
+    const __m256i p = _mm256_mullo_epi16(x, power);
+    return lowBytes256(_mm256_or_si256(p, _mm256_srli_epi16(p, 8)));
+}
+
+ZQD_AVX2 inline __m256i mixLanes256(__m256i x) {
+    const __m256i odd = _mm256_add_epi16(_mm256_add_epi16(x, x), _mm256_set1_epi16(1));
+    return rotlByPower(lowBytes256(_mm256_mullo_epi16(x, odd)), _mm256_set1_epi16(8));
+}
+
+ZQD_AVX2 inline __m256i rotrLanes256(__m256i x, __m256i count) {
+    // Right by n is left by 8 - n; the index's high byte, 0x80, shuffles in
+    // a zero.
+    const __m256i powers = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0, 1,
+                                            2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i left =
+        _mm256_and_si256(_mm256_sub_epi16(_mm256_setzero_si256(), count), _mm256_set1_epi16(7));
+    const __m256i index = _mm256_or_si256(left, _mm256_set1_epi16(static_cast<short>(0x8000)));
+    return rotlByPower(x, _mm256_shuffle_epi8(powers, index));
+}
+
+// One byte of each of sixteen blocks, packed within each half of the
+// vector: blocks 0-3, 8-11, 4-7, 12-15, an order that unpacking in the
+// halves again undoes.
+template <int Shift> ZQD_AVX2 inline __m256i byteLane256(__m256i first, __m256i second) {
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    return _mm256_packs_epi32(_mm256_and_si256(_mm256_srli_epi32(first, Shift), byte),
+                              _mm256_and_si256(_mm256_srli_epi32(second, Shift), byte));
+}
+
+// decodeBlock over the 64 bytes of each sixteen blocks of `count`.
+ZQD_AVX2 void decodeSixteenBlocks(std::uint8_t* x, qsizetype count) {
+    for (qsizetype k = 0; k + 64 <= count; k += 64, x += 64) {
+        const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x));
+        const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + 32));
+        __m256i x0 = minus256(byteLane256<0>(first, second), 7);
+        __m256i x1 = minus256(byteLane256<8>(first, second), 6);
+        __m256i x2 = minus256(byteLane256<16>(first, second), 8);
+        __m256i x3 = minus256(byteLane256<24>(first, second), 5);
+
+        __m256i u = mixLanes256(x2);
+        x3 = rotrLanes256(x3, u);
+        __m256i t = mixLanes256(x0);
+        x1 = _mm256_xor_si256(rotrLanes256(x1, t), u);
+        x3 = _mm256_xor_si256(x3, t);
+
+        x0 = minus256(x0, 4);
+        x2 = minus256(x2, 3);
+
+        u = mixLanes256(x1);
+        x2 = rotrLanes256(x2, u);
+        t = mixLanes256(x3);
+        x0 = _mm256_xor_si256(rotrLanes256(x0, t), u);
+        x2 = _mm256_xor_si256(x2, t);
+
+        x1 = minus256(x1, 2);
+        x3 = minus256(x3, 1);
+
+        const __m256i low = _mm256_or_si256(x2, _mm256_slli_epi16(x3, 8));
+        const __m256i high = _mm256_or_si256(x0, _mm256_slli_epi16(x1, 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(x), _mm256_unpacklo_epi16(low, high));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(x + 32), _mm256_unpackhi_epi16(low, high));
+    }
+}
+#endif
+
 } // namespace
 
 TCrypt::TCrypt(char padChar) : m_pad(padChar) {}
@@ -247,12 +337,52 @@ QByteArray TCrypt::Encode(QByteArrayView text) const {
 
 namespace {
 
+#if defined(ZQD_TCRYPT_AVX2)
+// hexBytes thirty-two digits at a time, as far as they go: `i` is left at
+// the first byte not made; false when any digit read is no digit.
+ZQD_AVX2 bool hexBytesAvx2(const std::uint8_t* digits, qsizetype n, std::uint8_t* raw,
+                           qsizetype& i) {
+    const __m256i belowZero = _mm256_set1_epi8('0' - 1);
+    const __m256i aboveNine = _mm256_set1_epi8('9' + 1);
+    const __m256i belowA = _mm256_set1_epi8('a' - 1);
+    const __m256i aboveF = _mm256_set1_epi8('f' + 1);
+    const __m256i lowerCase = _mm256_set1_epi8(0x20);
+    const __m256i lowByte = _mm256_set1_epi16(0x00FF);
+    __m256i good = _mm256_set1_epi8(-1);
+    for (; i + 16 <= n; i += 16) {
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(digits + 2 * i));
+        // Bytes from 0x80 on are negative here and fall below both ranges.
+        const __m256i lower = _mm256_or_si256(c, lowerCase);
+        const __m256i digit =
+            _mm256_and_si256(_mm256_cmpgt_epi8(c, belowZero), _mm256_cmpgt_epi8(aboveNine, c));
+        const __m256i letter =
+            _mm256_and_si256(_mm256_cmpgt_epi8(lower, belowA), _mm256_cmpgt_epi8(aboveF, lower));
+        good = _mm256_and_si256(good, _mm256_or_si256(digit, letter));
+        const __m256i value = _mm256_blendv_epi8(_mm256_sub_epi8(lower, _mm256_set1_epi8('a' - 10)),
+                                                 _mm256_sub_epi8(c, _mm256_set1_epi8('0')), digit);
+        // Each pair of digits is one 16-bit lane, the first digit low; the
+        // bytes packed in each half of the vector are brought together.
+        const __m256i bytes = _mm256_or_si256(
+            _mm256_slli_epi16(_mm256_and_si256(value, lowByte), 4), _mm256_srli_epi16(value, 8));
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(bytes, bytes), 0b1000);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(raw + i), _mm256_castsi256_si128(packed));
+    }
+    return _mm256_movemask_epi8(good) == -1;
+}
+#endif
+
 // The bytes of the hex digits, two digits a byte; false when any of them is
 // no digit. Sixteen digits at a time where the processor has the vectors
-// for it (every x86-64 does).
-bool hexBytes(const std::uint8_t* digits, qsizetype n, std::uint8_t* raw) {
+// for it (every x86-64 does), thirty-two on the way of the wider ones.
+bool hexBytes(const std::uint8_t* digits, qsizetype n, std::uint8_t* raw, TCrypt::BlockPath path) {
     qsizetype i = 0;
     unsigned stray = 0;
+#if defined(ZQD_TCRYPT_AVX2)
+    if (path == TCrypt::BlockPath::Avx2 && !hexBytesAvx2(digits, n, raw, i))
+        return false;
+#else
+    (void)path;
+#endif
 #if defined(__SSE2__)
     const __m128i belowZero = _mm_set1_epi8('0' - 1);
     const __m128i aboveNine = _mm_set1_epi8('9' + 1);
@@ -292,15 +422,40 @@ bool hexBytes(const std::uint8_t* digits, qsizetype n, std::uint8_t* raw) {
 
 } // namespace
 
+std::vector<TCrypt::BlockPath> TCrypt::BlockPaths() {
+    std::vector<BlockPath> paths{BlockPath::OneByOne};
+#if defined(__SSE2__)
+    paths.push_back(BlockPath::Sse2);
+#endif
+#if defined(ZQD_TCRYPT_AVX2)
+    if (__builtin_cpu_supports("avx2"))
+        paths.push_back(BlockPath::Avx2);
+#endif
+    return paths;
+}
+
 qsizetype TCrypt::DecodeTo(QByteArrayView hex, char* out) {
+    static const BlockPath best = BlockPaths().back();
+    return DecodeTo(hex, out, best);
+}
+
+qsizetype TCrypt::DecodeTo(QByteArrayView hex, char* out, BlockPath path) {
     const qsizetype n = hex.size() / 2 / 4 * 4;
     auto* raw = reinterpret_cast<std::uint8_t*>(out);
-    if (!hexBytes(reinterpret_cast<const std::uint8_t*>(hex.data()), n, raw))
+    if (!hexBytes(reinterpret_cast<const std::uint8_t*>(hex.data()), n, raw, path))
         return -1;
     qsizetype k = 0;
+#if defined(ZQD_TCRYPT_AVX2)
+    if (path == BlockPath::Avx2) {
+        decodeSixteenBlocks(raw, n);
+        k = n / 64 * 64;
+    }
+#endif
 #if defined(__SSE2__)
-    for (; k + 32 <= n; k += 32)
-        decodeEightBlocks(raw + k);
+    if (path != BlockPath::OneByOne) {
+        for (; k + 32 <= n; k += 32)
+            decodeEightBlocks(raw + k);
+    }
 #endif
     for (; k < n; k += 4)
         decodeBlock(raw + k);

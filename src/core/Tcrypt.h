@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 // Keyless, stateless scrambler of one line of text into upper-case hex and
 // back, in blocks of 4 bytes. It works on the bytes of the text in a Windows
@@ -43,6 +44,16 @@ public:
     // buffer of at least hex.size() / 2 bytes: their number (0 for less than
     // one block), or -1 when a counted character is no hex digit.
     static qsizetype DecodeTo(QByteArrayView hex, char* out);
+
+    // The ways of unscrambling many blocks at once, all to the same bytes:
+    // one block after another, eight at once in the vectors every x86-64
+    // has, sixteen at once (and their digits read thirty-two at a time)
+    // where the processor has the wider ones.
+    enum class BlockPath { OneByOne, Sse2, Avx2 };
+    // The ways this processor offers, the fastest last: DecodeTo takes it.
+    static std::vector<BlockPath> BlockPaths();
+    // DecodeTo by the given way, one of BlockPaths().
+    static qsizetype DecodeTo(QByteArrayView hex, char* out, BlockPath path);
 
     // The same over text: characters the code page cannot hold become '?'.
     QString EncodeText(const QString& text, int codePage = codepage::kProgram) const;

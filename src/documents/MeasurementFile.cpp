@@ -160,6 +160,62 @@ QByteArrayView trimmedBytes(QByteArrayView bytes) {
     return bytes.sliced(b, e - b);
 }
 
+// A scrambled line's characters, trimmed, to `at`: the line's fault, and
+// the characters' number in `size` (0 for a line left out). The line goes
+// in pieces small enough to stay in the processor's cache from the digits
+// to the characters, rather than in whole passes over a line of megabytes.
+// The digits of the next piece are read before the characters of this one
+// are written: where the line is decoded in its own place, the last
+// character of a piece may take the place of the next one's first digit.
+LineFault decodeScrambledLine(QByteArrayView line, QChar* at, qsizetype& size) {
+    constexpr qsizetype kPiece = 4096; // bytes, whole blocks
+    size = 0;
+    // Only whole blocks count; a line with less than one holds no text.
+    const qsizetype n = line.size() / 8 * 4;
+    alignas(32) char pieces[2][kPiece];
+    const auto unscramble = [&](qsizetype first, char* raw) {
+        const qsizetype length = std::min(kPiece, n - first);
+        return TCrypt::DecodeTo(line.sliced(2 * first, 2 * length), raw) == length;
+    };
+    if (n == 0 || !unscramble(0, pieces[0])) {
+        // A blank line, or digits too few for one block, holds no text of
+        // the document.
+        return isBlank(line) || isHexFragment(line) ? LineFault::None : LineFault::Unreadable;
+    }
+    bool leading = true;
+    bool control = false;
+    qsizetype written = 0;
+    for (qsizetype first = 0, k = 0; first < n; first += kPiece, k ^= 1) {
+        // A later piece that fails follows one of digits: the line was no
+        // blank and no fragment.
+        if (first + kPiece < n && !unscramble(first + kPiece, pieces[k ^ 1]))
+            return LineFault::Unreadable;
+        QByteArrayView bytes(pieces[k], std::min(kPiece, n - first));
+        if (leading) {
+            qsizetype blanks = 0;
+            while (blanks < bytes.size() && static_cast<unsigned char>(bytes[blanks]) <= 32)
+                ++blanks;
+            bytes = bytes.sliced(blanks);
+            leading = bytes.isEmpty();
+        }
+        control = control || hasControl(bytes);
+        codepage::decodeInto(bytes, at + written);
+        written += bytes.size();
+    }
+    // No code page gives a blank for a byte from 0x80 on: the characters
+    // are trimmed as the bytes would be.
+    while (written > 0 && at[written - 1].unicode() <= 32)
+        --written;
+    size = written;
+    // Judged within the trimmed line: no code page gives a control
+    // character for a byte from 0x80 on either.
+    if (control && std::any_of(at, at + written, [](QChar c) {
+            return c.unicode() < 0x20 && c != QLatin1Char('\t');
+        }))
+        return LineFault::Control;
+    return LineFault::None;
+}
+
 // The characters of a scrambled line take two bytes each where its hex
 // digits took two each, so that each line's characters fit where its bytes
 // were: the first character goes to the first even byte of the line.
@@ -216,31 +272,19 @@ void decodeLines(QByteArrayView text, QString storage, bool scrambled, const Lim
         const std::size_t from = firstLine[p];
         const std::size_t to = firstLine[p + 1];
         const qsizetype runStart = from < to ? lines[from].data() - start : 0;
-        QByteArray scratch;
         for (std::size_t i = from; i < to; ++i) {
             const QByteArrayView line = lines[i];
             MeasurementDocument::Span& span = spans[i];
-            QByteArrayView bytes = line;
             if (scrambled) {
-                if (scratch.size() < line.size() / 2)
-                    scratch.resize(line.size() / 2);
-                const qsizetype decoded = TCrypt::DecodeTo(line, scratch.data());
-                if (decoded <= 0) {
-                    span.size = 0;
-                    // A blank line, or digits too few for one block, holds no
-                    // text of the document.
-                    if (!isBlank(line) && !isHexFragment(line))
-                        faults[i] = LineFault::Unreadable;
-                    continue;
-                }
-                bytes = trimmedBytes(QByteArrayView(scratch.constData(), decoded));
+                faults[i] = decodeScrambledLine(line, out + span.start, span.size);
+            } else {
+                codepage::decodeInto(line, out + span.start);
+                span.size = line.size();
+                // Judged on the bytes: no code page gives a control character
+                // for a byte from 0x80 on, nor a blank.
+                if (hasControl(trimmedBytes(line)))
+                    faults[i] = LineFault::Control;
             }
-            codepage::decodeInto(bytes, out + span.start);
-            span.size = bytes.size();
-            // Judged on the bytes: no code page gives a control character
-            // for a byte from 0x80 on, nor a blank.
-            if (hasControl(trimmedBytes(bytes)))
-                faults[i] = LineFault::Control;
             if (p == 0)
                 progress((endOf(i) - runStart) * parts);
         }

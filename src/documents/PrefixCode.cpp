@@ -7,17 +7,27 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <memory>
 
 namespace {
 
 // What the next kStepBits bits of the stream decode to, looked up at once
 // instead of walked bit by bit. A step packs up to three characters (bits
-// 0-23, the first lowest), their number (bits 24-25) and the bits they take
-// (bits 26-31). A step without characters is either bits that no code word
-// begins with, or a code word longer than the look-up.
+// 0-23, the first lowest, so that the step is stored as it stands), the
+// bits they take (bits 24-29) and their number (bits 30-31). A step without
+// characters takes no bits: it is either bits that no code word begins
+// with, or a code word longer than the look-up.
 constexpr int kStepBits = 12;
 constexpr int kMinStepBits = 4;
+
+constexpr unsigned stepUsed(std::uint32_t step) {
+    return step >> 24 & 63;
+}
+constexpr unsigned stepCount(std::uint32_t step) {
+    return step >> 30;
+}
 
 // Four look-ups of at most 12 bits come from one load of 64 bits, of which
 // at least 57 are whole; each writes up to 4 bytes.
@@ -33,6 +43,46 @@ constexpr qint64 kParallelBytes = 4 * 1024 * 1024;
 // where it meets the true decoding (a prefix code falls into step with the
 // true character boundaries within a few characters).
 constexpr int kRecordedStarts = 256;
+
+// Each look-up waits for the one before it: the bits it takes decide where
+// the next begins. One thread therefore decodes several stretches of the
+// stream side by side, the later ones from a guessed start, and joins them
+// where the true decoding meets them, as the threads' runs are joined. The
+// stretches are small enough for their characters to stay in the cache
+// until they are copied.
+constexpr int kLanes = 4;
+constexpr qint64 kLaneBits = 16 * 1024 * 8;
+// The look-up boundaries a guessed stretch keeps of its start.
+constexpr int kLaneRecords = 24;
+
+// The bits of the stream at `pos`, the first in the top bit: at least 57 of
+// them are whole.
+inline std::uint64_t windowAt(const unsigned char* bytes, qint64 pos) {
+    return qFromBigEndian<quint64>(bytes + (pos >> 3)) << (pos & 7);
+}
+
+// Look-ups by a table of the full width, without bounds on the room: the
+// caller has made room for all that the bits up to `stopAt` can give, and
+// four look-ups' bits past it. Returns at `stopAt` or beyond, or where a
+// step has no characters.
+inline void bulkLookups(const std::uint32_t* steps, const unsigned char* bytes, qint64& pos,
+                        qint64 stopAt, char*& out) {
+    while (pos < stopAt) {
+        std::uint64_t window = windowAt(bytes, pos);
+        std::uint32_t step = 0;
+        for (int k = 0; k < kStepsPerLoad; ++k) {
+            step = steps[window >> (64 - kStepBits)];
+            std::memcpy(out, &step, 4);
+            out += stepCount(step);
+            window <<= stepUsed(step);
+            pos += stepUsed(step);
+        }
+        // A step without characters takes no bits: every look-up after it
+        // finds the same.
+        if (stepCount(step) == 0)
+            return;
+    }
+}
 
 } // namespace
 
@@ -110,8 +160,8 @@ void PrefixCode::buildSteps(int bits) const {
             }
         }
         if (found > 0)
-            m_steps[v] = characters | static_cast<std::uint32_t>(found) << 24 |
-                         static_cast<std::uint32_t>(used) << 26;
+            m_steps[v] = characters | static_cast<std::uint32_t>(used) << 24 |
+                         static_cast<std::uint32_t>(found) << 30;
     }
 }
 
@@ -133,6 +183,151 @@ int PrefixCode::slowOne(const Stream& s, qint64& pos, char& character) const {
     return 0;
 }
 
+// The characters of the guessed stretches, and where their first look-ups
+// began.
+struct PrefixCode::Lanes {
+    explicit Lanes(int shortest) {
+        // A stretch gives at most a character a shortest word's bits, and
+        // runs up to four look-ups past its end.
+        const qint64 most = (kLaneBits + 64) / shortest + kBulkRoom;
+        for (int k = 1; k < kLanes; ++k)
+            chars[k].reset(new char[static_cast<std::size_t>(most)]); // left unwritten
+    }
+    struct Mark {
+        qint64 pos;
+        qint64 produced;
+    };
+    std::array<std::unique_ptr<char[]>, kLanes> chars; // the first goes to the caller's room
+    std::array<std::array<Mark, kLaneRecords>, kLanes> marks{};
+    std::array<int, kLanes> marked{};
+};
+
+// Decodes kLanes stretches of kLaneBits from `pos` side by side into `out`,
+// which has room for all they can give: the first from `pos`, the others
+// from their first bit as though a character started there. Each is joined
+// where the true decoding meets one of its first look-ups; `pos` and `out`
+// are left after what was joined. That stops short where a stretch met a
+// step without characters or was never met: the caller goes on from there.
+void PrefixCode::decodeLanes(const Stream& s, qint64& pos, char*& out, Lanes& lanes) const {
+    const std::uint32_t* const steps = m_steps.data();
+    const unsigned char* const bytes = s.bytes;
+    std::array<qint64, kLanes> at;
+    std::array<qint64, kLanes> end;
+    std::array<char*, kLanes> to;
+    bool stuck = false;
+    for (int k = 0; k < kLanes; ++k) {
+        at[k] = pos + k * kLaneBits;
+        end[k] = at[k] + kLaneBits;
+        to[k] = k == 0 ? out : lanes.chars[k].get();
+        if (k == 0)
+            continue;
+        // The guessed stretches keep where their first look-ups began.
+        int& n = lanes.marked[k];
+        for (n = 0; n < kLaneRecords; ++n) {
+            const std::uint32_t step = steps[windowAt(bytes, at[k]) >> (64 - kStepBits)];
+            if (stepCount(step) == 0) {
+                stuck = true;
+                break;
+            }
+            lanes.marks[k][n] = {at[k], to[k] - lanes.chars[k].get()};
+            std::memcpy(to[k], &step, 4);
+            to[k] += stepCount(step);
+            at[k] += stepUsed(step);
+        }
+    }
+    // Side by side, so that the look-ups of one stretch wait while those of
+    // the others go on, until one stretch ends or meets a step without
+    // characters. Each stretch's state is a variable of its own, for the
+    // compiler to keep them all in registers.
+    static_assert(kLanes == 4);
+    struct Cursor {
+        qint64 at;
+        char* to;
+        std::uint64_t window = 0;
+        std::uint32_t step = 0;
+        void load(const unsigned char* bytes) { window = windowAt(bytes, at); }
+        void lookUp(const std::uint32_t* steps) {
+            step = steps[window >> (64 - kStepBits)];
+            std::memcpy(to, &step, 4);
+            to += stepCount(step);
+            window <<= stepUsed(step);
+            at += stepUsed(step);
+        }
+    };
+    Cursor c0{at[0], to[0]};
+    Cursor c1{at[1], to[1]};
+    Cursor c2{at[2], to[2]};
+    Cursor c3{at[3], to[3]};
+    const qint64 e0 = end[0];
+    const qint64 e1 = end[1];
+    const qint64 e2 = end[2];
+    const qint64 e3 = end[3];
+    while (!stuck && (c0.at < e0) & (c1.at < e1) & (c2.at < e2) & (c3.at < e3)) {
+        c0.load(bytes);
+        c1.load(bytes);
+        c2.load(bytes);
+        c3.load(bytes);
+        static_assert(kStepsPerLoad == 4);
+        c0.lookUp(steps);
+        c1.lookUp(steps);
+        c2.lookUp(steps);
+        c3.lookUp(steps);
+        c0.lookUp(steps);
+        c1.lookUp(steps);
+        c2.lookUp(steps);
+        c3.lookUp(steps);
+        c0.lookUp(steps);
+        c1.lookUp(steps);
+        c2.lookUp(steps);
+        c3.lookUp(steps);
+        c0.lookUp(steps);
+        c1.lookUp(steps);
+        c2.lookUp(steps);
+        c3.lookUp(steps);
+        // A step without characters takes no bits: every look-up after it
+        // found the same.
+        stuck = (stepCount(c0.step) == 0) | (stepCount(c1.step) == 0) | (stepCount(c2.step) == 0) |
+                (stepCount(c3.step) == 0);
+    }
+    at = {c0.at, c1.at, c2.at, c3.at};
+    to = {c0.to, c1.to, c2.to, c3.to};
+
+    // Joined in order, each stretch finished alone once the one before it
+    // has met it: a stretch that is never met is not decoded further.
+    bulkLookups(steps, bytes, at[0], end[0], to[0]);
+    pos = at[0];
+    out = to[0];
+    if (pos < end[0])
+        return;
+    for (int k = 1; k < kLanes; ++k) {
+        const Lanes::Mark* const marks = lanes.marks[k].data();
+        const int n = lanes.marked[k];
+        int j = 0;
+        for (;;) {
+            while (j < n && marks[j].pos < pos)
+                ++j;
+            if (j == n)
+                return;
+            if (marks[j].pos == pos)
+                break;
+            char character = 0;
+            qint64 next = pos;
+            if (slowOne(s, next, character) <= 0)
+                return;
+            *out++ = character;
+            pos = next;
+        }
+        bulkLookups(steps, bytes, at[k], end[k], to[k]);
+        const char* const from = lanes.chars[k].get() + marks[j].produced;
+        const qint64 joined = to[k] - from;
+        std::memcpy(out, from, static_cast<std::size_t>(joined));
+        out += joined;
+        pos = at[k];
+        if (pos < end[k])
+            return;
+    }
+}
+
 // Decodes from `pos` until a character would start at or after `until`, or
 // `limit` characters have come. The first `record` characters are taken
 // bit by bit with their start bits kept; the bulk goes by look-ups, and
@@ -149,6 +344,8 @@ void PrefixCode::decodeRun(const Stream& s, qint64 pos, qint64 until, qint64 lim
     const std::uint32_t* const steps = m_steps.data();
     const int shift = 64 - m_stepBits;
     const qint64 lastLoad = std::min((s.size - 8) * 8, until);
+    std::unique_ptr<Lanes> lanes;
+    qint64 lanesFrom = 0;
     for (;;) {
         if (pos >= until) {
             run.end = Run::End::Reached;
@@ -161,24 +358,44 @@ void PrefixCode::decodeRun(const Stream& s, qint64 pos, qint64 until, qint64 lim
         if (static_cast<int>(run.starts.size()) >= record) {
             // The bulk: the state stays in registers for the hot loop.
             char* out = dst + produced;
-            const qint64 room = std::max<qint64>(0, limit - produced - 3 * kStepsPerLoad);
-            char* const outEnd = out + room;
-            while (pos < lastLoad && out < outEnd) {
-                std::uint64_t window = qFromBigEndian<quint64>(s.bytes + (pos >> 3)) << (pos & 7);
-                int k = 0;
-                for (; k < kStepsPerLoad; ++k) {
-                    const std::uint32_t step = steps[window >> shift];
-                    const unsigned characters = step >> 24 & 3;
-                    if (characters == 0)
+            const qint64 room = limit - produced;
+            if (m_stepBits == kStepBits && m_sideBySide && pos >= lanesFrom &&
+                pos + kLanes * kLaneBits + 64 <= lastLoad &&
+                room >= (kLanes * kLaneBits + 256) / m_shortest + kBulkRoom) {
+                // Side by side, when the stream and the room hold all that
+                // the stretches can give.
+                if (!lanes)
+                    lanes = std::make_unique<Lanes>(m_shortest);
+                const qint64 before = pos;
+                decodeLanes(s, pos, out, *lanes);
+                produced = out - dst;
+                // Stretches that keep stopping short (long code words, bits
+                // that match none) are not tried again for a while: the
+                // guessed ones would be decoded for nothing.
+                if (pos - before < kLaneBits)
+                    lanesFrom = pos + kLanes * kLaneBits;
+                if (pos > before)
+                    continue;
+            }
+            const qint64 bulkRoom = std::max<qint64>(0, room - 3 * kStepsPerLoad);
+            if (m_stepBits == kStepBits && bulkRoom >= (lastLoad - pos + 64) / m_shortest) {
+                // Room for all the bits can give: no bounds on the output.
+                bulkLookups(steps, s.bytes, pos, lastLoad, out);
+            } else {
+                char* const outEnd = out + bulkRoom;
+                while (pos < lastLoad && out < outEnd) {
+                    std::uint64_t window = windowAt(s.bytes, pos);
+                    std::uint32_t step = 0;
+                    for (int k = 0; k < kStepsPerLoad; ++k) {
+                        step = steps[window >> shift];
+                        std::memcpy(out, &step, 4);
+                        out += stepCount(step);
+                        window <<= stepUsed(step);
+                        pos += stepUsed(step);
+                    }
+                    if (stepCount(step) == 0)
                         break;
-                    std::memcpy(out, &step, 4);
-                    out += characters;
-                    const unsigned used = step >> 26;
-                    window <<= used;
-                    pos += used;
                 }
-                if (k < kStepsPerLoad)
-                    break;
             }
             produced = out - dst;
             if (pos >= until || produced >= limit)

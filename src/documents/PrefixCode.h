@@ -37,6 +37,9 @@ public:
                    int threads = 0) const;
     // What the decoder may write past the last character.
     static constexpr qint64 kOutputSlack = 16;
+    // Whether one thread decodes several stretches of a long stream side by
+    // side (the default) or one after another; the text is the same.
+    void setSideBySide(bool sideBySide) { m_sideBySide = sideBySide; }
 
 private:
     struct Node {
@@ -45,11 +48,13 @@ private:
     };
     struct Stream;
     struct Run;
+    struct Lanes;
 
     // The width of the look-up table for a stream of that many bytes.
     static int stepBitsFor(qint64 streamBytes);
     void buildSteps(int bits) const;
     int slowOne(const Stream& s, qint64& pos, char& character) const;
+    void decodeLanes(const Stream& s, qint64& pos, char*& out, Lanes& lanes) const;
     void decodeRun(const Stream& s, qint64 pos, qint64 until, qint64 limit, int record, Run& run,
                    char* dst = nullptr) const;
 
@@ -58,4 +63,5 @@ private:
     int m_longest = 0;
     mutable std::vector<std::uint32_t> m_steps;
     mutable int m_stepBits = 0;
+    bool m_sideBySide = true;
 };

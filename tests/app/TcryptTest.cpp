@@ -154,6 +154,35 @@ TEST(TCrypt, MalformedHexGivesNothingOrOnlyWholeBlocks) {
     }
 }
 
+// Long lines' digits are read many at a time, by every way: a stray
+// character anywhere among the counted digits fails the line, and digits
+// of either case read alike.
+TEST(TCrypt, StrayCharactersFailLongLinesByEveryWay) {
+    std::mt19937 random(1250);
+    std::uniform_int_distribution<int> byte(0, 255);
+    QByteArray line(4 * 40, '\0');
+    for (char& c : line)
+        c = static_cast<char>(byte(random));
+    const QByteArray hex = TCrypt(' ').Encode(line);
+    const QByteArray lower = hex.toLower();
+    // Just outside the digits and letters, and bytes from 0x80 on.
+    const char strays[] = {'/', ':', '@', 'G', '`', 'g', ' ', '\0', '\x80', '\xC1', '\xE6', '\xFF'};
+    for (const TCrypt::BlockPath path : TCrypt::BlockPaths()) {
+        SCOPED_TRACE(static_cast<int>(path));
+        QByteArray out(line.size(), '\0');
+        ASSERT_EQ(TCrypt::DecodeTo(lower, out.data(), path), line.size());
+        ASSERT_EQ(out, line);
+        for (qsizetype at = 0; at < hex.size(); ++at) {
+            for (const char stray : strays) {
+                QByteArray broken = (at % 2 ? lower : hex);
+                broken[at] = stray;
+                ASSERT_EQ(TCrypt::DecodeTo(broken, out.data(), path), -1)
+                    << at << " " << int(static_cast<unsigned char>(stray));
+            }
+        }
+    }
+}
+
 TEST(TCrypt, NonLatinCharactersInHexTextFailTheLine) {
     // A character whose low byte is a hex digit must not pass for that digit.
     const QString hex = QStringLiteral("24EAA8C8");
@@ -198,28 +227,37 @@ TEST(TCrypt, RandomBlocksRoundTripAndEncodeIndependently) {
     }
 }
 
-// Long lines are decoded many blocks at a time: each block of them decodes
-// exactly as it does alone, for every byte in every position, and for
-// lines ending anywhere around the width of such a step.
-TEST(TCrypt, BlocksOfLongLinesDecodeAsEachAlone) {
+// Long lines are decoded many blocks at a time, by whichever way the
+// processor offers: each block of them decodes exactly as it does alone,
+// for every byte value in every position of a block and in every block of
+// a step, by every way, and for lines ending anywhere around the width of
+// such a step.
+TEST(TCrypt, BlocksOfLongLinesDecodeAsEachAloneByEveryWay) {
     std::mt19937 random(1250);
     std::uniform_int_distribution<int> byte(0, 255);
     const TCrypt crypt;
     std::vector<QByteArray> lines;
+    // Block b holds the value b / 16 at the position: every value comes in
+    // each of the sixteen blocks that a step of the widest way takes.
     for (int position = 0; position < 4; ++position) {
-        QByteArray line(4 * 256, '\0');
-        for (int value = 0; value < 256; ++value) {
+        QByteArray line(4 * 256 * 16, '\0');
+        for (int b = 0; b < 256 * 16; ++b) {
             for (int k = 0; k < 4; ++k)
-                line[4 * value + k] = static_cast<char>(k == position ? value : byte(random));
+                line[4 * b + k] = static_cast<char>(k == position ? b / 16 : byte(random));
         }
         lines.push_back(line);
     }
-    for (const int blocks : {1, 7, 8, 9, 15, 16, 17, 33}) {
+    for (const int blocks : {1, 7, 8, 9, 15, 16, 17, 23, 24, 31, 32, 33, 47, 63, 64, 65}) {
         QByteArray line(4 * blocks, '\0');
         for (char& c : line)
             c = static_cast<char>(byte(random));
         lines.push_back(line);
     }
+    const std::vector<TCrypt::BlockPath> paths = TCrypt::BlockPaths();
+    ASSERT_EQ(paths.front(), TCrypt::BlockPath::OneByOne);
+#if defined(__x86_64__)
+    ASSERT_GE(paths.size(), 2u) << "every x86-64 decodes eight blocks at once";
+#endif
     for (const QByteArray& line : lines) {
         SCOPED_TRACE(line.size());
         const QByteArray hex = crypt.Encode(line);
@@ -230,6 +268,12 @@ TEST(TCrypt, BlocksOfLongLinesDecodeAsEachAlone) {
             char alone[4];
             ASSERT_EQ(TCrypt::DecodeTo(QByteArrayView(hex).sliced(8 * b, 8), alone), 4);
             ASSERT_EQ(QByteArray(alone, 4), whole.sliced(4 * b, 4)) << b;
+        }
+        for (const TCrypt::BlockPath path : paths) {
+            SCOPED_TRACE(static_cast<int>(path));
+            QByteArray byPath(line.size(), '\0');
+            ASSERT_EQ(TCrypt::DecodeTo(hex, byPath.data(), path), line.size());
+            ASSERT_EQ(byPath, line);
         }
     }
 }

@@ -161,6 +161,83 @@ TEST(MeasurementFileRead, EveryWayOfHandingTheBytesReadsAlike) {
     }
 }
 
+// Lines of some thousands of characters are decoded in pieces: what stands
+// at a piece's edge, blanks that fill whole pieces at a line's ends, a
+// control character inside or among the trimmed blanks, and a stray
+// character in a late piece read as in a short line, in the file's own
+// room too, where the lines begin at odd and even bytes.
+TEST(MeasurementFileRead, LongLinesReadAcrossTheirPieces) {
+    constexpr int kPiece = 4096; // the bytes a piece of a line takes
+    QRandomGenerator random(17);
+    const auto text = [&random](int size) {
+        QByteArray t(size, Qt::Uninitialized);
+        for (char& c : t) {
+            const int r = random.bounded(0, 100);
+            c = static_cast<char>(r < 95 ? random.bounded(33, 127) : random.bounded(0xA0, 0x100));
+        }
+        return t;
+    };
+    const auto with = [](QByteArray line, int at, char c) {
+        line[at] = c;
+        return line;
+    };
+    const QByteArray plain = text(3 * kPiece + 1234);
+    const QByteArray fill(kPiece + 100, ' ');
+    const struct {
+        const char* what;
+        QByteArray bytes; // of the line, before it is scrambled
+        bool held;        // read without the blanks and control characters at its ends
+    } cases[] = {
+        {"letters of both halves of the code page", plain, true},
+        {"a control character first in a piece", with(plain, 2 * kPiece, '\x01'), false},
+        {"a control character last in a piece", with(plain, kPiece - 1, '\x1f'), false},
+        {"a tab first in a piece", with(plain, kPiece, '\t'), true},
+        {"a blank last in a piece", with(plain, kPiece - 1, ' '), true},
+        {"blanks that fill the first piece", fill + plain, true},
+        {"blanks and a control character that fill the last piece", plain + fill + "\x02" + fill,
+         true},
+        {"blanks around a control character", fill + "\x03" + fill + plain + "\x04" + fill, true},
+        {"a control character after a piece of blanks", plain + fill + "\x05" + fill + "x", false},
+        {"blanks only", QByteArray(3 * kPiece, ' '), true},
+    };
+    const auto trimmed = [](QByteArray b) {
+        while (!b.isEmpty() && static_cast<unsigned char>(b.back()) <= 32)
+            b.chop(1);
+        while (!b.isEmpty() && static_cast<unsigned char>(b.front()) <= 32)
+            b.remove(0, 1);
+        return b;
+    };
+    const TCrypt crypt(' ');
+    QByteArray file;
+    QStringList expected;
+    int dropped = 0;
+    for (const auto& c : cases) {
+        // Each line ended by a lone LF: the next begins at the other kind of
+        // byte.
+        file += crypt.Encode(c.bytes) + (expected.size() % 2 ? "\r\n" : "\n");
+        expected.append(c.held ? codepage::decode(trimmed(c.bytes)) : QString());
+        dropped += c.held ? 0 : 1;
+    }
+    // A stray character in the third piece of a line's digits.
+    QByteArray stray = crypt.Encode(plain);
+    stray[2 * (2 * kPiece + 10)] = 'G';
+    file += stray + "\n" + crypt.Encode("ostatni");
+    expected << QString() << "ostatni";
+    ++dropped;
+
+    const MeasurementFile::ReadResult view = MeasurementFile::read(QByteArrayView(file));
+    MeasurementFile::FileBytes room(file.size());
+    std::memcpy(room.data(), file.constData(), static_cast<std::size_t>(file.size()));
+    const MeasurementFile::ReadResult inPlace = MeasurementFile::read(std::move(room));
+    for (const MeasurementFile::ReadResult* r : {&view, &inPlace}) {
+        ASSERT_TRUE(r->ok);
+        ASSERT_EQ(r->document.count(), expected.size());
+        for (int i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(r->document.at(i), expected[i]) << cases[std::min<int>(i, 9)].what;
+        EXPECT_EQ(r->droppedLines, dropped);
+    }
+}
+
 // Lines a document cannot hold, in any stored form: control characters (a
 // tab aside) and, in the sections of key lines, a line that is no key line.
 // Each is counted and opens empty; the rest of the document opens.
