@@ -3,6 +3,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/HexDigits.h"
+#include "platform/LargeBuffers.h"
 #include "print/richtext/Langs.h"
 #include "print/richtext/RtfWords.h"
 #include "print/richtext/RtfWriter.h"
@@ -85,6 +86,7 @@ Content Parser::Run() {
     // Each character of text takes at least one byte of the input: the text
     // has its room at once, and what it does not fill is never touched.
     m_text.reserve(m_in.size() - p);
+    AdviseLargePages(m_text.data(), m_text.capacity() * qsizetype(sizeof(QChar)));
     const qsizetype n = m_in.size();
     while (m_pos < n) {
         const char c = m_in[m_pos];
