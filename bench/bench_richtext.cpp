@@ -24,6 +24,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <fstream>
 #include <string>
@@ -255,6 +257,21 @@ void resetPeakMemory() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+// The pages the process was given so far (its minor page faults), and the
+// processor time it has taken: on a loaded machine steadier than the time
+// on the clock.
+struct Usage {
+    qint64 pages = 0;
+    double cpuMs = 0;
+};
+
+Usage usageNow() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return Usage{u.ru_minflt, ms(u.ru_utime) + ms(u.ru_stime)};
+}
+
 // A report of about 23 MB opened from its file through the editor's Open
 // button, until the editor shows it.
 void BM_OpenLargeReport(benchmark::State& state) {
@@ -276,6 +293,8 @@ void BM_OpenLargeReport(benchmark::State& state) {
     std::vector<double> peaks;
     std::vector<double> laidOutPeaks;
     std::vector<double> rest;
+    std::vector<double> pages;
+    std::vector<double> cpu;
     for (auto _ : state) {
         auto editor = std::make_unique<TFormRaport>(nullptr, dir.path());
         giveEnvironment(editor.get(), environment);
@@ -283,11 +302,15 @@ void BM_OpenLargeReport(benchmark::State& state) {
         settle(*editor);
         const qint64 before = memoryOf("VmRSS:");
         resetPeakMemory();
+        const Usage start = usageNow();
         QElapsedTimer timer;
         timer.start();
         editor->ToolButtonOpen->click();
         settle(*editor);
         times.push_back(milliseconds(timer));
+        const Usage end = usageNow();
+        pages.push_back(static_cast<double>(end.pages - start.pages));
+        cpu.push_back(end.cpuMs - start.cpuMs);
         peaks.push_back(static_cast<double>(memoryOf("VmHWM:") - before));
         state.SetIterationTime(times.back() / 1000);
         if (editor->FileName != path)
@@ -311,6 +334,10 @@ void BM_OpenLargeReport(benchmark::State& state) {
     state.counters["laid_out_peak_per_file"] = median(laidOutPeaks) / file;
     state.counters["goal_peak_per_file"] = 20;
     state.counters["rest_layout_ms"] = median(rest);
+    state.counters["cpu_ms"] = median(cpu);
+    state.counters["first_cpu_ms"] = cpu.front();
+    state.counters["page_faults"] = median(pages);
+    state.counters["first_page_faults"] = pages.front();
 }
 BENCHMARK(BM_OpenLargeReport)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -504,6 +504,15 @@ TEST_F(ReportEditor, AReportOpenedOverAnotherShowsItsOwnFormatAtTheCaret) {
         EXPECT_FALSE(edit().CanUndo());
         EXPECT_EQ(editor->StatusPanel1->text(), "");
     }
+    // What is typed after the opening is undone back to the text as opened.
+    const QString opened = ShownText(edit());
+    EXPECT_TRUE(opened.startsWith("Zwykly\n"));
+    QTest::keyClicks(&edit(), "xy");
+    EXPECT_TRUE(edit().CanUndo());
+    EXPECT_EQ(editor->StatusPanel1->text(), "Modified");
+    edit().Undo();
+    EXPECT_EQ(ShownText(edit()), opened);
+    EXPECT_FALSE(edit().Modified());
 }
 
 // Saved over a report when the disk fills up half-way (here: the process

@@ -1,6 +1,7 @@
 // The rich edit's text as lines, and the loading and saving of its text.
 #include "print/richtext/RichEditStrings.h"
 
+#include "platform/LargeBuffers.h"
 #include "platform/TStringList.h"
 #include "print/richtext/Langs.h"
 #include "print/richtext/RichTextErrors.h"
@@ -178,8 +179,10 @@ void TRichEditStringsQorv::LoadFromStream(QIODevice& stream) {
     QByteArray bytes;
     // Read in place, into room for all of it: a large report is not copied
     // again each time the bytes outgrow their room.
-    if (size > start)
+    if (size > start) {
         bytes.reserve(size - start + kBlock);
+        AdviseLargePages(bytes.data(), bytes.capacity());
+    }
     bool ok = true;
     try {
         for (;;) {

@@ -470,13 +470,14 @@ void TCustomRichEditQorv::LoadPlainText(const QString& text, bool selection) {
         setTextCursor(c);
 }
 
-bool TCustomRichEditQorv::StreamIn(const QByteArray& bytes, int format) {
+bool TCustomRichEditQorv::StreamIn(QByteArray& bytes, int format) {
     const bool selection = (format & SFF_SELECTION) != 0;
     rtf::Content content;
     if ((format & 0xF) == SF_RTF) {
         content = rtf::Read(bytes, rtf::ReadOptions{m_codePage, !selection, m_language});
         if (!content.isRtf)
             return false;
+        bytes = QByteArray();
     }
     m_loading = true;
     // A whole text comes in as one change to an empty document, so that its

@@ -169,8 +169,10 @@ public:
 
     // Streaming, as the lines adapters drive it: whole text or selection,
     // in the given format. false when the input cannot be read in that
-    // format or the device fails.
-    bool StreamIn(const QByteArray& bytes, int format);
+    // format or the device fails. The bytes are let go of once read, so
+    // that a large report is not held beside the document it goes into;
+    // they are left as they are when false is returned.
+    bool StreamIn(QByteArray& bytes, int format);
     QByteArray StreamOut(int format) const;
 
     // Formats of streaming, as the rich edit names them.

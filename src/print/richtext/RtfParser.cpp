@@ -3,6 +3,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/HexDigits.h"
+#include "platform/LargeBuffers.h"
 #include "print/richtext/Langs.h"
 #include "print/richtext/RtfWords.h"
 #include "print/richtext/RtfWriter.h"
@@ -82,6 +83,10 @@ Content Parser::Run() {
         return Content();
     m_pos = p;
     m_groups.reserve(32);
+    // Each character of text takes at least one byte of the input: the text
+    // has its room at once, and what it does not fill is never touched.
+    m_text.reserve(m_in.size() - p);
+    AdviseLargePages(m_text.data(), m_text.capacity() * qsizetype(sizeof(QChar)));
     const qsizetype n = m_in.size();
     while (m_pos < n) {
         const char c = m_in[m_pos];
@@ -299,8 +304,10 @@ void Parser::AppendKept(const QByteArray& group) {
     if (m_kept.size() >= kMaxKept)
         return;
     m_kept.push_back(group);
-    m_para.runs.push_back(
-        PRun{QString(), InternChar(Top().chr), -1, static_cast<int>(m_kept.size()) - 1});
+    PRun run;
+    run.format = InternChar(Top().chr);
+    run.kept = static_cast<int>(m_kept.size()) - 1;
+    m_para.runs.push_back(run);
     m_shapePicture = -1;
 }
 
@@ -505,7 +512,7 @@ void Parser::FlushPending() {
 void Parser::Character(QChar c) {
     // Escaped letters come one at a time: they go straight into the text.
     if (!m_groups.empty() && Top().dest == Dest::Body && !Top().inResult && !isStructure(c)) {
-        RunText() += c;
+        AppendToRun(QStringView(&c, 1));
         return;
     }
     Characters(QString(c));
@@ -709,23 +716,33 @@ void Parser::AppendText(const QString& text) {
     }
     if (use->isEmpty())
         return;
-    RunText() += *use;
+    AppendToRun(*use);
 }
 
-// The run that text in the current character state goes on, a new one where
-// the last run is a picture, a kept group or in another state.
-QString& Parser::RunText() {
+// Text in the current character state goes on the last run, or on a new one
+// where the last run is a picture, a kept group or in another state.
+void Parser::AppendToRun(QStringView text) {
     // Text after a picture: no copy of that picture for older readers follows.
     m_shapePicture = -1;
     const int chr = InternChar(Top().chr);
     if (m_para.runs.empty() || m_para.runs.back().picture >= 0 || m_para.runs.back().kept >= 0 ||
-        m_para.runs.back().chr != chr)
-        m_para.runs.push_back(PRun{QString(), chr, -1});
-    return m_para.runs.back().text;
+        m_para.runs.back().format != chr) {
+        PRun run;
+        run.start = m_text.size();
+        run.format = chr;
+        m_para.runs.push_back(run);
+    }
+    // The runs of the body follow one another in the text: the last run
+    // ends where the text does.
+    m_text += text;
+    m_para.runs.back().length += text.size();
 }
 
 void Parser::AppendPicture(int picture) {
-    m_para.runs.push_back(PRun{QString(), InternChar(Top().chr), picture});
+    PRun run;
+    run.format = InternChar(Top().chr);
+    run.picture = picture;
+    m_para.runs.push_back(run);
     m_shapePicture = -1;
 }
 

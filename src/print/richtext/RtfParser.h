@@ -129,12 +129,10 @@ struct Group {
     int shapePicture = -1;   // a \shppict group: the first picture it may hold
 };
 
-struct PRun {
-    QString text;
-    int chr = 0;      // index of the character state
-    int picture = -1; // index of the picture
-    int kept = -1;    // index of the kept group
-};
+// A run as the content has it: its format is the index of its character
+// state (the content's formats are made from the states in their order),
+// its text a piece of the parser's text.
+using PRun = Run;
 
 struct PPara {
     std::vector<PRun> runs;
@@ -245,9 +243,9 @@ private:
 
     // Paragraphs and tables.
     void AppendText(const QString& text);
-    // The text of the paragraph's last run when that has the current
-    // character format, else of a new run that has it.
-    QString& RunText();
+    // Adds to the paragraph's last run when that has the current character
+    // format, else to a new run that has it.
+    void AppendToRun(QStringView text);
     void AppendPicture(int picture);
     void FinishParagraph();
     void EndParagraph();
@@ -329,6 +327,7 @@ private:
 
     std::vector<PItem> m_items;
     PPara m_para;
+    QString m_text; // of every run of the body, one after another
     // The tables open at the text's place, the outermost first.
     std::vector<TableBuild> m_tables;
     // What the last row definition said, for each depth of tables.

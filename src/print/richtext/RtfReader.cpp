@@ -377,10 +377,11 @@ Content Parser::BuildContent() {
         content.keeps.colors = m_colors;
     content.keeps.header = m_header;
     content.kept = m_kept;
-    std::vector<QTextCharFormat> chars;
+    std::vector<QTextCharFormat>& chars = content.formats;
     chars.reserve(m_charStates.size());
     for (const CharState& s : m_charStates)
         chars.push_back(CharFormat(s));
+    content.text = std::move(m_text);
     struct ParaFormat {
         QTextBlockFormat block;
         TNumberingStyleQorv numbering;
@@ -437,9 +438,8 @@ Content Parser::BuildContent() {
         return at;
     };
 
-    // The parser's paragraphs are consumed: their text moves into the
-    // content, and each is freed once made, so that the report is not held
-    // twice over while it is built.
+    // The parser's paragraphs are consumed: their runs move into the
+    // content, so that the report is not held twice over while it is built.
     const auto makeParagraph = [&](PPara& p) {
         Paragraph out;
         const ParaFormat& pf = paras[static_cast<std::size_t>(p.para)];
@@ -452,19 +452,11 @@ Content Parser::BuildContent() {
         out.numbering = pf.numbering;
         out.list = pf.list;
         out.listKey = pf.listKey;
-        out.runs.reserve(p.runs.size());
-        for (PRun& r : p.runs) {
-            rtf::Run run;
-            run.format = chars[static_cast<std::size_t>(r.chr)];
+        out.runs = std::move(p.runs);
+        for (rtf::Run& r : out.runs) {
             if (r.picture >= 0)
-                run.picture = usePicture(r.picture);
-            else if (r.kept >= 0)
-                run.kept = r.kept;
-            else
-                run.text = std::move(r.text);
-            out.runs.push_back(std::move(run));
+                r.picture = usePicture(r.picture);
         }
-        p.runs = std::vector<PRun>();
         return out;
     };
 
@@ -562,17 +554,21 @@ void putParagraph(QTextCursor& c, const Paragraph& p, const std::vector<QString>
     for (const Run& r : p.runs) {
         if (r.picture >= 0) {
             QTextImageFormat f = content.pictures[static_cast<std::size_t>(r.picture)].format;
-            f.merge(r.format); // the run's font sets the line's height around it
+            // The run's font sets the line's height around it.
+            f.merge(content.formats[static_cast<std::size_t>(r.format)]);
             f.setName(names[static_cast<std::size_t>(r.picture)]);
             c.insertImage(f);
         } else if (r.kept >= 0) {
-            QTextCharFormat f = r.format;
+            QTextCharFormat f = content.formats[static_cast<std::size_t>(r.format)];
             f.setObjectType(richtext::KeptGroupObject);
             f.setProperty(richtext::KeptGroupProperty,
                           content.kept[static_cast<std::size_t>(r.kept)]);
             c.insertText(QString(QChar(QChar::ObjectReplacementCharacter)), f);
-        } else {
-            c.insertText(r.text, r.format);
+        } else if (r.length > 0) {
+            // The document copies the text: the run's piece is lent, not
+            // copied first.
+            c.insertText(QString::fromRawData(content.text.constData() + r.start, r.length),
+                         content.formats[static_cast<std::size_t>(r.format)]);
         }
     }
     if (p.numbering == nsNone) {
@@ -692,10 +688,12 @@ QString PlainText(const Content& content) {
         if (!firstParagraph)
             text += QChar(QChar::ParagraphSeparator);
         firstParagraph = false;
-        for (const Run& r : p.runs)
-            text += r.picture >= 0 || r.kept >= 0
-                        ? QString(QChar(QChar::ObjectReplacementCharacter))
-                        : r.text;
+        for (const Run& r : p.runs) {
+            if (r.picture >= 0 || r.kept >= 0)
+                text += QChar(QChar::ObjectReplacementCharacter);
+            else
+                text += QStringView(content.text).sliced(r.start, r.length);
+        }
     };
     std::function<void(const std::vector<Item>&)> addItems = [&](const std::vector<Item>& items) {
         for (const Item& item : items) {

@@ -46,9 +46,13 @@ struct Picture {
     QTextImageFormat format; // size and what the writer needs; no name yet
 };
 
+// A run's text is a piece of the content's text, and its format one of
+// the content's formats: a large report is not held as many small strings
+// and copies of formats.
 struct Run {
-    QString text;
-    QTextCharFormat format;
+    qsizetype start = 0; // of the text, in Content::text
+    qsizetype length = 0;
+    int format = 0;   // index into Content::formats
     int picture = -1; // index into Content::pictures; the run has no text
     int kept = -1;    // index into Content::kept; the run has no text
 };
@@ -85,6 +89,8 @@ struct Cell {
 struct Content {
     bool isRtf = false;
     std::vector<Item> items;
+    QString text; // of every run, one after another
+    std::vector<QTextCharFormat> formats;
     std::vector<Picture> pictures;
     std::vector<QByteArray> kept; // groups of the text the editor cannot show, 7-bit
     Keeps keeps;
