@@ -58,8 +58,9 @@ QString HexByte(int value) {
 
 QByteArray TakeHexBytes(QString& hex, int count) {
     const qsizetype take = count <= 0 ? 0 : qMin<qsizetype>(qsizetype(count) * 2, hex.size());
-    const QString taken = hex.left(take);
-    hex.remove(0, take);
+    // Read where it stands, then removed: a field is taken from a reply
+    // many times, and a copy of each would cost more than reading it.
+    const QStringView taken = QStringView(hex).first(take);
     QByteArray out = HexTextBytes(taken);
     // A lone last digit is a byte of its own, unless the text ended before it.
     if (taken.size() % 2 != 0 && out.size() == taken.size() / 2) {
@@ -67,6 +68,7 @@ QByteArray TakeHexBytes(QString& hex, int count) {
         if (v > 0)
             out.append(static_cast<char>(v));
     }
+    hex.remove(0, take);
     return out;
 }
 

@@ -71,12 +71,14 @@ PrintCanvas::PrintCanvas(QPainter* painter, const QPaintDevice* reference, int p
 void PrintCanvas::setFont(const CanvasFont& font) {
     m_font = font;
     m_metrics.reset();
+    m_qfont.reset();
 }
 
 void PrintCanvas::setFontSize(int points) {
     if (m_font.size != points) {
         m_font.size = points;
         m_metrics.reset();
+        m_qfont.reset();
     }
 }
 
@@ -84,6 +86,7 @@ void PrintCanvas::setBold(bool on) {
     if (m_font.bold != on) {
         m_font.bold = on;
         m_metrics.reset();
+        m_qfont.reset();
     }
 }
 
@@ -91,15 +94,22 @@ void PrintCanvas::setItalic(bool on) {
     if (m_font.italic != on) {
         m_font.italic = on;
         m_metrics.reset();
+        m_qfont.reset();
     }
 }
 
 void PrintCanvas::setUnderline(bool on) {
-    m_font.underline = on;
+    if (m_font.underline != on) {
+        m_font.underline = on;
+        m_qfont.reset();
+    }
 }
 
 void PrintCanvas::setStrikeOut(bool on) {
-    m_font.strikeOut = on;
+    if (m_font.strikeOut != on) {
+        m_font.strikeOut = on;
+        m_qfont.reset();
+    }
 }
 
 int PrintCanvas::fontPixelSize() const {
@@ -107,6 +117,11 @@ int PrintCanvas::fontPixelSize() const {
 }
 
 QFont PrintCanvas::qfont() const {
+    // Made once for each change of the font, not for every text drawn: a
+    // font made anew is matched against the system's fonts again when it is
+    // set on the painter.
+    if (m_qfont)
+        return *m_qfont;
     QFont f(m_font.name);
     f.setPixelSize(fontPixelSize());
     f.setBold(m_font.bold);
@@ -117,6 +132,7 @@ QFont PrintCanvas::qfont() const {
     // its characters on every device, as the page layout expects.
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(false);
+    m_qfont = f;
     return f;
 }
 

@@ -155,6 +155,7 @@ private:
     int m_pixelsPerInch;
     CanvasFont m_font;
     mutable std::optional<QFontMetrics> m_metrics;
+    mutable std::optional<QFont> m_qfont;
     bool m_painting = true;
     DisplayList* m_list = nullptr;
     WidthCache* m_widths = nullptr;

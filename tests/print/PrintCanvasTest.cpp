@@ -68,6 +68,52 @@ TEST(PrintCanvas, TheArialOfThePageIsLiberationSansAtTheDevicesPixelSize) {
     EXPECT_TRUE(QFontInfo(c.canvas.qfont()).bold());
 }
 
+TEST(PrintCanvas, TextIsDrawnInTheFontOfTheMomentAfterEveryChange) {
+    // The canvas keeps the font it made until the font changes; every change,
+    // one after another, must reach the next text drawn.
+    QImage image(200, 50, QImage::Format_RGB32);
+    QPainter painter(&image);
+    ReferencePicture reference(96, 96, 200, 50);
+    PrintCanvas canvas(&painter, &reference, 96, QStringLiteral("Arial"));
+    struct Step {
+        const char* name;
+        std::function<void(PrintCanvas&)> change;
+        int pixelSize;
+        bool bold, italic, underline, strikeOut;
+    };
+    CanvasFont large;
+    large.name = QStringLiteral("Arial");
+    large.size = 12;
+    large.strikeOut = true;
+    const Step steps[] = {
+        {"as made", [](PrintCanvas&) {}, 11, false, false, false, false},
+        {"size", [](PrintCanvas& c) { c.setFontSize(9); }, 12, false, false, false, false},
+        {"bold", [](PrintCanvas& c) { c.setBold(true); }, 12, true, false, false, false},
+        {"italic", [](PrintCanvas& c) { c.setItalic(true); }, 12, true, true, false, false},
+        {"underline", [](PrintCanvas& c) { c.setUnderline(true); }, 12, true, true, true, false},
+        {"strike-out", [](PrintCanvas& c) { c.setStrikeOut(true); }, 12, true, true, true, true},
+        {"underline off", [](PrintCanvas& c) { c.setUnderline(false); }, 12, true, true, false,
+         true},
+        {"bold off", [](PrintCanvas& c) { c.setBold(false); }, 12, false, true, false, true},
+        {"a whole font", [&large](PrintCanvas& c) { c.setFont(large); }, 16, false, false, false,
+         true},
+        {"strike-out off", [](PrintCanvas& c) { c.setStrikeOut(false); }, 16, false, false, false,
+         false},
+    };
+    for (const Step& step : steps) {
+        step.change(canvas);
+        canvas.textOut(0, 0, QStringLiteral("Ab"));
+        for (const QFont& f : {painter.font(), canvas.qfont()}) {
+            EXPECT_EQ(f.pixelSize(), step.pixelSize) << step.name;
+            EXPECT_EQ(f.bold(), step.bold) << step.name;
+            EXPECT_EQ(f.italic(), step.italic) << step.name;
+            EXPECT_EQ(f.underline(), step.underline) << step.name;
+            EXPECT_EQ(f.strikeOut(), step.strikeOut) << step.name;
+        }
+    }
+    painter.end();
+}
+
 TEST(PrintCanvas, MeasuresOnAPictureExactlyAsOnThePrinterItStandsFor) {
     QTemporaryDir dir;
     QPrinter printer(QPrinter::HighResolution);
