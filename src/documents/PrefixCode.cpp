@@ -286,8 +286,8 @@ void PrefixCode::decodeLanes(const Stream& s, qint64& pos, char*& out, Lanes& la
         c3.lookUp(steps);
         // A step without characters takes no bits: every look-up after it
         // found the same.
-        stuck = (stepCount(c0.step) == 0) | (stepCount(c1.step) == 0) | (stepCount(c2.step) == 0) |
-                (stepCount(c3.step) == 0);
+        stuck = std::min({stepCount(c0.step), stepCount(c1.step), stepCount(c2.step),
+                          stepCount(c3.step)}) == 0;
     }
     at = {c0.at, c1.at, c2.at, c3.at};
     to = {c0.to, c1.to, c2.to, c3.to};

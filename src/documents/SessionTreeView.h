@@ -10,7 +10,7 @@ class TreeNode;
 
 // Keeps the left tree in step with the session: an item for every node, in
 // the same place, made, shown anew and deleted as the nodes are.
-class SessionTreeView : public SessionObserver {
+class SessionTreeView final : public SessionObserver {
 public:
     SessionTreeView(SessionNode& session, QTreeWidget* tree, TImageList* images);
     ~SessionTreeView();
