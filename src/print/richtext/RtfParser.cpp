@@ -551,10 +551,18 @@ void Parser::Characters(const QString& text) {
         break;
     // An instruction and a class name end at their longest, whatever
     // pieces their text comes in: an escaped letter is a piece of its own.
+    // A control character (the tab aside) or an object's mark is no part of
+    // an instruction: no writer of text could give it back.
     case Dest::FieldInstruction:
         if (g.field >= 0) {
             QString& instruction = m_fields[static_cast<std::size_t>(g.field)];
-            instruction += text.left(std::max<qsizetype>(0, 4096 - instruction.size()));
+            for (const QChar c : text) {
+                if (instruction.size() >= 4096)
+                    break;
+                const char16_t u = c.unicode();
+                if ((u >= 0x20 || u == u'\t') && u != QChar::ObjectReplacementCharacter)
+                    instruction += c;
+            }
         }
         break;
     case Dest::ObjectClass:

@@ -142,6 +142,13 @@ const Case kCases[] = {
          EXPECT_EQ(object.stringProperty(richtext::ObjectClassProperty),
                    QString(100, u'a') + QString(156, u'b'));
      }},
+    {"a control character inside a link's address",
+     "{\\rtf1\\ansi{\\field{\\*\\fldinst HYPERLINK \"http://example.invalid\x0b/ra\tport\"}"
+     "{\\fldrslt wynik}} dalej\\par}",
+     [](const QTextDocument& doc) {
+         const QTextCharFormat link = probe::charFormatAt(doc, probe::find(doc, QStringLiteral("wynik")) + 1);
+         EXPECT_EQ(link.anchorHref(), QStringLiteral("http://example.invalid/ra\tport"));
+     }},
 };
 
 TEST(RtfRoundTrip, ASavedReportReadsBackAsItWasRead) {
