@@ -424,8 +424,13 @@ int Parser::CodePage() {
         return cp > 0 ? cp : m_ansiCodePage;
     }
     const auto it = m_fonts.find(g.chr.font >= 0 ? g.chr.font : m_defaultFont);
-    if (it != m_fonts.end() && it->second.codePage != -1)
+    if (it != m_fonts.end() && it->second.codePage != -1) {
+        // A field's instruction is letters in a symbol font too: its
+        // address is no glyphs, and it is written so.
+        if (g.dest == Dest::FieldInstruction && it->second.codePage == kSymbolCodePage)
+            return m_ansiCodePage;
         return it->second.codePage;
+    }
     return m_ansiCodePage;
 }
 

@@ -149,6 +149,14 @@ const Case kCases[] = {
          const QTextCharFormat link = probe::charFormatAt(doc, probe::find(doc, QStringLiteral("wynik")) + 1);
          EXPECT_EQ(link.anchorHref(), QStringLiteral("http://example.invalid/ra\tport"));
      }},
+    {"a link in a symbol font, the font table after it",
+     "{\\rtf1\\ansi{\\field{\\*\\fldinst HYPERLINK \"http://example.invalid/raport\"}"
+     "{\\fldrslt wynik}}\\par{\\fonttbl{\\f0\\fcharset2 Symb;}}}",
+     [](const QTextDocument& doc) {
+         const QTextCharFormat link =
+             probe::charFormatAt(doc, probe::find(doc, QStringLiteral("wynik")) + 1);
+         EXPECT_EQ(link.anchorHref(), QStringLiteral("http://example.invalid/raport"));
+     }},
 };
 
 TEST(RtfRoundTrip, ASavedReportReadsBackAsItWasRead) {
