@@ -912,7 +912,9 @@ Content Parser::Finish() {
         }
         m_para = PPara();
         CloseTables(0);
-        if (!m_options.wholeDocument) {
+        // A document is never without a paragraph: one whose only row was
+        // never made still has the paragraph a reader of it gets back.
+        if (!m_options.wholeDocument || m_items.empty()) {
             FinishParagraph();
             PItem item;
             item.paragraph = std::move(m_para);

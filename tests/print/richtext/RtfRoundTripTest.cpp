@@ -157,6 +157,14 @@ const Case kCases[] = {
              probe::charFormatAt(doc, probe::find(doc, QStringLiteral("wynik")) + 1);
          EXPECT_EQ(link.anchorHref(), QStringLiteral("http://example.invalid/raport"));
      }},
+    {"a table's paragraph without text or row, the whole report",
+     "{\\rtf1\\ansi\\intbl\\qc }",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(doc.blockCount(), 1);
+         EXPECT_EQ(probe::tableCount(doc), 0);
+         EXPECT_EQ(doc.firstBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+                   Qt::AlignHCenter);
+     }},
 };
 
 TEST(RtfRoundTrip, ASavedReportReadsBackAsItWasRead) {
