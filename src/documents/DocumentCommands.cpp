@@ -369,11 +369,16 @@ bool DocumentCommands::SaveCoded(const MeasurementDocument& document, const QStr
     return true;
 }
 
+TreeNode* DocumentCommands::ShownDocumentNode() const {
+    TreeNode* node = asNode(m_host.treeView()->currentItem());
+    return node && node == m_host.shownNode() && node->document() ? node : nullptr;
+}
+
 void DocumentCommands::MenuItemZapiszClick() {
     if (FDocumentIoBusy)
         return;
-    TreeNode* node = asNode(m_host.treeView()->currentItem());
-    if (!node || node != m_host.shownNode() || !node->document())
+    TreeNode* node = ShownDocumentNode();
+    if (!node)
         return;
     SessionNode& opened = node->sessionNode();
     if (!FOpenFiles.contains(&opened))
@@ -394,8 +399,8 @@ void DocumentCommands::MenuItemZapiszClick() {
 void DocumentCommands::MenuItemZapiszJakoClick(SaveTarget target) {
     if (FDocumentIoBusy)
         return;
-    TreeNode* node = asNode(m_host.treeView()->currentItem());
-    if (!node || node != m_host.shownNode() || !node->document())
+    TreeNode* node = ShownDocumentNode();
+    if (!node)
         return;
     SessionNode& opened = node->sessionNode();
     if (!FOpenFiles.contains(&opened))
@@ -703,8 +708,8 @@ using ModifyWindow = OneUseWindow<TFormZQD640Modify>;
 } // namespace
 
 void DocumentCommands::MenuItemModyfikujClick() {
-    TreeNode* node = asNode(m_host.treeView()->currentItem());
-    if (!node || node != m_host.shownNode() || !node->document() || !m_host.LoadedTexts())
+    TreeNode* node = ShownDocumentNode();
+    if (!node || !m_host.LoadedTexts())
         return;
     MeasurementDocument& doc = *node->document();
 

@@ -164,6 +164,9 @@ public:
     filedialog::Request SaveDialog;
 
 private:
+    // The node whose document is shown and current, which the save and
+    // modify commands act on; null when the tree's current node is not it.
+    TreeNode* ShownDocumentNode() const;
     // Writes the document to the path in the scrambled form, showing the
     // progress; false when it could not (the user is told why, and the old
     // file stays as it was).
