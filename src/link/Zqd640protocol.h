@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The scanner's wire protocol. A frame is held as hex text (a HexFrame):
 // length byte LL, command code, parameters, checksum CC. LL counts every
 // byte of the frame; CC makes all bytes sum to 0 modulo 256. Bytes are
@@ -21,10 +23,17 @@ constexpr int kMaxPayloadBytes = 253;
 // is dropped). A payload longer than kMaxPayloadBytes cannot be framed: the
 // result is then empty, and an empty frame is never sent.
 QString BuildFrame(const QString& payload);
+// The frame of a command, its sub-code and the parameters after them.
+QString BuildFrame(ZqdCode::Command command, ZqdCode::SubCode subCode,
+                   const QString& parameters = QString());
 // Exact check: at least 5 characters, and rebuilding the frame from its
 // inner characters gives the identical text (so lower-case LL or CC fails).
 bool VerifyFrame(const QString& frame);
 QString FrameCode(const QString& frame);
+// The command and sub-code of a request the program made; none when the
+// digits are no code (ZqdCode::CommandOf).
+std::optional<ZqdCode::Command> RequestCode(const QString& request);
+std::optional<ZqdCode::SubCode> RequestSubCode(const QString& request);
 QString ReplyCode(const QString& reply);
 // Byte k as the (at most two) characters that hold it, and as a value, the
 // default when they are not hex.
@@ -44,10 +53,10 @@ QString BuildFileChunkRequest(const QString& ident, int chunk);
 // The request for the chunk after the one `request` asked for, when `reply`
 // is a sound answer to it that carries data (the file goes on); else "".
 QString NextFileChunkRequest(const QString& request, const QString& reply);
-QString BuildIdnRequest(const QString& subCode, const QString& ident);
+QString BuildIdnRequest(ZqdCode::SubCode subCode, const QString& ident);
 QString BuildEndRequest();
-QString BuildActRequest(const QString& subCode, int block, const QString& data);
-QString BuildStatRequest(const QString& subCode);
+QString BuildActRequest(ZqdCode::SubCode subCode, int block, const QString& data);
+QString BuildStatRequest(ZqdCode::SubCode subCode);
 QString BuildFunDelete(const QString& ident);
 QString BuildFunEraseMemory();
 QString BuildFunTidyMemory();
