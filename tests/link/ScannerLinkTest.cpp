@@ -154,17 +154,20 @@ public:
     bool LinkWindowActive() const override { return active; }
     void RefreshDeviceRoot() override {}
     void HandleTreeReply(const ReplyFrame& reply) override {
+        dispatched << QStringLiteral("TREE");
         TStringList requests;
         tree.HandleTreeReply(reply, requests);
         link->QueueRequests(requests.toStringList());
     }
     void HandleIdnReply(const ReplyFrame& reply) override {
+        dispatched << QStringLiteral("IDN");
         if (!link->ServiceMode())
             tree.HandleIdnReply(reply);
     }
     // As the main window does during an import: each chunk with data asks
     // for the next.
     void ReceiveFileChunk(const ReplyFrame& reply) override {
+        dispatched << QStringLiteral("FILE");
         fileReplies << reply.Text();
         if (!importing)
             return;
@@ -179,9 +182,13 @@ public:
     void KeepPartialFile(const ReplyFrame& endOfFile) override { keptFiles << endOfFile.Text(); }
     bool importing = false;
     std::function<void()> afterChunk;
-    void HandleStatReply(const ReplyFrame&) override {}
-    void HandleFunReply(const ReplyFrame&) override {}
-    void HandleActReply(const ReplyFrame&, const QString&) override {}
+    void HandleStatReply(const ReplyFrame&) override { dispatched << QStringLiteral("STAT"); }
+    void HandleFunReply(const ReplyFrame&) override { dispatched << QStringLiteral("FUN"); }
+    void HandleActReply(const ReplyFrame&, const QString&) override {
+        dispatched << QStringLiteral("ACT");
+    }
+    // The handlers each reply went to, in order.
+    QStringList dispatched;
     void OpenServiceWindow() override { ++serviceOpened; }
     bool ServiceWindowShown() const override { return false; }
     bool ServiceReading() const override { return false; }
@@ -970,4 +977,32 @@ TEST_F(ScannerLinkTest, AOneCharacterFrameStartsNothing) {
     EXPECT_FALSE(link->ExchangeRunning());
     QCoreApplication::processEvents();
     EXPECT_TRUE(wire().isEmpty());
+}
+
+// Each reply goes to the handler of its code; a START reply outside the
+// start, a code of no reply and a code in lower case go to none.
+TEST_F(ScannerLinkTest, EachReplyGoesToTheHandlerOfItsCode) {
+    QString lowerCaseAct = BuildFrame("4F0000");
+    lowerCaseAct.replace(2, 2, QStringLiteral("4f"));
+    ASSERT_TRUE(VerifyFrame(lowerCaseAct));
+    const struct {
+        const char* what;
+        QString reply;
+        const char* handlers;
+    } cases[] = {
+        {"TREE", BuildFrame("42000100000000"), "TREE"},
+        {"FILE", BuildFrame("4300010000008000AA"), "FILE"},
+        {"IDN", BuildFrame("442A00000000"), "IDN"},
+        {"ACT", BuildFrame("4F0000"), "ACT"},
+        {"STAT", BuildFrame("50002501"), "STAT"},
+        {"FUN", BuildFrame("510101"), "FUN"},
+        {"START outside the start", BuildFrame("410000"), ""},
+        {"a code of no reply", BuildFrame("4700"), ""},
+        {"ACT in lower case", lowerCaseAct, ""},
+    };
+    for (const auto& c : cases) {
+        ui.dispatched.clear();
+        link->HandleReply(BuildStatRequest(ZqdCode::STAT_SUB), c.reply);
+        EXPECT_EQ(ui.dispatched.join(QLatin1Char(',')), QString::fromLatin1(c.handlers)) << c.what;
+    }
 }
