@@ -792,7 +792,7 @@ void TFormZQD640::KeepPartialFile(const ReplyFrame& endOfFile) {
 TreeNode* TFormZQD640::TakeFileChunk(const ReplyFrame& reply) {
     if (FScanner.link().ServiceMode())
         return nullptr;
-    if (reply.SubCode() != QLatin1String("00"))
+    if (reply.SubCode() != ZqdCode::FILE_SUB)
         return nullptr;
     int progress = 0;
     int secondByte = 0;

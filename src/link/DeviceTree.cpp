@@ -91,7 +91,7 @@ void DeviceTree::HandleTreeReply(const ReplyFrame& reply, TStringList& queue) co
 }
 
 bool DeviceTree::HandleIdnReply(const ReplyFrame& reply) const {
-    const QString& block = reply.SubCode();
+    const std::optional<ZqdCode::SubCode> block = reply.SubCode();
     if (block != ZqdCode::IDN_BLOCK_DEVICE && block != ZqdCode::IDN_BLOCK_OWNER &&
         block != ZqdCode::IDN_BLOCK_FILE)
         return false;

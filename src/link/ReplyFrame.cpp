@@ -29,24 +29,26 @@ ReplyFrame ReplyFrame::Parse(const QString& text) {
     ReplyFrame frame;
     frame.m_text = text;
     frame.m_valid = VerifyFrame(text);
-    frame.m_code = FrameCode(text);
-    frame.m_subCode = FrameSubCode(text);
-    frame.m_status = frame.m_code == ZqdCode::REPLY_FUN ? FrameByteText(text, 4) : frame.m_subCode;
-    bool ok = false;
-    const int status = frame.m_status.toInt(&ok, 16);
-    if (ok)
-        frame.m_statusValue = status;
+    frame.m_code = ZqdCode::CommandOf(FrameCode(text));
+    const QString subCode = FrameSubCode(text);
+    frame.m_subCode = ZqdCode::SubCodeOf(subCode);
+    frame.m_status = frame.m_code == ZqdCode::REPLY_FUN ? FrameByteText(text, 4) : subCode;
+    frame.m_statusValue = ZqdCode::StatusOf(frame.m_status);
     return frame;
 }
 
 bool ReplyFrame::IsBusy() const {
-    return m_status == QLatin1String("85");
+    return m_statusValue == ZqdCode::STATUS_BUSY;
 }
 
 QString ReplyFrame::StartResult() const {
     if (m_text.size() < 9)
         return QString();
     return m_text.mid(6, m_text.size() - 8);
+}
+
+ZqdCode::VersionCheck ReplyFrame::StartVersionCheck() const {
+    return ZqdCode::VersionCheckOf(StartResult());
 }
 
 QString ReplyFrame::Ident() const {

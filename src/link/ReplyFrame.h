@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/Zqd640protocol.h"
+#include "link/ZqdCode.h"
 
 #include <QString>
 
@@ -27,20 +28,24 @@ public:
     bool IsEmpty() const { return m_text.isEmpty(); }
     // Length byte and checksum as the frame rule wants them, digit for digit.
     bool IsValid() const { return m_valid; }
-    // Byte 2; "" when the text is shorter than 5 characters.
-    const QString& Code() const { return m_code; }
-    // Byte 3: a reply's sub-code, block code or status.
-    const QString& SubCode() const { return m_subCode; }
-    // The status byte: byte 4 of a FUN reply, else byte 3.
+    // Byte 2; none when the text is shorter than 5 characters or the digits
+    // are no code (lower case among them), so that nothing dispatches it.
+    std::optional<ZqdCode::Command> Code() const { return m_code; }
+    // Byte 3: a reply's sub-code or block code, read as Code() is.
+    std::optional<ZqdCode::SubCode> SubCode() const { return m_subCode; }
+    // The status byte as it came: byte 4 of a FUN reply, else byte 3.
     const QString& StatusText() const { return m_status; }
-    // The status byte's value; none when it is not a number.
-    std::optional<int> Status() const { return m_statusValue; }
+    // The status byte's value (ZqdCode::StatusOf); none when it is not a
+    // number.
+    std::optional<ZqdCode::Status> Status() const { return m_statusValue; }
     // The scanner is busy and wants the request again.
     bool IsBusy() const;
 
     // --- the fields ------------------------------------------------------------
-    // START: bytes 4 … LL−1, the version check's result.
+    // START: bytes 4 … LL−1, the version check's result, as it came and
+    // as what it means.
     QString StartResult() const;
+    ZqdCode::VersionCheck StartVersionCheck() const;
     // TREE, IDN, FILE: the entry's IDENT (bytes 4–7); "" when the reply is
     // too short to hold it.
     QString Ident() const;
@@ -69,14 +74,14 @@ public:
     // scanner recommends tidying its memory (byte 5 is 01).
     int UsedPercent() const;
     bool TidyFlag() const;
-    // FUN: the function's result (byte 4).
+    // FUN: the function's result (byte 4) as it came; its value is Status().
     QString FunResult() const;
 
 private:
     QString m_text;
     bool m_valid = false;
-    QString m_code;
-    QString m_subCode;
+    std::optional<ZqdCode::Command> m_code;
+    std::optional<ZqdCode::SubCode> m_subCode;
     QString m_status;
-    std::optional<int> m_statusValue;
+    std::optional<ZqdCode::Status> m_statusValue;
 };

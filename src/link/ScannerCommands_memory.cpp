@@ -144,7 +144,7 @@ void ScannerCommands::CopyFolderTree(QTreeWidget* tree, QTreeWidgetItem* target,
 }
 
 void ScannerCommands::HandleFunReply(const ReplyFrame& reply) {
-    const QString result = reply.FunResult();
+    const std::optional<ZqdCode::Status> result = reply.Status();
     if (result == ZqdCode::FUN_FAILED) {
         msgbox::show(m_host.LinkOwner(), Msg(QStringLiteral("INFORMATION")),
                      MsgShown(QStringLiteral("RESFUNFLG00")), msgbox::Icon::None);

@@ -7,6 +7,7 @@
 #include "link/ReplyFrame.h"
 #include "link/Tcomport.h"
 #include "link/Zqd640protocol.h"
+#include "platform/Hexascii.h"
 #include "platform/SysfsDevices.h"
 
 #include <QCoreApplication>
@@ -24,8 +25,8 @@ constexpr int kBusyRetryMs = 50;
 // The end-of-file chunk that stands in for the rest of a file whose import
 // stopped: the file is finished with what came.
 QString madeUpEndOfFile(const QString& request) {
-    return BuildFrame(ZqdCode::REPLY_FILE + ZqdCode::FILE_SUB + request.mid(6, 8) +
-                      QStringLiteral("0000"));
+    return BuildFrame(ZqdCode::REPLY_FILE, ZqdCode::FILE_SUB,
+                      request.mid(6, 8) + QStringLiteral("0000"));
 }
 // The scanner's own END, heard while the line was idle.
 const QString kScannerEnd = QStringLiteral("040500F7");
@@ -114,10 +115,13 @@ qint64 ScannerLink::RequestTimeout(const QString& frame, quint32 base, bool serv
                                    int systemImageBytes) {
     qint64 t = base;
     if (service) {
-        if (FrameCode(frame) == ZqdCode::REQ_ACT)
+        if (RequestCode(frame) == ZqdCode::REQ_ACT) {
             t += 2000;
-        if (frame.mid(2, 6) == QLatin1String("0F0001"))
-            t += 60000;
+            // The second block of a write: the scanner formats its FLASH.
+            if (RequestSubCode(frame) == ZqdCode::ACT_WRITE_BLOCK &&
+                FrameByteText(frame, 4) == HexByte(1))
+                t += 60000;
+        }
         // Programming the FLASH takes time in proportion to the system image.
         if (frame == kProgramFlash)
             t += 60000 + 16LL * qMax(0, systemImageBytes);
@@ -147,25 +151,28 @@ QString ScannerLink::StatusText(const QString& frame,
                                 std::int32_t fileBytes, std::int32_t serviceStep,
                                 const std::function<int()>& remainingMs) {
     const auto text = [&texts](const char* key) { return texts(QString::fromLatin1(key)); };
-    const QString code = FrameCode(frame);
-    if (code == ZqdCode::REQ_START)
+    const std::optional<ZqdCode::Command> code = RequestCode(frame);
+    if (!code)
+        return text("REQ_ELSE");
+    switch (*code) {
+    case ZqdCode::REQ_START:
         return text("REQSTART");
-    if (code == ZqdCode::REQ_TREE)
+    case ZqdCode::REQ_TREE:
         return text("REQTREE");
-    if (code == ZqdCode::REQ_FILE)
+    case ZqdCode::REQ_FILE:
         return text("REQFILE") + kCr + text("BYTESCNT") + QStringLiteral(": ") +
                QString::number(fileBytes);
-    if (code == ZqdCode::REQ_IDN)
+    case ZqdCode::REQ_IDN:
         return text("REQIDN");
-    if (code == ZqdCode::REQ_END)
+    case ZqdCode::REQ_END:
         return text("REQEND");
-    if (code == ZqdCode::REQ_STAT)
+    case ZqdCode::REQ_STAT:
         return text("REQSTAT");
-    if (code == ZqdCode::REQ_FUN)
+    case ZqdCode::REQ_FUN:
         return text("REQFUN");
-    if (code == ZqdCode::REQ_ACT) {
+    case ZqdCode::REQ_ACT: {
         QString second;
-        if (FrameSubCode(frame) == ZqdCode::ACT_PROGRAM) {
+        if (RequestSubCode(frame) == ZqdCode::ACT_PROGRAM) {
             second = text("REQACT0");
         } else if (serviceStep == 1) {
             second = text("REQACT1");
@@ -179,7 +186,9 @@ QString ScannerLink::StatusText(const QString& frame,
         }
         return text("REQACT") + kCr + second;
     }
-    return text("REQ_ELSE");
+    default:
+        return text("REQ_ELSE");
+    }
 }
 
 // --- connect and disconnect -------------------------------------------------
@@ -409,7 +418,7 @@ void ScannerLink::SendRequest(const QString& frame) {
     }
 
     FCurrentRequest = frame.left(frame.size() / 2 * 2);
-    const QString code = FrameCode(FCurrentRequest);
+    const std::optional<ZqdCode::Command> code = RequestCode(FCurrentRequest);
     // An import can be aborted, and so can the wait for a scanner that keeps
     // saying it is busy.
     const bool abortable =
@@ -482,7 +491,7 @@ void ScannerLink::PortGone() {
     // An image on its way (a block written or read, the FLASH programmed)
     // when the device went will never arrive whole.
     const bool transferring =
-        FServiceMode && (FServiceStep != 0 || FrameCode(request) == ZqdCode::REQ_ACT);
+        FServiceMode && (FServiceStep != 0 || RequestCode(request) == ZqdCode::REQ_ACT);
     FRequestQueue.clear();
     FCurrentRequest.clear();
     FCurrentReply.clear();
@@ -560,7 +569,7 @@ void ScannerLink::HandleReply() {
 
     // The start request is made from a text of the language: built only
     // for a request that can be one, not for every chunk of an import.
-    if (FrameCode(request) == ZqdCode::REQ_START && request == StartRequest()) {
+    if (RequestCode(request) == ZqdCode::REQ_START && request == StartRequest()) {
         if (HandleStartReply(reply) && FRequestQueue.isEmpty()) {
             m_ui.CloseBusy();
             if (FServiceMode && m_ui.ServiceWindowShown())
@@ -651,7 +660,7 @@ bool ScannerLink::HandleStartReply(const ReplyFrame& reply) {
     if (start >= 0)
         FRequestQueue.removeAt(start);
 
-    const QString result = reply.StartResult();
+    const ZqdCode::VersionCheck result = reply.StartVersionCheck();
     if (result == ZqdCode::START_UPDATE_PROGRAM || result == ZqdCode::START_UPDATE_SCANNER) {
         const QString key = result == ZqdCode::START_UPDATE_PROGRAM
                                 ? QStringLiteral("ZQD_RESSTART_V01")
@@ -682,7 +691,9 @@ bool ScannerLink::HandleStartReply(const ReplyFrame& reply) {
 }
 
 bool ScannerLink::ImportHasData(const QString& request) const {
-    return request.startsWith(QLatin1String("0A0300")) && FFileBytes != 0;
+    // A chunk request (its length byte 0A) with any chunk number.
+    return FrameByteText(request, 1) == HexByte(10) && RequestCode(request) == ZqdCode::REQ_FILE &&
+           RequestSubCode(request) == ZqdCode::FILE_SUB && FFileBytes != 0;
 }
 
 bool ScannerLink::HandleMissingReply(const QString& request, ReplyFrame& reply, bool& cutShort) {
@@ -733,9 +744,8 @@ bool ScannerLink::HandleMissingReply(const QString& request, ReplyFrame& reply, 
 
 bool ScannerLink::HandleStatus(const QString& request, const ReplyFrame& reply,
                                bool rootIdentification) {
-    const QString& statusText = reply.StatusText();
-    const int status = reply.Status().value_or(0);
-    if (!reply.Status() || !(status & 0x80)) {
+    const std::optional<ZqdCode::Status> status = reply.Status();
+    if (!status || !ZqdCode::IsError(*status)) {
         if (reply.Text() == kScannerEnd) {
             EndAfterError(true);
             Finish(true);
@@ -743,7 +753,7 @@ bool ScannerLink::HandleStatus(const QString& request, const ReplyFrame& reply,
         }
         return true;
     }
-    if (status == 0x85) {
+    if (*status == ZqdCode::STATUS_BUSY) {
         // A "busy" heard while the line was idle answers no request: there
         // is nothing to send again, and an empty frame at the head of the
         // queue would hold every later request back for good.
@@ -753,7 +763,7 @@ bool ScannerLink::HandleStatus(const QString& request, const ReplyFrame& reply,
     }
 
     const quint64 connection = m_connection;
-    if (status == 0xC2) {
+    if (*status == ZqdCode::STATUS_SAME_OR_OLDER_VERSION) {
         QString text = m_ui.LinkText(QStringLiteral("ERRC2"));
         if (text.isEmpty())
             text = QString::fromUtf8("Próba aktualizacji tej samej lub starszej wersji programu.") +
@@ -769,15 +779,15 @@ bool ScannerLink::HandleStatus(const QString& request, const ReplyFrame& reply,
         } else {
             FRequestQueue.clear();
             FRequestQueue.add(
-                BuildFrame(ZqdCode::REQ_ACT + ZqdCode::ACT_DECLINE + reply.ActBlockText()));
+                BuildFrame(ZqdCode::REQ_ACT, ZqdCode::ACT_DECLINE, reply.ActBlockText()));
         }
         Finish(true);
         return false;
     }
 
     const QString errorCaption = m_ui.LinkText(QStringLiteral("ERROR"));
-    QString message = errorCaption + QStringLiteral(": ") + statusText.toUpper() + kCr + kCr +
-                      ErrorText(statusText.toUpper());
+    const QString digits = ZqdCode::Digits(*status);
+    QString message = errorCaption + QStringLiteral(": ") + digits + kCr + kCr + ErrorText(digits);
     msgbox::Buttons buttons = msgbox::Buttons::Ok;
     if (!rootIdentification) {
         message += kCr + m_ui.LinkText(QStringLiteral("DISCONNECT"));
@@ -818,21 +828,35 @@ void ScannerLink::EndAfterError(bool scannerEnded) {
 }
 
 void ScannerLink::Dispatch(const ReplyFrame& reply, const QString& request) {
-    const QString& code = reply.Code();
-    if (code == ZqdCode::REPLY_TREE)
+    // A code that is none of the protocol's (lower-case digits among them)
+    // goes nowhere, nor does a START reply outside the start.
+    if (!reply.Code())
+        return;
+    switch (*reply.Code()) {
+    case ZqdCode::REPLY_TREE:
         m_ui.HandleTreeReply(reply);
-    else if (code == ZqdCode::REPLY_FILE)
+        break;
+    case ZqdCode::REPLY_FILE:
         m_ui.ReceiveFileChunk(reply);
-    else if (code == ZqdCode::REPLY_IDN)
+        break;
+    case ZqdCode::REPLY_IDN:
         m_ui.HandleIdnReply(reply);
-    else if (code == ZqdCode::REPLY_ACT)
+        break;
+    case ZqdCode::REPLY_ACT:
         m_ui.HandleActReply(reply, request);
-    else if (code == ZqdCode::REPLY_END)
+        break;
+    case ZqdCode::REPLY_END:
         HandleEndReply(reply.Text());
-    else if (code == ZqdCode::REPLY_STAT)
+        break;
+    case ZqdCode::REPLY_STAT:
         m_ui.HandleStatReply(reply);
-    else if (code == ZqdCode::REPLY_FUN)
+        break;
+    case ZqdCode::REPLY_FUN:
         m_ui.HandleFunReply(reply);
+        break;
+    default:
+        break;
+    }
 }
 
 void ScannerLink::Finish(bool dequeued) {

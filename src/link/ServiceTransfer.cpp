@@ -21,7 +21,7 @@ QString requestData(const QString& request) {
     return request.size() > 10 ? request.mid(8, request.size() - 10) : QString();
 }
 
-bool isReadSubCode(const QString& subCode) {
+bool isReadSubCode(ZqdCode::SubCode subCode) {
     for (const ServiceImageCodes& c : kCodes) {
         if (c.readSubCode == subCode)
             return true;
@@ -35,7 +35,7 @@ const ServiceImageCodes& CodesOf(ServiceImage image) {
     return kCodes[static_cast<int>(image)];
 }
 
-bool ImageOfIdnBlock(const QString& block, ServiceImage& image) {
+bool ImageOfIdnBlock(std::optional<ZqdCode::SubCode> block, ServiceImage& image) {
     for (ServiceImage i : {ServiceImage::Program, ServiceImage::System, ServiceImage::Loader}) {
         if (CodesOf(i).idnBlock == block) {
             image = i;
@@ -76,19 +76,19 @@ ServiceTransfer::Outcome ServiceTransfer::HandleActReply(const ReplyFrame& reply
                                                          const QString& request,
                                                          const TStringList* programLines,
                                                          bool reading) {
-    const QString& subCode = reply.SubCode();
+    const std::optional<ZqdCode::SubCode> subCode = reply.SubCode();
     // A reply is taken only as the answer to the request it came with: an
     // acknowledgement heard by the idle listening, or one that came too
     // late, could otherwise make the scanner program part of an image. A
     // status (the scanner was busy; the request goes again) is no answer.
-    if (FrameCode(request) != ZqdCode::REQ_ACT || FrameSubCode(request) != subCode)
+    if (!subCode || RequestCode(request) != ZqdCode::REQ_ACT || RequestSubCode(request) != subCode)
         return {};
-    if (subCode == ZqdCode::ACT_WRITE_BLOCK)
+    if (*subCode == ZqdCode::ACT_WRITE_BLOCK)
         return Acknowledged(request, programLines);
-    if (subCode == ZqdCode::ACT_PROGRAM)
+    if (*subCode == ZqdCode::ACT_PROGRAM)
         return Programmed(programLines);
-    if (reading && isReadSubCode(subCode))
-        return ReadBlock(reply, subCode);
+    if (reading && isReadSubCode(*subCode))
+        return ReadBlock(reply, *subCode);
     return {};
 }
 
@@ -135,7 +135,7 @@ ServiceTransfer::Outcome ServiceTransfer::Programmed(const TStringList* programL
 }
 
 ServiceTransfer::Outcome ServiceTransfer::ReadBlock(const ReplyFrame& reply,
-                                                    const QString& subCode) {
+                                                    ZqdCode::SubCode subCode) {
     Outcome outcome;
     const int block = reply.ActBlock();
     const QString data = reply.ActData().toUpper();

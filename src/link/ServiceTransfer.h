@@ -1,10 +1,12 @@
 #pragma once
 
+#include "link/ZqdCode.h"
 #include "platform/TStringList.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 class ReplyFrame;
 
@@ -12,15 +14,15 @@ class ReplyFrame;
 enum class ServiceImage { Program, System, Loader };
 
 struct ServiceImageCodes {
-    QChar headerType;   // first character of a .prg header
-    QString idnRequest; // identification request sub-code
-    QString idnBlock;   // its reply's block code
-    QString readSubCode;
+    QChar headerType;            // first character of a .prg header
+    ZqdCode::SubCode idnRequest; // identification request sub-code
+    ZqdCode::SubCode idnBlock;   // its reply's block code
+    ZqdCode::SubCode readSubCode;
 };
 const ServiceImageCodes& CodesOf(ServiceImage image);
 // The image whose identification reply carries the block; false for any
-// other block.
-bool ImageOfIdnBlock(const QString& block, ServiceImage& image);
+// other block, and for none.
+bool ImageOfIdnBlock(std::optional<ZqdCode::SubCode> block, ServiceImage& image);
 
 // The steps of the service connection: what goes into the request queue
 // for each action of the service window and for each reply to the service
@@ -59,7 +61,7 @@ public:
 private:
     Outcome Acknowledged(const QString& request, const TStringList* programLines);
     Outcome Programmed(const TStringList* programLines);
-    Outcome ReadBlock(const ReplyFrame& reply, const QString& subCode);
+    Outcome ReadBlock(const ReplyFrame& reply, ZqdCode::SubCode subCode);
 
     TStringList& m_queue;
     std::int32_t& m_step;

@@ -56,10 +56,22 @@ bool VerifyFrame(const QString& frame) {
     return isPair(text, 0, ll) && isPair(text, size - 2, (256 - sum % 256) % 256);
 }
 
+QString BuildFrame(ZqdCode::Command command, ZqdCode::SubCode subCode, const QString& parameters) {
+    return BuildFrame(ZqdCode::Digits(command) + ZqdCode::Digits(subCode) + parameters);
+}
+
 QString FrameCode(const QString& frame) {
     if (frame.size() < 5)
         return QString();
     return frame.mid(2, 2);
+}
+
+std::optional<ZqdCode::Command> RequestCode(const QString& request) {
+    return ZqdCode::CommandOf(FrameCode(request));
+}
+
+std::optional<ZqdCode::SubCode> RequestSubCode(const QString& request) {
+    return ZqdCode::SubCodeOf(FrameSubCode(request));
 }
 
 QString ReplyCode(const QString& reply) {
@@ -93,25 +105,26 @@ QString BuildStartRequest(const QString& languageCode, bool service) {
     int language = static_cast<int>(code & 0xFF);
     if (service)
         language |= 0x80;
-    return BuildFrame(ZqdCode::REQ_START + HexByte(language) + QStringLiteral("01"));
+    return BuildFrame(ZqdCode::Digits(ZqdCode::REQ_START) + HexByte(language) +
+                      QStringLiteral("01"));
 }
 
 QString BuildTreeCountRequest(const QString& ident) {
-    return BuildFrame(ZqdCode::REQ_TREE + ZqdCode::TREE_SUB + ident);
+    return BuildFrame(ZqdCode::REQ_TREE, ZqdCode::TREE_SUB, ident);
 }
 
 QString BuildTreeItemRequest(int index, const QString& ident) {
-    return BuildFrame(ZqdCode::REQ_TREE + ZqdCode::TREE_SUB + ident + HexByte(index));
+    return BuildFrame(ZqdCode::REQ_TREE, ZqdCode::TREE_SUB, ident + HexByte(index));
 }
 
 QString BuildFileChunkRequest(const QString& ident, int chunk) {
-    return BuildFrame(ZqdCode::REQ_FILE + ZqdCode::FILE_SUB + ident + hex4(chunk));
+    return BuildFrame(ZqdCode::REQ_FILE, ZqdCode::FILE_SUB, ident + hex4(chunk));
 }
 
 QString NextFileChunkRequest(const QString& request, const QString& reply) {
     constexpr int kRequestLength = 20;
     if (request.size() != kRequestLength || !VerifyFrame(request) ||
-        FrameCode(request) != ZqdCode::REQ_FILE || FrameSubCode(request) != ZqdCode::FILE_SUB)
+        RequestCode(request) != ZqdCode::REQ_FILE || RequestSubCode(request) != ZqdCode::FILE_SUB)
         return QString();
     // The empty chunk ends the file; an error or "busy" status is the
     // reply path's to handle.
@@ -134,61 +147,62 @@ bool ReplyMayAnswer(const QString& request, const QString& reply) {
     if (reply == BuildEndRequest())
         return true;
     const ReplyFrame frame = ReplyFrame::Parse(reply);
+    // The codes as numbers, whatever the case of their digits: a reply that
+    // answers is taken for the answer even when it is not dispatched.
     std::uint32_t asked = 0;
     std::uint32_t answered = 0;
-    if (!ParseHexDigits(FrameCode(request), asked) || !ParseHexDigits(frame.Code(), answered))
+    if (!ParseHexDigits(FrameCode(request), asked) || !ParseHexDigits(FrameCode(reply), answered))
         return false;
     if (answered != (asked | 0x40))
         return false;
     // A chunk or an identification names its entry: one of another entry
     // answers an earlier request. Error and busy answers name none.
-    std::uint32_t status = 0;
-    const QString& code = frame.Code();
-    if ((code == ZqdCode::REPLY_FILE || code == ZqdCode::REPLY_IDN) &&
-        ParseHexDigits(frame.StatusText(), status) && !(status & 0x80) && reply.size() >= 14 &&
-        request.size() >= 14)
+    const std::optional<ZqdCode::Command> code = frame.Code();
+    const std::optional<ZqdCode::Status> status = frame.Status();
+    if ((code == ZqdCode::REPLY_FILE || code == ZqdCode::REPLY_IDN) && status &&
+        !ZqdCode::IsError(*status) && reply.size() >= 14 && request.size() >= 14)
         return reply.mid(6, 8) == request.mid(6, 8);
     return true;
 }
 
-QString BuildIdnRequest(const QString& subCode, const QString& ident) {
-    return BuildFrame(ZqdCode::REQ_IDN + subCode + ident);
+QString BuildIdnRequest(ZqdCode::SubCode subCode, const QString& ident) {
+    return BuildFrame(ZqdCode::REQ_IDN, subCode, ident);
 }
 
 QString BuildEndRequest() {
-    return BuildFrame(ZqdCode::REQ_END + QStringLiteral("00"));
+    return BuildFrame(ZqdCode::REQ_END, ZqdCode::END_SUB);
 }
 
-QString BuildActRequest(const QString& subCode, int block, const QString& data) {
-    return BuildFrame(ZqdCode::REQ_ACT + subCode + HexByte(block) + data);
+QString BuildActRequest(ZqdCode::SubCode subCode, int block, const QString& data) {
+    return BuildFrame(ZqdCode::REQ_ACT, subCode, HexByte(block) + data);
 }
 
-QString BuildStatRequest(const QString& subCode) {
-    return BuildFrame(ZqdCode::REQ_STAT + subCode);
+QString BuildStatRequest(ZqdCode::SubCode subCode) {
+    return BuildFrame(ZqdCode::REQ_STAT, subCode);
 }
 
 QString BuildFunDelete(const QString& ident) {
-    return BuildFrame(ZqdCode::REQ_FUN + ZqdCode::FUN_DELETE + ident);
+    return BuildFrame(ZqdCode::REQ_FUN, ZqdCode::FUN_DELETE, ident);
 }
 
 QString BuildFunEraseMemory() {
-    return BuildFrame(ZqdCode::REQ_FUN + ZqdCode::FUN_ERASE_MEMORY);
+    return BuildFrame(ZqdCode::REQ_FUN, ZqdCode::FUN_ERASE_MEMORY);
 }
 
 QString BuildFunTidyMemory() {
-    return BuildFrame(ZqdCode::REQ_FUN + ZqdCode::FUN_TIDY_MEMORY);
+    return BuildFrame(ZqdCode::REQ_FUN, ZqdCode::FUN_TIDY_MEMORY);
 }
 
 QString BuildFunRename(const QString& ident, const QString& name) {
-    return BuildFrame(ZqdCode::REQ_FUN + ZqdCode::FUN_RENAME + ident + nameBytesHex(name));
+    return BuildFrame(ZqdCode::REQ_FUN, ZqdCode::FUN_RENAME, ident + nameBytesHex(name));
 }
 
 QString BuildFunMakeDir(const QString& parentIdent, const QString& name) {
-    return BuildFrame(ZqdCode::REQ_FUN + ZqdCode::FUN_MAKE_DIR + parentIdent + nameBytesHex(name));
+    return BuildFrame(ZqdCode::REQ_FUN, ZqdCode::FUN_MAKE_DIR, parentIdent + nameBytesHex(name));
 }
 
 QString BuildFunMove(const QString& ident, const QString& targetIdent) {
-    return BuildFrame(ZqdCode::REQ_FUN + ZqdCode::FUN_MOVE + ident + targetIdent);
+    return BuildFrame(ZqdCode::REQ_FUN, ZqdCode::FUN_MOVE, ident + targetIdent);
 }
 
 QString StartReplyResult(const QString& reply) {

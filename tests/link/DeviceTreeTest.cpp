@@ -74,11 +74,11 @@ TEST_F(DeviceTreeTest, ACountQueuesEveryItemAtTheEnd) {
 
 TEST_F(DeviceTreeTest, ItemsBecomeNodesUnderTheirDirectories) {
     tree.HandleTreeReply(ReplyFrame::Parse(itemReply("01000000", 0, "POMIARY", 0)), queue);
-    EXPECT_EQ(queue.toStringList(),
-              (QStringList{BuildIdnRequest("02", "01000000"), BuildTreeCountRequest("01000000")}));
+    EXPECT_EQ(queue.toStringList(), (QStringList{BuildIdnRequest(ZqdCode::IDN_FILE, "01000000"),
+                                                 BuildTreeCountRequest("01000000")}));
     queue.clear();
     tree.HandleTreeReply(ReplyFrame::Parse(itemReply("01010000", 8, "SKP1", 3)), queue);
-    EXPECT_EQ(queue.toStringList(), QStringList{BuildIdnRequest("02", "01010000")});
+    EXPECT_EQ(queue.toStringList(), QStringList{BuildIdnRequest(ZqdCode::IDN_FILE, "01010000")});
 
     ASSERT_EQ(root->childCount(), 1);
     SessionNode* dir = root->child(0);
@@ -229,7 +229,8 @@ TEST_F(DeviceTreeTest, ASessionIsBuiltFromAScriptOfReplies) {
                           itemReply(child->ident, child->type, child->name, 1));
         }
         if (e.ident != "00000000")
-            script.insert(BuildIdnRequest("02", e.ident), fileBlock(e.ident, e.type, e.name));
+            script.insert(BuildIdnRequest(ZqdCode::IDN_FILE, e.ident),
+                          fileBlock(e.ident, e.type, e.name));
     }
 
     queue.add(BuildTreeCountRequest("00000000"));

@@ -374,7 +374,7 @@ TEST_F(MainWindowLink, UnpluggingTheOpenBridgeDisconnectsAndGivesTheWindowBack) 
     EXPECT_TRUE(window->portOpen()) << "another bridge changes nothing";
 
     scanner.AddFault({sim::FaultKind::DelayReply, 0x10, 1, 0, 0, 2000});
-    window->link().QueueRequest(BuildStatRequest("00"));
+    window->link().QueueRequest(BuildStatRequest(ZqdCode::STAT_SUB));
     window->link().WMSendNext();
     ASSERT_NE(window->busyWindow(), nullptr);
     ASSERT_FALSE(window->menuBar()->isEnabled());

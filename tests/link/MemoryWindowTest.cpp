@@ -153,7 +153,8 @@ TEST_F(MemoryWindow, DeleteConfirmedGoesOutAndTheTreeIsReadAgain) {
     const QList<QByteArray> sent = scanner.Received();
     ASSERT_GE(sent.size(), 3);
     EXPECT_EQ(sent.at(0), frameBytes("08110102000000E4"));
-    EXPECT_EQ(sent.at(1), frameBytes(BuildStatRequest("00"))) << "the memory use, then";
+    EXPECT_EQ(sent.at(1), frameBytes(BuildStatRequest(ZqdCode::STAT_SUB)))
+        << "the memory use, then";
     EXPECT_EQ(sent.at(2), frameBytes(BuildTreeCountRequest("00000000")))
         << "the tree from the root";
     EXPECT_FALSE(scanner.HasEntry(sim::Ident(2)));
@@ -181,9 +182,10 @@ TEST_F(MemoryWindow, EraseEmptiesTheBranchAndReadsItAgain) {
               QString::fromUtf8("Kasowanie pamięci jest operacją nieodwracalną !\r\n\r\n"
                                 "Czy kontynuować proces ?"));
     ASSERT_TRUE(settle([this] { return quiet(); }));
-    EXPECT_EQ(scanner.Received(),
-              (QList<QByteArray>{frameBytes("041102E9"), frameBytes(BuildStatRequest("00")),
-                                 frameBytes(BuildTreeCountRequest("00000000"))}))
+    EXPECT_EQ(
+        scanner.Received(),
+        (QList<QByteArray>{frameBytes("041102E9"), frameBytes(BuildStatRequest(ZqdCode::STAT_SUB)),
+                           frameBytes(BuildTreeCountRequest("00000000"))}))
         << "exactly the memory use and an empty root's count follow";
     EXPECT_TRUE(scanner.Entries().isEmpty());
     EXPECT_EQ(window->deviceRoot()->childCount(), 0);
@@ -338,11 +340,12 @@ TEST_F(MemoryWindow, NoOrCancelQueuesNothing) {
 
     // What was already waiting goes out all the same.
     select("RAPORTY");
-    window->link().QueueRequest(BuildStatRequest("00"));
+    window->link().QueueRequest(BuildStatRequest(ZqdCode::STAT_SUB));
     ScriptedBoxes::instance().answerNo();
     real::part<QAction>(*window, "MenuItem0x01")->trigger();
     ASSERT_TRUE(settle([this] { return quiet(); }));
-    EXPECT_EQ(scanner.Received(), QList<QByteArray>{frameBytes(BuildStatRequest("00"))});
+    EXPECT_EQ(scanner.Received(),
+              QList<QByteArray>{frameBytes(BuildStatRequest(ZqdCode::STAT_SUB))});
 }
 
 TEST_F(MemoryWindow, WithoutAConnectionTheCommandsRefuse) {

@@ -18,11 +18,23 @@ bool rebuildsItself(const QString& text) {
     return text.size() >= 5 && BuildFrame(text.mid(2, text.size() - 4)) == text;
 }
 
+// A code read as a value, written back as its digits; "" for none.
+template <typename Code> QString digitsOf(const std::optional<Code>& code) {
+    return code ? ZqdCode::Digits(*code) : QString();
+}
+
+std::optional<int> valueOf(const std::optional<ZqdCode::Status>& status) {
+    if (!status)
+        return std::nullopt;
+    return ZqdCode::ValueOf(*status);
+}
+
 } // namespace
 
 // What the one parser makes of a reply: its verdict, code, sub-code and
 // status, for the worked replies, each reply code and the ways a reply goes
-// wrong on the line.
+// wrong on the line. The code and the sub-code are values when their digits
+// are a code (`isCode`, `isSubCode`), and give the same digits back.
 TEST(ReplyFrame, ParsesOnceWithTheVerdictsOfTheFrameRule) {
     struct Case {
         const char* what;
@@ -32,6 +44,8 @@ TEST(ReplyFrame, ParsesOnceWithTheVerdictsOfTheFrameRule) {
         const char* subCode;
         const char* status;
         std::optional<int> statusValue;
+        bool isCode = true;
+        bool isSubCode = true;
     };
     const Case cases[] = {
         // The worked replies.
@@ -54,16 +68,21 @@ TEST(ReplyFrame, ParsesOnceWithTheVerdictsOfTheFrameRule) {
         {"wrong checksum", "04 45 00 B6", false, "45", "00", "00", 0},
         {"length byte that lies", "05 45 00 B7", false, "45", "00", "00", 0},
         {"length byte of a longer frame", "09 42 00 00 00 00 00 03", false, "42", "00", "00", 0},
-        {"cut short", "0444", false, "", "", "", std::nullopt},
-        {"cut in a byte", "04450", false, "45", "0", "0", 0},
+        {"cut short", "0444", false, "", "", "", std::nullopt, false, false},
+        {"cut in a byte", "04450", false, "45", "0", "0", 0, true, false},
         {"odd length", "04 45 00 B7 0", false, "45", "00", "00", 0},
         {"lower-case checksum", "05 41 00 00 ba", false, "41", "00", "00", 0},
         // Payload digits count as the builder counts them: kept as they came,
         // a pair that is not hex as 00. Such a frame holds, and its fields
         // are read as they came.
-        {"status that is not hex", "04 42 ZZ BA", true, "42", "ZZ", "ZZ", std::nullopt},
-        {"lower-case code", "05 4f 00 00 AC", true, "4f", "00", "00", 0},
-        {"no reply", "", false, "", "", "", std::nullopt},
+        {"status that is not hex", "04 42 ZZ BA", true, "42", "ZZ", "ZZ", std::nullopt, true,
+         false},
+        {"status with a sign", "04 42 -8 BA", true, "42", "-8", "-8", std::nullopt, true, false},
+        // A code in lower case is no code: the frame goes to no handler. A
+        // status is a number whatever its case, so an error still counts.
+        {"lower-case code", "05 4f 00 00 AC", true, "4f", "00", "00", 0, false},
+        {"lower-case error status", "04 42 8a 30", true, "42", "8a", "8a", 0x8A, true, false},
+        {"no reply", "", false, "", "", "", std::nullopt, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -74,11 +93,14 @@ TEST(ReplyFrame, ParsesOnceWithTheVerdictsOfTheFrameRule) {
         EXPECT_EQ(frame.IsValid(), c.valid);
         EXPECT_EQ(frame.IsValid(), rebuildsItself(text));
         EXPECT_EQ(frame.IsValid(), VerifyFrame(text));
-        EXPECT_EQ(frame.Code(), QString::fromLatin1(c.code));
-        EXPECT_EQ(frame.SubCode(), QString::fromLatin1(c.subCode));
+        EXPECT_EQ(FrameCode(text), QString::fromLatin1(c.code));
+        EXPECT_EQ(FrameSubCode(text), QString::fromLatin1(c.subCode));
+        EXPECT_EQ(digitsOf(frame.Code()), c.isCode ? QString::fromLatin1(c.code) : QString());
+        EXPECT_EQ(digitsOf(frame.SubCode()),
+                  c.isSubCode ? QString::fromLatin1(c.subCode) : QString());
         EXPECT_EQ(frame.StatusText(), QString::fromLatin1(c.status));
         EXPECT_EQ(frame.StatusText(), ReplyStatusByte(text));
-        EXPECT_EQ(frame.Status(), c.statusValue);
+        EXPECT_EQ(valueOf(frame.Status()), c.statusValue);
         EXPECT_EQ(frame.IsBusy(), frame.StatusText() == QLatin1String("85"));
     }
 }
@@ -106,6 +128,7 @@ TEST(ReplyFrame, CheckAgreesWithTheBuilderAtEveryLength) {
 TEST(ReplyFrame, ReadsTheFieldsOfEachReply) {
     const ReplyFrame start = ReplyFrame::Parse(spaced("06 41 00 01 02 B6"));
     EXPECT_EQ(start.StartResult(), "0102");
+    EXPECT_EQ(start.StartVersionCheck(), ZqdCode::START_VERSIONS_AGREE);
 
     const ReplyFrame count = ReplyFrame::Parse(spaced("09 42 00 01 00 00 00 02 B2"));
     int entries = -1;

@@ -154,17 +154,20 @@ public:
     bool LinkWindowActive() const override { return active; }
     void RefreshDeviceRoot() override {}
     void HandleTreeReply(const ReplyFrame& reply) override {
+        dispatched << QStringLiteral("TREE");
         TStringList requests;
         tree.HandleTreeReply(reply, requests);
         link->QueueRequests(requests.toStringList());
     }
     void HandleIdnReply(const ReplyFrame& reply) override {
+        dispatched << QStringLiteral("IDN");
         if (!link->ServiceMode())
             tree.HandleIdnReply(reply);
     }
     // As the main window does during an import: each chunk with data asks
     // for the next.
     void ReceiveFileChunk(const ReplyFrame& reply) override {
+        dispatched << QStringLiteral("FILE");
         fileReplies << reply.Text();
         if (!importing)
             return;
@@ -179,9 +182,13 @@ public:
     void KeepPartialFile(const ReplyFrame& endOfFile) override { keptFiles << endOfFile.Text(); }
     bool importing = false;
     std::function<void()> afterChunk;
-    void HandleStatReply(const ReplyFrame&) override {}
-    void HandleFunReply(const ReplyFrame&) override {}
-    void HandleActReply(const ReplyFrame&, const QString&) override {}
+    void HandleStatReply(const ReplyFrame&) override { dispatched << QStringLiteral("STAT"); }
+    void HandleFunReply(const ReplyFrame&) override { dispatched << QStringLiteral("FUN"); }
+    void HandleActReply(const ReplyFrame&, const QString&) override {
+        dispatched << QStringLiteral("ACT");
+    }
+    // The handlers each reply went to, in order.
+    QStringList dispatched;
     void OpenServiceWindow() override { ++serviceOpened; }
     bool ServiceWindowShown() const override { return false; }
     bool ServiceReading() const override { return false; }
@@ -255,14 +262,14 @@ TEST_F(ScannerLinkTest, ConnectReadsTheWholeTreeBreadthFirst) {
     const QList<QByteArray> frames = wire();
     ASSERT_GE(frames.size(), 4);
     EXPECT_EQ(frames.at(0), hex("05 01 00 01 F9"));
-    EXPECT_EQ(frames.at(1), bytesOf(BuildIdnRequest("00", "00000000")));
-    EXPECT_EQ(frames.at(2), bytesOf(BuildStatRequest("00")));
+    EXPECT_EQ(frames.at(1), bytesOf(BuildIdnRequest(ZqdCode::IDN_DEVICE, "00000000")));
+    EXPECT_EQ(frames.at(2), bytesOf(BuildStatRequest(ZqdCode::STAT_SUB)));
     EXPECT_EQ(frames.at(3), bytesOf(BuildTreeCountRequest("00000000")));
     // Breadth first: the root's items, then what each of them queued.
     EXPECT_EQ(frames.at(4), bytesOf(BuildTreeItemRequest(0, "00000000")));
     EXPECT_EQ(frames.at(5), bytesOf(BuildTreeItemRequest(1, "00000000")));
-    EXPECT_EQ(frames.at(6),
-              bytesOf(BuildIdnRequest("02", QString::fromLatin1(dir.toHex()).toUpper())));
+    EXPECT_EQ(frames.at(6), bytesOf(BuildIdnRequest(ZqdCode::IDN_FILE,
+                                                    QString::fromLatin1(dir.toHex()).toUpper())));
 
     EXPECT_EQ(childNames(ui.root.get()), "POMIARY(STARE(RAPORT) BIEG) SKP1");
     const MeasurementDocument* rootDoc = ui.root->document();
@@ -339,7 +346,7 @@ TEST_F(ScannerLinkTest, StartIsRepeatedWhileTheConnectingWindowIsUp) {
     ASSERT_GE(frames.size(), 4);
     EXPECT_EQ(frames.mid(0, 3), (QList<QByteArray>{hex("05 01 00 01 F9"), hex("05 01 00 01 F9"),
                                                    hex("05 01 00 01 F9")}));
-    EXPECT_EQ(frames.at(3), bytesOf(BuildIdnRequest("00", "00000000")));
+    EXPECT_EQ(frames.at(3), bytesOf(BuildIdnRequest(ZqdCode::IDN_DEVICE, "00000000")));
     EXPECT_TRUE(ui.questions.isEmpty());
 }
 
@@ -402,7 +409,7 @@ TEST_F(ScannerLinkTest, AScannerThatStaysBusyCountsAsNotAnswering) {
     ASSERT_EQ(ui.questions.size(), 1);
     EXPECT_EQ(ui.questions.at(0).text,
               ui.LinkText("ZQD_NOREPLY") + "\r\n" + ui.LinkText("CONNECT_INFO1"));
-    const QByteArray stat = bytesOf(BuildStatRequest("00"));
+    const QByteArray stat = bytesOf(BuildStatRequest(ZqdCode::STAT_SUB));
     EXPECT_EQ(wire().count(stat), 2);
     EXPECT_NE(link->Port(), nullptr) << "No keeps the connection";
 }
@@ -414,7 +421,7 @@ TEST_F(ScannerLinkTest, ABusyScannerIsAskedAgainAfterAPause) {
     ui.answers.enqueue(msgbox::Result::No);
     ASSERT_TRUE(connectAndSettle());
     ASSERT_EQ(ui.questions.size(), 1) << "then it counts as not answering";
-    const int asked = int(wire().count(bytesOf(BuildStatRequest("00"))));
+    const int asked = int(wire().count(bytesOf(BuildStatRequest(ZqdCode::STAT_SUB))));
     EXPECT_GE(asked, 2);
     EXPECT_LE(asked, 10) << "a pause of 50 ms between the requests";
 }
@@ -423,7 +430,7 @@ TEST_F(ScannerLinkTest, TheBusyWindowOffersAbortWhileTheScannerIsBusy) {
     scanner.AddFault({FaultKind::ErrorStatus, 0x10, 1, 0x85});
     scanner.AddFault({FaultKind::DelayReply, 0x10, 1, 0, 0, 300});
     link->MenuItemPolaczClick(ScannerLink::Sender::Command);
-    const QByteArray stat = bytesOf(BuildStatRequest("00"));
+    const QByteArray stat = bytesOf(BuildStatRequest(ZqdCode::STAT_SUB));
     ASSERT_TRUE(settle([&] { return wire().count(stat) == 2; }));
     EXPECT_TRUE(ui.busyAbortable);
     EXPECT_EQ(ui.busyText, ui.LinkText("REQSTAT"));
@@ -459,7 +466,7 @@ TEST_F(ScannerLinkTest, ScannerErrorAnsweredNoKeepsTheConnection) {
     EXPECT_TRUE(ui.questions.at(0).text.contains("\r\n\r\nZły parametr\r\n"));
     EXPECT_NE(link->Port(), nullptr);
     // The queue was dropped with the error: the listing never came.
-    EXPECT_EQ(wire().last(), bytesOf(BuildStatRequest("00")));
+    EXPECT_EQ(wire().last(), bytesOf(BuildStatRequest(ZqdCode::STAT_SUB)));
 }
 
 TEST_F(ScannerLinkTest, ErrorOnTheFirstIdentificationOffersOnlyOkAndEnds) {
@@ -519,7 +526,7 @@ TEST_F(ScannerLinkTest, ARequestSentDuringIdleListeningGetsItsOwnReply) {
         link->TimerTimer();
     ASSERT_TRUE(link->IdleListening());
     scanner.ClearReceived();
-    const QString stat = BuildStatRequest("00");
+    const QString stat = BuildStatRequest(ZqdCode::STAT_SUB);
     link->QueueRequest(stat);
     link->WMSendNext();
     EXPECT_FALSE(link->IdleListening());
@@ -537,7 +544,7 @@ TEST_F(ScannerLinkTest, TheScannersEndHeardByListeningThatARequestWaitedForIsNot
         link->TimerTimer();
     ASSERT_TRUE(link->IdleListening());
     scanner.ClearReceived();
-    link->QueueRequest(BuildStatRequest("00"));
+    link->QueueRequest(BuildStatRequest(ZqdCode::STAT_SUB));
     link->WMSendNext();
     EXPECT_EQ(link->Port(), nullptr);
     EXPECT_TRUE(wire().isEmpty());
@@ -576,7 +583,7 @@ TEST_F(ScannerLinkTest, ABusyFrameHeardWhileIdleHoldsNothingBack) {
     ASSERT_TRUE(settle([this] { return quiet(); }));
     EXPECT_TRUE(link->QueueEmpty());
     scanner.ClearReceived();
-    const QString stat = BuildStatRequest("00");
+    const QString stat = BuildStatRequest(ZqdCode::STAT_SUB);
     link->QueueRequest(stat);
     link->WMSendNext();
     ASSERT_TRUE(settle([this] { return quiet(); }));
@@ -644,7 +651,7 @@ TEST_F(ScannerLinkTest, TheChunkAskedForBeforeAnAbortIsNotTakenForAnotherReply) 
         // The user's next command, while that chunk is still on its way.
         QTimer::singleShot(0, link.get(), [&] {
             link->BeginCommand();
-            link->QueueRequest(BuildStatRequest("00"));
+            link->QueueRequest(BuildStatRequest(ZqdCode::STAT_SUB));
             link->WMSendNext();
             asked = true;
         });
@@ -656,7 +663,7 @@ TEST_F(ScannerLinkTest, TheChunkAskedForBeforeAnAbortIsNotTakenForAnotherReply) 
     EXPECT_EQ(wire(), (QList<QByteArray>{bytesOf(BuildFileChunkRequest(ident, 0)),
                                          bytesOf(BuildFileChunkRequest(ident, 1)),
                                          bytesOf(BuildFileChunkRequest(ident, 2)),
-                                         bytesOf(BuildStatRequest("00"))}));
+                                         bytesOf(BuildStatRequest(ZqdCode::STAT_SUB))}));
     EXPECT_TRUE(ui.questions.isEmpty());
 
     // The connection goes on as before.
@@ -677,9 +684,9 @@ TEST_F(ScannerLinkTest, ALateAnswerIsNotTakenForTheNextRequestsReply) {
     scanner.AddFault({FaultKind::DelayReply, 0x10, 1, 0, 0, 400});
     ui.answers.enqueue(msgbox::Result::No); // stay connected
     scanner.ClearReceived();
-    link->QueueRequest(BuildStatRequest("00"));
+    link->QueueRequest(BuildStatRequest(ZqdCode::STAT_SUB));
     link->QueueRequest(BuildTreeCountRequest("00000000"));
-    link->QueueRequest(BuildIdnRequest("00", "00000000"));
+    link->QueueRequest(BuildIdnRequest(ZqdCode::IDN_DEVICE, "00000000"));
     link->WMSendNext();
     ASSERT_TRUE(settle([this] { return quiet(); }, 5000));
     ASSERT_EQ(ui.questions.size(), 1) << "only the stalled request went unanswered";
@@ -687,11 +694,11 @@ TEST_F(ScannerLinkTest, ALateAnswerIsNotTakenForTheNextRequestsReply) {
               ui.LinkText("ZQD_NOREPLY") + "\r\n" + ui.LinkText("CONNECT_INFO1"));
     // The count's own reply listed the root again, its item the folder.
     const QString folder = QString::fromLatin1(scanner.Entries().at(0).ident.toHex()).toUpper();
-    EXPECT_EQ(wire(), (QList<QByteArray>{bytesOf(BuildStatRequest("00")),
+    EXPECT_EQ(wire(), (QList<QByteArray>{bytesOf(BuildStatRequest(ZqdCode::STAT_SUB)),
                                          bytesOf(BuildTreeCountRequest("00000000")),
-                                         bytesOf(BuildIdnRequest("00", "00000000")),
+                                         bytesOf(BuildIdnRequest(ZqdCode::IDN_DEVICE, "00000000")),
                                          bytesOf(BuildTreeItemRequest(0, "00000000")),
-                                         bytesOf(BuildIdnRequest("02", folder)),
+                                         bytesOf(BuildIdnRequest(ZqdCode::IDN_FILE, folder)),
                                          bytesOf(BuildTreeCountRequest(folder))}))
         << "every request in step";
     EXPECT_EQ(ui.root->document()->value("D_NAME"), "ZQD640");
@@ -704,11 +711,12 @@ TEST_F(ScannerLinkTest, MissingReplyAnsweredYesDisconnects) {
     scanner.AddFault({FaultKind::NoReply, 0x10, 1});
     scanner.ClearReceived();
     ui.answers.enqueue(msgbox::Result::Yes);
-    link->QueueRequest(BuildStatRequest("00"));
+    link->QueueRequest(BuildStatRequest(ZqdCode::STAT_SUB));
     link->QueueRequest(BuildTreeCountRequest("00000000"));
     link->WMSendNext();
     ASSERT_TRUE(settle([this] { return link->Port() == nullptr; }));
-    EXPECT_EQ(wire(), (QList<QByteArray>{bytesOf(BuildStatRequest("00")), hex("04 05 00 F7")}));
+    EXPECT_EQ(wire(), (QList<QByteArray>{bytesOf(BuildStatRequest(ZqdCode::STAT_SUB)),
+                                         hex("04 05 00 F7")}));
 }
 
 TEST_F(ScannerLinkTest, AMissingOrWrongEndReplyStillCloses) {
@@ -730,7 +738,7 @@ TEST_F(ScannerLinkTest, UserDisconnectEmptiesAtOnceAndClosesAfterEnd) {
     ASSERT_TRUE(connectAndSettle());
     scanner.ClearReceived();
     const int closes = ui.closes;
-    link->QueueRequest(BuildStatRequest("00"));
+    link->QueueRequest(BuildStatRequest(ZqdCode::STAT_SUB));
     link->MenuItemPolaczClick(ScannerLink::Sender::Command);
     EXPECT_TRUE(link->QueueEmpty());
     EXPECT_EQ(ui.root->childCount(), 0);
@@ -750,21 +758,21 @@ TEST_F(ScannerLinkTest, DisconnectWithoutSenderClosesAndSendsNothing) {
 }
 
 TEST_F(ScannerLinkTest, RequestsLeftFromBeforeDoNotGoAheadOfStart) {
-    link->QueueRequest(BuildStatRequest("00"));
+    link->QueueRequest(BuildStatRequest(ZqdCode::STAT_SUB));
     ASSERT_TRUE(connectAndSettle());
     const QList<QByteArray> frames = wire();
     ASSERT_FALSE(frames.isEmpty());
     EXPECT_EQ(frames.at(0), hex("05 01 00 01 F9"));
-    EXPECT_EQ(frames.count(bytesOf(BuildStatRequest("00"))), 1);
+    EXPECT_EQ(frames.count(bytesOf(BuildStatRequest(ZqdCode::STAT_SUB))), 1);
 }
 
 TEST_F(ScannerLinkTest, AbortDropsTheQueueAndSendsNothing) {
     ASSERT_TRUE(connectAndSettle());
     scanner.ClearReceived();
-    link->QueueRequest(BuildStatRequest("00"));
+    link->QueueRequest(BuildStatRequest(ZqdCode::STAT_SUB));
     link->QueriesCancelled();
     EXPECT_TRUE(link->QueueEmpty());
-    link->QueueRequest(BuildStatRequest("00"));
+    link->QueueRequest(BuildStatRequest(ZqdCode::STAT_SUB));
     link->WMSendNext();
     EXPECT_TRUE(link->QueueEmpty());
     EXPECT_FALSE(link->ExchangeRunning());
@@ -794,7 +802,7 @@ TEST_F(ScannerLinkTest, AnAnswerGivenAfterTheConnectionWentAwayDoesNothing) {
     ui.duringQuestion = [this] { link->MenuItemPolaczClick(ScannerLink::Sender::None); };
     ui.answers.enqueue(msgbox::Result::Yes);
     const int choices = ui.portChoices;
-    link->QueueRequest(BuildStatRequest("00"));
+    link->QueueRequest(BuildStatRequest(ZqdCode::STAT_SUB));
     link->WMSendNext();
     ASSERT_TRUE(settle([this] { return !ui.questions.isEmpty(); }));
     QCoreApplication::processEvents();
@@ -805,7 +813,7 @@ TEST_F(ScannerLinkTest, AnAnswerGivenAfterTheConnectionWentAwayDoesNothing) {
 TEST_F(ScannerLinkTest, OlderProgramStatusAsksToSendAgainOrDecline) {
     link->MenuItemPolaczClick(ScannerLink::Sender::ServiceCommand);
     ASSERT_TRUE(settle([this] { return ui.serviceOpened == 1 && quiet(); }));
-    const QString block = BuildActRequest("00", 1, QStringLiteral("00112233"));
+    const QString block = BuildActRequest(ZqdCode::ACT_WRITE_BLOCK, 1, QStringLiteral("00112233"));
     for (const msgbox::Result answer : {msgbox::Result::Yes, msgbox::Result::No}) {
         scanner.ClearReceived();
         scanner.AddFault({FaultKind::ErrorStatus, 0x0F, 1, 0xC2});
@@ -849,7 +857,7 @@ TEST_F(ScannerLinkTest, ALineThatHangsUpMidExchangeEndsTheConnectionAtOnce) {
     ASSERT_TRUE(connectAndSettle());
     link->SetReadTimeout(30000);
     scanner.AddFault({FaultKind::HangUpMidReply, 0x10, 1, 0, 2});
-    link->QueueRequest(BuildStatRequest("00"));
+    link->QueueRequest(BuildStatRequest(ZqdCode::STAT_SUB));
     link->QueueRequest(BuildTreeCountRequest("00000000"));
     link->WMSendNext();
     EXPECT_TRUE(ui.busyShown);
@@ -901,10 +909,10 @@ TEST(ScannerLinkRules, RequestTimeouts) {
     const Case cases[] = {
         {BuildFunEraseMemory(), false, 0, 61000},
         {BuildFunEraseMemory(), true, 0, 1000},
-        {BuildStatRequest("00"), false, 0, 1000},
-        {BuildActRequest("00", 0, "00"), true, 0, 3000},
-        {BuildActRequest("00", 1, "00"), true, 0, 63000},
-        {BuildActRequest("00", 1, "00"), false, 0, 1000},
+        {BuildStatRequest(ZqdCode::STAT_SUB), false, 0, 1000},
+        {BuildActRequest(ZqdCode::ACT_WRITE_BLOCK, 0, "00"), true, 0, 3000},
+        {BuildActRequest(ZqdCode::ACT_WRITE_BLOCK, 1, "00"), true, 0, 63000},
+        {BuildActRequest(ZqdCode::ACT_WRITE_BLOCK, 1, "00"), false, 0, 1000},
         {QStringLiteral("050F0100EB"), true, 4 * 1024 * 1024, 63000 + 16LL * 4 * 1024 * 1024},
         {QStringLiteral("050F0100EB"), true, 0, 63000},
     };
@@ -942,17 +950,21 @@ TEST(ScannerLinkRules, StatusTexts) {
     EXPECT_EQ(status(BuildTreeCountRequest("00000000")), t("REQTREE"));
     EXPECT_EQ(status(BuildFileChunkRequest("01000000", 0)),
               t("REQFILE") + "\r\n" + t("BYTESCNT") + ": 1234");
-    EXPECT_EQ(status(BuildIdnRequest("00", "00000000")), t("REQIDN"));
+    EXPECT_EQ(status(BuildIdnRequest(ZqdCode::IDN_DEVICE, "00000000")), t("REQIDN"));
     EXPECT_EQ(status(BuildEndRequest()), t("REQEND"));
-    EXPECT_EQ(status(BuildStatRequest("00")), t("REQSTAT"));
+    EXPECT_EQ(status(BuildStatRequest(ZqdCode::STAT_SUB)), t("REQSTAT"));
     EXPECT_EQ(status(BuildFunEraseMemory()), t("REQFUN"));
     EXPECT_EQ(status(BuildFrame("2000")), t("REQ_ELSE"));
-    EXPECT_EQ(status(BuildActRequest("01", 0, "")), t("REQACT") + "\r\n" + t("REQACT0"));
-    EXPECT_EQ(status(BuildActRequest("00", 0, ""), 1), t("REQACT") + "\r\n" + t("REQACT1"));
-    EXPECT_EQ(status(BuildActRequest("00", 0, ""), 2), t("REQACT") + "\r\n" + t("REQACT2"));
-    EXPECT_EQ(status(BuildActRequest("00", 0, ""), 3), t("REQACT") + "\r\n" + t("REQACT3"));
+    EXPECT_EQ(status(BuildActRequest(ZqdCode::ACT_PROGRAM, 0, "")),
+              t("REQACT") + "\r\n" + t("REQACT0"));
+    EXPECT_EQ(status(BuildActRequest(ZqdCode::ACT_WRITE_BLOCK, 0, ""), 1),
+              t("REQACT") + "\r\n" + t("REQACT1"));
+    EXPECT_EQ(status(BuildActRequest(ZqdCode::ACT_WRITE_BLOCK, 0, ""), 2),
+              t("REQACT") + "\r\n" + t("REQACT2"));
+    EXPECT_EQ(status(BuildActRequest(ZqdCode::ACT_WRITE_BLOCK, 0, ""), 3),
+              t("REQACT") + "\r\n" + t("REQACT3"));
     remaining = 3661500;
-    EXPECT_EQ(status(BuildActRequest("00", 0, ""), 3),
+    EXPECT_EQ(status(BuildActRequest(ZqdCode::ACT_WRITE_BLOCK, 0, ""), 3),
               t("REQACT") + "\r\n" + t("REQACT4") + ": 01:01:02");
 }
 
@@ -965,4 +977,32 @@ TEST_F(ScannerLinkTest, AOneCharacterFrameStartsNothing) {
     EXPECT_FALSE(link->ExchangeRunning());
     QCoreApplication::processEvents();
     EXPECT_TRUE(wire().isEmpty());
+}
+
+// Each reply goes to the handler of its code; a START reply outside the
+// start, a code of no reply and a code in lower case go to none.
+TEST_F(ScannerLinkTest, EachReplyGoesToTheHandlerOfItsCode) {
+    QString lowerCaseAct = BuildFrame("4F0000");
+    lowerCaseAct.replace(2, 2, QStringLiteral("4f"));
+    ASSERT_TRUE(VerifyFrame(lowerCaseAct));
+    const struct {
+        const char* what;
+        QString reply;
+        const char* handlers;
+    } cases[] = {
+        {"TREE", BuildFrame("42000100000000"), "TREE"},
+        {"FILE", BuildFrame("4300010000008000AA"), "FILE"},
+        {"IDN", BuildFrame("442A00000000"), "IDN"},
+        {"ACT", BuildFrame("4F0000"), "ACT"},
+        {"STAT", BuildFrame("50002501"), "STAT"},
+        {"FUN", BuildFrame("510101"), "FUN"},
+        {"START outside the start", BuildFrame("410000"), ""},
+        {"a code of no reply", BuildFrame("4700"), ""},
+        {"ACT in lower case", lowerCaseAct, ""},
+    };
+    for (const auto& c : cases) {
+        ui.dispatched.clear();
+        link->HandleReply(BuildStatRequest(ZqdCode::STAT_SUB), c.reply);
+        EXPECT_EQ(ui.dispatched.join(QLatin1Char(',')), QString::fromLatin1(c.handlers)) << c.what;
+    }
 }

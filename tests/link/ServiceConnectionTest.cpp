@@ -224,7 +224,9 @@ TEST_F(ServiceConnection, AnImageIsWrittenBlockByBlockThenProgrammed) {
     const QList<QByteArray> act = actFrames();
     ASSERT_EQ(act.size(), 300 + 2);
     for (int k = 0; k < 300; ++k)
-        ASSERT_EQ(act.at(k), frameBytes(BuildActRequest("00", k % 256, blocks.at(k).toHex()))) << k;
+        ASSERT_EQ(act.at(k), frameBytes(BuildActRequest(ZqdCode::ACT_WRITE_BLOCK, k % 256,
+                                                        blocks.at(k).toHex())))
+            << k;
     EXPECT_EQ(act.at(300), frameBytes("050F002CC0")) << "the end block";
     EXPECT_EQ(act.at(301), frameBytes("050F0100EB")) << "programming";
     // The versions are read again after programming: the program's and
@@ -339,7 +341,7 @@ TEST_F(ServiceConnection, AnImageIsReadIntoAFile) {
     EXPECT_EQ(furthest, 32 + 7 + 16) << "the bar counted every data byte";
     QList<QByteArray> asked;
     for (int b = 0; b <= 4; ++b)
-        asked.append(frameBytes(BuildActRequest("20", b, QString())));
+        asked.append(frameBytes(BuildActRequest(ZqdCode::ACT_READ_SYSTEM, b, QString())));
     EXPECT_EQ(actFrames(), asked);
 }
 
@@ -414,7 +416,8 @@ TEST_F(ServiceConnection, TheSameOrAnOlderVersionIsWrittenOnlyWhenTheUserSaysSo)
         EXPECT_EQ(ScriptedBoxes::instance().last().icon, msgbox::Icon::Question);
         const QList<QByteArray> act = actFrames();
         ASSERT_GE(act.size(), 2);
-        EXPECT_EQ(act.at(0), frameBytes(BuildActRequest("00", 0, blocks.at(0).toHex())));
+        EXPECT_EQ(act.at(0),
+                  frameBytes(BuildActRequest(ZqdCode::ACT_WRITE_BLOCK, 0, blocks.at(0).toHex())));
         if (again) {
             EXPECT_EQ(act.at(1), act.at(0)) << "the first block goes again";
         } else {

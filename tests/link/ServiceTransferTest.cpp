@@ -19,7 +19,8 @@ namespace {
 // The scanner's acknowledgement of a request: its code + 0x40, its
 // sub-code and block number, then data.
 QString ackOf(const QString& request, const QString& data = QString()) {
-    return BuildFrame(ZqdCode::REPLY_ACT + request.mid(4, 2) + request.mid(6, 2) + data);
+    return BuildFrame(ZqdCode::Digits(ZqdCode::REPLY_ACT) + request.mid(4, 2) + request.mid(6, 2) +
+                      data);
 }
 
 TStringList imageLines(int dataLines, QChar type = QLatin1Char('1')) {
@@ -90,7 +91,9 @@ TEST_F(ServiceSteps, BlockNumbersWrapAfter256Lines) {
     ASSERT_EQ(sent.size(), 300 + 1 + 1 + 2);
     for (int k = 0; k < 300; ++k) {
         ASSERT_EQ(FrameByte4(sent.at(k)), k % 256) << k;
-        ASSERT_EQ(sent.at(k), BuildActRequest("00", k % 256, program.at(k + 1).toUpper())) << k;
+        ASSERT_EQ(sent.at(k),
+                  BuildActRequest(ZqdCode::ACT_WRITE_BLOCK, k % 256, program.at(k + 1).toUpper()))
+            << k;
     }
     EXPECT_EQ(sent.at(300), "050F002CC0") << "the end block 44, without data";
     EXPECT_EQ(sent.at(301), "050F0100EB");
@@ -125,7 +128,7 @@ TEST_F(ServiceSteps, ProgrammingEndsWithNewVersionsOrTheLoaderNotice) {
     for (const Case& c : cases) {
         queue.clear();
         const TStringList program = imageLines(2, c.type);
-        const QString request = BuildActRequest("01", 0, QString());
+        const QString request = BuildActRequest(ZqdCode::ACT_PROGRAM, 0, QString());
         const auto outcome = steps.HandleActReply(ReplyFrame::Parse(ackOf(request)), request,
                                                   c.window ? &program : nullptr, false);
         EXPECT_EQ(queue.toStringList(), c.queued) << c.type.toLatin1() << c.window;
@@ -164,14 +167,15 @@ TEST_F(ServiceSteps, AReadAsksBlockAfterBlockUntilOneComesEmpty) {
 
 TEST_F(ServiceSteps, ReadBlockNumbersWrap) {
     read.add("header");
-    const QString request = BuildActRequest("40", 255, QString());
+    const QString request = BuildActRequest(ZqdCode::ACT_READ_LOADER, 255, QString());
     steps.HandleActReply(ReplyFrame::Parse(ackOf(request, "01")), request, nullptr, true);
-    EXPECT_EQ(queue.toStringList(), QStringList({BuildActRequest("40", 0, QString())}));
+    EXPECT_EQ(queue.toStringList(),
+              QStringList({BuildActRequest(ZqdCode::ACT_READ_LOADER, 0, QString())}));
 }
 
 TEST_F(ServiceSteps, RepliesThatAnswerNothingChangeNothing) {
     const TStringList program = imageLines(3);
-    const QString block2 = BuildActRequest("00", 1, program.at(2));
+    const QString block2 = BuildActRequest(ZqdCode::ACT_WRITE_BLOCK, 1, program.at(2));
     struct Case {
         const char* what;
         QString reply;
@@ -182,9 +186,12 @@ TEST_F(ServiceSteps, RepliesThatAnswerNothingChangeNothing) {
         {"an acknowledgement heard while listening", ackOf(block2), QString(), false},
         {"an end-block acknowledgement heard while listening", "054F0000AC", QString(), false},
         {"the scanner is busy", BuildFrame("4F8501"), block2, false},
-        {"busy while reading", BuildFrame("4F8501"), BuildActRequest("10", 1, QString()), true},
-        {"a read reply to another request", BuildFrame("4F1001AA"), BuildStatRequest("00"), true},
-        {"a read reply while writing", BuildFrame("4F1001AA"), BuildActRequest("10", 1, ""), false},
+        {"busy while reading", BuildFrame("4F8501"),
+         BuildActRequest(ZqdCode::ACT_READ_PROGRAM, 1, QString()), true},
+        {"a read reply to another request", BuildFrame("4F1001AA"),
+         BuildStatRequest(ZqdCode::STAT_SUB), true},
+        {"a read reply while writing", BuildFrame("4F1001AA"),
+         BuildActRequest(ZqdCode::ACT_READ_PROGRAM, 1, ""), false},
         {"the acknowledgement of a decline", BuildFrame("4F0200"), BuildFrame("0F0200"), true},
     };
     for (const Case& c : cases) {
@@ -279,11 +286,13 @@ TEST(ServiceArithmetic, PictureCells) {
 
 TEST(ServiceImages, TheirCodes) {
     ServiceImage image;
-    ASSERT_TRUE(ImageOfIdnBlock("2B", image));
+    ASSERT_TRUE(ImageOfIdnBlock(ZqdCode::SubCodeOf(u"2B"), image));
     EXPECT_EQ(image, ServiceImage::System);
-    EXPECT_EQ(CodesOf(image).readSubCode, "20");
+    EXPECT_EQ(ZqdCode::Digits(CodesOf(image).readSubCode), "20");
     EXPECT_EQ(CodesOf(image).headerType, QLatin1Char('2'));
-    ASSERT_TRUE(ImageOfIdnBlock("2C", image));
-    EXPECT_EQ(CodesOf(image).idnRequest, "0C");
-    EXPECT_FALSE(ImageOfIdnBlock("20", image));
+    ASSERT_TRUE(ImageOfIdnBlock(ZqdCode::SubCodeOf(u"2C"), image));
+    EXPECT_EQ(ZqdCode::Digits(CodesOf(image).idnRequest), "0C");
+    EXPECT_FALSE(ImageOfIdnBlock(ZqdCode::SubCodeOf(u"20"), image));
+    // Lower-case digits are no block code.
+    EXPECT_FALSE(ImageOfIdnBlock(ZqdCode::SubCodeOf(u"2c"), image));
 }

@@ -186,7 +186,7 @@ TEST(Zqd640Protocol, NumbersOfRequestsKeepTheirLowBits) {
     EXPECT_EQ(BuildTreeItemRequest(0x1FF, "01000000").mid(14, 2), "FF");
     EXPECT_EQ(BuildFileChunkRequest("01000000", 0x12345).mid(14, 4), "2345");
     EXPECT_EQ(BuildFileChunkRequest("01000000", 258).mid(14, 4), "0102");
-    EXPECT_EQ(BuildActRequest("00", 300, "").mid(6, 2), "2C");
+    EXPECT_EQ(BuildActRequest(ZqdCode::ACT_WRITE_BLOCK, 300, "").mid(6, 2), "2C");
 }
 
 TEST(Zqd640Protocol, RenameSendsAtMost24CharactersInTheScannersCodePage) {
@@ -492,7 +492,7 @@ TEST(Zqd640Protocol, NextFileChunkRequest) {
 }
 
 TEST(Zqd640Protocol, ReplyMayAnswer) {
-    const QString stat = BuildStatRequest("00");
+    const QString stat = BuildStatRequest(ZqdCode::STAT_SUB);
     const QString tree = BuildTreeCountRequest("00000000");
     const struct {
         const char* name;
@@ -505,7 +505,7 @@ TEST(Zqd640Protocol, ReplyMayAnswer) {
         {"busy", tree, BuildFrame("4285"), true},
         {"the scanner's END in place of it", tree, "040500F7", true},
         {"another request's answer", tree, BuildFrame("50004B00"), false},
-        {"a request, not an answer", tree, BuildStatRequest("00"), false},
+        {"a request, not an answer", tree, BuildStatRequest(ZqdCode::STAT_SUB), false},
         {"END's answer to END", BuildEndRequest(), "044500B7", true},
         {"a chunk of the file asked for", BuildFileChunkRequest("01000000", 3),
          BuildFrame("4300010000008000AABB"), true},
@@ -513,9 +513,9 @@ TEST(Zqd640Protocol, ReplyMayAnswer) {
          BuildFrame("4300020000008000AABB"), false},
         {"an error answer to a chunk", BuildFileChunkRequest("01000000", 3), BuildFrame("4381"),
          true},
-        {"the identification asked for", BuildIdnRequest("02", "01000000"),
+        {"the identification asked for", BuildIdnRequest(ZqdCode::IDN_FILE, "01000000"),
          BuildFrame("442201000000414243"), true},
-        {"another entry's identification", BuildIdnRequest("02", "01000000"),
+        {"another entry's identification", BuildIdnRequest(ZqdCode::IDN_FILE, "01000000"),
          BuildFrame("442202000000414243"), false},
     };
     for (const auto& c : cases)
