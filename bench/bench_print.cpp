@@ -15,6 +15,7 @@
 #include "app/Tformzqd640.h"
 #include "core/MessageTable.h"
 #include "documents/MeasurementDocument.h"
+#include "documents/SessionNode.h"
 #include "documents/TreeNode.h"
 #include "platform/TStringList.h"
 #include "print/PrinterService.h"
@@ -206,8 +207,8 @@ QByteArray largeReport() {
 // Qt's own statics would crash the benchmark's exit.
 struct ProgramWindow {
     TFormZQD640* window = nullptr;
-    TreeNode* protocol = nullptr;
-    TreeNode* report = nullptr;
+    SessionNode* protocol = nullptr;
+    SessionNode* report = nullptr;
 };
 
 ProgramWindow& programWindow() {
@@ -236,11 +237,11 @@ ProgramWindow& programWindow() {
 // Shows the document's preview through the main window's preview button,
 // has the work done with the window while it is up, and closes it. The
 // clock, when given, starts with the click.
-void withPreview(TreeNode* node, const std::function<void(TFormPreview&)>& work,
+void withPreview(SessionNode* node, const std::function<void(TFormPreview&)>& work,
                  QElapsedTimer* clock = nullptr) {
     ProgramWindow& p = programWindow();
     if (p.window->shownNode() != node) {
-        p.window->treeView()->setCurrentItem(node);
+        p.window->treeView()->setCurrentItem(p.window->itemOf(node));
         p.window->TreeViewDataChange(node);
     }
     benchDialogs() = [&work](QDialog& dialog) {

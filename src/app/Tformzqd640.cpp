@@ -433,7 +433,7 @@ void TFormZQD640::connectCommands() {
     // Qt has already moved the check mark when this arrives.
     onTrigger(MenuItemPodkreslajOpisy, [this] {
         FShownNode = nullptr;
-        TreeViewDataChange(TreeView->currentItem());
+        TreeViewDataChange(FSessionView->current());
     });
     onTrigger(MenuItemInfo, [this] { MenuItemInfoClick(); });
     onTrigger(MenuItemDistributors, [this] { MenuItemDistributorsClick(); });
@@ -509,8 +509,8 @@ void TFormZQD640::FormCreate() {
     auto root =
         std::make_unique<SessionNode>(SessionNode::Kind::ScannerRoot, LoadResourceString(1));
     root->setDocument(std::make_unique<MeasurementDocument>());
-    FDeviceRoot = itemOf(FSession.append(std::move(root)));
-    TreeView->setCurrentItem(FDeviceRoot);
+    FDeviceRoot = FSession.append(std::move(root));
+    FSessionView->setCurrent(FDeviceRoot);
 
     const StartReadAhead::Count count = FReadAhead->counter.get();
     if (count.before == 0)
@@ -691,7 +691,7 @@ bool TFormZQD640::TreeViewMouseDown(Qt::MouseButton button, const QPoint& positi
     QTreeWidgetItem* node = TreeView->itemAt(position);
     if (!node)
         return false;
-    if (!node->parent() && !(node == FDeviceRoot && portOpen()))
+    if (!node->parent() && !(sessionNodeOf(node) == FDeviceRoot && portOpen()))
         return false;
     if (TreeView->currentItem() != node)
         TreeView->setCurrentItem(node);
@@ -700,25 +700,19 @@ bool TFormZQD640::TreeViewMouseDown(Qt::MouseButton button, const QPoint& positi
 }
 
 const MeasurementDocument* TFormZQD640::ChartedDocument() const {
-    TreeNode* node = asNode(TreeView->currentItem());
-    if (!node || node != FShownNode)
-        return nullptr;
-    return node->document();
+    const SessionNode* node = FDocuments.ShownDocumentNode();
+    return node ? node->document() : nullptr;
 }
 
-TreeNode* TFormZQD640::PrintedNode() const {
-    return asNode(FShownNode);
-}
-
-void TFormZQD640::ShowEditedReport(TreeNode& node) {
+void TFormZQD640::ShowEditedDocument(SessionNode& node) {
     // The data view is built again from the changed document.
     FShownNode = nullptr;
-    if (!node.sessionNode().saved()) {
-        TreeViewDataChange(TreeView->currentItem());
+    if (!node.saved()) {
+        TreeViewDataChange(FSessionView->current());
         return;
     }
     FSelectedNode = nullptr;
-    node.sessionNode().setSaved(false);
+    node.setSaved(false);
     TreeViewChange(TreeView->currentItem());
 }
 
@@ -734,7 +728,7 @@ QString TFormZQD640::DocumentDirectory(DocumentFolder folder) const {
     return FZQDsDirectory;
 }
 
-void TFormZQD640::ForgetNode(QTreeWidgetItem* node) {
+void TFormZQD640::ForgetNode(const SessionNode* node) {
     if (FSelectedNode == node)
         FSelectedNode = nullptr;
     if (FDeviceRoot == node)
@@ -749,6 +743,10 @@ QList<int> TFormZQD640::SelectRunsForExport(const MeasurementDocument* doc) {
 
 TreeNode* TFormZQD640::itemOf(const SessionNode* node) const {
     return FSessionView ? FSessionView->item(node) : nullptr;
+}
+
+SessionTreeView& TFormZQD640::sessionView() {
+    return *FSessionView;
 }
 
 SessionNode* TFormZQD640::FindDeviceNode(const QString& ident) const {
@@ -785,11 +783,11 @@ void TFormZQD640::KeepPartialFile(const ReplyFrame& endOfFile) {
     FScanner.LinkAsk(LinkUi::BoxOwner::Main, Msg(QStringLiteral("WARNING")),
                      MsgShown(QStringLiteral("IMPORT_INCOMPLETE")), msgbox::Icon::Warning,
                      msgbox::Buttons::Ok);
-    if (TreeNode* node = TakeFileChunk(endOfFile))
-        FDocuments.MarkIncomplete(node->sessionNode());
+    if (SessionNode* node = TakeFileChunk(endOfFile))
+        FDocuments.MarkIncomplete(*node);
 }
 
-TreeNode* TFormZQD640::TakeFileChunk(const ReplyFrame& reply) {
+SessionNode* TFormZQD640::TakeFileChunk(const ReplyFrame& reply) {
     if (FScanner.link().ServiceMode())
         return nullptr;
     if (reply.SubCode() != ZqdCode::FILE_SUB)
@@ -890,15 +888,6 @@ void TFormZQD640::ForgetShownNode() {
     FShownNode = nullptr;
 }
 
-void TFormZQD640::DeleteNodeRecursive(SessionNode* node) {
-    FDocuments.DeleteNodeRecursive(node);
-}
-
 void TFormZQD640::EndImportProgress() {
     FDocuments.EndImportProgress();
-}
-
-void TFormZQD640::ShowFileError(const QString& key, const QString& path, int errorCode,
-                                QWidget* owner) {
-    FDocuments.ShowFileError(key, path, errorCode, owner);
 }

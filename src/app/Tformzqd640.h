@@ -90,8 +90,9 @@ public:
     // --- the left tree and the data view ------------------------------------
     // Whether the left tree draws this selected node as selected.
     bool TreeNodeDrawnSelected(QTreeWidgetItem* node) const;
-    void TreeViewChange(QTreeWidgetItem* node = nullptr) override;
-    void TreeViewDataChange(QTreeWidgetItem* node);
+    void TreeViewChange(QTreeWidgetItem* node = nullptr);
+    // The data view shows the node's document, unless it shows it already.
+    void TreeViewDataChange(SessionNode* node);
     // Whether a document command is reading or writing a file right now.
     bool documentIoBusy() const { return FDocuments.documentIoBusy(); }
 
@@ -116,21 +117,26 @@ public:
 
     // The document commands, the chart commands, and the printout and
     // report commands.
-    DocumentCommands& documentCommands() { return FDocuments; }
+    DocumentCommands& documentCommands() override { return FDocuments; }
     ChartCommands& chartCommands() { return FCharts; }
     PrintCommands& printCommands() { return FPrint; }
 
     // Accessors for the parts of the program and for tests.
-    QTreeWidget* treeView() const override { return TreeView; }
+    QTreeWidget* treeView() const { return TreeView; }
     QTreeWidget* treeViewData() const override { return TreeViewData; }
-    TreeNode* deviceRoot() const override { return FDeviceRoot; }
-    // The session the left tree shows, and the item of a node of it.
+    // The session the left tree shows: the scanner's root node, the tree's
+    // current node when it holds a document, and the node whose document
+    // the data view shows.
     SessionNode& session() override { return FSession; }
-    TreeNode* itemOf(const SessionNode* node) const override;
-    TreeNode* selectedNode() const override { return FSelectedNode; }
-    QTreeWidgetItem* shownNode() const override { return FShownNode; }
+    SessionNode* scannerRoot() const override { return FDeviceRoot; }
+    SessionNode* selectedNode() const override { return FSelectedNode; }
+    SessionNode* shownNode() const override { return FShownNode; }
+    // The left tree's item of a node of the session, and of the scanner's
+    // root; null for none.
+    TreeNode* itemOf(const SessionNode* node) const;
+    TreeNode* deviceRoot() const { return itemOf(FDeviceRoot); }
     const OpenFileList& openFiles() const { return FDocuments.openFiles(); }
-    TImageList* imageList() const override { return ImageList.get(); }
+    TImageList* imageList() const { return ImageList.get(); }
     QProgressBar* progressBar() const override { return ProgressBar; }
     StatusTextPanel* statusPanel() const { return StatusPanel0; }
     const QString& baseCaption() const override { return FBaseCaption; }
@@ -161,24 +167,25 @@ private:
     // What the print and report commands ask of the window: reached through
     // PrintHost only.
     QWidget* PrintOwner() override { return this; }
-    TreeNode* PrintedNode() const override;
-    void ShowEditedReport(TreeNode& node) override;
+    // The node's document was changed in the property editor or its report
+    // in the report editor: the node is marked changed and the data view
+    // built again.
+    void ShowEditedDocument(SessionNode& node) override;
 
     // What the scanner connection's commands ask of the window: reached
     // through LinkHost only.
     QWidget* LinkOwner() override { return this; }
+    SessionTreeView& sessionView() override;
+    void ShowCurrentNode() override { TreeViewChange(nullptr); }
     void ForgetShownNode() override;
-    void DeleteNodeRecursive(SessionNode* node) override;
     void EndImportProgress() override;
     void ReceiveFileChunk(const ReplyFrame& reply) override;
     void KeepPartialFile(const ReplyFrame& endOfFile) override;
-    void ShowFileError(const QString& key, const QString& path, int errorCode,
-                       QWidget* owner) override;
     // The tree has the keyboard again after a command that held the window.
     void KeepKeyboardInTree() override;
     // A chunk of the file being imported; the node of the document it
     // completed, else null.
-    TreeNode* TakeFileChunk(const ReplyFrame& reply);
+    SessionNode* TakeFileChunk(const ReplyFrame& reply);
 
     void FormCreate();
     // The start-up work that runs beside the building of the window; null
@@ -295,11 +302,11 @@ private:
     // shows them.
     SessionNode FSession{SessionNode::Kind::Session};
     std::unique_ptr<SessionTreeView> FSessionView;
-    TreeNode* FSelectedNode = nullptr;
-    QTreeWidgetItem* FShownNode = nullptr;
+    SessionNode* FSelectedNode = nullptr;
+    SessionNode* FShownNode = nullptr;
     QString FBaseCaption;
     std::unique_ptr<TStringList> FLangTexts;
-    TreeNode* FDeviceRoot = nullptr;
+    SessionNode* FDeviceRoot = nullptr;
     QStringList FArguments;
     QString FExtraComPort;
     bool FFormShown = false;
@@ -311,8 +318,7 @@ private:
     QWidget* DocumentsOwner() override { return this; }
     const TStringList* LoadedTexts() const override { return FLangTexts.get(); }
     QString DocumentDirectory(DocumentFolder folder) const override;
-    void ShowEditedDocument(TreeNode& node) override { ShowEditedReport(node); }
-    void ForgetNode(QTreeWidgetItem* node) override;
+    void ForgetNode(const SessionNode* node) override;
     QList<int> SelectRunsForExport(const MeasurementDocument* doc) override;
     SessionNode* FindDeviceNode(const QString& ident) const override;
     void ImportScannerFile(const QString& ident) override;

@@ -107,15 +107,14 @@ void TFormZQD640::installTreeDelegates() {
 }
 
 bool TFormZQD640::TreeNodeDrawnSelected(QTreeWidgetItem* item) const {
-    TreeNode* node = asNode(item);
-    if (!node || FDocuments.openFiles().contains(&node->sessionNode()))
+    SessionNode* node = sessionNodeOf(item);
+    if (!node || FDocuments.openFiles().contains(node))
         return true;
     if (!portOpen())
         return false;
     if (node == FDeviceRoot)
         return true;
-    if (node->topLevelAncestor() == FDeviceRoot && node->document() &&
-        node->document()->hasKey(keys::Type))
+    if (node->topLevel() == FDeviceRoot && node->document() && node->document()->hasKey(keys::Type))
         return RecordTypeOf(*node->document()) != RecordType::Other;
     return false;
 }
@@ -129,13 +128,13 @@ void TFormZQD640::TreeViewChange(QTreeWidgetItem* item) {
     }
     if (!item)
         item = TreeView->currentItem();
-    TreeNode* node = asNode(item);
-    TreeNode* selected = asNode(TreeView->currentItem());
+    SessionNode* node = sessionNodeOf(item);
+    SessionNode* selected = sessionNodeOf(TreeView->currentItem());
 
     const bool documentSelected =
         selected && selected != FDeviceRoot && !selected->parent() && selected->document();
     const MeasurementDocument* doc = documentSelected ? selected->document() : nullptr;
-    const bool saved = documentSelected && selected->sessionNode().saved();
+    const bool saved = documentSelected && selected->saved();
     const auto typeIs = [doc](std::initializer_list<RecordType> types) {
         return doc && isDocumentType(*doc, types);
     };
@@ -178,13 +177,13 @@ void TFormZQD640::TreeViewChange(QTreeWidgetItem* item) {
                         MenuItemPolacz->isEnabled() && FScanner.link().PortConnected();
     setCommandEnabled(MenuItemZQD640->menuAction(), memory);
     setCommandEnabled(ToolButtonZQD640, memory);
-    const bool importable = entry && node->topLevelAncestor() == FDeviceRoot && node->document() &&
+    const bool importable = entry && node->topLevel() == FDeviceRoot && node->document() &&
                             node->document()->hasKey(keys::Type) &&
                             IsImportable(RecordTypeOf(*node->document()));
     setCommandEnabled(MenuItemImportuj, importable);
     setCommandEnabled(ToolButtonImportuj, importable);
 
-    FSelectedNode = node && node == TreeView->currentItem() && node->document() ? node : nullptr;
+    FSelectedNode = node && node == selected && node->document() ? node : nullptr;
     TreeViewDataChange(FSelectedNode);
     SyncTreeHighlight();
 }
@@ -206,7 +205,7 @@ void TFormZQD640::SyncTreeHighlight() {
         selection->clearSelection();
 }
 
-void TFormZQD640::TreeViewDataChange(QTreeWidgetItem* node) {
+void TFormZQD640::TreeViewDataChange(SessionNode* node) {
     if (TreeView->isHidden())
         return;
     // An empty selection always empties the view: the node shown last may
@@ -216,13 +215,12 @@ void TFormZQD640::TreeViewDataChange(QTreeWidgetItem* node) {
     FShownNode = node;
     TreeViewData->setUpdatesEnabled(false);
     TreeViewData->clear();
-    const TreeNode* shown = asNode(node);
-    if (shown && shown->document()) {
-        const ViewNodeKind kind = shown == FDeviceRoot ? ViewNodeKind::DeviceRoot
-                                  : shown->parent()    ? ViewNodeKind::DeviceEntry
-                                                       : ViewNodeKind::Document;
+    if (node && node->document()) {
+        const ViewNodeKind kind = node == FDeviceRoot ? ViewNodeKind::DeviceRoot
+                                  : node->parent()    ? ViewNodeKind::DeviceEntry
+                                                      : ViewNodeKind::Document;
         for (const QString& section : ShownSections(kind))
-            ShowSection(section, *shown->document());
+            ShowSection(section, *node->document());
     }
     TreeViewData->setUpdatesEnabled(true);
     FDocuments.UpdateCaption();

@@ -13,8 +13,8 @@
 #include "documents/RunTextExport.h"
 #include "documents/SaveAsRules.h"
 #include "documents/SessionNode.h"
+#include "documents/SessionTreeView.h"
 #include "documents/Tformzqd640modify.h"
-#include "documents/TreeNode.h"
 #include "platform/HexDigits.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SafeFile.h"
@@ -88,8 +88,8 @@ private:
 
 } // namespace
 
-TreeNode* DocumentCommands::AddDocumentNode(const QString& path, const QString& caption,
-                                            std::unique_ptr<MeasurementDocument> document) {
+SessionNode* DocumentCommands::AddDocumentNode(const QString& path, const QString& caption,
+                                               std::unique_ptr<MeasurementDocument> document) {
     if (!document)
         return nullptr;
     auto node = std::make_unique<SessionNode>(SessionNode::Kind::Document, caption);
@@ -97,19 +97,18 @@ TreeNode* DocumentCommands::AddDocumentNode(const QString& path, const QString& 
     return AddDocumentNode(path, std::move(node));
 }
 
-TreeNode* DocumentCommands::AddDocumentNode(const QString& path,
-                                            std::unique_ptr<SessionNode> made) {
+SessionNode* DocumentCommands::AddDocumentNode(const QString& path,
+                                               std::unique_ptr<SessionNode> made) {
     if (!made || !made->document())
         return nullptr;
     made->setSaved(!path.isEmpty());
     SessionNode* added = m_host.session().append(std::move(made));
     FOpenFiles.add(path, added);
-    TreeNode* node = m_host.itemOf(added);
-    m_host.treeView()->setCurrentItem(node);
+    m_host.sessionView().setCurrent(added);
     // Selecting an item that already was current sends no change of its own.
-    if (m_host.selectedNode() != node)
-        m_host.TreeViewChange(node);
-    return node;
+    if (m_host.selectedNode() != added)
+        m_host.ShowCurrentNode();
+    return added;
 }
 
 void DocumentCommands::DeleteNodeRecursive(SessionNode* node) {
@@ -124,22 +123,21 @@ void DocumentCommands::DeleteNodeRecursive(SessionNode* node) {
     }
     // Deleting the current item makes the tree pick another one and report
     // it; the callers refresh the selection themselves once they are done.
-    TreeNode* item = ours ? m_host.itemOf(node) : nullptr;
-    const QSignalBlocker blocker(item ? item->treeWidget() : nullptr);
-    if (item)
-        m_host.ForgetNode(item);
+    const QSignalBlocker blocker(ours ? m_host.sessionView().tree() : nullptr);
+    if (ours)
+        m_host.ForgetNode(node);
     node->owner()->remove(node);
 }
 
 void DocumentCommands::UpdateCaption() {
     QString caption = m_host.baseCaption();
-    TreeNode* node = asNode(m_host.treeView()->currentItem());
-    if (node && !node->parent() && node != m_host.deviceRoot()) {
-        const QString path = FOpenFiles.pathOf(&node->sessionNode());
+    const SessionNode* node = m_host.sessionView().current();
+    if (node && !node->parent() && node != m_host.scannerRoot()) {
+        const QString path = FOpenFiles.pathOf(node);
         const QString name = path.isEmpty() ? QString() : QFileInfo(path).fileName();
         if (!name.isEmpty() && !m_host.baseCaption().isEmpty())
             caption = name + QStringLiteral(" - ") + m_host.baseCaption();
-        if (!node->sessionNode().saved())
+        if (!node->saved())
             caption += QStringLiteral(" *");
     }
     QWidget* const window = m_host.DocumentsOwner();
@@ -159,7 +157,7 @@ bool DocumentCommands::IsNodeSaved(const SessionNode* node) const {
 
 bool DocumentCommands::HasUnsavedDocuments() const {
     const SessionNode& session = m_host.session();
-    const SessionNode* root = sessionNodeOf(m_host.deviceRoot());
+    const SessionNode* root = m_host.scannerRoot();
     for (int i = 0; i < session.childCount(); ++i) {
         const SessionNode* top = session.child(i);
         if (top == root) {
@@ -177,10 +175,9 @@ bool DocumentCommands::HasUnsavedDocuments() const {
 void DocumentCommands::MenuItemZamknijClick() {
     if (FDocumentIoBusy)
         return;
-    TreeNode* item = asNode(m_host.treeView()->currentItem());
-    if (!item || item == m_host.deviceRoot() || item->parent())
+    SessionNode* node = m_host.sessionView().current();
+    if (!node || node == m_host.scannerRoot() || node->parent())
         return;
-    SessionNode* node = &item->sessionNode();
     if (!IsNodeSaved(node)) {
         const QString text = m_host.MsgShown(QStringLiteral("CLOSE_INFO1")) +
                              QStringLiteral("\r\n") +
@@ -190,7 +187,7 @@ void DocumentCommands::MenuItemZamknijClick() {
             return;
     }
     DeleteNodeRecursive(node);
-    m_host.TreeViewChange(nullptr);
+    m_host.ShowCurrentNode();
 }
 
 void DocumentCommands::ShowFileError(const QString& key, const QString& path, const QString& why,
@@ -369,18 +366,18 @@ bool DocumentCommands::SaveCoded(const MeasurementDocument& document, const QStr
     return true;
 }
 
-TreeNode* DocumentCommands::ShownDocumentNode() const {
-    TreeNode* node = asNode(m_host.treeView()->currentItem());
+SessionNode* DocumentCommands::ShownDocumentNode() const {
+    SessionNode* node = m_host.sessionView().current();
     return node && node == m_host.shownNode() && node->document() ? node : nullptr;
 }
 
 void DocumentCommands::MenuItemZapiszClick() {
     if (FDocumentIoBusy)
         return;
-    TreeNode* node = ShownDocumentNode();
+    SessionNode* node = ShownDocumentNode();
     if (!node)
         return;
-    SessionNode& opened = node->sessionNode();
+    SessionNode& opened = *node;
     if (!FOpenFiles.contains(&opened))
         return;
     const QString path = FOpenFiles.pathOf(&opened);
@@ -392,17 +389,17 @@ void DocumentCommands::MenuItemZapiszClick() {
     if (!SaveCoded(*node->document(), path))
         return;
     opened.setSaved(true);
-    m_host.TreeViewChange(node);
+    m_host.ShowCurrentNode();
     UpdateCaption();
 }
 
 void DocumentCommands::MenuItemZapiszJakoClick(SaveTarget target) {
     if (FDocumentIoBusy)
         return;
-    TreeNode* node = ShownDocumentNode();
+    SessionNode* node = ShownDocumentNode();
     if (!node)
         return;
-    SessionNode& opened = node->sessionNode();
+    SessionNode& opened = *node;
     if (!FOpenFiles.contains(&opened))
         return;
     const DocumentIoScope busy(FDocumentIoBusy);
@@ -505,7 +502,7 @@ void DocumentCommands::MenuItemZapiszJakoClick(SaveTarget target) {
     FOpenFiles.setPath(&opened, name);
     opened.setSaved(true);
     opened.setName(QFileInfo(name).fileName());
-    m_host.TreeViewChange(m_host.treeView()->currentItem());
+    m_host.ShowCurrentNode();
     UpdateCaption();
 }
 
@@ -568,7 +565,7 @@ void DocumentCommands::ShowPendingImportProgress() {
 
 void DocumentCommands::MenuItemImportujClick() {
     QString import;
-    if (TreeNode* selected = m_host.selectedNode(); selected && selected->document()) {
+    if (SessionNode* selected = m_host.selectedNode(); selected && selected->document()) {
         MeasurementDocument& entry = *selected->document();
         const QString ident = entry.value(keys::Ident);
         bool ok = false;
@@ -606,7 +603,8 @@ void DocumentCommands::ShowIncompleteMarks() {
     }
 }
 
-TreeNode* DocumentCommands::TakeFileChunk(const QString& ident, int progress, const QString& data) {
+SessionNode* DocumentCommands::TakeFileChunk(const QString& ident, int progress,
+                                             const QString& data) {
     if (ident.isEmpty())
         return nullptr;
     SessionNode* node = m_host.FindDeviceNode(ident);
@@ -640,14 +638,14 @@ TreeNode* DocumentCommands::TakeFileChunk(const QString& ident, int progress, co
     };
     const QString file = FileImport::JoinChunks(entry, last, showProgress);
     std::unique_ptr<MeasurementDocument> doc = FileImport::AssembleHead(
-        m_host.deviceRoot() ? m_host.deviceRoot()->document() : nullptr, entry);
+        m_host.scannerRoot() ? m_host.scannerRoot()->document() : nullptr, entry);
     // The property editor may run its own event loop while an inspection
     // record is decoded; nothing of the entry is used after the decoding.
     const QString caption = node->name() + QStringLiteral(".zqd");
     FileImport::DecodeSteps steps;
     steps.progress = showProgress;
     steps.manualChecks = [this](MeasurementDocument& d) { ModifyImportedDocument(d); };
-    TreeNode* added = nullptr;
+    SessionNode* added = nullptr;
     if (FileImport::DecodeRecord(file, *doc, entry, steps))
         added = AddDocumentNode(QString(), caption, std::move(doc));
     m_host.SetProgress(0);
@@ -659,9 +657,8 @@ TreeNode* DocumentCommands::TakeFileChunk(const QString& ident, int progress, co
 
 namespace {
 
-const MeasurementDocument* shownDocument(QTreeWidgetItem* shown) {
-    const TreeNode* node = asNode(shown);
-    return node ? node->document() : nullptr;
+const MeasurementDocument* shownDocument(const SessionNode* shown) {
+    return shown ? shown->document() : nullptr;
 }
 
 } // namespace
@@ -708,13 +705,13 @@ using ModifyWindow = OneUseWindow<TFormZQD640Modify>;
 } // namespace
 
 void DocumentCommands::MenuItemModyfikujClick() {
-    TreeNode* node = ShownDocumentNode();
+    SessionNode* node = ShownDocumentNode();
     if (!node || !m_host.LoadedTexts())
         return;
     MeasurementDocument& doc = *node->document();
 
     const ModifyWindow window(&FormZQD640Modify, m_host.DocumentsOwner(), false);
-    window->setWindowTitle(node->text());
+    window->setWindowTitle(node->name());
     const QStringList keys =
         AddPropertyRows(window->rows(), *m_host.treeViewData(), doc, *m_host.LoadedTexts());
     if (window->rows().rowCount() == 0)

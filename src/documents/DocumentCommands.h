@@ -13,12 +13,10 @@
 class MeasurementDocument;
 class QProgressBar;
 class QTreeWidget;
-class QTreeWidgetItem;
 class QWidget;
 class SessionNode;
-class TImageList;
+class SessionTreeView;
 class TStringList;
-class TreeNode;
 
 // The folders the document commands offer first.
 enum class DocumentFolder { Zqd, Txt, Rtf };
@@ -29,11 +27,10 @@ public:
     // The window the boxes, the dialogs and the property editor belong to;
     // its title names the current document.
     virtual QWidget* DocumentsOwner() = 0;
-    // The left tree, where open documents are top-level nodes, and the data
-    // view beside it; the tree's images.
-    virtual QTreeWidget* treeView() const = 0;
+    // The left tree, which shows the session (open documents are its
+    // top-level nodes), and the data view beside it.
+    virtual SessionTreeView& sessionView() = 0;
     virtual QTreeWidget* treeViewData() const = 0;
-    virtual TImageList* imageList() const = 0;
     // The message table: a key's text, and the same with its line-break
     // escapes turned into line breaks; the table itself, null before a
     // language is loaded.
@@ -52,20 +49,18 @@ public:
 
     // The left tree's current node when it holds a document; the node whose
     // document the data view shows; the scanner's root. Each may be null.
-    virtual TreeNode* selectedNode() const = 0;
-    virtual QTreeWidgetItem* shownNode() const = 0;
-    virtual TreeNode* deviceRoot() const = 0;
-    // The session the left tree shows, and the item that shows a node of it
-    // (null for none).
+    virtual SessionNode* selectedNode() const = 0;
+    virtual SessionNode* shownNode() const = 0;
+    virtual SessionNode* scannerRoot() const = 0;
+    // The session the left tree shows.
     virtual SessionNode& session() = 0;
-    virtual TreeNode* itemOf(const SessionNode* node) const = 0;
-    // The node became the tree's current one, or the tree changed: the
-    // commands and the data view follow.
-    virtual void TreeViewChange(QTreeWidgetItem* node) = 0;
+    // The tree's current node changed, or what it holds did: the commands
+    // and the data view follow.
+    virtual void ShowCurrentNode() = 0;
     // The node's document was changed: it is marked changed and shown anew.
-    virtual void ShowEditedDocument(TreeNode& node) = 0;
+    virtual void ShowEditedDocument(SessionNode& node) = 0;
     // The node is about to be deleted: the window forgets it.
-    virtual void ForgetNode(QTreeWidgetItem* node) = 0;
+    virtual void ForgetNode(const SessionNode* node) = 0;
 
     // The runs of the document the user picks for the text export; none
     // when the user picks none.
@@ -111,10 +106,10 @@ public:
     // An open document's node at the end of the left tree, selected, with
     // the file the document came from ("" when it was never saved); null
     // without a document.
-    TreeNode* AddDocumentNode(const QString& path, const QString& caption,
-                              std::unique_ptr<MeasurementDocument> document);
+    SessionNode* AddDocumentNode(const QString& path, const QString& caption,
+                                 std::unique_ptr<MeasurementDocument> document);
     // The same with a node made by the caller, which holds the document.
-    TreeNode* AddDocumentNode(const QString& path, std::unique_ptr<SessionNode> node);
+    SessionNode* AddDocumentNode(const QString& path, std::unique_ptr<SessionNode> node);
     // The node goes with its children, the last child first, each document
     // before its node.
     void DeleteNodeRecursive(SessionNode* node);
@@ -144,7 +139,7 @@ public:
     // entry with the identifier: how far the file has come (0..255) and its
     // data as hex text, empty at the end. The node of the document it
     // completed, else null.
-    TreeNode* TakeFileChunk(const QString& ident, int progress, const QString& data);
+    SessionNode* TakeFileChunk(const QString& ident, int progress, const QString& data);
     // The node holds part of a file only, and says so.
     void MarkIncomplete(SessionNode& node);
     // The marks of the open documents that hold part of a file only, in the
@@ -153,6 +148,10 @@ public:
     // The import's progress leaves the bar (a bar showing something else is
     // left alone).
     void EndImportProgress();
+
+    // The node whose document is shown and current, which the save, modify
+    // and chart commands act on; null when the tree's current node is not it.
+    SessionNode* ShownDocumentNode() const;
 
     const OpenFileList& openFiles() const { return FOpenFiles; }
     void ClearOpenFiles() { FOpenFiles.clear(); }
@@ -164,9 +163,6 @@ public:
     filedialog::Request SaveDialog;
 
 private:
-    // The node whose document is shown and current, which the save and
-    // modify commands act on; null when the tree's current node is not it.
-    TreeNode* ShownDocumentNode() const;
     // Writes the document to the path in the scrambled form, showing the
     // progress; false when it could not (the user is told why, and the old
     // file stays as it was).

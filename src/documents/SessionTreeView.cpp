@@ -36,3 +36,23 @@ void SessionTreeView::nodeChanged(SessionNode& node) {
     if (TreeNode* item = m_items.value(&node))
         item->refresh();
 }
+
+SessionNode* SessionTreeView::current() const {
+    return sessionNodeOf(m_tree->currentItem());
+}
+
+void SessionTreeView::setCurrent(const SessionNode* node) {
+    m_tree->setCurrentItem(item(node));
+}
+
+void SessionTreeView::collapse(const SessionNode* node) {
+    TreeNode* shown = item(node);
+    if (shown && shown->isExpanded())
+        shown->setExpanded(false);
+}
+
+void SessionTreeView::expandBranch(const SessionNode* node) {
+    TreeNode* shown = item(node);
+    if (shown && !shown->isExpanded())
+        m_tree->expandRecursively(m_tree->indexFromItem(shown));
+}

@@ -9,8 +9,6 @@
 #include "link/Zqd640protocol.h"
 #include "platform/CodePage.h"
 
-#include <QTreeWidgetItem>
-
 namespace memory {
 
 namespace {
@@ -134,17 +132,8 @@ QString IdentText(quint32 value) {
     return QString::number(value, 16).toUpper().rightJustified(8, QLatin1Char('0'));
 }
 
-void CopyFolderTree(QTreeWidgetItem* target, const SessionNode* source) {
-    if (!target || !source)
-        return;
-    for (int i = 0; i < source->childCount(); ++i) {
-        const SessionNode* child = source->child(i);
-        if (!isDirectory(child) || IdentOf(child).isEmpty())
-            continue;
-        auto* folder = new QTreeWidgetItem(target, {child->name()});
-        folder->setData(0, kFolderRole, IdentValue(IdentOf(child)));
-        CopyFolderTree(folder, child);
-    }
+bool IsFolder(const SessionNode* node) {
+    return isDirectory(node) && !IdentOf(node).isEmpty();
 }
 
 bool ReadMemoryUse(const ReplyFrame& reply, MemoryUse& use) {

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "documents/SessionNode.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtCore/qnamespace.h>
 
 class MeasurementDocument;
 class ReplyFrame;
-class QTreeWidgetItem;
-class SessionNode;
 
 // The rules of the commands that manage the scanner's memory (delete,
 // erase, tidy, rename, make a directory, move), apart from the windows that
@@ -66,9 +66,26 @@ QString IdentText(quint32 value);
 // The data role of the folder picker's nodes: the folder's IDENT as a number.
 constexpr int kFolderRole = Qt::UserRole;
 
+// Whether the node is a folder a file can be moved into: a directory of the
+// scanner's memory that has an IDENT.
+bool IsFolder(const SessionNode* node);
+
 // Copies the directories below the source node (not its files) under the
-// target, with their names and their IDENTs as numbers, recursively.
-void CopyFolderTree(QTreeWidgetItem* target, const SessionNode* source);
+// target, with their names and their IDENTs as numbers, recursively. The
+// target is an item of a tree made as the folder picker's are (QTreeWidgetItem):
+// an item is made under its parent with its texts and takes data by role.
+template <class Item> void CopyFolderTree(Item* target, const SessionNode* source) {
+    if (!target || !source)
+        return;
+    for (int i = 0; i < source->childCount(); ++i) {
+        const SessionNode* child = source->child(i);
+        if (!IsFolder(child))
+            continue;
+        auto* folder = new Item(target, QStringList{child->name()});
+        folder->setData(0, kFolderRole, IdentValue(IdentOf(child)));
+        CopyFolderTree(folder, child);
+    }
+}
 
 // What a STAT reply says of the memory: the percentage used and whether
 // the scanner recommends tidying it.

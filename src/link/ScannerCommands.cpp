@@ -4,8 +4,9 @@
 #include "core/Getfileversion.h"
 #include "core/LineBreaks.h"
 #include "core/Tformo.h"
+#include "documents/DocumentCommands.h"
 #include "documents/MeasurementDocument.h"
-#include "documents/TreeNode.h"
+#include "documents/SessionTreeView.h"
 #include "link/Comportlist.h"
 #include "link/Comportmenu.h"
 #include "link/DeviceTree.h"
@@ -219,7 +220,7 @@ void ScannerCommands::ConnectCommandsBusy() {
 void ScannerCommands::ComPortAfterOpen() {
     const bool service = FLink->ServiceMode();
     if (!service)
-        m_host.deviceRoot()->sessionNode().setConnected(true);
+        m_host.scannerRoot()->setConnected(true);
     // The program is not left while a port is open (the close box is
     // refused in closeEvent).
     m_host.setCommandEnabled(m_controls.MenuItemKoniec, false);
@@ -266,15 +267,15 @@ void ScannerCommands::ComPortAfterClose() {
                        static_cast<QObject*>(m_controls.ToolButtonKoniec),
                        static_cast<QObject*>(m_controls.MenuItemSerwis)})
         m_host.setCommandEnabled(c, true);
-    if (m_host.deviceRoot()) {
-        if (MeasurementDocument* doc = m_host.deviceRoot()->document())
+    if (SessionNode* root = m_host.scannerRoot()) {
+        if (MeasurementDocument* doc = root->document())
             doc->clear();
-        m_host.deviceRoot()->sessionNode().setConnected(false);
+        root->setConnected(false);
     }
     m_host.ForgetShownNode();
     // The node the tree highlights is the one shown again: a document that
     // was selected through the connection stays on show.
-    m_host.TreeViewChange(nullptr);
+    m_host.ShowCurrentNode();
     // An attempt that ends before START was answered (its "Przerwij" came
     // before START went out) takes its connecting window with it: a hidden
     // one left behind would stand in for the next attempt's, unseen.
@@ -289,17 +290,17 @@ void ScannerCommands::ComPortError(const QString& portName, const QString& text)
 }
 
 void ScannerCommands::EmptyDeviceBranch() {
-    if (!m_host.deviceRoot())
+    SessionNode* root = m_host.scannerRoot();
+    if (!root)
         return;
-    if (m_host.deviceRoot()->isExpanded())
-        m_host.deviceRoot()->setExpanded(false);
-    m_host.treeView()->setUpdatesEnabled(false);
-    SessionNode& root = m_host.deviceRoot()->sessionNode();
-    while (root.childCount() > 0)
-        m_host.DeleteNodeRecursive(root.child(root.childCount() - 1));
-    m_host.treeView()->setUpdatesEnabled(true);
+    SessionTreeView& view = m_host.sessionView();
+    view.collapse(root);
+    view.tree()->setUpdatesEnabled(false);
+    while (root->childCount() > 0)
+        m_host.documentCommands().DeleteNodeRecursive(root->child(root->childCount() - 1));
+    view.tree()->setUpdatesEnabled(true);
     // The entry on show may have gone with the branch.
-    m_host.TreeViewChange(nullptr);
+    m_host.ShowCurrentNode();
 }
 
 void ScannerCommands::SetLinkStatusText(const QString& text) {
@@ -403,12 +404,12 @@ bool ScannerCommands::LinkWindowActive() const {
 }
 
 void ScannerCommands::RefreshDeviceRoot() {
-    if (!m_host.deviceRoot() || m_host.treeView()->currentItem() != m_host.deviceRoot())
+    SessionNode* root = m_host.scannerRoot();
+    if (!root || m_host.sessionView().current() != root)
         return;
     m_host.ForgetShownNode();
-    m_host.TreeViewChange(m_host.deviceRoot());
-    if (!m_host.deviceRoot()->isExpanded())
-        m_host.treeView()->expandRecursively(m_host.treeView()->indexFromItem(m_host.deviceRoot()));
+    m_host.ShowCurrentNode();
+    m_host.sessionView().expandBranch(root);
 }
 
 QString ScannerCommands::ProgramTitle() const {
@@ -423,7 +424,7 @@ QString ScannerCommands::ProgramTitle() const {
 
 DeviceTree ScannerCommands::deviceTree() const {
     DeviceTree tree([this](const QString& key) { return Msg(key); });
-    tree.SetRoot(sessionNodeOf(m_host.deviceRoot()));
+    tree.SetRoot(m_host.scannerRoot());
     return tree;
 }
 

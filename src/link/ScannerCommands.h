@@ -21,13 +21,13 @@ class QTreeWidgetItem;
 class QWidget;
 
 class DeviceTree;
+class DocumentCommands;
 class ScannerLink;
+class SessionNode;
+class SessionTreeView;
 class TFormLaczenie;
 class TFormZQD640Queries;
-class TImageList;
 class TUSBPortMonitor;
-class SessionNode;
-class TreeNode;
 
 // What the scanner connection's commands ask of the window that holds them:
 // its widgets, the left tree it shares with the documents, the status bar,
@@ -49,27 +49,26 @@ public:
     // The tree has the keyboard again after a command that held the window.
     virtual void KeepKeyboardInTree() = 0;
 
-    // The left tree, its images, the scanner's root node in it and the node
-    // whose entry the commands act on.
-    virtual QTreeWidget* treeView() const = 0;
-    virtual TImageList* imageList() const = 0;
-    virtual TreeNode* deviceRoot() const = 0;
-    virtual TreeNode* selectedNode() const = 0;
+    // The left tree, which shows the session, the scanner's root node in it
+    // and the node whose entry the commands act on.
+    virtual SessionTreeView& sessionView() = 0;
+    virtual SessionNode* scannerRoot() const = 0;
+    virtual SessionNode* selectedNode() const = 0;
     // The selected and the shown node are forgotten, so that the next change
     // of the tree shows its node afresh.
     virtual void ForgetShownNode() = 0;
-    virtual void TreeViewChange(QTreeWidgetItem* node = nullptr) = 0;
-    virtual void DeleteNodeRecursive(SessionNode* node) = 0;
+    // The tree's current node changed, or what it holds did: the commands
+    // and the data view follow.
+    virtual void ShowCurrentNode() = 0;
 
     // The documents' side of an import: a chunk of the file, the end of a
     // file that stopped short, and the end of the import's progress.
     virtual void ReceiveFileChunk(const ReplyFrame& reply) = 0;
     virtual void KeepPartialFile(const ReplyFrame& endOfFile) = 0;
     virtual void EndImportProgress() = 0;
-    // The box of a file that could not be opened or saved (OPEN_ERROR,
-    // SAVE_ERROR), with the reason of the system's code, over the owner.
-    virtual void ShowFileError(const QString& key, const QString& path, int errorCode,
-                               QWidget* owner) = 0;
+    // The document commands, which delete the scanner's entries from the
+    // session and show the box of a file that could not be opened or saved.
+    virtual DocumentCommands& documentCommands() = 0;
 
 protected:
     ~LinkHost() = default;

@@ -3,7 +3,7 @@
 
 #include "core/LineBreaks.h"
 #include "documents/MeasurementDocument.h"
-#include "documents/TreeNode.h"
+#include "documents/SessionTreeView.h"
 #include "link/MemoryCommands.h"
 #include "link/ReplyFrame.h"
 #include "link/ScannerLink.h"
@@ -51,8 +51,7 @@ void ScannerCommands::MenuItem0x01Click() {
     if (!MemoryCommandsAvailable())
         return;
     FLink->BeginCommand();
-    const QString ident = memory::EntryIdent(sessionNodeOf(m_host.selectedNode()),
-                                             sessionNodeOf(m_host.deviceRoot()));
+    const QString ident = memory::EntryIdent(m_host.selectedNode(), m_host.scannerRoot());
     if (!ident.isEmpty() && ConfirmMemoryFunction(QStringLiteral("REQFUN01")))
         QueueMemoryFunction(BuildFunDelete(ident));
     FLink->WMSendNext();
@@ -80,8 +79,8 @@ void ScannerCommands::MenuItem0x04Click() {
     if (!MemoryCommandsAvailable())
         return;
     FLink->BeginCommand();
-    const SessionNode* entry = sessionNodeOf(m_host.selectedNode());
-    const QString ident = memory::EntryIdent(entry, sessionNodeOf(m_host.deviceRoot()));
+    const SessionNode* entry = m_host.selectedNode();
+    const QString ident = memory::EntryIdent(entry, m_host.scannerRoot());
     if (!ident.isEmpty()) {
         // The entry's own name is among them: an unchanged name is no rename.
         const QStringList names = memory::ChildNames(entry->parent());
@@ -102,8 +101,8 @@ void ScannerCommands::MenuItem0x05Click() {
     if (!MemoryCommandsAvailable())
         return;
     FLink->BeginCommand();
-    const memory::DirectoryTarget target = memory::MakeDirectoryTarget(
-        sessionNodeOf(m_host.selectedNode()), sessionNodeOf(m_host.deviceRoot()));
+    const memory::DirectoryTarget target =
+        memory::MakeDirectoryTarget(m_host.selectedNode(), m_host.scannerRoot());
     if (!target.ident.isEmpty()) {
         const OneUseWindow<TFormFileName> dialog(nullptr, m_host.LinkOwner(), &target.names);
         dialog->setWindowTitle(Msg(QStringLiteral("REQFUN05A")));
@@ -118,8 +117,8 @@ void ScannerCommands::MenuItem0x06Click() {
     if (!m_controls.MenuItem0x06->isVisible() || !MemoryCommandsAvailable())
         return;
     FLink->BeginCommand();
-    const SessionNode* file = sessionNodeOf(m_host.selectedNode());
-    const SessionNode* root = sessionNodeOf(m_host.deviceRoot());
+    const SessionNode* file = m_host.selectedNode();
+    const SessionNode* root = m_host.scannerRoot();
     const QString ident = memory::EntryIdent(file, root);
     const QString folder = ident.isEmpty() ? QString() : memory::FolderOf(file, root);
     if (!folder.isEmpty()) {
@@ -154,11 +153,11 @@ void ScannerCommands::HandleFunReply(const ReplyFrame& reply) {
         return;
     // The scanner's memory has changed: its branch is read again from the
     // root, the root selected meanwhile.
-    if (m_host.deviceRoot() && m_host.deviceRoot()->childCount() > 0) {
-        if (m_host.deviceRoot()->isExpanded())
-            m_host.deviceRoot()->setExpanded(false);
-        if (m_host.treeView()->currentItem() != m_host.deviceRoot())
-            m_host.treeView()->setCurrentItem(m_host.deviceRoot());
+    if (SessionNode* root = m_host.scannerRoot(); root && root->childCount() > 0) {
+        SessionTreeView& view = m_host.sessionView();
+        view.collapse(root);
+        if (view.current() != root)
+            view.setCurrent(root);
         EmptyDeviceBranch();
     }
     SetStatusText(QString());
@@ -167,11 +166,12 @@ void ScannerCommands::HandleFunReply(const ReplyFrame& reply) {
 }
 
 void ScannerCommands::RetranslateMemoryUse() {
-    if (m_host.StatusText().isEmpty() || !m_host.deviceRoot() || !m_host.deviceRoot()->document())
+    const SessionNode* root = m_host.scannerRoot();
+    if (m_host.StatusText().isEmpty() || !root || !root->document())
         return;
     bool ok = false;
     memory::MemoryUse use;
-    use.usedPercent = m_host.deviceRoot()->document()->value(QStringLiteral("USEDMEM")).toInt(&ok);
+    use.usedPercent = root->document()->value(QStringLiteral("USEDMEM")).toInt(&ok);
     if (ok)
         SetStatusText(memory::MemoryUseText(Msg(QStringLiteral("USEDMEM")), use));
 }
@@ -181,6 +181,6 @@ void ScannerCommands::HandleStatReply(const ReplyFrame& reply) {
     if (!memory::ReadMemoryUse(reply, use))
         return;
     SetStatusText(memory::MemoryUseText(Msg(QStringLiteral("USEDMEM")), use));
-    if (m_host.deviceRoot() && m_host.deviceRoot()->document())
-        memory::WriteMemoryUse(*m_host.deviceRoot()->document(), use);
+    if (const SessionNode* root = m_host.scannerRoot(); root && root->document())
+        memory::WriteMemoryUse(*root->document(), use);
 }

@@ -1,6 +1,7 @@
 // The main window's service connection for firmware images.
 #include "link/ScannerCommands.h"
 
+#include "documents/DocumentCommands.h"
 #include "link/ReplyFrame.h"
 #include "link/ScannerLink.h"
 #include "link/ServiceTransfer.h"
@@ -22,7 +23,8 @@ void ScannerCommands::WMOpenService() {
     window->SetOnRequest([this](QObject* sender) { ServiceFormAction(sender); });
     TFormZQD640Serwis* const shown = window.get();
     window->OnFileUnreadable = [this, shown](const QString& file, int errorCode) {
-        m_host.ShowFileError(QStringLiteral("OPEN_ERROR"), file, errorCode, shown);
+        m_host.documentCommands().ShowFileError(QStringLiteral("OPEN_ERROR"), file, errorCode,
+                                                shown);
     };
     modal::run(*window);
     if (window && window->HasOnRequest())
@@ -77,7 +79,8 @@ void ScannerCommands::HandleActReply(const ReplyFrame& reply, const QString& req
         if (outcome.imageComplete) {
             TStringList lines = FLink->TakeServiceReadLines();
             window->SaveReadImage(lines, [this, window](const QString& file, int errorCode) {
-                m_host.ShowFileError(QStringLiteral("SAVE_ERROR"), file, errorCode, window);
+                m_host.documentCommands().ShowFileError(QStringLiteral("SAVE_ERROR"), file,
+                                                        errorCode, window);
             });
         }
     }

@@ -5,7 +5,7 @@
 #include "documents/DocumentKeys.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/RecordType.h"
-#include "documents/TreeNode.h"
+#include "documents/SessionNode.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ModalDialogs.h"
 #include "platform/WaitCursor.h"
@@ -46,7 +46,7 @@ void PrintCommands::ReleasePrintPreview() {
 }
 
 void PrintCommands::MenuItemPrintClick(bool preview) {
-    const TreeNode* node = m_host.PrintedNode();
+    const SessionNode* node = m_host.shownNode();
     if (!node || !printPreview())
         return;
     QWidget* const owner = m_host.PrintOwner();
@@ -102,7 +102,7 @@ void PrintCommands::MenuItemPrintClick(bool preview) {
     int from = 1;
     int to = pageCount;
     FPrintPreview->SetTitle(owner->windowTitle());
-    FPrintPreview->ProposeFileName(node->text());
+    FPrintPreview->ProposeFileName(node->name());
     if (!FPrintPreview->PrintRangeDialog(owner, from, to))
         return;
     // Another printer or paper chosen in the dialog breaks the pages anew:
@@ -131,8 +131,8 @@ void PrintCommands::PreviewPrintPages(bool offPrinter, int page) {
     // sheet after.
     const bool sheetChosen = FPrintPreview->HasPrinters() == 0;
     if (sheetChosen) {
-        const TreeNode* node = m_host.PrintedNode();
-        FPrintPreview->ProposeFileName(node ? node->text() : QString());
+        const SessionNode* node = m_host.shownNode();
+        FPrintPreview->ProposeFileName(node ? node->name() : QString());
     }
     if (!FPrintPreview->PagePrintDialog(owner, page))
         return;
@@ -158,21 +158,21 @@ void PrintCommands::PreviewPaintPage(QPixmap& picture, int zoom) {
 }
 
 void PrintCommands::MenuItemRaportClick() {
-    TreeNode* node = m_host.PrintedNode();
+    SessionNode* node = m_host.shownNode();
     MeasurementDocument* doc = node ? node->document() : nullptr;
     if (!doc || RecordTypeOf(*doc) != RecordType::Report)
         return;
     // Whichever item asked, the report is edited.
     if (!EditReport(ReportUse::Edit, *doc))
         return;
-    m_host.ShowEditedReport(*node);
+    m_host.ShowEditedDocument(*node);
 }
 
 bool PrintCommands::EditReport(ReportUse use, MeasurementDocument& document) {
     const QString hex = document.value(keys::ReportUser);
     QByteArray rtf = report::RtfOfHex(hex);
-    const TreeNode* node = m_host.PrintedNode();
-    const QString name = node ? node->text() : QString();
+    const SessionNode* node = m_host.shownNode();
+    const QString name = node ? node->name() : QString();
     QWidget* const owner = m_host.PrintOwner();
     const auto fail = [this, owner, &name](const QString& key, const QString& reason) {
         msgbox::show(owner, m_host.Msg(QStringLiteral("ERROR")),

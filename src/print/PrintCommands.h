@@ -6,9 +6,9 @@ class MeasurementDocument;
 class ProtocolPrinter;
 class QPixmap;
 class QWidget;
+class SessionNode;
 class TPrintPreview;
 class TStringList;
-class TreeNode;
 
 // What the print and report commands ask of the window that holds them.
 class PrintHost {
@@ -16,8 +16,9 @@ public:
     // The window the boxes, the preview and the report editor belong to;
     // its printer is the protocol's, its title the print job's.
     virtual QWidget* PrintOwner() = 0;
-    // The node whose document the data view shows; null when none is shown.
-    virtual TreeNode* PrintedNode() const = 0;
+    // The node whose document the data view shows, which the commands print;
+    // null when none is shown.
+    virtual SessionNode* shownNode() const = 0;
     // The message table: a key's text, and the same with its line-break
     // escapes turned into line breaks; the table itself, for the protocol.
     virtual QString Msg(const QString& key) const = 0;
@@ -27,7 +28,7 @@ public:
     virtual QString SystemReason(int errorCode) const = 0;
     // The report of the node's document was changed in the editor: the node
     // is marked changed and the data view built again.
-    virtual void ShowEditedReport(TreeNode& node) = 0;
+    virtual void ShowEditedDocument(SessionNode& node) = 0;
 
 protected:
     ~PrintHost() = default;

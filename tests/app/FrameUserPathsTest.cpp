@@ -136,15 +136,15 @@ TEST_F(FrameUserPaths, TheLeftTreeHighlightsOnlyWhatIsShown) {
     tree->setFocus();
     EXPECT_FALSE(highlighted(window->deviceRoot()))
         << "the disconnected scanner is current, but no command can act on it";
-    EXPECT_EQ(window->shownNode(), window->deviceRoot());
+    EXPECT_EQ(window->itemOf(window->shownNode()), window->deviceRoot());
 
     // A document selected while connected stays highlighted and shown when
     // the connection ends.
     auto doc = std::make_unique<MeasurementDocument>();
     doc->add("[PROPERTIES]");
     doc->add("P_REGISTRATION=WA 12345");
-    TreeNode* document =
-        window->documentCommands().AddDocumentNode(QString(), "A.zqd", std::move(doc));
+    TreeNode* document = window->itemOf(
+        window->documentCommands().AddDocumentNode(QString(), "A.zqd", std::move(doc)));
     {
         const ScannerConnection connection(*window, scanner);
         ASSERT_EQ(tree->currentItem(), document);
@@ -154,7 +154,7 @@ TEST_F(FrameUserPaths, TheLeftTreeHighlightsOnlyWhatIsShown) {
     }
     ASSERT_EQ(tree->currentItem(), document);
     EXPECT_TRUE(highlighted(document));
-    EXPECT_EQ(window->shownNode(), document);
+    EXPECT_EQ(window->itemOf(window->shownNode()), document);
     EXPECT_GT(window->treeViewData()->topLevelItemCount(), 0) << "the right pane shows it";
 
     real::click(tree->viewport(), Qt::LeftButton,

@@ -65,7 +65,8 @@ protected:
         auto doc = std::make_unique<MeasurementDocument>();
         for (const char* l : lines)
             doc->add(QString::fromUtf8(l));
-        return window->documentCommands().AddDocumentNode(path, caption, std::move(doc));
+        return window->itemOf(
+            window->documentCommands().AddDocumentNode(path, caption, std::move(doc)));
     }
 
     std::unique_ptr<TFormZQD640> window;
@@ -120,7 +121,7 @@ TEST_F(MainWindow, StartsWithItsDesignTheRootNodeAndAnEmptyView) {
     ASSERT_NE(root->document(), nullptr);
     EXPECT_EQ(root->document()->count(), 0);
     EXPECT_EQ(window->treeView()->currentItem(), root);
-    EXPECT_EQ(window->selectedNode(), root);
+    EXPECT_EQ(window->itemOf(window->selectedNode()), root);
     EXPECT_EQ(window->treeViewData()->topLevelItemCount(), 0);
     EXPECT_FALSE(window->progressBar()->isVisibleTo(window.get()));
     EXPECT_EQ(window->openFiles().count(), 0);
@@ -204,13 +205,13 @@ TEST_F(MainWindow, UnderlineOptionTogglesAndRebuildsTheView) {
     EXPECT_TRUE(window->underlineDescriptions());
     real::trigger(*window, "MenuItemPodkreslajOpisy");
     EXPECT_FALSE(window->underlineDescriptions());
-    EXPECT_EQ(window->shownNode(), window->deviceRoot());
+    EXPECT_EQ(window->itemOf(window->shownNode()), window->deviceRoot());
 }
 
 TEST_F(MainWindow, UnderlineOptionRebuildsTheShownDocumentsRows) {
     TreeNode* doc =
         addDocument("/data/A.zqd", "A.zqd", {"[PROPERTIES]", "P_VIN=WVW123", "P_MILEAGE=1000"});
-    ASSERT_EQ(window->shownNode(), doc);
+    ASSERT_EQ(window->itemOf(window->shownNode()), doc);
     QTreeWidget* view = window->treeViewData();
     const auto rows = [view] {
         QStringList texts;
@@ -225,7 +226,7 @@ TEST_F(MainWindow, UnderlineOptionRebuildsTheShownDocumentsRows) {
 
     real::trigger(*window, "MenuItemPodkreslajOpisy");
     EXPECT_TRUE(window->underlineDescriptions());
-    EXPECT_EQ(window->shownNode(), doc);
+    EXPECT_EQ(window->itemOf(window->shownNode()), doc);
     ASSERT_EQ(view->topLevelItemCount(), 1);
     EXPECT_FALSE(view->topLevelItem(0)->data(0, Qt::UserRole + 100).isValid()) << "rebuilt";
     real::trigger(*window, "MenuItemPodkreslajOpisy");
@@ -604,7 +605,7 @@ TEST_F(MainWindow, ChartCommandListsTheShownDocumentsRunsOnlyWhenItHasAny) {
                                  {"[DATA]", "TYPE=6", "06COUNT=3", "06TYPE1=1",
                                   "06DESCRIPTION1=Obroty", "06TYPE2=3", "06DESCRIPTION2=Tekst",
                                   "06TYPE3=5", "06DESCRIPTION3=Temperatura"});
-    ASSERT_EQ(window->shownNode(), runs);
+    ASSERT_EQ(window->itemOf(window->shownNode()), runs);
     QAction* chart = real::part<QAction>(*window, "MenuItemWykres");
     ASSERT_TRUE(chart->isEnabled());
     chart->trigger();

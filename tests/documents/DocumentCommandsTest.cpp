@@ -117,8 +117,8 @@ protected:
         auto doc = std::make_unique<MeasurementDocument>();
         doc->add("[DATA]");
         doc->add("TYPE=3");
-        TreeNode* probe =
-            window->documentCommands().AddDocumentNode(QString(), "PROBA.zqd", std::move(doc));
+        TreeNode* probe = window->itemOf(
+            window->documentCommands().AddDocumentNode(QString(), "PROBA.zqd", std::move(doc)));
         const qsizetype before = dialogs.asked.size();
         dialogs.cancel();
         real::trigger(*window, "MenuItemZapiszJako");
@@ -139,7 +139,8 @@ protected:
         auto doc = std::make_unique<MeasurementDocument>();
         for (const char* line : lines)
             doc->add(u(line));
-        return window->documentCommands().AddDocumentNode(QString(), "PLIK.zqd", std::move(doc));
+        return window->itemOf(
+            window->documentCommands().AddDocumentNode(QString(), "PLIK.zqd", std::move(doc)));
     }
 
     QString pathOf(TreeNode* node) const {
@@ -201,7 +202,7 @@ TEST_F(DocumentCommandsTest, OpenReadsEveryStoredFormUnderAPolishName) {
         EXPECT_EQ(node->document()->value("USERDESCRIPTION"),
                   u("Kontrolka MIL świeci; zalecana naprawa układu wydechowego przed ponownym "
                     "badaniem."));
-        EXPECT_EQ(window->shownNode(), node);
+        EXPECT_EQ(window->itemOf(window->shownNode()), node);
         EXPECT_EQ(treeTexts(window->treeViewData()), goldenTexts("type8.view.txt"));
     }
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
@@ -598,8 +599,8 @@ TEST_F(DocumentCommandsTest, SaveAsOffersASecondChoiceOnlyToSavedRunsAndReports)
         auto doc = std::make_unique<MeasurementDocument>();
         doc->add("[DATA]");
         doc->add(u(c.type));
-        TreeNode* node = window->documentCommands().AddDocumentNode(
-            c.saved ? path("X.zqd") : QString(), "X.zqd", std::move(doc));
+        TreeNode* node = window->itemOf(window->documentCommands().AddDocumentNode(
+            c.saved ? path("X.zqd") : QString(), "X.zqd", std::move(doc)));
         dialogs.asked.clear();
         dialogs.cancel();
         real::trigger(*window, "MenuItemZapiszJako");
@@ -1046,7 +1047,7 @@ TEST_F(DocumentCommandsTest, TheViewIsRebuiltOnlyForAnotherNodeOrTheUnderlineOpt
     EXPECT_EQ(view->topLevelItem(0), shownItem) << "the same node is not shown again";
 
     window->setWindowTitle("inne");
-    window->TreeViewDataChange(first);
+    window->TreeViewDataChange(sessionNodeOf(first));
     EXPECT_EQ(window->windowTitle(), "inne") << "not even the caption";
 
     real::trigger(*window, "MenuItemPodkreslajOpisy");
@@ -1059,7 +1060,7 @@ TEST_F(DocumentCommandsTest, TheViewIsRebuiltOnlyForAnotherNodeOrTheUnderlineOpt
     EXPECT_EQ(view->topLevelItemCount(), 0) << "the scanner's empty root shows nothing";
     window->treeView()->setCurrentItem(second);
     real::trigger(*window, "MenuItemZamknij");
-    EXPECT_EQ(window->shownNode(), window->treeView()->currentItem());
+    EXPECT_EQ(window->itemOf(window->shownNode()), window->treeView()->currentItem());
 }
 
 TEST_F(DocumentCommandsTest, TheUnderlineOptionChangesHowRowsArePainted) {

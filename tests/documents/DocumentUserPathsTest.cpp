@@ -27,8 +27,8 @@ namespace {
 class DocumentUserPaths : public ShownMainWindowTest {
 protected:
     TreeNode* open(MeasurementDocument doc, const QString& path = QString()) {
-        return window->documentCommands().AddDocumentNode(
-            path, "POMIAR.zqd", std::make_unique<MeasurementDocument>(std::move(doc)));
+        return window->itemOf(window->documentCommands().AddDocumentNode(
+            path, "POMIAR.zqd", std::make_unique<MeasurementDocument>(std::move(doc))));
     }
 };
 

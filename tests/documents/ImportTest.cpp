@@ -202,7 +202,7 @@ TEST_F(Import, ACompleteFileOpensAsANewUnsavedDocument) {
             EXPECT_EQ(node->text(), "PLIK.zqd");
             EXPECT_FALSE(node->sessionNode().saved());
             EXPECT_EQ(node->imageIndex(), 4);
-            EXPECT_EQ(window->selectedNode(), node);
+            EXPECT_EQ(window->itemOf(window->selectedNode()), node);
             ASSERT_EQ(window->openFiles().count(), opened);
             EXPECT_EQ(window->openFiles().path(opened - 1), "");
             EXPECT_EQ(window->openFiles().node(opened - 1), &node->sessionNode());

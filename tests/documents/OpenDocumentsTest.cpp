@@ -35,7 +35,8 @@ protected:
         auto doc = std::make_unique<MeasurementDocument>();
         for (const char* l : lines)
             doc->add(QString::fromUtf8(l));
-        return window->documentCommands().AddDocumentNode(path, caption, std::move(doc));
+        return window->itemOf(
+            window->documentCommands().AddDocumentNode(path, caption, std::move(doc)));
     }
 
     TreeNode* addEntry(TreeNode* parent, const QString& text, const char* type) {
@@ -61,8 +62,8 @@ TEST_F(OpenDocuments, AnOpenedFileIsSavedAnImportIsNot) {
     EXPECT_EQ(saved->imageIndex(), 3);
     EXPECT_EQ(saved->selectedIndex(), 3);
     EXPECT_EQ(window->treeView()->currentItem(), saved);
-    EXPECT_EQ(window->selectedNode(), saved);
-    EXPECT_EQ(window->shownNode(), saved);
+    EXPECT_EQ(window->itemOf(window->selectedNode()), saved);
+    EXPECT_EQ(window->itemOf(window->shownNode()), saved);
     EXPECT_EQ(window->windowTitle(), "BADANIE.zqd - ZQD 640");
 
     TreeNode* imported = open("", "PLIK.zqd");
@@ -113,7 +114,7 @@ TEST_F(OpenDocuments, ClosingAModifiedDocumentAsksFirst) {
     real::trigger(*window, "MenuItemZamknij");
     EXPECT_EQ(window->openFiles().count(), 0);
     EXPECT_EQ(window->treeView()->topLevelItemCount(), 1);
-    EXPECT_EQ(window->selectedNode(), window->treeView()->currentItem());
+    EXPECT_EQ(window->itemOf(window->selectedNode()), window->treeView()->currentItem());
 }
 
 TEST_F(OpenDocuments, DeletingASubtreeGoesChildrenFirstAndForgetsTheSelection) {
@@ -124,7 +125,7 @@ TEST_F(OpenDocuments, DeletingASubtreeGoesChildrenFirstAndForgetsTheSelection) {
     addEntry(sub, "PLIK2", "6");
     TreeNode* file = addEntry(dir, "PLIK3", "8");
     window->treeView()->setCurrentItem(file);
-    ASSERT_EQ(window->selectedNode(), file);
+    ASSERT_EQ(window->itemOf(window->selectedNode()), file);
 
     window->documentCommands().DeleteNodeRecursive(&dir->sessionNode());
     EXPECT_EQ(root->childCount(), 0);
@@ -307,7 +308,8 @@ TEST_F(OpenDocuments, DeletingANodeFreesEveryDocumentChildrenFirstLastChildFirst
     TreeNode* other = open("/d/B.zqd", "B.zqd");
     auto opened = made("A.zqd");
     ProbeNode* top = opened.get();
-    TreeNode* topItem = window->documentCommands().AddDocumentNode("/d/A.zqd", std::move(opened));
+    TreeNode* topItem =
+        window->itemOf(window->documentCommands().AddDocumentNode("/d/A.zqd", std::move(opened)));
     ASSERT_EQ(&topItem->sessionNode(), top);
     ProbeNode* first = probe(top, "1");
     ProbeNode* firstFirst = probe(first, "1.1");
@@ -316,7 +318,7 @@ TEST_F(OpenDocuments, DeletingANodeFreesEveryDocumentChildrenFirstLastChildFirst
     probe(first, "1.2");
     probe(top, "2");
     window->treeView()->setCurrentItem(topItem);
-    ASSERT_EQ(window->selectedNode(), topItem);
+    ASSERT_EQ(window->itemOf(window->selectedNode()), topItem);
 
     window->documentCommands().DeleteNodeRecursive(top);
     EXPECT_EQ(deleted, QStringList({"2", "1.2", "1.1.2", "1.1.1", "1.1", "1", "A.zqd"}));

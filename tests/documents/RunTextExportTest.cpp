@@ -237,9 +237,9 @@ protected:
 
     // An open document that is saved in the file of that name.
     TreeNode* addSaved(MeasurementDocument doc, const QString& fileName) {
-        return window->documentCommands().AddDocumentNode(
+        return window->itemOf(window->documentCommands().AddDocumentNode(
             dir.filePath(fileName), fileName,
-            std::make_unique<MeasurementDocument>(std::move(doc)));
+            std::make_unique<MeasurementDocument>(std::move(doc))));
     }
     void choose(const QString& path) { answers.enqueue({true, path, 1}); }
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }

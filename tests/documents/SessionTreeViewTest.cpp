@@ -134,3 +134,41 @@ TEST_F(SessionTree, AnIncompleteDocumentShowsItsMarkAndNote) {
     EXPECT_EQ(item->data(0, Qt::DisplayRole).toString(), "A.zqd");
     EXPECT_FALSE(item->data(0, Qt::ToolTipRole).isValid());
 }
+
+// The commands reach the tree through the view by node: its current node,
+// and the scanner's branch folded before it is emptied and opened once it is
+// read, without undoing what the user folded inside an open branch.
+TEST_F(SessionTree, TheCurrentNodeAndFoldingGoByNode) {
+    SessionNode* root = add(session, Kind::ScannerRoot, "ZQD 640");
+    SessionNode* dir = add(*root, Kind::Directory, "POMIARY");
+    SessionNode* inner = add(*dir, Kind::Directory, "ARCHIWUM");
+    add(*inner, Kind::File, "STARY");
+    SessionNode* doc = add(session, Kind::Document, "A.zqd");
+
+    EXPECT_EQ(view.current(), nullptr);
+    view.setCurrent(doc);
+    EXPECT_EQ(tree.currentItem(), view.item(doc));
+    EXPECT_EQ(view.current(), doc);
+    view.setCurrent(inner);
+    EXPECT_EQ(view.current(), inner);
+    view.setCurrent(nullptr);
+    EXPECT_EQ(view.current(), nullptr);
+
+    // A folded branch opens with everything below it.
+    view.expandBranch(root);
+    for (const SessionNode* node : {root, dir, inner})
+        EXPECT_TRUE(view.item(node)->isExpanded()) << node->name().toStdString();
+    // An open one stays as the user left it.
+    view.item(inner)->setExpanded(false);
+    view.expandBranch(root);
+    EXPECT_FALSE(view.item(inner)->isExpanded());
+    EXPECT_TRUE(view.item(dir)->isExpanded());
+
+    view.collapse(root);
+    EXPECT_FALSE(view.item(root)->isExpanded());
+    EXPECT_TRUE(view.item(dir)->isExpanded()) << "only the node itself folds";
+    view.collapse(root); // folded already
+    EXPECT_FALSE(view.item(root)->isExpanded());
+    view.expandBranch(nullptr); // a node of none
+    view.collapse(nullptr);
+}

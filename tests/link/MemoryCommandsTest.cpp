@@ -9,12 +9,14 @@
 #include "link/ReplyFrame.h"
 #include "link/Zqd640protocol.h"
 
-#include <QTreeWidget>
+#include <QHash>
+#include <QVariant>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -66,6 +68,28 @@ protected:
     SessionNode* skp2 = nullptr;
     SessionNode* raporty = nullptr;
     SessionNode* luzny = nullptr;
+};
+
+// An item of a tree as the folder picker's are made: under its parent, with
+// its texts, holding data by role; the parent owns it.
+class PickerItem {
+public:
+    PickerItem(PickerItem* parent, const QStringList& texts) : m_texts(texts) {
+        if (parent)
+            parent->m_children.emplace_back(this);
+    }
+    void setData(int column, int role, const QVariant& value) {
+        m_data.insert(qMakePair(column, role), value);
+    }
+    QVariant data(int column, int role) const { return m_data.value(qMakePair(column, role)); }
+    QString text(int column) const { return m_texts.value(column); }
+    int childCount() const { return static_cast<int>(m_children.size()); }
+    const PickerItem* child(int index) const { return m_children.at(index).get(); }
+
+private:
+    QStringList m_texts;
+    QHash<QPair<int, int>, QVariant> m_data;
+    std::vector<std::unique_ptr<PickerItem>> m_children;
 };
 
 } // namespace
@@ -198,16 +222,16 @@ TEST_F(MemoryTree, TheFolderCopyHasDirectoriesOnly) {
     entry(lost, "POD", "01050000", "0");
     raporty->append(std::make_unique<SessionNode>(SessionNode::Kind::File, "BEZ DANYCH"));
 
-    QTreeWidget picker;
-    auto* top = new QTreeWidgetItem(&picker, {"ZQD 640"});
+    PickerItem picker(nullptr, {});
+    auto* top = new PickerItem(&picker, {"ZQD 640"});
     memory::CopyFolderTree(top, root.get());
 
     // Each node as "name=IDENT", depth first.
     QStringList copied;
-    std::function<void(const QTreeWidgetItem*, const QString&)> walk =
-        [&](const QTreeWidgetItem* node, const QString& indent) {
+    std::function<void(const PickerItem*, const QString&)> walk =
+        [&](const PickerItem* node, const QString& indent) {
             for (int i = 0; i < node->childCount(); ++i) {
-                const QTreeWidgetItem* c = node->child(i);
+                const PickerItem* c = node->child(i);
                 copied << indent + c->text(0) + "=" +
                               memory::IdentText(c->data(0, memory::kFolderRole).toUInt());
                 walk(c, indent + "  ");
@@ -215,10 +239,10 @@ TEST_F(MemoryTree, TheFolderCopyHasDirectoriesOnly) {
         };
     walk(top, "");
     EXPECT_EQ(copied, (QStringList{"POMIARY=01000000", "  ARCHIWUM=02010000", "RAPORTY=02000000"}));
-    EXPECT_EQ(picker.topLevelItemCount(), 1);
+    EXPECT_EQ(picker.childCount(), 1);
 
     memory::CopyFolderTree(top, nullptr); // nothing to copy from
-    memory::CopyFolderTree(nullptr, root.get());
+    memory::CopyFolderTree(static_cast<PickerItem*>(nullptr), root.get());
     EXPECT_EQ(top->childCount(), 2);
 }
 

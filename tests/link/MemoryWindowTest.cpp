@@ -84,7 +84,7 @@ protected:
         TreeNode* n = node(path);
         ASSERT_NE(n, nullptr) << path.toStdString();
         window->treeView()->setCurrentItem(n);
-        ASSERT_EQ(window->selectedNode(), n);
+        ASSERT_EQ(window->itemOf(window->selectedNode()), n);
     }
     QStringList childNames(const QString& path) const {
         return memory::ChildNames(sessionNodeOf(node(path)));
@@ -190,7 +190,7 @@ TEST_F(MemoryWindow, EraseEmptiesTheBranchAndReadsItAgain) {
     EXPECT_TRUE(scanner.Entries().isEmpty());
     EXPECT_EQ(window->deviceRoot()->childCount(), 0);
     EXPECT_EQ(window->treeView()->currentItem(), window->deviceRoot());
-    EXPECT_EQ(window->selectedNode(), window->deviceRoot());
+    EXPECT_EQ(window->itemOf(window->selectedNode()), window->deviceRoot());
     EXPECT_EQ(window->StatusText(), usedMemoryText(0));
     EXPECT_TRUE(window->link().PortConnected());
 }
@@ -285,7 +285,7 @@ TEST_F(MemoryWindow, ARefusedFunctionIsReportedAndChangesNothing) {
     EXPECT_EQ(box.icon, msgbox::Icon::None);
     EXPECT_EQ(box.buttons, msgbox::Buttons::Ok);
     EXPECT_EQ(childNames(""), before);
-    EXPECT_EQ(window->selectedNode(), node("DUCH"));
+    EXPECT_EQ(window->itemOf(window->selectedNode()), node("DUCH"));
     EXPECT_EQ(window->StatusText(), usedMemoryText(63));
     EXPECT_TRUE(window->link().PortConnected());
 }

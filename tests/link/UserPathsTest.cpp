@@ -198,8 +198,8 @@ TEST_F(UserPaths, EnterOnAQuestionThatDeletesOrLosesDataAnswersNo) {
 
     auto unsaved = std::make_unique<MeasurementDocument>();
     unsaved->add("[DATA]");
-    TreeNode* document =
-        window->documentCommands().AddDocumentNode(QString(), "NOWY.zqd", std::move(unsaved));
+    TreeNode* document = window->itemOf(
+        window->documentCommands().AddDocumentNode(QString(), "NOWY.zqd", std::move(unsaved)));
     ASSERT_NE(document, nullptr);
     const int open = window->treeView()->topLevelItemCount();
     const struct {

@@ -49,9 +49,9 @@ protected:
     }
     // Opens the document as if read from a file; it becomes the shown one.
     TreeNode* open(const MeasurementDocument& doc) {
-        return window->documentCommands().AddDocumentNode(
+        return window->itemOf(window->documentCommands().AddDocumentNode(
             QStringLiteral("/nowhere/protokol.zqd"), QStringLiteral("protokol.zqd"),
-            std::make_unique<MeasurementDocument>(doc));
+            std::make_unique<MeasurementDocument>(doc)));
     }
 
     std::unique_ptr<TFormZQD640> window;
@@ -76,7 +76,7 @@ TEST_F(MainWindowPrintCommands, NothingShownDoesNothingAndANodeWithoutADocumentS
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
 
     TreeNode* bare = addItem(*window, nullptr, makeNode(SessionNode::Kind::Document, "bez danych"));
-    window->TreeViewDataChange(bare);
+    window->TreeViewDataChange(sessionNodeOf(bare));
     window->printCommands().MenuItemPrintClick(false);
     ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
     EXPECT_EQ(ScriptedBoxes::instance().last().caption, "Informacja");

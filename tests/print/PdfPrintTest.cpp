@@ -250,15 +250,15 @@ TEST(PrintFileName, IsTheDocumentsNameWithoutWhatFileSystemsRefuse) {
 TEST_F(RealPrinting, APdfFileIsOfferedUnderTheNameOfTheDocumentPrinted) {
     // Read from the scanner and not saved: the window's caption, the job's
     // title, names no vehicle and ends in '*'.
-    TreeNode* protocol = window->documentCommands().AddDocumentNode(
+    TreeNode* protocol = window->itemOf(window->documentCommands().AddDocumentNode(
         QString(), QStringLiteral("WA 12345: Żuraw.zqd"),
-        std::make_unique<MeasurementDocument>(LoadFixture("vehicle.zqd")));
+        std::make_unique<MeasurementDocument>(LoadFixture("vehicle.zqd"))));
     ASSERT_TRUE(window->windowTitle().endsWith(QStringLiteral(" *")));
     // A recorded report opened from its file.
-    TreeNode* report = window->documentCommands().AddDocumentNode(
+    TreeNode* report = window->itemOf(window->documentCommands().AddDocumentNode(
         QStringLiteral("/nowhere/rep_pl.zqd"), QStringLiteral("rep_pl.zqd"),
         std::make_unique<MeasurementDocument>(DocumentOfLines(
-            {"[DATA]", "TYPE=9", "RTF_USER=" + ScannerReportHex(NumberedParagraphs(3))})));
+            {"[DATA]", "TYPE=9", "RTF_USER=" + ScannerReportHex(NumberedParagraphs(3))}))));
     ASSERT_TRUE(protocol && report);
 
     QString offered;
@@ -512,7 +512,7 @@ TEST_F(RealPrinting, TheProtocolOfEveryDocumentImportedFromTheScannerPrints) {
     for (int i = 0; i < imported.size(); ++i) {
         SCOPED_TRACE(imported[i]->text().toStdString());
         window->treeView()->setCurrentItem(imported[i]);
-        ASSERT_EQ(window->shownNode(), imported[i]);
+        ASSERT_EQ(window->itemOf(window->shownNode()), imported[i]);
         const QString pdf = dir.filePath(QStringLiteral("import%1.pdf").arg(i));
         PrintIntoFileWhenAsked(pdf);
         real::part<QToolButton>(*window, "ToolButtonDrukuj")->click();

@@ -51,11 +51,11 @@ protected:
     // A recorded report opened from a file (saved: image 3), or just read
     // from the scanner (image 4).
     TreeNode* open(const QString& hex, bool saved = true) {
-        return window->documentCommands().AddDocumentNode(
+        return window->itemOf(window->documentCommands().AddDocumentNode(
             saved ? QStringLiteral("/nowhere/raport.zqd") : QString(), QStringLiteral("raport.zqd"),
             std::make_unique<MeasurementDocument>(
                 DocumentOfLines({"[PROPERTIES]", "P_NAME=RAPORT01", "[DATA]", "TYPE=9",
-                                 "RTF_ORYGINAL=" + hex, "RTF_USER=" + hex})));
+                                 "RTF_ORYGINAL=" + hex, "RTF_USER=" + hex}))));
     }
     // The editor as the bridge shows it, worked by the test, then closed by
     // its Exit button.
@@ -151,7 +151,8 @@ TEST_F(ReportBridge, AnEditIsStoredAsUpperCaseHexOfSevenBitRtfAndMarksTheDocumen
     EXPECT_FALSE(node->sessionNode().saved());
     EXPECT_EQ(node->imageIndex(), 4);
     EXPECT_TRUE(real::part<QAction>(*window, "MenuItemZapisz")->isEnabled());
-    EXPECT_EQ(window->shownNode(), node) << "the data view shows the document again";
+    EXPECT_EQ(window->itemOf(window->shownNode()), node)
+        << "the data view shows the document again";
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
 }
 
@@ -256,7 +257,7 @@ TEST_F(ReportBridge, ADocumentAlreadyModifiedOnlyHasItsViewBuiltAgain) {
     EXPECT_TRUE(TextOfRtf(report::RtfOfHex(stored(node))).startsWith("nowe "));
     EXPECT_FALSE(node->sessionNode().saved());
     EXPECT_EQ(node->imageIndex(), 4);
-    EXPECT_EQ(window->shownNode(), node);
+    EXPECT_EQ(window->itemOf(window->shownNode()), node);
     EXPECT_TRUE(window->treeViewData()->findItems("znacznik", Qt::MatchExactly).isEmpty());
 }
 
@@ -321,9 +322,9 @@ TEST_F(ReportBridge, TheReportSavedAsRtfReadsAsTheReport) {
 }
 
 TEST_F(ReportBridge, AReportWithoutStoredTextIsWrittenFromScratch) {
-    TreeNode* node = window->documentCommands().AddDocumentNode(
+    TreeNode* node = window->itemOf(window->documentCommands().AddDocumentNode(
         QStringLiteral("/nowhere/pusty.zqd"), QStringLiteral("pusty.zqd"),
-        std::make_unique<MeasurementDocument>(DocumentOfLines({"[DATA]", "TYPE=9"})));
+        std::make_unique<MeasurementDocument>(DocumentOfLines({"[DATA]", "TYPE=9"}))));
     whenEditorShown([](TFormRaport& editor) {
         EXPECT_EQ(editor.RichEditQorv->TextLength(), 0);
         QTest::keyClicks(editor.RichEditQorv, "Nowy raport: ");
