@@ -575,7 +575,7 @@ void Parser::ParagraphWord(int id, int value, bool hasParameter, int parameter) 
         break;
     case W_brdrw:
         if (!m_cellBorder)
-            p.borderWidth = std::clamp(parameter, 0, 255);
+            p.borderWidth = std::clamp(parameter, 0, kMaxBorderWidth);
         break;
     case W_brsp:
         if (!m_cellBorder)

@@ -4,6 +4,7 @@
 #include "print/richtext/RichFonts.h"
 #include "print/richtext/RichPictures.h"
 #include "print/richtext/RtfParser.h"
+#include "print/richtext/RtfWords.h"
 #include "print/richtext/RtfWriter.h"
 
 #include <QTextCursor>
@@ -37,29 +38,6 @@ TNumberingStyleQorv styleOfLevel(int nfc) {
         return nsNone;
     default:
         return nsNumber;
-    }
-}
-
-Richeditqorv::TBorderStyle borderStyle(int kind, int width) {
-    switch (kind) {
-    case 2:
-        return width <= 15   ? Richeditqorv::bs15Dbl
-               : width <= 30 ? Richeditqorv::bs30Dbl
-                             : Richeditqorv::bs45Dbl;
-    case 3:
-        return Richeditqorv::bs15GrayDashed;
-    default:
-        if (width <= 15)
-            return Richeditqorv::bs15;
-        if (width <= 30)
-            return Richeditqorv::bs30;
-        if (width <= 45)
-            return Richeditqorv::bs45;
-        if (width <= 60)
-            return Richeditqorv::bs60;
-        if (width <= 90)
-            return Richeditqorv::bs90;
-        return Richeditqorv::bs120;
     }
 }
 

@@ -167,6 +167,38 @@ const Case kCases[] = {
      }},
 };
 
+// A paragraph's border keeps its width after a save wherever that width is
+// shown in the border's style.
+TEST(RtfRoundTrip, ABordersWidthReadsBackAsItWasRead) {
+    const struct {
+        const char* words;
+        int width; // twips; 0: none
+        Richeditqorv::TBorderStyle style;
+    } cases[] = {
+        {"\\brdrs\\brdrw10", 10, Richeditqorv::bs15},
+        {"\\brdrs\\brdrw15", 15, Richeditqorv::bs15},
+        {"\\brdrs\\brdrw20", 20, Richeditqorv::bs30},
+        {"\\brdrth\\brdrw75", 75, Richeditqorv::bs90},
+        {"\\brdrs\\brdrw200", 200, Richeditqorv::bs120},
+        {"\\brdrdb\\brdrw25", 25, Richeditqorv::bs30Dbl},
+        {"\\brdrdash\\brdrw5", 5, Richeditqorv::bs15GrayDashed},
+        {"\\brdrs", 0, Richeditqorv::bs15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words);
+        TRichEditQorv first;
+        probe::load(first, QByteArray("{\\rtf1\\ansi\\pard\\brdrb") + c.words + " ramka\\par}");
+        const QTextBlockFormat read = first.document()->firstBlock().blockFormat();
+        EXPECT_EQ(richtext::number(read, richtext::BorderWidthProperty), c.width);
+        EXPECT_EQ(richtext::number(read, richtext::BordersProperty) >> 8 & 0xF, c.style);
+        const QByteArray written = probe::save(first);
+        TRichEditQorv second;
+        probe::load(second, written);
+        EXPECT_EQ(meaning(second.document()->firstBlock().blockFormat()), meaning(read))
+            << written.toStdString();
+    }
+}
+
 TEST(RtfRoundTrip, ASavedReportReadsBackAsItWasRead) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
