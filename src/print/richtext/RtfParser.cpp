@@ -249,6 +249,9 @@ bool Parser::StartsGroup(const Group& g) const {
 }
 
 QByteArray Parser::KeptRaw(const Group& group, qsizetype end) const {
+    // A group kept from its word on: what came before the word was read.
+    if (m_in[group.start] != '{')
+        return "{\\*" + m_in.sliced(group.start, end - group.start).toByteArray();
     // Spaces between the brace and the destination's word were read as
     // text of the document: in the group as well, they would be read twice.
     const qsizetype word = PastGroupStart(group.start + 1, end);
@@ -263,14 +266,18 @@ bool Parser::BeforeText() const {
     return m_items.empty() && m_para.runs.empty() && m_tables.empty();
 }
 
-void Parser::KeepGroup(int kind) {
+void Parser::KeepGroup(int kind, bool fromWord) {
     if (m_groups.size() < 2 || m_overflow > 0)
         return;
     Group& g = Top();
     const Group& parent = m_groups[m_groups.size() - 2];
-    if (g.dest != Dest::Body || g.inResult || parent.dest != Dest::Body || parent.inResult ||
-        !StartsGroup(g))
+    if (g.dest != Dest::Body || g.inResult || parent.dest != Dest::Body || parent.inResult)
         return;
+    if (!StartsGroup(g)) {
+        if (!fromWord)
+            return;
+        g.start = m_wordStart;
+    }
     g.keep = kind == kPictureCopyGroup ? kPictureCopyGroup + 1 : 1;
 }
 

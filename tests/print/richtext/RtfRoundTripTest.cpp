@@ -165,6 +165,20 @@ const Case kCases[] = {
          EXPECT_EQ(doc.firstBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
                    Qt::AlignHCenter);
      }},
+    {"a list table after text in its group",
+     "{\\rtf1\\ansi{x\\*\\listtable{\\list{\\listlevel\\levelnfc2}\\listid1}}"
+     "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}\\pard\\ls1 punkt\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(richtext::markerText(blockOf(doc, QStringLiteral("punkt"))),
+                   QStringLiteral("i."));
+     }},
+    {"a list table in a shape's group that holds no picture",
+     "{\\rtf1\\ansi{\\*\\shppict{\\*\\listtable{\\list{\\listlevel\\levelnfc2}\\listid1}}}"
+     "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}\\pard\\ls1 punkt\\par}",
+     [](const QTextDocument& doc) {
+         // The shape's group is not kept, and so neither is the list in it.
+         EXPECT_EQ(probe::paraValue(blockOf(doc, QStringLiteral("punkt")), "numbering"), "bullet");
+     }},
 };
 
 // A paragraph's border keeps its width after a save wherever that width is
