@@ -263,7 +263,13 @@ QByteArray Parser::KeptRaw(const Group& group, qsizetype end) const {
 }
 
 bool Parser::BeforeText() const {
-    return m_items.empty() && m_para.runs.empty() && m_tables.empty();
+    if (!m_items.empty() || !m_para.runs.empty())
+        return false;
+    // A row that ended without a cell leaves its table open and empty: a
+    // table that holds nothing is dropped and written as nothing.
+    return std::all_of(m_tables.begin(), m_tables.end(), [](const TableBuild& t) {
+        return t.table.rows.empty() && t.row.cells.empty() && t.cell.items.empty();
+    });
 }
 
 void Parser::KeepGroup(int kind, bool fromWord) {

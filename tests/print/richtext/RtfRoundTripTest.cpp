@@ -179,6 +179,13 @@ const Case kCases[] = {
          // The shape's group is not kept, and so neither is the list in it.
          EXPECT_EQ(probe::paraValue(blockOf(doc, QStringLiteral("punkt")), "numbering"), "bullet");
      }},
+    {"a group kept after a row that ended without a cell",
+     "{\\rtf1\\ansi\\trowd\\cellx2000\\row{\\*\\nieznane x}dalej\\par}",
+     [](const QTextDocument& doc) {
+         // Kept before the text, as the empty table is no text.
+         EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("dalej"));
+         EXPECT_EQ(probe::tableCount(doc), 0);
+     }},
 };
 
 // A paragraph's border keeps its width after a save wherever that width is
