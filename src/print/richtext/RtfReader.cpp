@@ -68,8 +68,10 @@ QByteArray SevenBitGroup(QByteArrayView raw) {
     out.reserve(raw.size() + 16);
     // Per open group: whether it holds data (a picture, an object's data),
     // where binary data is the same as hex digits; anywhere else the reader
-    // skips it.
-    std::vector<bool> data{false};
+    // skips it. In a font table its text is the fonts' names, and the words
+    // of pictures and objects mean nothing.
+    enum Holds : char { Other, Data, FontNames };
+    std::vector<Holds> data{Other};
     bool afterWord = false; // a control word was written last
     qsizetype i = 0;
     const qsizetype n = raw.size();
@@ -103,7 +105,7 @@ QByteArray SevenBitGroup(QByteArrayView raw) {
                     ++k;
                 if (word == "bin") {
                     const qsizetype take = negative ? 0 : std::clamp<qsizetype>(value, 0, n - k);
-                    if (data.back()) {
+                    if (data.back() == Data) {
                         out += ' ';
                         out += raw.sliced(k, take).toByteArray().toHex();
                     } else if (afterWord) {
@@ -113,13 +115,17 @@ QByteArray SevenBitGroup(QByteArrayView raw) {
                     i = k + take;
                     continue;
                 }
-                if (word == "pict" || word == "objdata")
-                    data.back() = true;
-                // An object's class name is text, even inside a picture's
-                // group: the reader skips binary data there, as hex digits
-                // it would read as letters of the name.
-                else if (word == "objclass")
-                    data.back() = false;
+                if (data.back() != FontNames) {
+                    if (word == "pict" || word == "objdata")
+                        data.back() = Data;
+                    // An object's class name is text, even inside a
+                    // picture's group: the reader skips binary data there,
+                    // as hex digits it would read as letters of the name.
+                    else if (word == "objclass")
+                        data.back() = Other;
+                    else if (word == "fonttbl" && data.back() == Other)
+                        data.back() = FontNames;
+                }
                 out += raw.sliced(i, k - i);
                 afterWord = k == j || !(raw[k - 1] == ' ');
                 i = k;

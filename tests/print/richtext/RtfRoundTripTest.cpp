@@ -186,6 +186,13 @@ const Case kCases[] = {
          EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("dalej"));
          EXPECT_EQ(probe::tableCount(doc), 0);
      }},
+    {"a font table's name after an object's word and binary data",
+     "{\\rtf1\\ansi{\\fonttbl{\\f0\\objdata\\bin2 xy Arial;}}\\f0 tekst\\par}",
+     [](const QTextDocument& doc) {
+         // The binary data is no part of the name.
+         EXPECT_EQ(probe::charFormatAt(doc, 1).fontFamilies().toStringList().value(0),
+                   QStringLiteral("Arial"));
+     }},
 };
 
 // A paragraph's border keeps its width after a save wherever that width is
