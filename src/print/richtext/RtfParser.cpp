@@ -436,7 +436,11 @@ int Parser::CodePage() {
         const int cp = Langs::CodePageFromCharSet(m_fontCharSet);
         return cp > 0 ? cp : m_ansiCodePage;
     }
-    const auto it = m_fonts.find(g.chr.font >= 0 ? g.chr.font : m_defaultFont);
+    // Text in a font the table does not name is in the default font, as it
+    // is shown and written.
+    auto it = m_fonts.find(g.chr.font >= 0 ? g.chr.font : m_defaultFont);
+    if (it == m_fonts.end())
+        it = m_fonts.find(m_defaultFont);
     if (it != m_fonts.end() && it->second.codePage != -1) {
         // A field's instruction is letters in a symbol font too: its
         // address is no glyphs, and it is written so.

@@ -193,6 +193,16 @@ const Case kCases[] = {
          EXPECT_EQ(probe::charFormatAt(doc, 1).fontFamilies().toStringList().value(0),
                    QStringLiteral("Arial"));
      }},
+    {"text and an object's class in a font the table does not name",
+     "{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0\\fcharset204 Arial;}}\\f8 \\'e0 "
+     "{\\object\\objemb{\\*\\objclass \\'e0}} koniec\\par}",
+     [](const QTextDocument& doc) {
+         // Read in the default font's code page, as they are shown and written.
+         EXPECT_EQ(doc.firstBlock().text().left(2), QStringLiteral("\u0430 "));
+         const QTextCharFormat object =
+             probe::charFormatAt(doc, probe::find(doc, QStringLiteral(" koniec")) - 1);
+         EXPECT_EQ(object.stringProperty(richtext::ObjectClassProperty), QStringLiteral("\u0430"));
+     }},
 };
 
 // A paragraph's border keeps its width after a save wherever that width is
