@@ -436,6 +436,11 @@ int Parser::CodePage() {
         const int cp = Langs::CodePageFromCharSet(m_fontCharSet);
         return cp > 0 ? cp : m_ansiCodePage;
     }
+    // An object's class name names a kind of object: letters in the
+    // report's code page whatever font is around it, the one a font table
+    // after it could not change once the object is written before its text.
+    if (g.dest == Dest::ObjectClass)
+        return m_ansiCodePage;
     // Text in a font the table does not name is in the default font, as it
     // is shown and written.
     auto it = m_fonts.find(g.chr.font >= 0 ? g.chr.font : m_defaultFont);

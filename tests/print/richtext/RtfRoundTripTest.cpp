@@ -203,6 +203,14 @@ const Case kCases[] = {
              probe::charFormatAt(doc, probe::find(doc, QStringLiteral(" koniec")) - 1);
          EXPECT_EQ(object.stringProperty(richtext::ObjectClassProperty), QStringLiteral("\u0430"));
      }},
+    {"an object's class name before a font table that names a symbol font",
+     "{\\rtf1\\ansi{\\object\\objemb{\\*\\objclass Paint}} koniec\\par"
+     "{\\fonttbl{\\f0\\fcharset2 Symbol;}}}",
+     [](const QTextDocument& doc) {
+         const QTextCharFormat object =
+             probe::charFormatAt(doc, probe::find(doc, QStringLiteral(" koniec")) - 1);
+         EXPECT_EQ(object.stringProperty(richtext::ObjectClassProperty), QStringLiteral("Paint"));
+     }},
 };
 
 // A paragraph's border keeps its width after a save wherever that width is
