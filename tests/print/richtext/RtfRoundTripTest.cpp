@@ -197,11 +197,12 @@ const Case kCases[] = {
      "{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0\\fcharset204 Arial;}}\\f8 \\'e0 "
      "{\\object\\objemb{\\*\\objclass \\'e0}} koniec\\par}",
      [](const QTextDocument& doc) {
-         // Read in the default font's code page, as they are shown and written.
+         // The text in the default font's code page, as it is shown and
+         // written; the class name in the report's.
          EXPECT_EQ(doc.firstBlock().text().left(2), QStringLiteral("\u0430 "));
          const QTextCharFormat object =
              probe::charFormatAt(doc, probe::find(doc, QStringLiteral(" koniec")) - 1);
-         EXPECT_EQ(object.stringProperty(richtext::ObjectClassProperty), QStringLiteral("\u0430"));
+         EXPECT_EQ(object.stringProperty(richtext::ObjectClassProperty), QStringLiteral("\u0155"));
      }},
     {"an object's class name before a font table that names a symbol font",
      "{\\rtf1\\ansi{\\object\\objemb{\\*\\objclass Paint}} koniec\\par"
