@@ -249,6 +249,9 @@ bool Parser::StartsGroup(const Group& g) const {
 }
 
 QByteArray Parser::KeptRaw(const Group& group, qsizetype end) const {
+    // A group kept from its word on: what came before the word was read.
+    if (m_in[group.start] != '{')
+        return "{\\*" + m_in.sliced(group.start, end - group.start).toByteArray();
     // Spaces between the brace and the destination's word were read as
     // text of the document: in the group as well, they would be read twice.
     const qsizetype word = PastGroupStart(group.start + 1, end);
@@ -260,17 +263,27 @@ QByteArray Parser::KeptRaw(const Group& group, qsizetype end) const {
 }
 
 bool Parser::BeforeText() const {
-    return m_items.empty() && m_para.runs.empty() && m_tables.empty();
+    if (!m_items.empty() || !m_para.runs.empty())
+        return false;
+    // A row that ended without a cell leaves its table open and empty: a
+    // table that holds nothing is dropped and written as nothing.
+    return std::all_of(m_tables.begin(), m_tables.end(), [](const TableBuild& t) {
+        return t.table.rows.empty() && t.row.cells.empty() && t.cell.items.empty();
+    });
 }
 
-void Parser::KeepGroup(int kind) {
+void Parser::KeepGroup(int kind, bool fromWord) {
     if (m_groups.size() < 2 || m_overflow > 0)
         return;
     Group& g = Top();
     const Group& parent = m_groups[m_groups.size() - 2];
-    if (g.dest != Dest::Body || g.inResult || parent.dest != Dest::Body || parent.inResult ||
-        !StartsGroup(g))
+    if (g.dest != Dest::Body || g.inResult || parent.dest != Dest::Body || parent.inResult)
         return;
+    if (!StartsGroup(g)) {
+        if (!fromWord)
+            return;
+        g.start = m_wordStart;
+    }
     g.keep = kind == kPictureCopyGroup ? kPictureCopyGroup + 1 : 1;
 }
 
@@ -423,7 +436,16 @@ int Parser::CodePage() {
         const int cp = Langs::CodePageFromCharSet(m_fontCharSet);
         return cp > 0 ? cp : m_ansiCodePage;
     }
-    const auto it = m_fonts.find(g.chr.font >= 0 ? g.chr.font : m_defaultFont);
+    // An object's class name names a kind of object: letters in the
+    // report's code page whatever font is around it, the one a font table
+    // after it could not change once the object is written before its text.
+    if (g.dest == Dest::ObjectClass)
+        return m_ansiCodePage;
+    // Text in a font the table does not name is in the default font, as it
+    // is shown and written.
+    auto it = m_fonts.find(g.chr.font >= 0 ? g.chr.font : m_defaultFont);
+    if (it == m_fonts.end())
+        it = m_fonts.find(m_defaultFont);
     if (it != m_fonts.end() && it->second.codePage != -1) {
         // A field's instruction is letters in a symbol font too: its
         // address is no glyphs, and it is written so.

@@ -228,7 +228,8 @@ private:
     void EndPicture(const Group& group, qsizetype end);
     void EndObject(const Group& group, qsizetype end);
     void CommitFont();
-    void KeepGroup(int kind);
+    // fromWord: a group with text before its word is kept from the word on.
+    void KeepGroup(int kind, bool fromWord = false);
     void EndKept(const Group& group, qsizetype end);
     void EndShapePicture(const Group& group, qsizetype end);
     void AppendKept(const QByteArray& group);

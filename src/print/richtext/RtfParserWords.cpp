@@ -282,13 +282,16 @@ void Parser::Words(int id, int value, bool hasParameter, int parameter) {
         SetDestination(Dest::Numbering);
         g.numberingOwner = static_cast<int>(m_groups.size()) - 2;
         break;
+    // The writer writes the report's list tables as they came, none of its
+    // own: lists of a table that is not kept would be gone after a save, and
+    // are not read. One in an object's result goes back with the object.
     case W_listtable:
-        KeepGroup(kKeptGroup);
-        SetDestination(Dest::ListTable);
-        break;
     case W_listoverridetable:
-        KeepGroup(kKeptGroup);
-        SetDestination(Dest::ListOverrideTable);
+        KeepGroup(kKeptGroup, true);
+        if (g.keep || g.inResult)
+            SetDestination(id == W_listtable ? Dest::ListTable : Dest::ListOverrideTable);
+        else
+            SetDestination(Dest::Skip);
         break;
     case W_shppict:
         if (body && StartsGroup(g) && m_overflow == 0)
@@ -575,7 +578,7 @@ void Parser::ParagraphWord(int id, int value, bool hasParameter, int parameter) 
         break;
     case W_brdrw:
         if (!m_cellBorder)
-            p.borderWidth = std::clamp(parameter, 0, 255);
+            p.borderWidth = std::clamp(parameter, 0, kMaxBorderWidth);
         break;
     case W_brsp:
         if (!m_cellBorder)

@@ -4,6 +4,7 @@
 #include "print/richtext/RichFonts.h"
 #include "print/richtext/RichPictures.h"
 #include "print/richtext/RtfParser.h"
+#include "print/richtext/RtfWords.h"
 #include "print/richtext/RtfWriter.h"
 
 #include <QTextCursor>
@@ -40,29 +41,6 @@ TNumberingStyleQorv styleOfLevel(int nfc) {
     }
 }
 
-Richeditqorv::TBorderStyle borderStyle(int kind, int width) {
-    switch (kind) {
-    case 2:
-        return width <= 15   ? Richeditqorv::bs15Dbl
-               : width <= 30 ? Richeditqorv::bs30Dbl
-                             : Richeditqorv::bs45Dbl;
-    case 3:
-        return Richeditqorv::bs15GrayDashed;
-    default:
-        if (width <= 15)
-            return Richeditqorv::bs15;
-        if (width <= 30)
-            return Richeditqorv::bs30;
-        if (width <= 45)
-            return Richeditqorv::bs45;
-        if (width <= 60)
-            return Richeditqorv::bs60;
-        if (width <= 90)
-            return Richeditqorv::bs90;
-        return Richeditqorv::bs120;
-    }
-}
-
 // The URL of a hyperlink field's instruction: its first quoted argument,
 // or its first word.
 QString hyperlinkTarget(const QString& instruction) {
@@ -90,8 +68,10 @@ QByteArray SevenBitGroup(QByteArrayView raw) {
     out.reserve(raw.size() + 16);
     // Per open group: whether it holds data (a picture, an object's data),
     // where binary data is the same as hex digits; anywhere else the reader
-    // skips it.
-    std::vector<bool> data{false};
+    // skips it. In a font table its text is the fonts' names, and the words
+    // of pictures and objects mean nothing.
+    enum Holds : char { Other, Data, FontNames };
+    std::vector<Holds> data{Other};
     bool afterWord = false; // a control word was written last
     qsizetype i = 0;
     const qsizetype n = raw.size();
@@ -125,7 +105,7 @@ QByteArray SevenBitGroup(QByteArrayView raw) {
                     ++k;
                 if (word == "bin") {
                     const qsizetype take = negative ? 0 : std::clamp<qsizetype>(value, 0, n - k);
-                    if (data.back()) {
+                    if (data.back() == Data) {
                         out += ' ';
                         out += raw.sliced(k, take).toByteArray().toHex();
                     } else if (afterWord) {
@@ -135,13 +115,17 @@ QByteArray SevenBitGroup(QByteArrayView raw) {
                     i = k + take;
                     continue;
                 }
-                if (word == "pict" || word == "objdata")
-                    data.back() = true;
-                // An object's class name is text, even inside a picture's
-                // group: the reader skips binary data there, as hex digits
-                // it would read as letters of the name.
-                else if (word == "objclass")
-                    data.back() = false;
+                if (data.back() != FontNames) {
+                    if (word == "pict" || word == "objdata")
+                        data.back() = Data;
+                    // An object's class name is text, even inside a
+                    // picture's group: the reader skips binary data there,
+                    // as hex digits it would read as letters of the name.
+                    else if (word == "objclass")
+                        data.back() = Other;
+                    else if (word == "fonttbl" && data.back() == Other)
+                        data.back() = FontNames;
+                }
                 out += raw.sliced(i, k - i);
                 afterWord = k == j || !(raw[k - 1] == ' ');
                 i = k;

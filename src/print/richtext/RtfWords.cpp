@@ -166,13 +166,13 @@ const WordEntry kWords[] = {
     {"brdrr", W_brdrt, blRight},
     {"brdrbtw", W_brdrt, blInside},
     {"box", W_box, 0},
-    {"brdrs", W_brdrs, 1},
-    {"brdrsh", W_brdrs, 1},
-    {"brdrth", W_brdrs, 4},
-    {"brdrdb", W_brdrs, 2},
-    {"brdrdash", W_brdrs, 3},
-    {"brdrdot", W_brdrs, 3},
-    {"brdrhair", W_brdrs, 1},
+    {"brdrs", W_brdrs, kBorderSingle},
+    {"brdrsh", W_brdrs, kBorderSingle},
+    {"brdrth", W_brdrs, kBorderThick},
+    {"brdrdb", W_brdrs, kBorderDouble},
+    {"brdrdash", W_brdrs, kBorderDashed},
+    {"brdrdot", W_brdrs, kBorderDashed},
+    {"brdrhair", W_brdrs, kBorderSingle},
     {"brdrw", W_brdrw, 0},
     {"brsp", W_brsp, 0},
     {"brdrcf", W_brdrcf, 0},
@@ -286,6 +286,29 @@ const WordEntry* findWord(QByteArrayView name) {
         std::lower_bound(sorted.begin(), sorted.end(), key,
                          [](const WordEntry* e, std::string_view k) { return e->name < k; });
     return it != sorted.end() && (*it)->name == key ? *it : nullptr;
+}
+
+Richeditqorv::TBorderStyle borderStyle(int kind, int width) {
+    switch (kind) {
+    case kBorderDouble:
+        return width <= 15   ? Richeditqorv::bs15Dbl
+               : width <= 30 ? Richeditqorv::bs30Dbl
+                             : Richeditqorv::bs45Dbl;
+    case kBorderDashed:
+        return Richeditqorv::bs15GrayDashed;
+    default:
+        if (width <= 15)
+            return Richeditqorv::bs15;
+        if (width <= 30)
+            return Richeditqorv::bs30;
+        if (width <= 45)
+            return Richeditqorv::bs45;
+        if (width <= 60)
+            return Richeditqorv::bs60;
+        if (width <= 90)
+            return Richeditqorv::bs90;
+        return Richeditqorv::bs120;
+    }
 }
 
 } // namespace rtf::detail

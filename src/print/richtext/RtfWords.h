@@ -1,5 +1,7 @@
 #pragma once
 
+#include "print/richtext/RichTextFormat.h"
+
 #include <QByteArrayView>
 
 #include <string_view>
@@ -208,6 +210,14 @@ enum Word {
 constexpr int kKeptGroup = 0;
 constexpr int kRegeneratedGroup = 1;
 constexpr int kPictureCopyGroup = 2;
+
+// The kinds of a paragraph border's line: the values of W_brdrs.
+enum BorderKind { kBorderSingle = 1, kBorderDouble, kBorderDashed, kBorderThick };
+constexpr int kMaxBorderWidth = 255; // twips
+
+// The style a border of a kind and width (twips) is shown in. The writer
+// writes a width only where it gives the style back.
+Richeditqorv::TBorderStyle borderStyle(int kind, int width);
 
 struct WordEntry {
     std::string_view name;

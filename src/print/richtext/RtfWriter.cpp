@@ -5,6 +5,7 @@
 #include "print/richtext/RichPictures.h"
 #include "print/richtext/RichTextFormat.h"
 #include "print/richtext/RtfKeeps.h"
+#include "print/richtext/RtfWords.h"
 
 #include <QFontInfo>
 #include <QHash>
@@ -86,6 +87,7 @@ struct ParaOut {
     QList<TabStop> tabs;
     int borders = 0;
     int borderSpace = 0;
+    int borderWidth = 0; // twips; 0: none given
     int shadingWeight = 0;
     int shadingStyle = 0;
     int numbering = nsNone;
@@ -505,6 +507,7 @@ ParaOut Writer::ParaOf(const QTextBlock& block, int tableDepth) const {
     p.tabs = tabStops(f);
     p.borders = number(f, BordersProperty);
     p.borderSpace = number(f, BorderSpaceProperty);
+    p.borderWidth = number(f, BorderWidthProperty);
     p.shadingWeight = number(f, ShadingWeightProperty);
     p.shadingStyle = number(f, ShadingStyleProperty);
     p.numbering = numberingOf(block);
@@ -603,14 +606,25 @@ void Writer::SetPara(const QTextBlock& block, int tableDepth) {
             static const int kWidths[] = {0, 15, 30, 45, 60, 90, 120, 15, 30, 45, 15, 15};
             const int style = std::clamp(p.borders >> 8 & 0xF, 0, 11);
             const int colour = ColorIndex(paletteColor(p.borders >> 12 & 0xF));
+            const int kind = style >= Richeditqorv::bs15Dbl && style <= Richeditqorv::bs45Dbl
+                                 ? detail::kBorderDouble
+                             : style == Richeditqorv::bs15GrayDashed ? detail::kBorderDashed
+                                                                     : detail::kBorderSingle;
+            // The width read is written where it is shown in the same style;
+            // a border read without one is written without one.
+            const bool ownWidth = p.borderWidth >= 0 && p.borderWidth <= detail::kMaxBorderWidth &&
+                                  detail::borderStyle(kind, p.borderWidth) == style;
             for (int side = 0; side < 6; ++side) {
                 if (!(p.borders & 1 << side))
                     continue;
                 Word(kSides[side]);
-                Word(style >= Richeditqorv::bs15Dbl && style <= Richeditqorv::bs45Dbl ? "\\brdrdb"
-                     : style == Richeditqorv::bs15GrayDashed                          ? "\\brdrdash"
-                                                                                      : "\\brdrs");
-                Word("\\brdrw", kWidths[style] > 0 ? kWidths[style] : 15);
+                Word(kind == detail::kBorderDouble   ? "\\brdrdb"
+                     : kind == detail::kBorderDashed ? "\\brdrdash"
+                                                     : "\\brdrs");
+                if (!ownWidth)
+                    Word("\\brdrw", kWidths[style] > 0 ? kWidths[style] : 15);
+                else if (p.borderWidth > 0)
+                    Word("\\brdrw", p.borderWidth);
                 if (p.borderSpace != 0)
                     Word("\\brsp", p.borderSpace);
                 Word("\\brdrcf", colour);

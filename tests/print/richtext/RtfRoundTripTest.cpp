@@ -165,7 +165,86 @@ const Case kCases[] = {
          EXPECT_EQ(doc.firstBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
                    Qt::AlignHCenter);
      }},
+    {"a list table after text in its group",
+     "{\\rtf1\\ansi{x\\*\\listtable{\\list{\\listlevel\\levelnfc2}\\listid1}}"
+     "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}\\pard\\ls1 punkt\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(richtext::markerText(blockOf(doc, QStringLiteral("punkt"))),
+                   QStringLiteral("i."));
+     }},
+    {"a list table in a shape's group that holds no picture",
+     "{\\rtf1\\ansi{\\*\\shppict{\\*\\listtable{\\list{\\listlevel\\levelnfc2}\\listid1}}}"
+     "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}\\pard\\ls1 punkt\\par}",
+     [](const QTextDocument& doc) {
+         // The shape's group is not kept, and so neither is the list in it.
+         EXPECT_EQ(probe::paraValue(blockOf(doc, QStringLiteral("punkt")), "numbering"), "bullet");
+     }},
+    {"a group kept after a row that ended without a cell",
+     "{\\rtf1\\ansi\\trowd\\cellx2000\\row{\\*\\nieznane x}dalej\\par}",
+     [](const QTextDocument& doc) {
+         // Kept before the text, as the empty table is no text.
+         EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("dalej"));
+         EXPECT_EQ(probe::tableCount(doc), 0);
+     }},
+    {"a font table's name after an object's word and binary data",
+     "{\\rtf1\\ansi{\\fonttbl{\\f0\\objdata\\bin2 xy Arial;}}\\f0 tekst\\par}",
+     [](const QTextDocument& doc) {
+         // The binary data is no part of the name.
+         EXPECT_EQ(probe::charFormatAt(doc, 1).fontFamilies().toStringList().value(0),
+                   QStringLiteral("Arial"));
+     }},
+    {"text and an object's class in a font the table does not name",
+     "{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0\\fcharset204 Arial;}}\\f8 \\'e0 "
+     "{\\object\\objemb{\\*\\objclass \\'e0}} koniec\\par}",
+     [](const QTextDocument& doc) {
+         // The text in the default font's code page, as it is shown and
+         // written; the class name in the report's.
+         EXPECT_EQ(doc.firstBlock().text().left(2), QStringLiteral("\u0430 "));
+         const QTextCharFormat object =
+             probe::charFormatAt(doc, probe::find(doc, QStringLiteral(" koniec")) - 1);
+         EXPECT_EQ(object.stringProperty(richtext::ObjectClassProperty), QStringLiteral("\u0155"));
+     }},
+    {"an object's class name before a font table that names a symbol font",
+     "{\\rtf1\\ansi{\\object\\objemb{\\*\\objclass Paint}} koniec\\par"
+     "{\\fonttbl{\\f0\\fcharset2 Symbol;}}}",
+     [](const QTextDocument& doc) {
+         const QTextCharFormat object =
+             probe::charFormatAt(doc, probe::find(doc, QStringLiteral(" koniec")) - 1);
+         EXPECT_EQ(object.stringProperty(richtext::ObjectClassProperty), QStringLiteral("Paint"));
+     }},
 };
+
+// A paragraph's border keeps its width after a save wherever that width is
+// shown in the border's style.
+TEST(RtfRoundTrip, ABordersWidthReadsBackAsItWasRead) {
+    const struct {
+        const char* words;
+        int width; // twips; 0: none
+        Richeditqorv::TBorderStyle style;
+    } cases[] = {
+        {"\\brdrs\\brdrw10", 10, Richeditqorv::bs15},
+        {"\\brdrs\\brdrw15", 15, Richeditqorv::bs15},
+        {"\\brdrs\\brdrw20", 20, Richeditqorv::bs30},
+        {"\\brdrth\\brdrw75", 75, Richeditqorv::bs90},
+        {"\\brdrs\\brdrw200", 200, Richeditqorv::bs120},
+        {"\\brdrdb\\brdrw25", 25, Richeditqorv::bs30Dbl},
+        {"\\brdrdash\\brdrw5", 5, Richeditqorv::bs15GrayDashed},
+        {"\\brdrs", 0, Richeditqorv::bs15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words);
+        TRichEditQorv first;
+        probe::load(first, QByteArray("{\\rtf1\\ansi\\pard\\brdrb") + c.words + " ramka\\par}");
+        const QTextBlockFormat read = first.document()->firstBlock().blockFormat();
+        EXPECT_EQ(richtext::number(read, richtext::BorderWidthProperty), c.width);
+        EXPECT_EQ(richtext::number(read, richtext::BordersProperty) >> 8 & 0xF, c.style);
+        const QByteArray written = probe::save(first);
+        TRichEditQorv second;
+        probe::load(second, written);
+        EXPECT_EQ(meaning(second.document()->firstBlock().blockFormat()), meaning(read))
+            << written.toStdString();
+    }
+}
 
 TEST(RtfRoundTrip, ASavedReportReadsBackAsItWasRead) {
     for (const Case& c : kCases) {
