@@ -17,6 +17,11 @@
 // other work on the machine weighs less in them. Goals at 128-byte chunks, at 921600 and 115200
 // bit/s: the program at 0.95 of the minimal loop or more, and at 0.9 of the
 // line's limit or more.
+//
+// The program's import also counts what other work on the machine does not
+// change: gui_cpu_ms, the processor time of the program's own thread for
+// one import (the median of the imports), and paints, the paint events its
+// windows took in that time (the median too).
 #include "BenchApplication.h"
 
 #include "app/Tformzqd640.h"
@@ -32,6 +37,7 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QMenu>
@@ -43,16 +49,48 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
 constexpr int kChunks = 100;
+
+// The processor time of the calling thread, in milliseconds.
+double threadCpuMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+template <typename T> T median(std::vector<T> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? T() : values[values.size() / 2];
+}
+
+// Counts the paint events of every widget of the program while it lives.
+class PaintsOfTheProgram : public QObject {
+public:
+    PaintsOfTheProgram() { QCoreApplication::instance()->installEventFilter(this); }
+    ~PaintsOfTheProgram() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int paints() const { return m_paints; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++m_paints;
+        return false;
+    }
+
+private:
+    int m_paints = 0;
+};
 
 // The line's own time for an import of `chunks` chunks and the empty one
 // that ends the file.
@@ -332,9 +370,13 @@ void BM_ImportInTheProgram(benchmark::State& state) {
         settle.start();
         runUntil([&] { return settle.elapsed() >= 50; });
     };
+    std::vector<double> cpuMs;
+    std::vector<int> paints;
     measure(
         state, rate, chunkSize, false,
         [&] {
+            const double cpuBefore = threadCpuMs();
+            const PaintsOfTheProgram painted;
             const int before = tree->topLevelItemCount();
             QEventLoop loop;
             // The document's node comes first; the import has ended once the
@@ -348,11 +390,15 @@ void BM_ImportInTheProgram(benchmark::State& state) {
             window->documentCommands().MenuItemImportujClick();
             runLoop(loop);
             QObject::disconnect(connection);
+            cpuMs.push_back(threadCpuMs() - cpuBefore);
+            paints.push_back(painted.paints());
             const int count = tree->topLevelItemCount();
             return !asked && count > before &&
                    tree->currentItem() == tree->topLevelItem(count - 1) && !window->busyWindow();
         },
         pickEntry);
+    state.counters["gui_cpu_ms"] = median(cpuMs);
+    state.counters["paints"] = median(paints);
     window->link().MenuItemPolaczClick(ScannerLink::Sender::None);
     window.reset();
 }
