@@ -34,7 +34,6 @@
 #include "support/RecordBuilders.h"
 #include "support/Simulator.h"
 
-#include <QAbstractItemModel>
 #include <QAction>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -43,6 +42,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -68,6 +68,27 @@ double threadCpuMs() {
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
+
+// Calls `painted` at each paint event of the widget while this lives.
+class WhenPainted : public QObject {
+public:
+    WhenPainted(QWidget* widget, std::function<void()> painted)
+        : m_widget(widget), m_painted(std::move(painted)) {
+        widget->installEventFilter(this);
+    }
+    ~WhenPainted() override { m_widget->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            m_painted();
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+    std::function<void()> m_painted;
+};
 
 template <typename T> T median(std::vector<T> values) {
     std::sort(values.begin(), values.end());
@@ -379,17 +400,18 @@ void BM_ImportInTheProgram(benchmark::State& state) {
             const PaintsOfTheProgram painted;
             const int before = tree->topLevelItemCount();
             QEventLoop loop;
-            // The document's node comes first; the import has ended once the
-            // window has also made it current, shown it and closed the busy
-            // window, that is when the handler that added it has returned.
-            const auto connection =
-                QObject::connect(tree->model(), &QAbstractItemModel::rowsInserted, &loop, [&] {
-                    if (tree->topLevelItemCount() > before)
-                        QTimer::singleShot(0, &loop, &QEventLoop::quit);
-                });
+            // The import has ended when the user sees its document: its node
+            // added and current, the busy window gone, and the data view
+            // painted since.
+            const auto shown = [&] {
+                return tree->topLevelItemCount() > before && !window->busyWindow();
+            };
+            const WhenPainted end(window->treeViewData()->viewport(), [&] {
+                if (shown())
+                    loop.quit();
+            });
             window->documentCommands().MenuItemImportujClick();
             runLoop(loop);
-            QObject::disconnect(connection);
             cpuMs.push_back(threadCpuMs() - cpuBefore);
             paints.push_back(painted.paints());
             const int count = tree->topLevelItemCount();
