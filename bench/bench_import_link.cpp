@@ -40,7 +40,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QMenu>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -69,14 +68,15 @@ double threadCpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// Calls `painted` at each paint event of the widget while this lives.
-class WhenPainted : public QObject {
+// Calls `painted` at each paint event that the watched object (a widget, or
+// the application for every widget) takes while this lives.
+class PaintWatch : public QObject {
 public:
-    WhenPainted(QWidget* widget, std::function<void()> painted)
-        : m_widget(widget), m_painted(std::move(painted)) {
-        widget->installEventFilter(this);
+    PaintWatch(QObject* watched, std::function<void()> painted)
+        : m_watched(watched), m_painted(std::move(painted)) {
+        watched->installEventFilter(this);
     }
-    ~WhenPainted() override { m_widget->removeEventFilter(this); }
+    ~PaintWatch() override { m_watched->removeEventFilter(this); }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
@@ -86,7 +86,7 @@ protected:
     }
 
 private:
-    QWidget* m_widget;
+    QObject* m_watched;
     std::function<void()> m_painted;
 };
 
@@ -94,24 +94,6 @@ template <typename T> T median(std::vector<T> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? T() : values[values.size() / 2];
 }
-
-// Counts the paint events of every widget of the program while it lives.
-class PaintsOfTheProgram : public QObject {
-public:
-    PaintsOfTheProgram() { QCoreApplication::instance()->installEventFilter(this); }
-    ~PaintsOfTheProgram() override { QCoreApplication::instance()->removeEventFilter(this); }
-    int paints() const { return m_paints; }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++m_paints;
-        return false;
-    }
-
-private:
-    int m_paints = 0;
-};
 
 // The line's own time for an import of `chunks` chunks and the empty one
 // that ends the file.
@@ -397,7 +379,8 @@ void BM_ImportInTheProgram(benchmark::State& state) {
         state, rate, chunkSize, false,
         [&] {
             const double cpuBefore = threadCpuMs();
-            const PaintsOfTheProgram painted;
+            int painted = 0;
+            const PaintWatch paintsOfTheProgram(QCoreApplication::instance(), [&] { ++painted; });
             const int before = tree->topLevelItemCount();
             QEventLoop loop;
             // The import has ended when the user sees its document: its node
@@ -406,14 +389,14 @@ void BM_ImportInTheProgram(benchmark::State& state) {
             const auto shown = [&] {
                 return tree->topLevelItemCount() > before && !window->busyWindow();
             };
-            const WhenPainted end(window->treeViewData()->viewport(), [&] {
+            const PaintWatch end(window->treeViewData()->viewport(), [&] {
                 if (shown())
                     loop.quit();
             });
             window->documentCommands().MenuItemImportujClick();
             runLoop(loop);
             cpuMs.push_back(threadCpuMs() - cpuBefore);
-            paints.push_back(painted.paints());
+            paints.push_back(painted);
             const int count = tree->topLevelItemCount();
             return !asked && count > before &&
                    tree->currentItem() == tree->topLevelItem(count - 1) && !window->busyWindow();
