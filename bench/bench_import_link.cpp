@@ -17,6 +17,11 @@
 // other work on the machine weighs less in them. Goals at 128-byte chunks, at 921600 and 115200
 // bit/s: the program at 0.95 of the minimal loop or more, and at 0.9 of the
 // line's limit or more.
+//
+// The program's import also counts what other work on the machine does not
+// change: gui_cpu_ms, the processor time of the program's own thread for
+// one import (the median of the imports), and paints, the paint events its
+// windows took in that time (the median too).
 #include "BenchApplication.h"
 
 #include "app/Tformzqd640.h"
@@ -29,30 +34,66 @@
 #include "support/RecordBuilders.h"
 #include "support/Simulator.h"
 
-#include <QAbstractItemModel>
 #include <QAction>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QMenu>
-#include <QTimer>
 #include <QTreeWidget>
+#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
 constexpr int kChunks = 100;
+
+// The processor time of the calling thread, in milliseconds.
+double threadCpuMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Calls `painted` at each paint event that the watched object (a widget, or
+// the application for every widget) takes while this lives.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QObject* watched, std::function<void()> painted)
+        : m_watched(watched), m_painted(std::move(painted)) {
+        watched->installEventFilter(this);
+    }
+    ~PaintWatch() override { m_watched->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            m_painted();
+        return false;
+    }
+
+private:
+    QObject* m_watched;
+    std::function<void()> m_painted;
+};
+
+template <typename T> T median(std::vector<T> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? T() : values[values.size() / 2];
+}
 
 // The line's own time for an import of `chunks` chunks and the empty one
 // that ends the file.
@@ -332,27 +373,37 @@ void BM_ImportInTheProgram(benchmark::State& state) {
         settle.start();
         runUntil([&] { return settle.elapsed() >= 50; });
     };
+    std::vector<double> cpuMs;
+    std::vector<int> paints;
     measure(
         state, rate, chunkSize, false,
         [&] {
+            const double cpuBefore = threadCpuMs();
+            int painted = 0;
+            const PaintWatch paintsOfTheProgram(QCoreApplication::instance(), [&] { ++painted; });
             const int before = tree->topLevelItemCount();
             QEventLoop loop;
-            // The document's node comes first; the import has ended once the
-            // window has also made it current, shown it and closed the busy
-            // window, that is when the handler that added it has returned.
-            const auto connection =
-                QObject::connect(tree->model(), &QAbstractItemModel::rowsInserted, &loop, [&] {
-                    if (tree->topLevelItemCount() > before)
-                        QTimer::singleShot(0, &loop, &QEventLoop::quit);
-                });
+            // The import has ended when the user sees its document: its node
+            // added and current, the busy window gone, and the data view
+            // painted since.
+            const auto shown = [&] {
+                return tree->topLevelItemCount() > before && !window->busyWindow();
+            };
+            const PaintWatch end(window->treeViewData()->viewport(), [&] {
+                if (shown())
+                    loop.quit();
+            });
             window->documentCommands().MenuItemImportujClick();
             runLoop(loop);
-            QObject::disconnect(connection);
+            cpuMs.push_back(threadCpuMs() - cpuBefore);
+            paints.push_back(painted);
             const int count = tree->topLevelItemCount();
             return !asked && count > before &&
                    tree->currentItem() == tree->topLevelItem(count - 1) && !window->busyWindow();
         },
         pickEntry);
+    state.counters["gui_cpu_ms"] = median(cpuMs);
+    state.counters["paints"] = median(paints);
     window->link().MenuItemPolaczClick(ScannerLink::Sender::None);
     window.reset();
 }
