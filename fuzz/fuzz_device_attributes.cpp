@@ -9,6 +9,7 @@
 // device and the "type" file of a serial-core port (each a length byte, 255
 // for a file that is missing, and its bytes), then the device manager
 // library's devices (fuzz/udev/FuzzUdev.cpp).
+#include "FuzzApplication.h"
 #include "FuzzCheck.h"
 #include "FuzzScratch.h"
 #include "link/Comportlist.h"
@@ -126,13 +127,7 @@ FakeUdev& fakeUdev() {
 class UsingLibraries {
 public:
     explicit UsingLibraries(TLoadDLLs& libraries) {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "fuzz_device_attributes";
-            static char* argv[] = {name, nullptr};
-            new QCoreApplication(argc, argv);
-        }
-        QCoreApplication* app = QCoreApplication::instance();
+        QCoreApplication* app = fuzzCoreApplication("fuzz_device_attributes");
         if (const Environment* previous = environmentOf(app))
             m_previous = std::make_shared<Environment>(*previous);
         auto mine = std::make_shared<Environment>(m_previous ? *m_previous : Environment{});
