@@ -10,6 +10,7 @@
 //     a length byte with that many bytes of text;
 //  2: the user's settings file;
 //  3: the command line, its arguments separated by zero bytes.
+#include "FuzzApplication.h"
 #include "FuzzCheck.h"
 #include "FuzzScratch.h"
 #include "core/CommandLine.h"
@@ -17,9 +18,9 @@
 #include "core/Distributors.h"
 #include "core/Locales.h"
 #include "core/Rejestr.h"
+#include "platform/SettingsBackend.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,9 +43,10 @@ void writeFile(const QString& path, QByteArrayView bytes) {
         file.write(bytes.data(), bytes.size());
 }
 
-// Settings are written through a file saved whole, which is synced.
+// The language files lie here; the settings files would, were any written.
 const QTemporaryDir& scratch() {
     static const QTemporaryDir* dir = [] {
+        fuzzCoreApplication("fuzz_app_inputs");
         auto* d = new QTemporaryDir(fuzzScratchTemplate(QStringLiteral("fuzz_app_inputs")));
         QCoreApplication::setOrganizationName(QStringLiteral("TARNELL"));
         QCoreApplication::setApplicationName(QStringLiteral("ZQD640"));
@@ -147,19 +149,22 @@ Settings readSettings() {
 }
 
 void settingsFile(QByteArrayView bytes) {
-    const QString path = scratch().filePath("user/TARNELL/ZQD640.ini");
-    writeFile(path, bytes);
-    // A file of the same size written within the same tick would pass for
-    // the one read before.
-    static qint64 written = 0;
-    QFile(path).setFileTime(QDateTime::fromSecsSinceEpoch(++written),
-                            QFileDevice::FileModificationTime);
+    // The file's text is handed to the program's reader as a start reads
+    // it, from memory: a file would cost more than all the rest, and Qt's
+    // copy of every file it read would stay behind.
+    scratch(); // the application, made once
+    settings::MemoryFiles files(bytes.toByteArray());
     const Settings before = readSettings();
     // A start counts itself in the same file: everything else must read as
     // it did, whatever the file held beside the counter.
     IncrementStartCounter();
     Settings after = readSettings();
     check(after.counter == std::int32_t(std::uint32_t(before.counter) + 1u));
+    {
+        // The file as saved reads at the next start as it read after the save.
+        settings::MemoryFiles saved(files.userText());
+        check(readSettings() == after);
+    }
     after.counter = before.counter;
     check(after == before);
 }

@@ -9,6 +9,7 @@
 // device and the "type" file of a serial-core port (each a length byte, 255
 // for a file that is missing, and its bytes), then the device manager
 // library's devices (fuzz/udev/FuzzUdev.cpp).
+#include "FuzzApplication.h"
 #include "FuzzCheck.h"
 #include "FuzzScratch.h"
 #include "link/Comportlist.h"
@@ -22,6 +23,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 
 #include <dlfcn.h>
@@ -56,6 +58,13 @@ void link(const QString& target, const QString& name) {
 }
 
 void write(const QString& path, const std::optional<QByteArray>& bytes) {
+    // A file that holds the bytes already is left as it is: most inputs
+    // differ from the one before in one field.
+    static QHash<QString, std::optional<QByteArray>> written;
+    const auto last = written.constFind(path);
+    if (last != written.cend() && *last == bytes)
+        return;
+    written.insert(path, bytes);
     if (!bytes) {
         QFile::remove(path);
         return;
@@ -76,7 +85,6 @@ struct Tree {
     QString classDir = root + QStringLiteral("/class/tty");
     QString ttyPaths[2] = {classDir + QStringLiteral("/ttyS0"),
                            classDir + QStringLiteral("/ttyUSB0")};
-    int vendorLevel = -1;
     Tree() {
         for (const char* d :
              {kLevels[0], "devices/platform/serial8250/tty/ttyS0", "devices/virtual/tty/tty0"})
@@ -126,13 +134,7 @@ FakeUdev& fakeUdev() {
 class UsingLibraries {
 public:
     explicit UsingLibraries(TLoadDLLs& libraries) {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "fuzz_device_attributes";
-            static char* argv[] = {name, nullptr};
-            new QCoreApplication(argc, argv);
-        }
-        QCoreApplication* app = QCoreApplication::instance();
+        QCoreApplication* app = fuzzCoreApplication("fuzz_device_attributes");
         if (const Environment* previous = environmentOf(app))
             m_previous = std::make_shared<Environment>(*previous);
         auto mine = std::make_shared<Environment>(m_previous ? *m_previous : Environment{});
@@ -186,12 +188,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Tree& t = tree();
     Input in{data, size, 1};
     const int level = data[0] % 8 < kLevelCount ? data[0] % 8 : -1;
-    if (t.vendorLevel >= 0)
-        QFile::remove(t.level(t.vendorLevel) + QStringLiteral("/idVendor"));
-    t.vendorLevel = level;
+    for (int i = 0; i < kLevelCount; ++i)
+        write(t.level(i) + QStringLiteral("/idVendor"),
+              i == level ? std::optional<QByteArray>("0403\n") : std::nullopt);
     const QString usb = t.level(level >= 0 ? level : 4);
-    if (level >= 0)
-        write(usb + QStringLiteral("/idVendor"), QByteArray("0403\n"));
     const std::optional<QByteArray> product = in.file();
     const std::optional<QByteArray> manufacturer = in.file();
     const std::optional<QByteArray> serial = in.file();

@@ -53,7 +53,9 @@ QByteArray CallDistributorInfo(DistributorInfoFunction function, int index) {
 }
 
 bool IsMakerRecord(const QByteArray& text) {
-    return text.toLower() == "tarnell";
+    // Lowered only when it could be the name: a record may run to 64 KB.
+    static constexpr char maker[] = "tarnell";
+    return text.size() == qsizetype(sizeof maker - 1) && text.toLower() == maker;
 }
 
 std::optional<DistributorRecord> ParseDistributorRecord(const QByteArray& text) {

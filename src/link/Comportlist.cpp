@@ -62,8 +62,11 @@ QList<TPortInfo> SysfsSerialPorts::Ports() {
             continue;
         // The USB device that the port belongs to, if any, names it.
         const QString usb = sysfs::usbDeviceAbove(device.canonicalFilePath());
-        out.append(
-            record(name, sysfs::attribute(usb, "product"), sysfs::attribute(usb, "manufacturer")));
+        if (usb.isEmpty())
+            out.append(record(name, QString(), QString()));
+        else
+            out.append(record(name, sysfs::attribute(usb, "product"),
+                              sysfs::attribute(usb, "manufacturer")));
     }
     return out;
 }

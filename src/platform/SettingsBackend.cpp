@@ -13,7 +13,96 @@
 
 namespace settings {
 
+// One file as a key sees it: the values of the key's group.
+class Layer {
+public:
+    virtual ~Layer() = default;
+    // Whether the group holds a value or a subgroup.
+    virtual bool hasContent() const = 0;
+    virtual bool contains(const QString& name) const = 0;
+    virtual QVariant value(const QString& name) const = 0;
+    virtual bool isWritable() const = 0;
+    virtual void setValue(const QString& name, const QString& text) = 0;
+    virtual void remove(const QString& name) = 0;
+    // Writes pending changes; false when the file could not be written.
+    virtual bool sync() = 0;
+};
+
+struct MemoryFiles::File {
+    ini::Map map;
+    QByteArray text;
+    bool changed = false;
+};
+
 namespace {
+
+thread_local MemoryFiles* t_memoryFiles = nullptr;
+
+class FileLayer final : public Layer {
+public:
+    FileLayer(QSettings::Scope scope, const QString& organisation, const QString& application,
+              const QString& group)
+        // The program's own reader of the files, never QSettings' one: that
+        // decodes typed values, and a damaged or crafted one can exhaust
+        // memory.
+        : m_settings(ini::format(), scope, organisation, application) {
+        m_settings.setFallbacksEnabled(false);
+        if (!group.isEmpty())
+            m_settings.beginGroup(group);
+    }
+    bool hasContent() const override {
+        auto& settings = const_cast<QSettings&>(m_settings);
+        return !settings.childKeys().isEmpty() || !settings.childGroups().isEmpty();
+    }
+    bool contains(const QString& name) const override { return m_settings.contains(name); }
+    QVariant value(const QString& name) const override { return m_settings.value(name); }
+    bool isWritable() const override { return m_settings.isWritable(); }
+    void setValue(const QString& name, const QString& text) override {
+        m_settings.setValue(name, text);
+    }
+    void remove(const QString& name) override { m_settings.remove(name); }
+    bool sync() override {
+        m_settings.sync();
+        return m_settings.status() != QSettings::AccessError;
+    }
+
+private:
+    QSettings m_settings;
+};
+
+// A file of MemoryFiles: its values are the map the file's text was read
+// into, under "group/name" as QSettings names them.
+class MemoryLayer final : public Layer {
+public:
+    MemoryLayer(MemoryFiles::File& file, const QString& group)
+        : m_file(file), m_prefix(group.isEmpty() ? QString() : group + QLatin1Char('/')) {}
+    bool hasContent() const override {
+        const auto next = m_file.map.lowerBound(m_prefix);
+        return next != m_file.map.cend() && next.key().startsWith(m_prefix);
+    }
+    bool contains(const QString& name) const override {
+        return m_file.map.contains(m_prefix + name);
+    }
+    QVariant value(const QString& name) const override { return m_file.map.value(m_prefix + name); }
+    bool isWritable() const override { return true; }
+    void setValue(const QString& name, const QString& text) override {
+        m_file.map.insert(m_prefix + name, text);
+        m_file.changed = true;
+    }
+    void remove(const QString& name) override {
+        m_file.changed |= m_file.map.remove(m_prefix + name) > 0;
+    }
+    bool sync() override {
+        if (m_file.changed)
+            m_file.text = ini::write(m_file.map);
+        m_file.changed = false;
+        return true;
+    }
+
+private:
+    MemoryFiles::File& m_file;
+    QString m_prefix;
+};
 
 struct KeyPath {
     QString organisation;
@@ -32,19 +121,12 @@ std::optional<KeyPath> parsePath(const QString& path) {
     return KeyPath{parts[1], parts[2], parts.mid(3).join(QLatin1Char('/'))};
 }
 
-std::unique_ptr<QSettings> openLayer(QSettings::Scope scope, const KeyPath& path) {
-    // The program's own reader of the files, never QSettings' one: that
-    // decodes typed values, and a damaged or crafted one can exhaust memory.
-    auto layer =
-        std::make_unique<QSettings>(ini::format(), scope, path.organisation, path.application);
-    layer->setFallbacksEnabled(false);
-    if (!path.group.isEmpty())
-        layer->beginGroup(path.group);
-    return layer;
-}
-
-bool groupHasContent(QSettings& layer) {
-    return !layer.childKeys().isEmpty() || !layer.childGroups().isEmpty();
+// The file of the scope, in memory when `memory` holds it.
+std::unique_ptr<Layer> openLayer(QSettings::Scope scope, const KeyPath& path,
+                                 MemoryFiles::File* memory) {
+    if (memory)
+        return std::make_unique<MemoryLayer>(*memory, path.group);
+    return std::make_unique<FileLayer>(scope, path.organisation, path.application, path.group);
 }
 
 bool validName(const QString& name) {
@@ -77,10 +159,13 @@ std::unique_ptr<Key> Key::open(Root root, const QString& path, Access access) {
     if (!parsed)
         return nullptr;
 
+    MemoryFiles* memory = t_memoryFiles;
     std::unique_ptr<Key> key(new Key);
-    key->m_layers.push_back(openLayer(QSettings::UserScope, *parsed));
+    key->m_layers.push_back(
+        openLayer(QSettings::UserScope, *parsed, memory ? memory->m_user.get() : nullptr));
     if (root == Root::Machine)
-        key->m_layers.push_back(openLayer(QSettings::SystemScope, *parsed));
+        key->m_layers.push_back(
+            openLayer(QSettings::SystemScope, *parsed, memory ? memory->m_system.get() : nullptr));
 
     if (access == Access::ReadWrite) {
         if (!key->m_layers.front()->isWritable())
@@ -89,11 +174,31 @@ std::unique_ptr<Key> Key::open(Root root, const QString& path, Access access) {
         return key;
     }
     for (const auto& layer : key->m_layers) {
-        if (groupHasContent(*layer))
+        if (layer->hasContent())
             return key;
     }
     return nullptr;
 }
+
+MemoryFiles::MemoryFiles(QByteArray userText, QByteArray systemText)
+    : m_user(std::make_unique<File>()), m_system(std::make_unique<File>()),
+      m_previous(t_memoryFiles) {
+    m_user->map = ini::read(userText);
+    m_user->text = std::move(userText);
+    m_system->map = ini::read(systemText);
+    m_system->text = std::move(systemText);
+    t_memoryFiles = this;
+}
+
+MemoryFiles::~MemoryFiles() {
+    t_memoryFiles = m_previous;
+}
+
+QByteArray MemoryFiles::userText() const {
+    return m_user->text;
+}
+
+Key::Key() = default;
 
 Key::~Key() {
     if (m_writable)
@@ -181,9 +286,7 @@ bool Key::deleteValue(const QString& name) {
 bool Key::flush() {
     if (!m_writable)
         return false;
-    QSettings& user = *m_layers.front();
-    user.sync();
-    return user.status() != QSettings::AccessError;
+    return m_layers.front()->sync();
 }
 
 } // namespace settings

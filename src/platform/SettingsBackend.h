@@ -1,12 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-class QSettings;
 
 // Typed settings in INI files through QSettings, in place of a registry;
 // the files' text is read and written by the program itself (SettingsIni.h).
@@ -31,6 +30,32 @@ template <typename T> struct Value {
     ValueStatus status = ValueStatus::Missing;
     T value{};
     bool ok() const { return status == ValueStatus::Ok; }
+};
+
+class Layer;
+
+// The user's and the system-wide settings file held as text in memory
+// instead of on disk, for a caller that reads and writes them many times
+// over (the settings fuzz target): while one lives, every key this thread
+// opens reads and writes these texts, through the same reader and writer
+// as the files. The files are untouched.
+class MemoryFiles {
+public:
+    explicit MemoryFiles(QByteArray userText, QByteArray systemText = {});
+    ~MemoryFiles();
+    MemoryFiles(const MemoryFiles&) = delete;
+    MemoryFiles& operator=(const MemoryFiles&) = delete;
+
+    // The user's file as a key last wrote it.
+    QByteArray userText() const;
+
+    struct File;
+
+private:
+    std::unique_ptr<File> m_user;
+    std::unique_ptr<File> m_system;
+    MemoryFiles* m_previous;
+    friend class Key;
 };
 
 // One open key, used for the span of one read or write and then dropped;
@@ -64,12 +89,12 @@ public:
     bool flush();
 
 private:
-    Key() = default;
+    Key();
     template <typename T> Value<T> read(const QString& name) const;
     bool write(const QString& name, const QString& text);
 
     // The files a read consults, the user's first; writes go to the first.
-    std::vector<std::unique_ptr<QSettings>> m_layers;
+    std::vector<std::unique_ptr<Layer>> m_layers;
     bool m_writable = false;
 };
 

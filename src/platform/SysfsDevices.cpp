@@ -65,11 +65,18 @@ QString charDeviceDirectory(const QString& root, int fd) {
 QString usbDeviceAbove(const QString& deviceDirectory) {
     if (deviceDirectory.isEmpty())
         return QString();
-    QDir up(deviceDirectory);
-    for (int depth = 0; depth < 8 && !up.isRoot(); ++depth) {
-        if (QFileInfo::exists(up.filePath(QStringLiteral("idVendor"))))
-            return up.path();
-        if (!up.cdUp())
+    // The levels above are taken from the path, which the callers resolved;
+    // a level that is gone (a device unplugged meanwhile) ends the search,
+    // so that it cannot reach the hub above.
+    QString directory = QDir::cleanPath(deviceDirectory);
+    for (int depth = 0; depth < 8 && directory != QLatin1String("/"); ++depth) {
+        if (QFileInfo::exists(directory + QStringLiteral("/idVendor")))
+            return directory;
+        const qsizetype slash = directory.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0)
+            break;
+        directory.truncate(slash == 0 ? 1 : slash);
+        if (!QFileInfo(directory).isDir())
             break;
     }
     return QString();

@@ -25,7 +25,8 @@ QString charDeviceDirectory(const QString& root, const QString& nodePath);
 QString charDeviceDirectory(const QString& root, int fd);
 
 // The directory of the USB device at or above a device directory (the one
-// holding idVendor), at most eight levels up; empty when there is none.
+// holding idVendor), at most eight levels up; empty when there is none or a
+// level on the way is gone. The directory is an absolute, resolved path.
 QString usbDeviceAbove(const QString& deviceDirectory);
 
 // One attribute file's text, trimmed; empty when it cannot be read.

@@ -65,6 +65,7 @@ TEST_F(Distributors, CountLeavesOutOnlyTheMakersOwnRecord) {
          3,
          2},
         {{"tarnell"}, 0, 0},
+        {{"TARNELL ", "TARNEL"}, 2, 0},
         {{"Firma=Mała\nkraj=CZ", "TarNell", "FIRMA=   \rKRAJ=SK"}, 2, 1},
         {{}, 0, 0},
     };

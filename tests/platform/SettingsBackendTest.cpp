@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 using settings::Access;
 using settings::Key;
@@ -189,3 +190,103 @@ TEST(SettingsBackend, NotANumberAndInfinitiesKeepTheirKind) {
     EXPECT_TRUE(std::isnan(key->readDouble("nan").value));
     EXPECT_EQ(key->readDouble("inf").value, -std::numeric_limits<double>::infinity());
 }
+
+namespace {
+
+// What the program sees of the settings through a fixed round of keys:
+// which keys open, every value as each type, and the results of writes.
+QStringList observe() {
+    QStringList seen;
+    const auto readAll = [&seen] {
+        for (const Root root : {Root::Machine, Root::User}) {
+            for (const char* group : {"", "\\COM", "\\GRAPH", "\\GRAPH\\SUB"}) {
+                auto key = Key::open(root, kProgram + group, Access::Read);
+                seen << QString("%1%2 %3").arg(int(root)).arg(group).arg(bool(key));
+                if (!key)
+                    continue;
+                for (const char* name : {"Name", "counter", "DeltaTime", "sign", "missing"}) {
+                    const auto text = key->readString(name);
+                    const auto integer = key->readInteger(name);
+                    const auto real = key->readDouble(name);
+                    seen << QString("%1 %2 %3:%4 %5:%6 %7:%8")
+                                .arg(name)
+                                .arg(key->valueExists(name))
+                                .arg(int(text.status))
+                                .arg(text.value)
+                                .arg(int(integer.status))
+                                .arg(integer.value)
+                                .arg(int(real.status))
+                                .arg(real.value);
+                }
+            }
+        }
+    };
+    readAll();
+    {
+        auto key = Key::open(Root::Machine, kProgram, Access::ReadWrite);
+        seen << QString("writable %1").arg(bool(key));
+        if (key) {
+            seen << QString("counter %1").arg(key->writeInteger("counter", 5));
+            seen << QString("delete %1").arg(key->deleteValue("sign"));
+        }
+        auto com = Key::open(Root::Machine, kProgram + "\\COM", Access::ReadWrite);
+        if (com)
+            seen << QString("name %1").arg(com->writeString("Name", "USB"));
+    }
+    readAll();
+    return seen;
+}
+
+struct FilesCase {
+    const char* name;
+    const char* user;
+    const char* system;
+    friend void PrintTo(const FilesCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MemoryFilesTest : public ::testing::TestWithParam<FilesCase> {};
+
+// Settings held in memory read and write exactly as the same texts in
+// files: the same keys open, the same values read with the same types, and
+// what is written is what the file would have been written with.
+TEST_P(MemoryFilesTest, ReadAndWriteAsTheFilesDo) {
+    const FilesCase& c = GetParam();
+    QStringList inMemory;
+    QByteArray memoryText;
+    {
+        settings::MemoryFiles memory(c.user, c.system);
+        inMemory = observe();
+        memoryText = memory.userText();
+    }
+    // Nothing of the texts reached the files.
+    EXPECT_FALSE(QFile::exists(SettingsFileOf(QSettings::UserScope)));
+    if (*c.user)
+        plant(QSettings::UserScope, c.user);
+    if (*c.system)
+        plant(QSettings::SystemScope, c.system);
+    const QStringList inFiles = observe();
+    EXPECT_EQ(inMemory, inFiles);
+    QFile file(SettingsFileOf(QSettings::UserScope));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(memoryText, file.readAll());
+}
+
+const FilesCase kFilesCases[] = {
+    {"NoFiles", "", ""},
+    {"UserOnly",
+     "[General]\nName=top\ncounter=41\nsign=\"a;b\"\\r\\nc\n"
+     "[COM]\nName=COM3\ncounter=x\n[GRAPH]\nDeltaTime=2.5\nAxisColor=255\n",
+     ""},
+    {"SystemOnly", "", "[General]\ncounter=7\nsign=stamp\n[GRAPH]\nDeltaTime=9\n"},
+    {"UserOverSystem", "[General]\ncounter=many\nsign=mine\n[COM]\nName=@Variant(\\0\\0)\n",
+     "[General]\ncounter=7\nsign=theirs\n[COM]\nName=ttyS0\n[GRAPH%5CSUB]\nDeltaTime=1\n"},
+    {"Damaged", "\xEF\xBB\xBF[COM\nName=\"open\n=nameless\ncounter=@ByteArray(12)\n[GRAPH]\\",
+     "garbage\n[]\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, MemoryFilesTest, ::testing::ValuesIn(kFilesCases),
+                         [](const ::testing::TestParamInfo<FilesCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace

@@ -1,0 +1,66 @@
+#include "platform/SysfsDevices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A chain of device directories l0/l1/.../l9, as a USB device's interface
+// and tty lie below the device and its hubs.
+class UsbDeviceAboveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir().mkpath(level(9)));
+    }
+    QString level(int n) const {
+        QString path = QDir(dir.path()).canonicalPath();
+        for (int i = 0; i <= n; ++i)
+            path += QStringLiteral("/l%1").arg(i);
+        return path;
+    }
+    void markUsb(int n) {
+        QFile file(level(n) + QStringLiteral("/idVendor"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(UsbDeviceAboveTest, FindsTheNearestUsbDeviceWithinEightLevels) {
+    struct Case {
+        int usbLevel;    // -1: none
+        int expectLevel; // -1: none found
+    };
+    // From l9: l9 is the first level looked at, l2 the eighth.
+    const Case cases[] = {{9, 9}, {5, 5}, {2, 2}, {1, -1}, {-1, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.usbLevel);
+        for (int i = 0; i <= 9; ++i)
+            QFile::remove(level(i) + QStringLiteral("/idVendor"));
+        if (c.usbLevel >= 0)
+            markUsb(c.usbLevel);
+        EXPECT_EQ(sysfs::usbDeviceAbove(level(9)),
+                  c.expectLevel < 0 ? QString() : level(c.expectLevel));
+    }
+}
+
+TEST_F(UsbDeviceAboveTest, NearerDevicesHideTheHubsAbove) {
+    markUsb(4);
+    markUsb(7);
+    EXPECT_EQ(sysfs::usbDeviceAbove(level(9)), level(7));
+    EXPECT_EQ(sysfs::usbDeviceAbove(level(6)), level(4));
+    EXPECT_EQ(sysfs::usbDeviceAbove(QString()), QString());
+}
+
+// A device unplugged while its directory is looked at: the hub above it is
+// not taken for it.
+TEST_F(UsbDeviceAboveTest, AGoneLevelEndsTheSearch) {
+    markUsb(8);
+    EXPECT_EQ(sysfs::usbDeviceAbove(level(9) + QStringLiteral("/gone/tty")), QString());
+    EXPECT_EQ(sysfs::usbDeviceAbove(level(9) + QStringLiteral("/gone")), level(8));
+}
