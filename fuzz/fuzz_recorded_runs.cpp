@@ -91,12 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const KeyedValues values(doc, u"06");
     for (int run = 1; run <= count; ++run) {
         chosen.push_back(run);
-        const QString number = QString::number(run);
-        const QString samples = values.value(keys.data + number);
-        const int type = ReadInteger(values.value(keys.type + number), 0);
+        const QString samples = values.value(keys.data, run);
+        const int type = ReadInteger(values.value(keys.type, run), 0);
         const std::vector<RunSample> decoded = DecodeRunSamples(samples, type);
         if (run <= 8) {
-            check(samples == doc.value(keys.data + number));
+            check(samples == doc.value(keys.data + QString::number(run)));
             check(type == ReadRunType(doc, keys, run));
             check(decoded.size() == ReadRunSamples(doc, keys, run).size());
         }

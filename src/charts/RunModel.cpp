@@ -34,7 +34,7 @@ QString runValue(const MeasurementDocument& doc, const QString& key, int run) {
 }
 
 QString runValue(const KeyedValues& values, const QString& key, int run) {
-    return values.value(key + QString::number(run));
+    return values.value(key, run);
 }
 
 int runType(const QString& text) {

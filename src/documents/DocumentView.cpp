@@ -6,6 +6,7 @@
 #include "core/Myutils.h"
 #include "documents/DocumentKeys.h"
 #include "documents/DocumentValues.h"
+#include "documents/KeyedValues.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/RecordType.h"
 #include "documents/SectionWriters.h"
@@ -81,7 +82,7 @@ public:
             const qsizetype eq = line.indexOf(QLatin1Char('='));
             if (eq < 0)
                 continue;
-            const QString key = line.left(eq).toString().toCaseFolded();
+            const FoldedKey key{line.left(eq)};
             if (!m_firstLine.contains(key))
                 m_firstLine.insert(key, static_cast<int>(lines.size() - 1));
         }
@@ -89,7 +90,7 @@ public:
 
     int size() const { return static_cast<int>(lines.size()); }
 
-    int find(const QString& key) const { return m_firstLine.value(key.toCaseFolded(), -1); }
+    int find(const QString& key) const { return m_firstLine.value(FoldedKey{key}, -1); }
     bool has(const QString& key) const { return find(key) >= 0; }
     QString value(const QString& key) const {
         const int i = find(key);
@@ -107,7 +108,8 @@ public:
     QVector<int> positions;
 
 private:
-    QHash<QString, int> m_firstLine;
+    // By the keys where the lines hold them.
+    QHash<FoldedKey, int> m_firstLine;
 };
 
 class Renderer {

@@ -3,27 +3,35 @@
 
 #include "documents/MeasurementDocument.h"
 
-namespace {
+#include <QVarLengthArray>
 
-// Keys equal in any letter case fold to the same text, character by
-// character as the document compares them.
-QString folded(QStringView key) {
-    QString out;
-    out.reserve(key.size());
-    for (qsizetype i = 0; i < key.size(); ++i) {
-        if (key[i].isHighSurrogate() && i + 1 < key.size() && key[i + 1].isLowSurrogate()) {
-            const char32_t c = QChar::toCaseFolded(QChar::surrogateToUcs4(key[i], key[i + 1]));
-            out += QChar(QChar::highSurrogate(c));
-            out += QChar(QChar::lowSurrogate(c));
-            ++i;
-        } else {
-            out += key[i].toCaseFolded();
-        }
-    }
-    return out;
+#include <cstdio>
+
+bool FoldedKey::operator==(const FoldedKey& other) const {
+    return text.compare(other.text, Qt::CaseInsensitive) == 0;
 }
 
-} // namespace
+size_t qHash(const FoldedKey& key, size_t seed) noexcept {
+    // Keys equal in any letter case hash alike: each character is folded
+    // as the comparison folds it (ASCII letters without the table: keys are
+    // mostly ASCII, and looked up by the thousand).
+    const char16_t* text = key.text.utf16();
+    const qsizetype size = key.text.size();
+    size_t h = seed;
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t c = text[i];
+        if (c < 0x80) {
+            if (c >= u'A' && c <= u'Z')
+                c += u'a' - u'A';
+        } else {
+            if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(text[i + 1]))
+                c = QChar::surrogateToUcs4(char16_t(c), text[++i]);
+            c = QChar::toCaseFolded(c);
+        }
+        h = h * 31 + c;
+    }
+    return h;
+}
 
 KeyedValues::KeyedValues(const MeasurementDocument& doc, QStringView prefix)
     : m_doc(doc), m_prefix(prefix.toString()) {
@@ -34,15 +42,29 @@ KeyedValues::KeyedValues(const MeasurementDocument& doc, QStringView prefix)
         const QStringView key = KeyViewOfLine(line);
         if (key.isNull() || !key.startsWith(m_prefix, Qt::CaseInsensitive))
             continue;
-        const QString name = folded(key);
-        if (!m_lines.contains(name))
-            m_lines.insert(name, i);
+        if (!m_lines.contains(FoldedKey{key}))
+            m_lines.insert(FoldedKey{key}, i);
     }
 }
 
-QString KeyedValues::value(const QString& key) const {
+QString KeyedValues::valueOf(QStringView key) const {
     if (!key.startsWith(m_prefix, Qt::CaseInsensitive))
-        return m_doc.value(key);
-    const int i = m_lines.value(folded(key), -1);
+        return m_doc.value(key.toString());
+    const int i = m_lines.value(FoldedKey{key}, -1);
     return i < 0 ? QString() : ValueOfLine(m_doc.line(i));
+}
+
+QString KeyedValues::value(const QString& key) const {
+    return valueOf(key);
+}
+
+QString KeyedValues::value(QStringView key, int number) const {
+    // Made on the stack: the runs' keys are looked up by the thousand.
+    QVarLengthArray<char16_t, 64> name;
+    name.append(key.utf16(), key.size());
+    char digits[16];
+    const int n = std::snprintf(digits, sizeof digits, "%d", number);
+    for (int k = 0; k < n; ++k)
+        name.append(char16_t(digits[k]));
+    return valueOf(QStringView(name.constData(), name.size()));
 }

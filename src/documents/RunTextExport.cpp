@@ -93,9 +93,7 @@ QStringList BuildRunTextExport(const MeasurementDocument& doc, const std::vector
     runs.erase(std::unique(runs.begin(), runs.end()), runs.end());
 
     const KeyedValues values(doc, u"06");
-    const auto runValue = [&values](const char* key, int run) {
-        return values.value(QString::fromLatin1(key) + QString::number(run));
-    };
+    const auto runValue = [&values](QStringView key, int run) { return values.value(key, run); };
 
     QString descriptions, names, titles;
     const QString title =
@@ -104,12 +102,12 @@ QStringList BuildRunTextExport(const MeasurementDocument& doc, const std::vector
     std::vector<int> types;
     int rows = 0;
     for (const int run : runs) {
-        descriptions += cellText(runValue("06DESCRIPTION", run)) + kTab + kTab + kTab;
-        names += cellText(runValue("06SHORTNAME", run)) + kTab + cellText(runValue("06UNIT", run)) +
-                 kTab + kTab;
+        descriptions += cellText(runValue(u"06DESCRIPTION", run)) + kTab + kTab + kTab;
+        names += cellText(runValue(u"06SHORTNAME", run)) + kTab +
+                 cellText(runValue(u"06UNIT", run)) + kTab + kTab;
         titles += title;
-        samples.push_back(sampleLines(runValue("06DATA", run)));
-        types.push_back(ReadInteger(runValue("06TYPE", run), 0));
+        samples.push_back(sampleLines(runValue(u"06DATA", run)));
+        types.push_back(ReadInteger(runValue(u"06TYPE", run), 0));
         rows = std::max(rows, filledRows(samples.back()));
     }
 

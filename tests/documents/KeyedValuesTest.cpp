@@ -36,3 +36,54 @@ TEST(KeyedValues, AnswerAsTheDocumentDoes) {
     EXPECT_EQ(values.value("other"), "o")
         << "a key without the prefix is looked up in the document";
 }
+
+// A key followed by a run's number, as the runs are read, answers as the key
+// with the number written after it does; a key longer than any run's too.
+TEST(KeyedValues, AKeyAndANumberAnswerAsTheKeyWithTheNumberWrittenAfterIt) {
+    const QString longKey = "06" + QString(70, 'L');
+    MeasurementDocument doc;
+    doc.setText("06DATA1=one\n06data12=twelve\n06TYPE-1=minus\n06Type0=zero\n"
+                "06TYPE2147483647=max\n06TYPE-2147483648=min\nOTHER3=o\n" +
+                longKey.toLower() + "5=long\n");
+    const KeyedValues values(doc, u"06");
+    for (const QString& key : {QString("06DATA"), QString("06data"), QString("06TYPE"),
+                               QString("other"), QString("06"), QString(), longKey}) {
+        for (const int number : {1, 12, -1, 0, 5, 2147483647, int(-2147483648LL)}) {
+            EXPECT_EQ(values.value(key, number), doc.value(key + QString::number(number)))
+                << key.toStdString() << number;
+        }
+    }
+    EXPECT_EQ(values.value(u"06Data", 12), "twelve");
+    EXPECT_EQ(values.value(longKey, 5), "long");
+    EXPECT_EQ(values.value(u"06type", -2147483647 - 1), "min");
+}
+
+// Keys are alike as the document compares them, in any letter case and
+// beyond the 16-bit characters, and keys alike hash alike.
+TEST(FoldedKey, KeysAlikeInAnyLetterCaseHashAlike) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool alike;
+    } cases[] = {
+        {"06DATA1", "06data1", true},
+        {"ŻÓŁW", "żółw", true},
+        {"\U00010400", "\U00010428", true},
+        {"K", "\u212A", true},
+        {"Σ", "ς", true},
+        {"", "", true},
+        {"ß", "ss", false},
+        {"06A", "06B", false},
+        {"06DATA", "06DATA1", false},
+        {"\U00010400", "\U00010401", false},
+    };
+    for (const auto& c : cases) {
+        const QString a = QString::fromUtf8(c.a);
+        const QString b = QString::fromUtf8(c.b);
+        EXPECT_EQ(FoldedKey{a} == FoldedKey{b}, c.alike) << c.a << " " << c.b;
+        EXPECT_EQ(FoldedKey{a} == FoldedKey{b}, a.compare(b, Qt::CaseInsensitive) == 0) << c.a;
+        if (c.alike) {
+            EXPECT_EQ(qHash(FoldedKey{a}, 7), qHash(FoldedKey{b}, 7)) << c.a << " " << c.b;
+        }
+    }
+}
