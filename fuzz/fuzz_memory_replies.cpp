@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const QString reply = BytesToHex(record);
             memory::MemoryUse use;
             const bool read = memory::ReadMemoryUse(ReplyFrame::Parse(reply), use);
-            check(read == (StatReplySubCode(reply) == ZqdCode::STAT_SUB));
+            check(read == (ZqdCode::SubCodeOf(StatReplySubCode(reply)) == ZqdCode::STAT_SUB));
             if (!read)
                 break;
             memory::WriteMemoryUse(*root->document(), use);

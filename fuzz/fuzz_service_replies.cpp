@@ -94,10 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ReplyFrame::Parse(reply), request, windowGone ? nullptr : &program, !writing);
 
         for (const QString& frame : queue.toStringList()) {
-            const QString code = FrameCode(frame);
+            const std::optional<ZqdCode::Command> code = ZqdCode::CommandOf(FrameCode(frame));
             check(VerifyFrame(frame) && (code == ZqdCode::REQ_ACT || code == ZqdCode::REQ_IDN));
         }
-        const bool answered = FrameCode(request) == ZqdCode::REQ_ACT &&
+        const bool answered = ZqdCode::CommandOf(FrameCode(request)) == ZqdCode::REQ_ACT &&
                               FrameSubCode(request) == ActReplySubCode(reply);
         if (!answered) {
             // A reply that answers nothing changes nothing.
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (writing) {
             check(!outcome.imageComplete && outcome.readBytes == 0);
-            if (FrameSubCode(request) == ZqdCode::ACT_WRITE_BLOCK && stepBefore > 0) {
+            if (ZqdCode::SubCodeOf(FrameSubCode(request)) == ZqdCode::ACT_WRITE_BLOCK && stepBefore > 0) {
                 const QString sent = request.mid(8, request.size() - 10);
                 if (windowGone && !sent.isEmpty()) {
                     // The rest of the image is unknown: the write ends here.
@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 written.append(sent);
                 check(outcome.acknowledgedBytes == sent.size() / 2);
             }
-            if (FrameSubCode(request) == ZqdCode::ACT_PROGRAM)
+            if (ZqdCode::SubCodeOf(FrameSubCode(request)) == ZqdCode::ACT_PROGRAM)
                 ++programmed;
         } else {
             check(outcome.acknowledgedBytes == 0 && !outcome.loaderWritten);

@@ -60,12 +60,4 @@ VersionCheck VersionCheckOf(QStringView result) {
     return START_VERSIONS_AGREE;
 }
 
-bool operator==(const QString& digits, Command code) {
-    return CommandOf(digits) == code;
-}
-
-bool operator==(const QString& digits, SubCode code) {
-    return SubCodeOf(digits) == code;
-}
-
 } // namespace ZqdCode

@@ -138,9 +138,4 @@ std::optional<Status> StatusOf(QStringView digits);
 // update, anything else (no result too) is agreement.
 VersionCheck VersionCheckOf(QStringView result);
 
-// A frame's digits held as text against a code, for code that keeps frames
-// as their text: equal when the text is the code's digits.
-bool operator==(const QString& digits, Command code);
-bool operator==(const QString& digits, SubCode code);
-
 } // namespace ZqdCode

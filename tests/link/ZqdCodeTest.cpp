@@ -167,9 +167,6 @@ TEST(ZqdCode, DigitsThatAreNoCode) {
         EXPECT_EQ(command ? std::optional<int>(ZqdCode::ValueOf(*command)) : std::nullopt, c.code);
         EXPECT_EQ(subCode ? std::optional<int>(ZqdCode::ValueOf(*subCode)) : std::nullopt, c.code);
         EXPECT_EQ(status ? std::optional<int>(ZqdCode::ValueOf(*status)) : std::nullopt, c.status);
-        // Text held against a code means the same as the code read from it.
-        EXPECT_EQ(digits == ZqdCode::REPLY_ACT, c.code == 0x4F);
-        EXPECT_EQ(digits == ZqdCode::ACT_WRITE_BLOCK, c.code == 0x00);
     }
 }
 
