@@ -222,9 +222,19 @@ bool isHexDigit(char16_t c) {
     return c < 128 && HexDigitValue(char(c)) >= 0;
 }
 
+bool isLoneSurrogate(const QString& text, qsizetype i) {
+    const QChar c = text[i];
+    if (c.isHighSurrogate())
+        return i + 1 >= text.size() || !text[i + 1].isLowSurrogate();
+    if (c.isLowSurrogate())
+        return i == 0 || !text[i - 1].isHighSurrogate();
+    return false;
+}
+
 // Escaped as QSettings escapes a text: control characters, quotes and
 // backslashes escaped, the rest in UTF-8, and the whole in quotes when it
-// holds ';', ',' or '=' or begins or ends with a blank.
+// holds ';', ',' or '=' or begins or ends with a blank. Half of a surrogate
+// pair is escaped too, which either reader reads back as it was.
 void escapeText(const QString& text, QByteArray& out) {
     const qsizetype start = out.size();
     bool needsQuotes = false;
@@ -234,7 +244,8 @@ void escapeText(const QString& text, QByteArray& out) {
         out += plain.toUtf8();
         plain.clear();
     };
-    for (const QChar qc : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar qc = text[i];
         const char16_t c = qc.unicode();
         if (c == ';' || c == ',' || c == '=')
             needsQuotes = true;
@@ -259,7 +270,8 @@ void escapeText(const QString& text, QByteArray& out) {
             flush();
             out += "\\0";
             hexAfterEscape = true;
-        } else if (c <= 0x1F) {
+        } else if (c <= 0x1F || isLoneSurrogate(text, i)) {
+            // UTF-8 would turn a surrogate without its pair into '?'.
             flush();
             out += "\\x" + QByteArray::number(c, 16);
             hexAfterEscape = true;

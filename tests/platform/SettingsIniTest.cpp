@@ -152,3 +152,23 @@ TEST(SettingsIni, HandWrittenFilesAreReadAsQSettingsReadsThem) {
                        {"a b/c/d", QString("2")}};
     EXPECT_EQ(settings::ini::read(file), expected);
 }
+
+// An escape can make half of a surrogate pair ("\xdddd" keeps the low 16
+// bits of its digits); such a text has no UTF-8, so it is written back as an
+// escape and reads the same at the next start, whatever follows it.
+TEST(SettingsIni, AHalfOfASurrogatePairReadsTheSameAfterAWrite) {
+    const QChar low(char16_t(0xDDDD));
+    const QChar high(char16_t(0xD800));
+    const QString texts[] = {QStringLiteral("a") + low + QStringLiteral("b"),
+                             high + QStringLiteral("1f"), QString(low) + high,
+                             QStringLiteral("x\U0001F697")};
+    Map map;
+    int n = 0;
+    for (const QString& text : texts)
+        map.insert(QStringLiteral("key %1").arg(++n), text);
+    EXPECT_EQ(settings::ini::read(settings::ini::write(map)), map);
+
+    // As a hand-edited file has it.
+    const Map read = settings::ini::read("[General]\nDataBase=\\xff\\xf0DDDD\\x=\n");
+    EXPECT_EQ(settings::ini::read(settings::ini::write(read)), read);
+}
