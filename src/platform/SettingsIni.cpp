@@ -234,7 +234,8 @@ bool isLoneSurrogate(const QString& text, qsizetype i) {
 // Escaped as QSettings escapes a text: control characters, quotes and
 // backslashes escaped, the rest in UTF-8, and the whole in quotes when it
 // holds ';', ',' or '=' or begins or ends with a blank. Half of a surrogate
-// pair is escaped too, which either reader reads back as it was.
+// pair and a byte order mark are escaped too, which either reader reads
+// back as they were.
 void escapeText(const QString& text, QByteArray& out) {
     const qsizetype start = out.size();
     bool needsQuotes = false;
@@ -270,8 +271,10 @@ void escapeText(const QString& text, QByteArray& out) {
             flush();
             out += "\\0";
             hexAfterEscape = true;
-        } else if (c <= 0x1F || isLoneSurrogate(text, i)) {
-            // UTF-8 would turn a surrogate without its pair into '?'.
+        } else if (c <= 0x1F || c == 0xFEFF || isLoneSurrogate(text, i)) {
+            // UTF-8 would turn a surrogate without its pair into '?', and
+            // the reader drops a byte order mark that begins a run of UTF-8
+            // (after an escape, say).
             flush();
             out += "\\x" + QByteArray::number(c, 16);
             hexAfterEscape = true;

@@ -153,15 +153,19 @@ TEST(SettingsIni, HandWrittenFilesAreReadAsQSettingsReadsThem) {
     EXPECT_EQ(settings::ini::read(file), expected);
 }
 
-// An escape can make half of a surrogate pair ("\xdddd" keeps the low 16
-// bits of its digits); such a text has no UTF-8, so it is written back as an
-// escape and reads the same at the next start, whatever follows it.
-TEST(SettingsIni, AHalfOfASurrogatePairReadsTheSameAfterAWrite) {
+// Texts that UTF-8 cannot carry through a write are written as escapes and
+// read the same at the next start: half of a surrogate pair, which an escape
+// can make ("\xdddd" keeps the low 16 bits of its digits), and a byte order
+// mark, which the reader drops where it begins a run of UTF-8.
+TEST(SettingsIni, TextsUtf8CannotCarryReadTheSameAfterAWrite) {
     const QChar low(char16_t(0xDDDD));
     const QChar high(char16_t(0xD800));
     const QString texts[] = {QStringLiteral("a") + low + QStringLiteral("b"),
-                             high + QStringLiteral("1f"), QString(low) + high,
-                             QStringLiteral("x\U0001F697")};
+                             high + QStringLiteral("1f"),
+                             QString(low) + high,
+                             QStringLiteral("x\U0001F697"),
+                             QStringLiteral("\uFEFF at the start, after a control \x02\uFEFF"),
+                             QStringLiteral("\\\uFEFF, quoted")};
     Map map;
     int n = 0;
     for (const QString& text : texts)
