@@ -158,7 +158,7 @@ void ScannerCommands::USBDeviceRemoved(const QString&, const QString&, const QSt
 }
 
 QString ScannerCommands::SelectPort() {
-    if (FComName != QLatin1String("USB"))
+    if (FComName != kUsbPortName)
         return FComName;
     const int count = FUsbPortMonitor ? FUsbPortMonitor->Count() : 0;
     if (count == 0) {
