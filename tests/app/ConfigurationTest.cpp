@@ -103,7 +103,7 @@ TEST_F(Configuration, FirstStartChoosesTheUsersLanguageElseBritishEnglish) {
         SCOPED_TRACE(c.start.name().toStdString());
         WriteLanguageDirectory(QString());
         L->Unload();
-        locales::setStartLocale(c.start);
+        testenv::setUserLocale(c.start);
         const ConfigurationChoices choices(exeDir());
         EXPECT_EQ(ReadLanguageDirectory(), *c.expected); // stored before any OK
         EXPECT_EQ(L->Directory(), *c.expected);
@@ -115,7 +115,7 @@ TEST_F(Configuration, FirstStartChoosesTheUsersLanguageElseBritishEnglish) {
 
 TEST_F(Configuration, FirstStartWithoutAMatchingFileChoosesNothing) {
     addLanguage("Deutsch", 0x0407);
-    locales::setStartLocale(QLocale(QLocale::Polish, QLocale::Poland));
+    testenv::setUserLocale(QLocale(QLocale::Polish, QLocale::Poland));
     TFormKonfiguracja dialog(nullptr, true, "TabSheetRegionalne", "");
     EXPECT_EQ(ReadLanguageDirectory(), "");
     EXPECT_EQ(L->Directory(), "");
@@ -128,7 +128,7 @@ TEST_F(Configuration, FirstStartWithoutAMatchingFileChoosesNothing) {
 
 TEST_F(Configuration, FirstStartLanguagePageOpensAloneAndTranslated) {
     addLanguages();
-    locales::setStartLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    testenv::setUserLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
     TFormKonfiguracja dialog(nullptr, true, "TabSheetRegionalne", "");
     EXPECT_EQ(visibleTabs(dialog), QStringList({"TabSheetRegionalne"}));
     EXPECT_EQ(dialog.windowTitle(), "Settings");
@@ -407,7 +407,7 @@ protected:
 
 TEST_F(ConfigurationCommand, FirstStartAsksForTheLanguageAndThenTheStamp) {
     addLanguages();
-    locales::setStartLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    testenv::setUserLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
     QStringList shown;
     testenv::setDialogHandler([&](QDialog& d) {
         auto& dialog = dynamic_cast<TFormKonfiguracja&>(d);
@@ -492,7 +492,7 @@ TEST_F(ConfigurationCommand, EachStartCountsOnceAndAFirstStartOnlyAfterItsStampP
     english =
         addLanguage("English", 0x0809,
                     {"[FormKonfiguracja]", "ButtonOK=&OK", "[FormZQD640]", "MenuItemPlik=&File"});
-    locales::setStartLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    testenv::setUserLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
     struct Case {
         const char* what;
         QString storedLanguage;
@@ -545,7 +545,7 @@ TEST_F(ConfigurationCommand, EachStartCountsOnceAndAFirstStartOnlyAfterItsStampP
 // in the file as it was.
 TEST_F(ConfigurationCommand, DamagedSettingsStartTheProgramWithTheDefaults) {
     addLanguages();
-    locales::setStartLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    testenv::setUserLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
     const QByteArray huge = "@Variant(\\0\\0\\0\\v\\0\\xff\\xff\\xff\\xff)";
     const QByteArray content = "[General]\nDataBase=" + huge + "\ncounter=" + huge + "\nsign=\"" +
                                huge +
