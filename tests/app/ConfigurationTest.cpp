@@ -400,6 +400,11 @@ protected:
         Configuration::TearDown();
     }
     void start() { window = std::make_unique<TFormZQD640>(QStringList{"zqd640"}); }
+    // The folder the open command's file dialog starts in: the .zqd folder
+    // the configuration chose.
+    QString zqdFolderOffered() {
+        return nextFileDialog([this] { real::trigger(*window, "MenuItemOtworz"); }).initialDir;
+    }
     std::unique_ptr<TFormZQD640> window;
 };
 
@@ -431,7 +436,7 @@ TEST_F(ConfigurationCommand, OkTakesDirectoriesAndAChangedLanguageOver) {
     const QString zqd = exeDir() + "/zqd";
     QDir().mkpath(zqd);
     start();
-    ASSERT_EQ(window->zqdDirectory(), QDir(exeDir()).absolutePath());
+    ASSERT_EQ(zqdFolderOffered(), QDir(exeDir()).absolutePath());
     ASSERT_EQ(real::part<QMenu>(*window, "MenuItemPlik")->title(), "&Plik");
 
     addLanguage("English", 0x0809, {"[FormZQD640]", "MenuItemPlik=&File"});
@@ -445,8 +450,7 @@ TEST_F(ConfigurationCommand, OkTakesDirectoriesAndAChangedLanguageOver) {
         return dialog.result();
     });
     real::trigger(*window, "MenuItemBaza");
-    EXPECT_EQ(window->zqdDirectory(), zqd);
-    EXPECT_EQ(nextFileDialog([this] { real::trigger(*window, "MenuItemOtworz"); }).initialDir, zqd);
+    EXPECT_EQ(zqdFolderOffered(), zqd);
     EXPECT_EQ(real::part<QMenu>(*window, "MenuItemPlik")->title(), "&File");
     EXPECT_EQ(FormKonfiguracja, nullptr);
 }
@@ -467,7 +471,7 @@ TEST_F(ConfigurationCommand, CancelAndUnchangedOkLeaveTheWindowAlone) {
     });
     real::trigger(*window, "MenuItemBaza");
     EXPECT_EQ(ReadLanguageDirectory(), english);
-    EXPECT_EQ(window->zqdDirectory(), QDir(exeDir()).absolutePath());
+    EXPECT_EQ(zqdFolderOffered(), QDir(exeDir()).absolutePath());
 
     // OK with the language unchanged does not translate the window again:
     // a caption set since then stays.
@@ -580,7 +584,7 @@ TEST_F(ConfigurationCommand, DamagedSettingsStartTheProgramWithTheDefaults) {
     EXPECT_EQ(stampShown, "");
     EXPECT_EQ(ReadStartCounter(), 1);
     EXPECT_EQ(ReadLanguageDirectory(), english);
-    EXPECT_EQ(window->zqdDirectory(), QDir(exeDir()).absolutePath());
+    EXPECT_EQ(zqdFolderOffered(), QDir(exeDir()).absolutePath());
     EXPECT_EQ(ReadComSettings(), DefaultComSettings());
     TGraphSettings graph{7, 7, 7, 7, 7};
     ReadGraphSettings(graph);
