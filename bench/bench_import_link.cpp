@@ -32,6 +32,7 @@
 #include "link/Zqd640protocol.h"
 #include "platform/Environment.h"
 #include "support/RecordBuilders.h"
+#include "support/SessionItems.h"
 #include "support/Simulator.h"
 
 #include <QAction>
@@ -356,9 +357,9 @@ void BM_ImportInTheProgram(benchmark::State& state) {
     runUntil([&] {
         const ScannerLink& link = window->link();
         return !link.ExchangeRunning() && link.QueueEmpty() && link.CurrentRequest().isEmpty() &&
-               !window->connectingWindow();
+               !window->scannerCommands().connectingWindow();
     });
-    TreeNode* entry = window->itemOf(window->scannerCommands().FindDeviceNode(paced.ident));
+    TreeNode* entry = itemOf(*window, window->scannerCommands().FindDeviceNode(paced.ident));
     if (!entry || asked) {
         state.SkipWithError("the scanner's file is not there");
         return;
@@ -387,7 +388,8 @@ void BM_ImportInTheProgram(benchmark::State& state) {
             // added and current, the busy window gone, and the data view
             // painted since.
             const auto shown = [&] {
-                return tree->topLevelItemCount() > before && !window->busyWindow();
+                return tree->topLevelItemCount() > before &&
+                       !window->scannerCommands().busyWindow();
             };
             const PaintWatch end(window->treeViewData()->viewport(), [&] {
                 if (shown())
@@ -399,7 +401,8 @@ void BM_ImportInTheProgram(benchmark::State& state) {
             paints.push_back(painted);
             const int count = tree->topLevelItemCount();
             return !asked && count > before &&
-                   tree->currentItem() == tree->topLevelItem(count - 1) && !window->busyWindow();
+                   tree->currentItem() == tree->topLevelItem(count - 1) &&
+                   !window->scannerCommands().busyWindow();
         },
         pickEntry);
     state.counters["gui_cpu_ms"] = median(cpuMs);

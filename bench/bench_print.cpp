@@ -22,6 +22,7 @@
 #include "print/ProtocolPrinter.h"
 #include "print/Tformpreview.h"
 #include "print/Tprintpreview.h"
+#include "support/SessionItems.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -241,7 +242,7 @@ void withPreview(SessionNode* node, const std::function<void(TFormPreview&)>& wo
                  QElapsedTimer* clock = nullptr) {
     ProgramWindow& p = programWindow();
     if (p.window->shownNode() != node) {
-        p.window->treeView()->setCurrentItem(p.window->itemOf(node));
+        p.window->treeView()->setCurrentItem(itemOf(*p.window, node));
         p.window->TreeViewDataChange(node);
     }
     benchDialogs() = [&work](QDialog& dialog) {

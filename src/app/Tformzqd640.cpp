@@ -564,23 +564,27 @@ void TFormZQD640::FormShow() {
     // anywhere.
     const TLog::DirectoryCheck check = Log->CheckDirectory();
     const QString crlf = QStringLiteral("\r\n");
-    QString text = MsgShown(QStringLiteral("DEBUG_INFO1")) + crlf;
+    QString text = FMessages.MsgShown(QStringLiteral("DEBUG_INFO1")) + crlf;
     if (check.errorCode != 0) {
-        text += MsgShown(QStringLiteral("DEBUG_NODIR")) + QStringLiteral(" '") + check.checked +
-                QStringLiteral("'") + crlf + SystemReason(check.errorCode) + crlf;
+        text += FMessages.MsgShown(QStringLiteral("DEBUG_NODIR")) + QStringLiteral(" '") +
+                check.checked + QStringLiteral("'") + crlf +
+                FMessages.SystemReason(check.errorCode) + crlf;
         if (!check.moved) {
-            msgbox::show(this, Msg(QStringLiteral("WARNING")),
-                         text + MsgShown(QStringLiteral("DEBUG_NOLOG")), msgbox::Icon::Warning);
+            msgbox::show(this, FMessages.Msg(QStringLiteral("WARNING")),
+                         text + FMessages.MsgShown(QStringLiteral("DEBUG_NOLOG")),
+                         msgbox::Icon::Warning);
             return;
         }
     }
-    text += MsgShown(QStringLiteral("DEBUG_INFO2")) + crlf +
-            MsgShown(QStringLiteral("DEBUG_INFO3")) + QStringLiteral(" '") + Log->Directory() +
-            QStringLiteral("'") + crlf + MsgShown(QStringLiteral("DEBUG_INFO4"));
+    text += FMessages.MsgShown(QStringLiteral("DEBUG_INFO2")) + crlf +
+            FMessages.MsgShown(QStringLiteral("DEBUG_INFO3")) + QStringLiteral(" '") +
+            Log->Directory() + QStringLiteral("'") + crlf +
+            FMessages.MsgShown(QStringLiteral("DEBUG_INFO4"));
     if (check.errorCode != 0)
-        msgbox::show(this, Msg(QStringLiteral("WARNING")), text, msgbox::Icon::Warning);
+        msgbox::show(this, FMessages.Msg(QStringLiteral("WARNING")), text, msgbox::Icon::Warning);
     else
-        msgbox::show(this, Msg(QStringLiteral("INFORMATION")), text, msgbox::Icon::Information);
+        msgbox::show(this, FMessages.Msg(QStringLiteral("INFORMATION")), text,
+                     msgbox::Icon::Information);
 }
 
 void TFormZQD640::FormDestroy() {
@@ -639,18 +643,6 @@ void TFormZQD640::updateMinimumSize() {
         setMinimumSize(size);
 }
 
-QString TFormZQD640::Msg(const QString& key) const {
-    return FLangTexts ? MessageText(*FLangTexts, key) : QString();
-}
-
-QString TFormZQD640::MsgShown(const QString& key) const {
-    return UnescapeLineBreaks(Msg(key));
-}
-
-QString TFormZQD640::SystemReason(int errorCode) const {
-    return SystemErrorReason(errorCode, [this](const QString& key) { return MsgShown(key); });
-}
-
 void TFormZQD640::SetProgress(int percent) {
     const bool visible = percent != 0;
     if (ProgressBar->isVisible() == visible && ProgressBar->value() == percent)
@@ -691,7 +683,7 @@ bool TFormZQD640::TreeViewMouseDown(Qt::MouseButton button, const QPoint& positi
     QTreeWidgetItem* node = TreeView->itemAt(position);
     if (!node)
         return false;
-    if (!node->parent() && !(sessionNodeOf(node) == FDeviceRoot && portOpen()))
+    if (!node->parent() && !(sessionNodeOf(node) == FDeviceRoot && FScanner.portOpen()))
         return false;
     if (TreeView->currentItem() != node)
         TreeView->setCurrentItem(node);
@@ -741,8 +733,8 @@ QList<int> TFormZQD640::SelectRunsForExport(const MeasurementDocument* doc) {
     return FCharts.SelectRunsForExport(doc);
 }
 
-TreeNode* TFormZQD640::itemOf(const SessionNode* node) const {
-    return FSessionView ? FSessionView->item(node) : nullptr;
+TreeNode* TFormZQD640::deviceRoot() const {
+    return FSessionView ? FSessionView->item(FDeviceRoot) : nullptr;
 }
 
 SessionTreeView& TFormZQD640::sessionView() {
@@ -780,8 +772,8 @@ void TFormZQD640::ReceiveFileChunk(const ReplyFrame& reply) {
 void TFormZQD640::KeepPartialFile(const ReplyFrame& endOfFile) {
     // Said before the document is put together (the property editor may
     // come up on it meanwhile), so that no part of it is taken for whole.
-    FScanner.LinkAsk(LinkUi::BoxOwner::Main, Msg(QStringLiteral("WARNING")),
-                     MsgShown(QStringLiteral("IMPORT_INCOMPLETE")), msgbox::Icon::Warning,
+    FScanner.LinkAsk(LinkUi::BoxOwner::Main, FMessages.Msg(QStringLiteral("WARNING")),
+                     FMessages.MsgShown(QStringLiteral("IMPORT_INCOMPLETE")), msgbox::Icon::Warning,
                      msgbox::Buttons::Ok);
     if (SessionNode* node = TakeFileChunk(endOfFile))
         FDocuments.MarkIncomplete(*node);
@@ -851,18 +843,20 @@ void TFormZQD640::closeEvent(QCloseEvent* event) {
     }
     // The program is left only while disconnected; the title bar's close box
     // asks about unsaved documents just as the exit command does.
-    if (portOpen()) {
+    if (FScanner.portOpen()) {
         event->ignore();
         // The box cannot be greyed out here as the exit command is: the
         // user is told why nothing happens.
-        msgbox::show(this, Msg(QStringLiteral("INFORMATION")),
-                     MsgShown(QStringLiteral("CLOSE_CONNECTED")), msgbox::Icon::Information);
+        msgbox::show(this, FMessages.Msg(QStringLiteral("INFORMATION")),
+                     FMessages.MsgShown(QStringLiteral("CLOSE_CONNECTED")),
+                     msgbox::Icon::Information);
         return;
     }
     if (!FExitConfirmed && FDocuments.HasUnsavedDocuments()) {
-        const QString text = MsgShown(QStringLiteral("CLOSE_INFO3")) + QStringLiteral("\r\n") +
-                             MsgShown(QStringLiteral("CLOSE_INFO4"));
-        if (!msgbox::askBeforeLoss(this, Msg(QStringLiteral("QUESTION")), text)) {
+        const QString text = FMessages.MsgShown(QStringLiteral("CLOSE_INFO3")) +
+                             QStringLiteral("\r\n") +
+                             FMessages.MsgShown(QStringLiteral("CLOSE_INFO4"));
+        if (!msgbox::askBeforeLoss(this, FMessages.Msg(QStringLiteral("QUESTION")), text)) {
             event->ignore();
             return;
         }
@@ -873,9 +867,10 @@ void TFormZQD640::closeEvent(QCloseEvent* event) {
 
 void TFormZQD640::MenuItemKoniecClick() {
     if (FDocuments.HasUnsavedDocuments()) {
-        const QString text = MsgShown(QStringLiteral("CLOSE_INFO3")) + QStringLiteral("\r\n") +
-                             MsgShown(QStringLiteral("CLOSE_INFO4"));
-        if (!msgbox::askBeforeLoss(this, Msg(QStringLiteral("QUESTION")), text))
+        const QString text = FMessages.MsgShown(QStringLiteral("CLOSE_INFO3")) +
+                             QStringLiteral("\r\n") +
+                             FMessages.MsgShown(QStringLiteral("CLOSE_INFO4"));
+        if (!msgbox::askBeforeLoss(this, FMessages.Msg(QStringLiteral("QUESTION")), text))
             return;
     }
     FExitConfirmed = true;

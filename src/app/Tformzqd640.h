@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charts/ChartCommands.h"
+#include "core/MessageTable.h"
 #include "documents/DocumentCommands.h"
 #include "documents/SessionNode.h"
 #include "link/ScannerCommands.h"
@@ -35,9 +36,7 @@ struct Environment;
 class MeasurementDocument;
 class ScannerLink;
 class StatusTextPanel;
-class TFormLaczenie;
 class TFormZQD640;
-class TFormZQD640Queries;
 class TImageList;
 class TreeNode;
 
@@ -72,14 +71,9 @@ public:
     void SetStatusText(const QString& text) override;
     QString StatusText() const override;
 
-    // The message table: the text of a key ("" when missing), and the same
-    // text with its line-break escapes turned into line breaks.
-    QString Msg(const QString& key) const override;
-    QString MsgShown(const QString& key) const override;
-    // Why the system refused a file or a device (an errno value), said in
-    // the chosen language.
-    QString SystemReason(int errorCode) const override;
-    const TStringList& LangTexts() const override { return *FLangTexts; }
+    // The message table in the chosen language, as the window and its
+    // subsystems read it.
+    const MessageReader& messages() const { return FMessages; }
 
     // The command a key ran on the left tree's selected node; the key goes
     // on to the tree either way.
@@ -93,8 +87,6 @@ public:
     void TreeViewChange(QTreeWidgetItem* node = nullptr);
     // The data view shows the node's document, unless it shows it already.
     void TreeViewDataChange(SessionNode* node);
-    // Whether a document command is reading or writing a file right now.
-    bool documentIoBusy() const { return FDocuments.documentIoBusy(); }
 
     // --- configuration, languages, about ------------------------------------
     // The working directories chosen, and the language when it is new.
@@ -105,15 +97,11 @@ public:
     void ShowFirstStartLanguagePage();
 
     // --- scanner link -------------------------------------------------------
-    // The scanner connection's commands; what the window and its users most
-    // often read of them.
+    // The scanner connection's commands, and the connection they own.
     ScannerCommands& scannerCommands() { return FScanner; }
     const ScannerCommands& scannerCommands() const { return FScanner; }
     ScannerLink& link() { return FScanner.link(); }
     const ScannerLink& link() const { return FScanner.link(); }
-    TFormLaczenie* connectingWindow() const { return FScanner.connectingWindow(); }
-    TFormZQD640Queries* busyWindow() const { return FScanner.busyWindow(); }
-    bool portOpen() const { return FScanner.portOpen(); }
 
     // The document commands, the chart commands, and the printout and
     // report commands.
@@ -131,19 +119,12 @@ public:
     SessionNode* scannerRoot() const override { return FDeviceRoot; }
     SessionNode* selectedNode() const override { return FSelectedNode; }
     SessionNode* shownNode() const override { return FShownNode; }
-    // The left tree's item of a node of the session, and of the scanner's
-    // root; null for none.
-    TreeNode* itemOf(const SessionNode* node) const;
-    TreeNode* deviceRoot() const { return itemOf(FDeviceRoot); }
-    const OpenFileList& openFiles() const { return FDocuments.openFiles(); }
+    // The left tree's item of the scanner's root; null for none.
+    TreeNode* deviceRoot() const;
+    // The images of the commands and of the tree's nodes, by their index.
     TImageList* imageList() const { return ImageList.get(); }
     QProgressBar* progressBar() const override { return ProgressBar; }
-    StatusTextPanel* statusPanel() const { return StatusPanel0; }
     const QString& baseCaption() const override { return FBaseCaption; }
-    bool underlineDescriptions() const;
-    QString zqdDirectory() const { return FZQDsDirectory; }
-    // The command-line device path given with "COMPORT=", empty when none.
-    const QString& extraComPort() const { return FExtraComPort; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -203,6 +184,9 @@ private:
     // The configuration dialog on its stamp page, at the first start.
     void ShowFirstStartStampPage();
     bool HasDistributors() const;
+    // Whether the data view underlines the descriptions (the option's menu
+    // item).
+    bool underlineDescriptions() const;
 
     void buildWindow();
     void buildStatusBar();
@@ -306,6 +290,8 @@ private:
     SessionNode* FShownNode = nullptr;
     QString FBaseCaption;
     std::unique_ptr<TStringList> FLangTexts;
+    // What every subsystem reads the message table through.
+    const MessageReader FMessages{FLangTexts};
     SessionNode* FDeviceRoot = nullptr;
     QStringList FArguments;
     QString FExtraComPort;
@@ -316,7 +302,6 @@ private:
     // What the document commands ask of the window: reached through
     // DocumentsHost only.
     QWidget* DocumentsOwner() override { return this; }
-    const TStringList* LoadedTexts() const override { return FLangTexts.get(); }
     QString DocumentDirectory(DocumentFolder folder) const override;
     void ForgetNode(const SessionNode* node) override;
     QList<int> SelectRunsForExport(const MeasurementDocument* doc) override;
@@ -325,11 +310,11 @@ private:
     bool ImportAborted() const override;
     void ImportChunkReceived(const QString& ident, int previous, const QString& data) override;
     void CloseBusy() override;
-    DocumentCommands FDocuments{*this};
+    DocumentCommands FDocuments{*this, FMessages};
 
     ChartCommands FCharts{*this};
-    PrintCommands FPrint{*this};
-    ScannerCommands FScanner{*this};
+    PrintCommands FPrint{*this, FMessages};
+    ScannerCommands FScanner{*this, FMessages};
 };
 
 // The live main window; null before it is created and after it is destroyed.

@@ -181,7 +181,8 @@ void TFormZQD640::ApplyLanguage() {
     FScanner.UseConnectCaptions(captions);
     FDocuments.ShowIncompleteMarks();
 
-    const QString zqdFilter = Msg(QStringLiteral("FILEFILTER")) + QStringLiteral(" (*.zqd)|*.zqd");
+    const QString zqdFilter =
+        FMessages.Msg(QStringLiteral("FILEFILTER")) + QStringLiteral(" (*.zqd)|*.zqd");
     FDocuments.OpenDialog.filter = zqdFilter;
     FDocuments.OpenDialog.mode = filedialog::Mode::Open;
     FDocuments.OpenDialog.defaultExt = QStringLiteral("ZQD");

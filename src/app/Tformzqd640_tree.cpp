@@ -110,7 +110,7 @@ bool TFormZQD640::TreeNodeDrawnSelected(QTreeWidgetItem* item) const {
     SessionNode* node = sessionNodeOf(item);
     if (!node || FDocuments.openFiles().contains(node))
         return true;
-    if (!portOpen())
+    if (!FScanner.portOpen())
         return false;
     if (node == FDeviceRoot)
         return true;

@@ -1,7 +1,9 @@
 // The locale ids of language files: known or not, their names and code pages.
 #include "core/Locales.h"
 
-#include <optional>
+#include "platform/Environment.h"
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -58,11 +60,6 @@ const LocaleEntry* find(int localeId) {
             return &e;
     }
     return nullptr;
-}
-
-std::optional<QLocale>& startLocaleOverride() {
-    static std::optional<QLocale> locale;
-    return locale;
 }
 
 } // namespace
@@ -122,16 +119,10 @@ int localeIdOf(const QLocale& locale) {
 }
 
 int startLanguageId() {
-    const auto& override = startLocaleOverride();
-    return localeIdOf(override ? *override : QLocale::system()) & 0xFFFF;
-}
-
-void setStartLocale(const QLocale& locale) {
-    startLocaleOverride() = locale;
-}
-
-void resetStartLocale() {
-    startLocaleOverride().reset();
+    const Environment* environment = environmentOf(QCoreApplication::instance());
+    const QLocale locale =
+        environment && environment->userLocale ? environment->userLocale() : QLocale::system();
+    return localeIdOf(locale) & 0xFFFF;
 }
 
 } // namespace locales

@@ -28,11 +28,8 @@ QLocale qtLocale(int localeId);
 // the C locale and for languages the table lacks.
 int localeIdOf(const QLocale& locale);
 
-// The language of the user's locale when the program started (the low 16
-// bits of its locale id). Tests put another locale in its place, and
-// resetStartLocale goes back to the system's.
+// The language of the user's locale (the low 16 bits of its locale id): the
+// application's environment's, else the system's.
 int startLanguageId();
-void setStartLocale(const QLocale& locale);
-void resetStartLocale();
 
 } // namespace locales

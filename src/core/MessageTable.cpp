@@ -1,6 +1,7 @@
 // The table of the program's messages: built-in Polish texts, translated key by key.
 #include "core/MessageTable.h"
 
+#include "core/Errorfromsystem.h"
 #include "core/LineBreaks.h"
 #include "core/Tlanguage.h"
 #include "platform/TStringList.h"
@@ -364,4 +365,16 @@ QString DefaultMessageText(const QString& key) {
         return table;
     }();
     return UnescapeLineBreaks(MessageText(defaults, key));
+}
+
+QString MessageReader::Msg(const QString& key) const {
+    return m_table ? MessageText(*m_table, key) : QString();
+}
+
+QString MessageReader::MsgShown(const QString& key) const {
+    return UnescapeLineBreaks(Msg(key));
+}
+
+QString MessageReader::SystemReason(int errorCode) const {
+    return SystemErrorReason(errorCode, [this](const QString& key) { return MsgShown(key); });
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class TLanguage;
 class TStringList;
 
@@ -23,3 +25,24 @@ QString MessageText(const TStringList& table, const QString& key);
 // A key's built-in text with its line breaks made real, for a window that
 // has no message table of a program around it; "" for an unknown key.
 QString DefaultMessageText(const QString& key);
+
+// The message table as the parts of the program read it, wherever its owner
+// keeps it: the owner may make the table, translate it and let it go, and
+// the reader always reads the table as it is now.
+class MessageReader {
+public:
+    explicit MessageReader(const std::unique_ptr<TStringList>& table) : m_table(table) {}
+
+    // A key's text as MessageText gives it; "" while there is no table.
+    QString Msg(const QString& key) const;
+    // The same text with its line-break escapes turned into line breaks.
+    QString MsgShown(const QString& key) const;
+    // Why the system refused a file or a device (an errno value), said in
+    // the table's language (SystemErrorReason).
+    QString SystemReason(int errorCode) const;
+    // The table itself; null while there is none.
+    const TStringList* table() const { return m_table.get(); }
+
+private:
+    const std::unique_ptr<TStringList>& m_table;
+};

@@ -200,7 +200,7 @@ void IncrementStartCounter() {
 
 TComSettings DefaultComSettings() {
     TComSettings s;
-    s.Name = LdCanNotifyDevices() ? QStringLiteral("USB") : QStringLiteral("COM2");
+    s.Name = LdCanNotifyDevices() ? kUsbPortName : QStringLiteral("COM2");
     s.BaudRate = 57600;
     s.Parity = 0;
     s.ByteSize = 8;

@@ -11,6 +11,9 @@
 // A value missing or stored with the wrong type reads as its default;
 // failures to write are silent.
 
+// The port name that chooses the scanner's USB bridge rather than a port.
+inline const QString kUsbPortName = QStringLiteral("USB");
+
 // The serial connection: "USB" or a port name, and four line values that
 // are kept beside it.
 struct TComSettings {

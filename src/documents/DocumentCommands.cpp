@@ -2,6 +2,7 @@
 #include "documents/DocumentCommands.h"
 
 #include "core/Errorfromsystem.h"
+#include "core/MessageTable.h"
 #include "core/Myutils.h"
 #include "documents/DocumentKeys.h"
 #include "documents/DocumentValues.h"
@@ -179,11 +180,11 @@ void DocumentCommands::MenuItemZamknijClick() {
     if (!node || node == m_host.scannerRoot() || node->parent())
         return;
     if (!IsNodeSaved(node)) {
-        const QString text = m_host.MsgShown(QStringLiteral("CLOSE_INFO1")) +
+        const QString text = m_messages.MsgShown(QStringLiteral("CLOSE_INFO1")) +
                              QStringLiteral("\r\n") +
-                             m_host.MsgShown(QStringLiteral("CLOSE_INFO2"));
-        if (!msgbox::askBeforeLoss(m_host.DocumentsOwner(), m_host.Msg(QStringLiteral("QUESTION")),
-                                   text))
+                             m_messages.MsgShown(QStringLiteral("CLOSE_INFO2"));
+        if (!msgbox::askBeforeLoss(m_host.DocumentsOwner(),
+                                   m_messages.Msg(QStringLiteral("QUESTION")), text))
             return;
     }
     DeleteNodeRecursive(node);
@@ -192,15 +193,15 @@ void DocumentCommands::MenuItemZamknijClick() {
 
 void DocumentCommands::ShowFileError(const QString& key, const QString& path, const QString& why,
                                      QWidget* owner) {
-    msgbox::show(owner ? owner : m_host.DocumentsOwner(), m_host.Msg(QStringLiteral("ERROR")),
-                 m_host.MsgShown(key) + QStringLiteral("\r\n") + path + QStringLiteral("\r\n") +
+    msgbox::show(owner ? owner : m_host.DocumentsOwner(), m_messages.Msg(QStringLiteral("ERROR")),
+                 m_messages.MsgShown(key) + QStringLiteral("\r\n") + path + QStringLiteral("\r\n") +
                      why,
                  msgbox::Icon::Error);
 }
 
 void DocumentCommands::ShowFileError(const QString& key, const QString& path, int errorCode,
                                      QWidget* owner) {
-    ShowFileError(key, path, m_host.SystemReason(errorCode), owner);
+    ShowFileError(key, path, m_messages.SystemReason(errorCode), owner);
 }
 
 namespace {
@@ -301,13 +302,13 @@ void DocumentCommands::MenuItemOtworzClick() {
     if (result.tooLarge) {
         const MeasurementFile::Limits limits;
         const QLocale numbers = Myutils::RegionalSettings();
-        refuse(m_host.MsgShown(QStringLiteral("OPEN_TOOLARGE"))
+        refuse(m_messages.MsgShown(QStringLiteral("OPEN_TOOLARGE"))
                    .arg(numbers.toString(limits.lines), numbers.toString(limits.characters)));
         return;
     }
     if (!result.ok) {
         refuse(MeasurementFile::Describe(
-            result.problem, [this](const QString& key) { return m_host.MsgShown(key); }));
+            result.problem, [this](const QString& key) { return m_messages.MsgShown(key); }));
         return;
     }
 
@@ -317,9 +318,9 @@ void DocumentCommands::MenuItemOtworzClick() {
     // Such lines are not in the document; saving it again would lose them
     // in the file too, so the user hears of it now.
     if (result.droppedLines > 0) {
-        msgbox::show(m_host.DocumentsOwner(), m_host.Msg(QStringLiteral("WARNING")),
+        msgbox::show(m_host.DocumentsOwner(), m_messages.Msg(QStringLiteral("WARNING")),
                      path + QStringLiteral("\r\n") +
-                         m_host.MsgShown(QStringLiteral("OPEN_LINESDROPPED")) +
+                         m_messages.MsgShown(QStringLiteral("OPEN_LINESDROPPED")) +
                          QStringLiteral(": ") + QString::number(result.droppedLines),
                      msgbox::Icon::Warning);
     }
@@ -418,9 +419,9 @@ void DocumentCommands::MenuItemZapiszJakoClick(SaveTarget target) {
     const MeasurementDocument& doc = *node->document();
     const bool saved = opened.saved();
     const QString txtFilter =
-        m_host.Msg(QStringLiteral("FILEFILTERTXT")) + QStringLiteral(" (*.txt)|*.txt");
+        m_messages.Msg(QStringLiteral("FILEFILTERTXT")) + QStringLiteral(" (*.txt)|*.txt");
     const QString rtfFilter =
-        m_host.Msg(QStringLiteral("FILEFILTERRTF")) + QStringLiteral(" (*.rtf)|*.rtf");
+        m_messages.Msg(QStringLiteral("FILEFILTERRTF")) + QStringLiteral(" (*.rtf)|*.rtf");
     Target second = Target::Zqd;
     QList<int> runs;
     switch (target) {
@@ -446,7 +447,7 @@ void DocumentCommands::MenuItemZapiszJakoClick(SaveTarget target) {
         break;
     }
 
-    SaveDialog.fileName = m_host.Msg(QStringLiteral("NONAME"));
+    SaveDialog.fileName = m_messages.Msg(QStringLiteral("NONAME"));
     if (target == Target::Zqd) {
         if (second == Target::Zqd) {
             SaveDialog.fileName += QStringLiteral(".zqd");
@@ -477,7 +478,7 @@ void DocumentCommands::MenuItemZapiszJakoClick(SaveTarget target) {
     // that document later would write it back over this one.
     if (const SessionNode* other = FOpenFiles.otherNodeOfFile(name, &opened)) {
         ShowFileError(QStringLiteral("SAVE_ERROR"), name,
-                      m_host.MsgShown(QStringLiteral("SAVE_OPENDOC")).arg(other->name()));
+                      m_messages.MsgShown(QStringLiteral("SAVE_OPENDOC")).arg(other->name()));
         return;
     }
     if (toTxt) {
@@ -514,7 +515,8 @@ namespace {
 constexpr qint64 kImportProgressMs = 150;
 } // namespace
 
-DocumentCommands::DocumentCommands(DocumentsHost& host) : m_host(host) {
+DocumentCommands::DocumentCommands(DocumentsHost& host, const MessageReader& messages)
+    : m_host(host), m_messages(messages) {
     FImportProgressTimer.setSingleShot(true);
     QObject::connect(&FImportProgressTimer, &QTimer::timeout,
                      [this] { ShowPendingImportProgress(); });
@@ -590,8 +592,8 @@ void DocumentCommands::EndImportProgress() {
 }
 
 void DocumentCommands::MarkIncomplete(SessionNode& node) {
-    node.setIncomplete(m_host.Msg(QStringLiteral("IMPORT_INCOMPLETE_MARK")),
-                       m_host.MsgShown(QStringLiteral("IMPORT_INCOMPLETE")));
+    node.setIncomplete(m_messages.Msg(QStringLiteral("IMPORT_INCOMPLETE_MARK")),
+                       m_messages.MsgShown(QStringLiteral("IMPORT_INCOMPLETE")));
 }
 
 void DocumentCommands::ShowIncompleteMarks() {
@@ -676,16 +678,18 @@ void DocumentCommands::ExportRunsToTxt(const QString& fileName, const QList<int>
     if (!doc)
         return;
     if (RecordTypeOf(*doc) != RecordType::Run) {
-        msgbox::show(m_host.DocumentsOwner(), m_host.Msg(QStringLiteral("INFORMATION")),
-                     m_host.MsgShown(QStringLiteral("EXPORTTXTINFO")), msgbox::Icon::Information);
+        msgbox::show(m_host.DocumentsOwner(), m_messages.Msg(QStringLiteral("INFORMATION")),
+                     m_messages.MsgShown(QStringLiteral("EXPORTTXTINFO")),
+                     msgbox::Icon::Information);
         return;
     }
     if (ReadInteger(doc->value(keys::RunCount), 0) <= 0)
         return;
 
     const std::vector<int> chosen(runs.cbegin(), runs.cend());
-    const QByteArray bytes = RunTextExportBytes(BuildRunTextExport(
-        *doc, chosen, m_host.Msg(QStringLiteral("TIME")), m_host.Msg(QStringLiteral("VALUE"))));
+    const QByteArray bytes =
+        RunTextExportBytes(BuildRunTextExport(*doc, chosen, m_messages.Msg(QStringLiteral("TIME")),
+                                              m_messages.Msg(QStringLiteral("VALUE"))));
     safefile::Failure failure;
     if (!safefile::write(fileName, bytes, failure)) {
         ShowFileError(QStringLiteral("SAVE_ERROR"), fileName,
@@ -706,14 +710,14 @@ using ModifyWindow = OneUseWindow<TFormZQD640Modify>;
 
 void DocumentCommands::MenuItemModyfikujClick() {
     SessionNode* node = ShownDocumentNode();
-    if (!node || !m_host.LoadedTexts())
+    if (!node || !m_messages.table())
         return;
     MeasurementDocument& doc = *node->document();
 
     const ModifyWindow window(&FormZQD640Modify, m_host.DocumentsOwner(), false);
     window->setWindowTitle(node->name());
     const QStringList keys =
-        AddPropertyRows(window->rows(), *m_host.treeViewData(), doc, *m_host.LoadedTexts());
+        AddPropertyRows(window->rows(), *m_host.treeViewData(), doc, *m_messages.table());
     if (window->rows().rowCount() == 0)
         return;
     if (window->ShowModal() != TFormZQD640Modify::ResultOk || !window)
@@ -726,17 +730,17 @@ void DocumentCommands::MenuItemModyfikujClick() {
 }
 
 void DocumentCommands::ModifyImportedDocument(MeasurementDocument& document) {
-    if (!m_host.LoadedTexts())
+    if (!m_messages.table())
         return;
     // The file has come whole: nothing is exchanged while the editor is up,
     // and the busy window must not stand under it as if something were.
     m_host.CloseBusy();
     const ModifyWindow window(&FormZQD640Modify, m_host.DocumentsOwner(), true);
-    window->setWindowTitle(m_host.Msg(QStringLiteral("MANUAL")));
-    if (AddManualCheckRows(window->rows(), document, *m_host.LoadedTexts()) == 0)
+    window->setWindowTitle(m_messages.Msg(QStringLiteral("MANUAL")));
+    if (AddManualCheckRows(window->rows(), document, *m_messages.table()) == 0)
         return;
     if (window->ShowModal() != TFormZQD640Modify::ResultOk || !window)
         return;
     // The document is not in the tree yet: nothing to mark or show.
-    ApplyManualChecks(window->rows(), document, *m_host.LoadedTexts());
+    ApplyManualChecks(window->rows(), document, *m_messages.table());
 }

@@ -11,12 +11,12 @@
 #include <memory>
 
 class MeasurementDocument;
+class MessageReader;
 class QProgressBar;
 class QTreeWidget;
 class QWidget;
 class SessionNode;
 class SessionTreeView;
-class TStringList;
 
 // The folders the document commands offer first.
 enum class DocumentFolder { Zqd, Txt, Rtf };
@@ -31,14 +31,6 @@ public:
     // top-level nodes), and the data view beside it.
     virtual SessionTreeView& sessionView() = 0;
     virtual QTreeWidget* treeViewData() const = 0;
-    // The message table: a key's text, and the same with its line-break
-    // escapes turned into line breaks; the table itself, null before a
-    // language is loaded.
-    virtual QString Msg(const QString& key) const = 0;
-    virtual QString MsgShown(const QString& key) const = 0;
-    virtual const TStringList* LoadedTexts() const = 0;
-    // Why the system refused a file (an errno value), in the chosen language.
-    virtual QString SystemReason(int errorCode) const = 0;
     // The window's title without a document's name.
     virtual const QString& baseCaption() const = 0;
     // The folder the user chose for files of the kind.
@@ -88,7 +80,8 @@ enum class SaveTarget { Zqd, Txt, Rtf };
 // the scanner, editing their properties and exporting their runs as text.
 class DocumentCommands {
 public:
-    explicit DocumentCommands(DocumentsHost& host);
+    // The commands read their texts through the message table's reader.
+    DocumentCommands(DocumentsHost& host, const MessageReader& messages);
     DocumentCommands(const DocumentCommands&) = delete;
     DocumentCommands& operator=(const DocumentCommands&) = delete;
 
@@ -174,6 +167,7 @@ private:
     void ShowPendingImportProgress();
 
     DocumentsHost& m_host;
+    const MessageReader& m_messages;
     OpenFileList FOpenFiles;
     // Set while a document command reads or writes a file, so that no other
     // document command runs inside it (from a dialog's or a box's loop).

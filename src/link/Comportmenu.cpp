@@ -8,7 +8,6 @@
 namespace {
 
 const char* const kRecordProperty = "zqdPortRecord";
-const QString kUsb = QStringLiteral("USB");
 
 } // namespace
 
@@ -63,7 +62,7 @@ TComPortChoice ComPortMenuClick(QObject* sender, QAction* usbItem, QMenu* parent
         if (!item)
             return choice;
         if (item == usbItem)
-            name = kUsb;
+            name = kUsbPortName;
         else if (const TPortInfo* record = ComPortMenuRecord(item))
             name = record->Port;
         if (name.isEmpty())
@@ -76,7 +75,7 @@ TComPortChoice ComPortMenuClick(QObject* sender, QAction* usbItem, QMenu* parent
     } else {
         choice.settings = ReadComSettings();
         name = choice.settings.Name;
-        if (name == kUsb) {
+        if (name == kUsbPortName) {
             if (usbItem)
                 usbItem->setChecked(true);
         } else {
@@ -96,6 +95,6 @@ TComPortChoice ComPortMenuClick(QObject* sender, QAction* usbItem, QMenu* parent
         }
     }
     choice.made = true;
-    choice.comName = name == kUsb ? name : ComPortDevicePath(name);
+    choice.comName = name == kUsbPortName ? name : ComPortDevicePath(name);
     return choice;
 }

@@ -33,8 +33,8 @@
 // window. The connection itself is ScannerLink; the window holds the
 // controls and the trees, this object the small windows it shows.
 
-ScannerCommands::ScannerCommands(LinkHost& host)
-    : m_host(host), FLink(std::make_unique<ScannerLink>(*this)) {}
+ScannerCommands::ScannerCommands(LinkHost& host, const MessageReader& messages)
+    : m_host(host), m_messages(messages), FLink(std::make_unique<ScannerLink>(*this)) {}
 
 ScannerCommands::~ScannerCommands() = default;
 
@@ -158,7 +158,7 @@ void ScannerCommands::USBDeviceRemoved(const QString&, const QString&, const QSt
 }
 
 QString ScannerCommands::SelectPort() {
-    if (FComName != QLatin1String("USB"))
+    if (FComName != kUsbPortName)
         return FComName;
     const int count = FUsbPortMonitor ? FUsbPortMonitor->Count() : 0;
     if (count == 0) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MessageTable.h"
 #include "link/Comportlist.h"
 #include "link/LinkUi.h"
 #include "link/Udevbridges.h"
@@ -36,10 +37,6 @@ class LinkHost {
 public:
     // The window the connection's windows, boxes and dialogs belong to.
     virtual QWidget* LinkOwner() = 0;
-    // The message table: a key's text, and the same with its line-break
-    // escapes turned into line breaks.
-    virtual QString Msg(const QString& key) const = 0;
-    virtual QString MsgShown(const QString& key) const = 0;
     virtual void SetStatusText(const QString& text) = 0;
     virtual QString StatusText() const = 0;
     virtual void SetProgress(int percent) = 0;
@@ -111,7 +108,8 @@ struct ConnectCaptions {
 // connection's small windows, and reaches the main window through LinkHost.
 class ScannerCommands : public LinkUi {
 public:
-    explicit ScannerCommands(LinkHost& host);
+    // The commands read their texts through the message table's reader.
+    ScannerCommands(LinkHost& host, const MessageReader& messages);
     ~ScannerCommands() override;
     ScannerCommands(const ScannerCommands&) = delete;
     ScannerCommands& operator=(const ScannerCommands&) = delete;
@@ -208,8 +206,8 @@ private:
     void MenuItem0x05Click();
     void MenuItem0x06Click();
 
-    QString Msg(const QString& key) const { return m_host.Msg(key); }
-    QString MsgShown(const QString& key) const { return m_host.MsgShown(key); }
+    QString Msg(const QString& key) const { return m_messages.Msg(key); }
+    QString MsgShown(const QString& key) const { return m_messages.MsgShown(key); }
     void SetStatusText(const QString& text) { m_host.SetStatusText(text); }
 
     // "Połącz" or, while a scanner connection stands, "Rozłącz" on the
@@ -241,6 +239,7 @@ private:
     void ReleaseConnectingWindow();
 
     LinkHost& m_host;
+    const MessageReader& m_messages;
     ScannerControls m_controls;
     QString FComName;
     ConnectCaptions FCaptions;

@@ -2,6 +2,7 @@
 #include "print/PrintCommands.h"
 
 #include "core/LineBreaks.h"
+#include "core/MessageTable.h"
 #include "documents/DocumentKeys.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/RecordType.h"
@@ -31,7 +32,7 @@ PrintCommands::~PrintCommands() {
 TPrintPreview* PrintCommands::printPreview() {
     if (!FPrintPreview && !FReleased) {
         FPrintPreview = new TPrintPreview(PrintDeviceOf(m_host.PrintOwner()));
-        FProtocolPrinter = new ProtocolPrinter(m_host.LangTexts());
+        FProtocolPrinter = new ProtocolPrinter(*m_messages.table());
         FProtocolPrinter->attachTo(*FPrintPreview);
     }
     return FPrintPreview;
@@ -52,24 +53,24 @@ void PrintCommands::MenuItemPrintClick(bool preview) {
     QWidget* const owner = m_host.PrintOwner();
     const MeasurementDocument* doc = node->document();
     if (!doc) {
-        msgbox::show(owner, m_host.Msg(QStringLiteral("INFORMATION")),
-                     UnescapeLineBreaks(m_host.Msg(QStringLiteral("PRINT_INFO1"))),
+        msgbox::show(owner, m_messages.Msg(QStringLiteral("INFORMATION")),
+                     UnescapeLineBreaks(m_messages.Msg(QStringLiteral("PRINT_INFO1"))),
                      msgbox::Icon::Information);
         return;
     }
     // A protocol of part of a file reads like any other once it is on paper.
-    if (node->incomplete() &&
-        msgbox::show({owner, m_host.Msg(QStringLiteral("QUESTION")),
-                      m_host.MsgShown(QStringLiteral("PRINT_INCOMPLETE")), msgbox::Icon::Warning,
-                      msgbox::Buttons::YesNo, msgbox::Result::No}) != msgbox::Result::Yes)
+    if (node->incomplete() && msgbox::show({owner, m_messages.Msg(QStringLiteral("QUESTION")),
+                                            m_messages.MsgShown(QStringLiteral("PRINT_INCOMPLETE")),
+                                            msgbox::Icon::Warning, msgbox::Buttons::YesNo,
+                                            msgbox::Result::No}) != msgbox::Result::Yes)
         return;
     // Printers come and go: the system is asked once for this command.
     FPrintPreview->device().refresh();
     if (!preview && !FPrintPreview->CanPrint()) {
-        msgbox::show(owner, m_host.Msg(QStringLiteral("INFORMATION")),
-                     UnescapeLineBreaks(m_host.Msg(QStringLiteral("PRINT_INFO2")) +
+        msgbox::show(owner, m_messages.Msg(QStringLiteral("INFORMATION")),
+                     UnescapeLineBreaks(m_messages.Msg(QStringLiteral("PRINT_INFO2")) +
                                         QStringLiteral("\r\n") +
-                                        m_host.Msg(QStringLiteral("PRINT_INFO3"))),
+                                        m_messages.Msg(QStringLiteral("PRINT_INFO3"))),
                      msgbox::Icon::Information);
         return;
     }
@@ -114,8 +115,8 @@ void PrintCommands::MenuItemPrintClick(bool preview) {
     }
     FPrintPreview->device().jobFinished();
     if (FPrintPreview->LastPrintFailed())
-        msgbox::show(owner, m_host.Msg(QStringLiteral("ERROR")),
-                     UnescapeLineBreaks(m_host.Msg(QStringLiteral("PRINT_INFO3"))),
+        msgbox::show(owner, m_messages.Msg(QStringLiteral("ERROR")),
+                     UnescapeLineBreaks(m_messages.Msg(QStringLiteral("PRINT_INFO3"))),
                      msgbox::Icon::Error);
 }
 
@@ -146,8 +147,8 @@ void PrintCommands::PreviewPrintPages(bool offPrinter, int page) {
     if (sheetChosen)
         FPrintPreview->CountPages();
     if (failed)
-        msgbox::show(owner, m_host.Msg(QStringLiteral("ERROR")),
-                     UnescapeLineBreaks(m_host.Msg(QStringLiteral("PRINT_INFO3"))),
+        msgbox::show(owner, m_messages.Msg(QStringLiteral("ERROR")),
+                     UnescapeLineBreaks(m_messages.Msg(QStringLiteral("PRINT_INFO3"))),
                      msgbox::Icon::Error);
 }
 
@@ -175,15 +176,15 @@ bool PrintCommands::EditReport(ReportUse use, MeasurementDocument& document) {
     const QString name = node ? node->name() : QString();
     QWidget* const owner = m_host.PrintOwner();
     const auto fail = [this, owner, &name](const QString& key, const QString& reason) {
-        msgbox::show(owner, m_host.Msg(QStringLiteral("ERROR")),
-                     m_host.Msg(key) + QStringLiteral("\r\n") + name + QStringLiteral("\r\n") +
+        msgbox::show(owner, m_messages.Msg(QStringLiteral("ERROR")),
+                     m_messages.Msg(key) + QStringLiteral("\r\n") + name + QStringLiteral("\r\n") +
                          reason,
                      msgbox::Icon::Error);
     };
 
     const OneUseWindow<TFormRaport> editor(nullptr, owner, QString());
     editor->DocumentName = name;
-    editor->SystemReason = [this](int errorCode) { return m_host.SystemReason(errorCode); };
+    editor->SystemReason = [this](int errorCode) { return m_messages.SystemReason(errorCode); };
     // Reports live in their documents: the editor's own files are not offered.
     editor->HideToolButton(editor->ToolButtonOpen);
     editor->HideToolButton(editor->ToolButtonSave);
@@ -226,8 +227,8 @@ bool PrintCommands::EditReport(ReportUse use, MeasurementDocument& document) {
         else
             editor->MenuItemPrintClick();
     } catch (const std::exception& e) {
-        msgbox::show(owner, m_host.Msg(QStringLiteral("ERROR")), QString::fromLocal8Bit(e.what()),
-                     msgbox::Icon::Error);
+        msgbox::show(owner, m_messages.Msg(QStringLiteral("ERROR")),
+                     QString::fromLocal8Bit(e.what()), msgbox::Icon::Error);
     }
     return false;
 }

@@ -3,12 +3,12 @@
 #include <QString>
 
 class MeasurementDocument;
+class MessageReader;
 class ProtocolPrinter;
 class QPixmap;
 class QWidget;
 class SessionNode;
 class TPrintPreview;
-class TStringList;
 
 // What the print and report commands ask of the window that holds them.
 class PrintHost {
@@ -19,13 +19,6 @@ public:
     // The node whose document the data view shows, which the commands print;
     // null when none is shown.
     virtual SessionNode* shownNode() const = 0;
-    // The message table: a key's text, and the same with its line-break
-    // escapes turned into line breaks; the table itself, for the protocol.
-    virtual QString Msg(const QString& key) const = 0;
-    virtual QString MsgShown(const QString& key) const = 0;
-    virtual const TStringList& LangTexts() const = 0;
-    // Why the system refused a file (an errno value), in the chosen language.
-    virtual QString SystemReason(int errorCode) const = 0;
     // The report of the node's document was changed in the editor: the node
     // is marked changed and the data view built again.
     virtual void ShowEditedDocument(SessionNode& node) = 0;
@@ -41,7 +34,10 @@ enum class ReportUse { Edit, Preview, Print };
 // the report editor edits, prints and previews.
 class PrintCommands {
 public:
-    explicit PrintCommands(PrintHost& host) : m_host(host) {}
+    // The commands and the protocol read their texts through the message
+    // table's reader.
+    PrintCommands(PrintHost& host, const MessageReader& messages)
+        : m_host(host), m_messages(messages) {}
     ~PrintCommands();
     PrintCommands(const PrintCommands&) = delete;
     PrintCommands& operator=(const PrintCommands&) = delete;
@@ -69,6 +65,7 @@ private:
     void PreviewPaintPage(QPixmap& picture, int zoom);
 
     PrintHost& m_host;
+    const MessageReader& m_messages;
     TPrintPreview* FPrintPreview = nullptr;
     ProtocolPrinter* FProtocolPrinter = nullptr;
     bool FReleased = false;

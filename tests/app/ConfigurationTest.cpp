@@ -103,7 +103,7 @@ TEST_F(Configuration, FirstStartChoosesTheUsersLanguageElseBritishEnglish) {
         SCOPED_TRACE(c.start.name().toStdString());
         WriteLanguageDirectory(QString());
         L->Unload();
-        locales::setStartLocale(c.start);
+        testenv::setUserLocale(c.start);
         const ConfigurationChoices choices(exeDir());
         EXPECT_EQ(ReadLanguageDirectory(), *c.expected); // stored before any OK
         EXPECT_EQ(L->Directory(), *c.expected);
@@ -115,7 +115,7 @@ TEST_F(Configuration, FirstStartChoosesTheUsersLanguageElseBritishEnglish) {
 
 TEST_F(Configuration, FirstStartWithoutAMatchingFileChoosesNothing) {
     addLanguage("Deutsch", 0x0407);
-    locales::setStartLocale(QLocale(QLocale::Polish, QLocale::Poland));
+    testenv::setUserLocale(QLocale(QLocale::Polish, QLocale::Poland));
     TFormKonfiguracja dialog(nullptr, true, "TabSheetRegionalne", "");
     EXPECT_EQ(ReadLanguageDirectory(), "");
     EXPECT_EQ(L->Directory(), "");
@@ -128,7 +128,7 @@ TEST_F(Configuration, FirstStartWithoutAMatchingFileChoosesNothing) {
 
 TEST_F(Configuration, FirstStartLanguagePageOpensAloneAndTranslated) {
     addLanguages();
-    locales::setStartLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    testenv::setUserLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
     TFormKonfiguracja dialog(nullptr, true, "TabSheetRegionalne", "");
     EXPECT_EQ(visibleTabs(dialog), QStringList({"TabSheetRegionalne"}));
     EXPECT_EQ(dialog.windowTitle(), "Settings");
@@ -400,6 +400,11 @@ protected:
         Configuration::TearDown();
     }
     void start() { window = std::make_unique<TFormZQD640>(QStringList{"zqd640"}); }
+    // The folder the open command's file dialog starts in: the .zqd folder
+    // the configuration chose.
+    QString zqdFolderOffered() {
+        return nextFileDialog([this] { real::trigger(*window, "MenuItemOtworz"); }).initialDir;
+    }
     std::unique_ptr<TFormZQD640> window;
 };
 
@@ -407,7 +412,7 @@ protected:
 
 TEST_F(ConfigurationCommand, FirstStartAsksForTheLanguageAndThenTheStamp) {
     addLanguages();
-    locales::setStartLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    testenv::setUserLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
     QStringList shown;
     testenv::setDialogHandler([&](QDialog& d) {
         auto& dialog = dynamic_cast<TFormKonfiguracja&>(d);
@@ -431,7 +436,7 @@ TEST_F(ConfigurationCommand, OkTakesDirectoriesAndAChangedLanguageOver) {
     const QString zqd = exeDir() + "/zqd";
     QDir().mkpath(zqd);
     start();
-    ASSERT_EQ(window->zqdDirectory(), QDir(exeDir()).absolutePath());
+    ASSERT_EQ(zqdFolderOffered(), QDir(exeDir()).absolutePath());
     ASSERT_EQ(real::part<QMenu>(*window, "MenuItemPlik")->title(), "&Plik");
 
     addLanguage("English", 0x0809, {"[FormZQD640]", "MenuItemPlik=&File"});
@@ -445,8 +450,7 @@ TEST_F(ConfigurationCommand, OkTakesDirectoriesAndAChangedLanguageOver) {
         return dialog.result();
     });
     real::trigger(*window, "MenuItemBaza");
-    EXPECT_EQ(window->zqdDirectory(), zqd);
-    EXPECT_EQ(nextFileDialog([this] { real::trigger(*window, "MenuItemOtworz"); }).initialDir, zqd);
+    EXPECT_EQ(zqdFolderOffered(), zqd);
     EXPECT_EQ(real::part<QMenu>(*window, "MenuItemPlik")->title(), "&File");
     EXPECT_EQ(FormKonfiguracja, nullptr);
 }
@@ -467,7 +471,7 @@ TEST_F(ConfigurationCommand, CancelAndUnchangedOkLeaveTheWindowAlone) {
     });
     real::trigger(*window, "MenuItemBaza");
     EXPECT_EQ(ReadLanguageDirectory(), english);
-    EXPECT_EQ(window->zqdDirectory(), QDir(exeDir()).absolutePath());
+    EXPECT_EQ(zqdFolderOffered(), QDir(exeDir()).absolutePath());
 
     // OK with the language unchanged does not translate the window again:
     // a caption set since then stays.
@@ -492,7 +496,7 @@ TEST_F(ConfigurationCommand, EachStartCountsOnceAndAFirstStartOnlyAfterItsStampP
     english =
         addLanguage("English", 0x0809,
                     {"[FormKonfiguracja]", "ButtonOK=&OK", "[FormZQD640]", "MenuItemPlik=&File"});
-    locales::setStartLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    testenv::setUserLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
     struct Case {
         const char* what;
         QString storedLanguage;
@@ -545,7 +549,7 @@ TEST_F(ConfigurationCommand, EachStartCountsOnceAndAFirstStartOnlyAfterItsStampP
 // in the file as it was.
 TEST_F(ConfigurationCommand, DamagedSettingsStartTheProgramWithTheDefaults) {
     addLanguages();
-    locales::setStartLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    testenv::setUserLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
     const QByteArray huge = "@Variant(\\0\\0\\0\\v\\0\\xff\\xff\\xff\\xff)";
     const QByteArray content = "[General]\nDataBase=" + huge + "\ncounter=" + huge + "\nsign=\"" +
                                huge +
@@ -580,7 +584,7 @@ TEST_F(ConfigurationCommand, DamagedSettingsStartTheProgramWithTheDefaults) {
     EXPECT_EQ(stampShown, "");
     EXPECT_EQ(ReadStartCounter(), 1);
     EXPECT_EQ(ReadLanguageDirectory(), english);
-    EXPECT_EQ(window->zqdDirectory(), QDir(exeDir()).absolutePath());
+    EXPECT_EQ(zqdFolderOffered(), QDir(exeDir()).absolutePath());
     EXPECT_EQ(ReadComSettings(), DefaultComSettings());
     TGraphSettings graph{7, 7, 7, 7, 7};
     ReadGraphSettings(graph);

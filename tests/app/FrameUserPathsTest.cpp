@@ -12,6 +12,7 @@
 #include "support/EventWait.h"
 #include "support/RealWidgets.h"
 #include "support/ScannerConnection.h"
+#include "support/SessionItems.h"
 #include "support/ShownMainWindow.h"
 
 #include <QAbstractButton>
@@ -136,25 +137,25 @@ TEST_F(FrameUserPaths, TheLeftTreeHighlightsOnlyWhatIsShown) {
     tree->setFocus();
     EXPECT_FALSE(highlighted(window->deviceRoot()))
         << "the disconnected scanner is current, but no command can act on it";
-    EXPECT_EQ(window->itemOf(window->shownNode()), window->deviceRoot());
+    EXPECT_EQ(itemOf(*window, window->shownNode()), window->deviceRoot());
 
     // A document selected while connected stays highlighted and shown when
     // the connection ends.
     auto doc = std::make_unique<MeasurementDocument>();
     doc->add("[PROPERTIES]");
     doc->add("P_REGISTRATION=WA 12345");
-    TreeNode* document = window->itemOf(
-        window->documentCommands().AddDocumentNode(QString(), "A.zqd", std::move(doc)));
+    TreeNode* document = itemOf(
+        *window, window->documentCommands().AddDocumentNode(QString(), "A.zqd", std::move(doc)));
     {
         const ScannerConnection connection(*window, scanner);
         ASSERT_EQ(tree->currentItem(), document);
         EXPECT_TRUE(highlighted(document));
         real::click(real::part<QToolButton>(*window, "ToolButtonPolacz"));
-        ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
+        ASSERT_TRUE(settle([this] { return !window->scannerCommands().portOpen(); }));
     }
     ASSERT_EQ(tree->currentItem(), document);
     EXPECT_TRUE(highlighted(document));
-    EXPECT_EQ(window->itemOf(window->shownNode()), document);
+    EXPECT_EQ(itemOf(*window, window->shownNode()), document);
     EXPECT_GT(window->treeViewData()->topLevelItemCount(), 0) << "the right pane shows it";
 
     real::click(tree->viewport(), Qt::LeftButton,

@@ -48,7 +48,6 @@ protected:
     void TearDown() override {
         L->Unload();
         L->SetBusy(false);
-        locales::resetStartLocale();
         RefuseUnscriptedWindows();
         testenv::setUrlOpener({});
         QDir::setCurrent(m_cwd);

@@ -65,8 +65,14 @@ protected:
         auto doc = std::make_unique<MeasurementDocument>();
         for (const char* l : lines)
             doc->add(QString::fromUtf8(l));
-        return window->itemOf(
-            window->documentCommands().AddDocumentNode(path, caption, std::move(doc)));
+        return itemOf(*window,
+                      window->documentCommands().AddDocumentNode(path, caption, std::move(doc)));
+    }
+
+    // Whether the data view underlines the descriptions: the option's menu
+    // item is checked.
+    bool underlining() const {
+        return real::part<QAction>(*window, "MenuItemPodkreslajOpisy")->isChecked();
     }
 
     std::unique_ptr<TFormZQD640> window;
@@ -121,11 +127,12 @@ TEST_F(MainWindow, StartsWithItsDesignTheRootNodeAndAnEmptyView) {
     ASSERT_NE(root->document(), nullptr);
     EXPECT_EQ(root->document()->count(), 0);
     EXPECT_EQ(window->treeView()->currentItem(), root);
-    EXPECT_EQ(window->itemOf(window->selectedNode()), root);
+    EXPECT_EQ(itemOf(*window, window->selectedNode()), root);
     EXPECT_EQ(window->treeViewData()->topLevelItemCount(), 0);
     EXPECT_FALSE(window->progressBar()->isVisibleTo(window.get()));
-    EXPECT_EQ(window->openFiles().count(), 0);
-    EXPECT_EQ(window->LangTexts().count(), 410);
+    EXPECT_EQ(window->documentCommands().openFiles().count(), 0);
+    ASSERT_NE(window->messages().table(), nullptr);
+    EXPECT_EQ(window->messages().table()->count(), 410);
 }
 
 TEST_F(MainWindow, CannotBeMadeSmallerThanItsToolBar) {
@@ -150,7 +157,10 @@ TEST_F(MainWindow, ReadsTheCommandLine) {
     window = std::make_unique<TFormZQD640>(
         QStringList{"zqd640", "readtimeout=2500", "COMPORT=/dev/pts/9"});
     EXPECT_EQ(window->scannerCommands().readTimeout(), 2500u);
-    EXPECT_EQ(window->extraComPort(), "/dev/pts/9");
+    QStringList ports;
+    for (QAction* a : real::part<QMenu>(*window, "MenuItemCOM")->actions())
+        ports << a->text();
+    EXPECT_TRUE(ports.join('\n').contains("/dev/pts/9")) << ports.join(", ").toStdString();
 }
 
 TEST_F(MainWindow, ProgressBarShowsMovesAndHides) {
@@ -192,26 +202,26 @@ TEST_F(MainWindow, ProgressBarLeavesTheWindowsLayoutAlone) {
 TEST_F(MainWindow, StatusTextWarnsFromTheRootDocumentsMemoryUse) {
     window->SetStatusText(QString::fromUtf8("Połączono"));
     EXPECT_EQ(window->StatusText(), QString::fromUtf8("Połączono"));
-    EXPECT_FALSE(window->statusPanel()->style().warning);
+    EXPECT_FALSE(real::part<StatusTextPanel>(*window, "StatusPanel0")->style().warning);
     window->deviceRoot()->document()->setValue("USEDMEM", "80");
-    EXPECT_TRUE(window->statusPanel()->style().warning);
+    EXPECT_TRUE(real::part<StatusTextPanel>(*window, "StatusPanel0")->style().warning);
     window->deviceRoot()->document()->setValue("USEDMEM", "79");
-    EXPECT_FALSE(window->statusPanel()->style().warning);
+    EXPECT_FALSE(real::part<StatusTextPanel>(*window, "StatusPanel0")->style().warning);
 }
 
 TEST_F(MainWindow, UnderlineOptionTogglesAndRebuildsTheView) {
-    EXPECT_FALSE(window->underlineDescriptions());
+    EXPECT_FALSE(underlining());
     real::trigger(*window, "MenuItemPodkreslajOpisy");
-    EXPECT_TRUE(window->underlineDescriptions());
+    EXPECT_TRUE(underlining());
     real::trigger(*window, "MenuItemPodkreslajOpisy");
-    EXPECT_FALSE(window->underlineDescriptions());
-    EXPECT_EQ(window->itemOf(window->shownNode()), window->deviceRoot());
+    EXPECT_FALSE(underlining());
+    EXPECT_EQ(itemOf(*window, window->shownNode()), window->deviceRoot());
 }
 
 TEST_F(MainWindow, UnderlineOptionRebuildsTheShownDocumentsRows) {
     TreeNode* doc =
         addDocument("/data/A.zqd", "A.zqd", {"[PROPERTIES]", "P_VIN=WVW123", "P_MILEAGE=1000"});
-    ASSERT_EQ(window->itemOf(window->shownNode()), doc);
+    ASSERT_EQ(itemOf(*window, window->shownNode()), doc);
     QTreeWidget* view = window->treeViewData();
     const auto rows = [view] {
         QStringList texts;
@@ -225,12 +235,12 @@ TEST_F(MainWindow, UnderlineOptionRebuildsTheShownDocumentsRows) {
     view->topLevelItem(0)->setData(0, Qt::UserRole + 100, true);
 
     real::trigger(*window, "MenuItemPodkreslajOpisy");
-    EXPECT_TRUE(window->underlineDescriptions());
-    EXPECT_EQ(window->itemOf(window->shownNode()), doc);
+    EXPECT_TRUE(underlining());
+    EXPECT_EQ(itemOf(*window, window->shownNode()), doc);
     ASSERT_EQ(view->topLevelItemCount(), 1);
     EXPECT_FALSE(view->topLevelItem(0)->data(0, Qt::UserRole + 100).isValid()) << "rebuilt";
     real::trigger(*window, "MenuItemPodkreslajOpisy");
-    EXPECT_FALSE(window->underlineDescriptions());
+    EXPECT_FALSE(underlining());
     EXPECT_EQ(rows(), before) << "toggled twice, the view is as it was";
 }
 
@@ -282,7 +292,8 @@ TEST_F(MainWindow, TheCloseBoxIsRefusedWhileAPortIsOpen) {
         EXPECT_TRUE(window->isVisible());
         // Refused before anything is asked, with the reason.
         ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
-        EXPECT_EQ(ScriptedBoxes::instance().last().text, window->MsgShown("CLOSE_CONNECTED"));
+        EXPECT_EQ(ScriptedBoxes::instance().last().text,
+                  window->messages().MsgShown("CLOSE_CONNECTED"));
         EXPECT_EQ(ScriptedBoxes::instance().last().buttons, msgbox::Buttons::Ok);
         EXPECT_FALSE(real::part<QAction>(*window, "MenuItemKoniec")->isEnabled())
             << "nor by the exit command";
@@ -563,11 +574,11 @@ TEST_F(MainWindow, ShutDownReleasesInItsOrder) {
         auto node = std::make_unique<ProbeNode>(name);
         node->setDocument(std::make_unique<MeasurementDocument>());
         // The files of the nodes added before this one are still listed.
-        const int before = w->openFiles().count();
+        const int before = w->documentCommands().openFiles().count();
         node->onDelete = [&, w, before](ProbeNode& n) {
             deleted << n.name();
             EXPECT_EQ(n.document(), nullptr) << "the document goes before its node";
-            EXPECT_EQ(w->openFiles().indexOf(&n), -1);
+            EXPECT_EQ(w->documentCommands().openFiles().indexOf(&n), -1);
             EXPECT_EQ(portItems(), 0);
             EXPECT_EQ(Log, nullptr);
             EXPECT_TRUE(w->link().QueueEmpty());
@@ -575,8 +586,8 @@ TEST_F(MainWindow, ShutDownReleasesInItsOrder) {
             EXPECT_TRUE(w->link().ServiceReadLines().isEmpty());
             EXPECT_EQ(w->scannerCommands().usbPortMonitor(), nullptr);
             EXPECT_FALSE(w->treeView()->isVisibleTo(w)) << "hidden while its nodes go";
-            EXPECT_EQ(w->openFiles().count(), before);
-            EXPECT_EQ(w->Msg("INFORMATION"), "Informacja");
+            EXPECT_EQ(w->documentCommands().openFiles().count(), before);
+            EXPECT_EQ(w->messages().Msg("INFORMATION"), "Informacja");
         };
         ASSERT_NE(w->documentCommands().AddDocumentNode(path, std::move(node)), nullptr);
     };
@@ -605,7 +616,7 @@ TEST_F(MainWindow, ChartCommandListsTheShownDocumentsRunsOnlyWhenItHasAny) {
                                  {"[DATA]", "TYPE=6", "06COUNT=3", "06TYPE1=1",
                                   "06DESCRIPTION1=Obroty", "06TYPE2=3", "06DESCRIPTION2=Tekst",
                                   "06TYPE3=5", "06DESCRIPTION3=Temperatura"});
-    ASSERT_EQ(window->itemOf(window->shownNode()), runs);
+    ASSERT_EQ(itemOf(*window, window->shownNode()), runs);
     QAction* chart = real::part<QAction>(*window, "MenuItemWykres");
     ASSERT_TRUE(chart->isEnabled());
     chart->trigger();

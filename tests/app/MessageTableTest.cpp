@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -168,4 +170,35 @@ TEST(MessageTable, LineBreaksAreStoredEscapedAndShownAsCrLf) {
     }
     EXPECT_EQ(EscapeLineBreaks("x\r\ny\r\n"), "x\\ny\\n");
     EXPECT_EQ(EscapeLineBreaks("lone\rcr\nlf"), "lone\rcr\nlf");
+}
+
+// The reader follows its owner's table: none yet, made, translated in place,
+// made anew, and let go at the end, as the main window does with its own.
+TEST(MessageTable, ReaderReadsTheOwnersTableAsItIsNow) {
+    std::unique_ptr<TStringList> table;
+    const MessageReader reader(table);
+    EXPECT_EQ(reader.table(), nullptr);
+    EXPECT_EQ(reader.Msg("ERRXX"), "");
+    EXPECT_EQ(reader.MsgShown("ERRXX"), "");
+
+    table = std::make_unique<TStringList>(defaults());
+    EXPECT_EQ(reader.table(), table.get());
+    EXPECT_EQ(reader.Msg("errxx"), MessageText(*table, "ERRXX"));
+    EXPECT_EQ(reader.MsgShown("ERRXX"),
+              QString::fromUtf8("Błąd nieznany.\r\nSprawdź czy nie ma nowszej wersji programu"));
+    EXPECT_EQ(reader.Msg("NO_SUCH_KEY"), "");
+    EXPECT_EQ(reader.SystemReason(ENOENT), reader.MsgShown("SYSERR_NOTFOUND"));
+    EXPECT_FALSE(reader.SystemReason(ENOENT).isEmpty());
+    EXPECT_EQ(reader.SystemReason(EPIPE), reader.Msg("SYSERR_OTHER").arg(EPIPE));
+
+    table->setValue("SYSERR_NOTFOUND", "Gone\\nfor good");
+    EXPECT_EQ(reader.SystemReason(ENOENT), "Gone\r\nfor good");
+
+    table = std::make_unique<TStringList>();
+    table->add("ERRXX=Unknown");
+    EXPECT_EQ(reader.Msg("ERRXX"), "Unknown");
+
+    table.reset();
+    EXPECT_EQ(reader.table(), nullptr);
+    EXPECT_EQ(reader.Msg("ERRXX"), "");
 }

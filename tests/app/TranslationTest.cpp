@@ -257,10 +257,10 @@ TEST_F(MainWindowLanguage, StartsInTheStoredLanguage) {
     EXPECT_EQ(real::part<QAction>(*window, "MenuItemPopupModyfikuj")->text(), "Properties");
     EXPECT_EQ(real::part<QAction>(*window, "MenuItemModyfikuj")->text(), "&Modyfikuj");
     // Messages keep their line breaks escaped, and are shown with them.
-    EXPECT_EQ(window->Msg("ERROR"), "Error");
-    EXPECT_EQ(window->Msg("CLOSE_INFO1"), "Save it\\nfirst");
-    EXPECT_EQ(window->MsgShown("CLOSE_INFO1"), "Save it\r\nfirst");
-    EXPECT_EQ(window->Msg("QUESTION"), "Pytanie");
+    EXPECT_EQ(window->messages().Msg("ERROR"), "Error");
+    EXPECT_EQ(window->messages().Msg("CLOSE_INFO1"), "Save it\\nfirst");
+    EXPECT_EQ(window->messages().MsgShown("CLOSE_INFO1"), "Save it\r\nfirst");
+    EXPECT_EQ(window->messages().Msg("QUESTION"), "Pytanie");
     EXPECT_EQ(openFilter(), "Scanner measurements (*.zqd)|*.zqd");
     EXPECT_EQ(saveFilter(), "Scanner measurements (*.zqd)|*.zqd");
 }
@@ -271,7 +271,7 @@ TEST_F(MainWindowLanguage, WithoutALanguageTheDesignTextsStay) {
     EXPECT_EQ(real::part<QMenu>(*window, "MenuItemPlik")->title(), "&Plik");
     EXPECT_EQ(connectedCaptions(),
               QStringList({QString::fromUtf8("Rozłą&cz"), QString::fromUtf8("Rozłącz")}));
-    EXPECT_EQ(window->Msg("ERROR"), QString::fromUtf8("Błąd"));
+    EXPECT_EQ(window->messages().Msg("ERROR"), QString::fromUtf8("Błąd"));
     EXPECT_EQ(openFilter(), QString::fromUtf8("Pomiary dokonane przyrządem ZQD640 (*.zqd)|*.zqd"));
 }
 
@@ -281,11 +281,11 @@ TEST_F(MainWindowLanguage, AChangeOfLanguageKeepsTextsTheNewFileLacks) {
     const QString other = addLanguage("Deutsch", 1031, {"[FormZQD640]", "ERROR=Fehler"});
     WriteLanguageDirectory(english);
     start();
-    ASSERT_EQ(window->Msg("WARNING"), "Warning");
+    ASSERT_EQ(window->messages().Msg("WARNING"), "Warning");
     WriteLanguageDirectory(other);
     window->ApplyLanguage();
-    EXPECT_EQ(window->Msg("ERROR"), "Fehler");
-    EXPECT_EQ(window->Msg("WARNING"), "Warning");
+    EXPECT_EQ(window->messages().Msg("ERROR"), "Fehler");
+    EXPECT_EQ(window->messages().Msg("WARNING"), "Warning");
     EXPECT_EQ(real::part<QMenu>(*window, "MenuItemPlik")->title(), "&File");
 }
 
@@ -417,7 +417,7 @@ TEST_F(MainWindowLanguage, ShippedEnglishTranslatesTheSettingsAndAboutWindows) {
     real::trigger(*window, "MenuItemBaza");
     real::trigger(*window, "MenuItemInfo");
     EXPECT_EQ(real::part<QMenu>(*window, "MenuItemPlik")->title(), "&File");
-    EXPECT_EQ(window->Msg("QUESTION"), "Question");
+    EXPECT_EQ(window->messages().Msg("QUESTION"), "Question");
     // The stamp page of the first start, the settings, the about window.
     EXPECT_EQ(captions, QStringList({"Settings", "Settings", "About", "&OK"}));
 }

@@ -11,6 +11,7 @@
 #include "platform/FileDialogs.h"
 #include "support/RealWidgets.h"
 #include "support/ScriptedBoxes.h"
+#include "support/SessionItems.h"
 #include "support/ShippedLanguage.h"
 #include "support/TestEnvironment.h"
 
@@ -117,8 +118,8 @@ protected:
         auto doc = std::make_unique<MeasurementDocument>();
         doc->add("[DATA]");
         doc->add("TYPE=3");
-        TreeNode* probe = window->itemOf(
-            window->documentCommands().AddDocumentNode(QString(), "PROBA.zqd", std::move(doc)));
+        TreeNode* probe = itemOf(*window, window->documentCommands().AddDocumentNode(
+                                              QString(), "PROBA.zqd", std::move(doc)));
         const qsizetype before = dialogs.asked.size();
         dialogs.cancel();
         real::trigger(*window, "MenuItemZapiszJako");
@@ -139,13 +140,14 @@ protected:
         auto doc = std::make_unique<MeasurementDocument>();
         for (const char* line : lines)
             doc->add(u(line));
-        return window->itemOf(
-            window->documentCommands().AddDocumentNode(QString(), "PLIK.zqd", std::move(doc)));
+        return itemOf(*window, window->documentCommands().AddDocumentNode(QString(), "PLIK.zqd",
+                                                                          std::move(doc)));
     }
 
     QString pathOf(TreeNode* node) const {
-        const int line = window->openFiles().indexOf(&node->sessionNode());
-        return line < 0 ? QStringLiteral("<none>") : window->openFiles().path(line);
+        const int line = window->documentCommands().openFiles().indexOf(&node->sessionNode());
+        return line < 0 ? QStringLiteral("<none>")
+                        : window->documentCommands().openFiles().path(line);
     }
 
     int errorBoxes() const {
@@ -187,13 +189,13 @@ TEST_F(DocumentCommandsTest, OpenReadsEveryStoredFormUnderAPolishName) {
     for (const char* form : {"type8.plain.zqd", "type8.scrambled.zqd", "type8.compressed.zqd"}) {
         SCOPED_TRACE(form);
         const QString file = copyFixture(form, u("Badanie żółć.zqd"));
-        const int before = window->openFiles().count();
+        const int before = window->documentCommands().openFiles().count();
         TreeNode* node = open(file);
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(dialogs.asked.last().mode, filedialog::Mode::Open);
         EXPECT_EQ(dialogs.asked.last().filter, u(kZqdFilter));
         EXPECT_TRUE(dialogs.asked.last().mustExist);
-        EXPECT_EQ(window->openFiles().count(), before + 1);
+        EXPECT_EQ(window->documentCommands().openFiles().count(), before + 1);
         EXPECT_EQ(pathOf(node), file);
         EXPECT_EQ(node->text(), u("Badanie żółć.zqd"));
         EXPECT_TRUE(node->sessionNode().saved());
@@ -202,7 +204,7 @@ TEST_F(DocumentCommandsTest, OpenReadsEveryStoredFormUnderAPolishName) {
         EXPECT_EQ(node->document()->value("USERDESCRIPTION"),
                   u("Kontrolka MIL świeci; zalecana naprawa układu wydechowego przed ponownym "
                     "badaniem."));
-        EXPECT_EQ(window->itemOf(window->shownNode()), node);
+        EXPECT_EQ(itemOf(*window, window->shownNode()), node);
         EXPECT_EQ(treeTexts(window->treeViewData()), goldenTexts("type8.view.txt"));
     }
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
@@ -258,7 +260,7 @@ TEST_F(DocumentCommandsTest, OpenRefusesWhatItCannotReadAndAddsNothing) {
         dialogs.choose(c.file);
         real::trigger(*window, "MenuItemOtworz");
         EXPECT_EQ(window->treeView()->topLevelItemCount(), nodes);
-        EXPECT_EQ(window->openFiles().count(), 0);
+        EXPECT_EQ(window->documentCommands().openFiles().count(), 0);
         ASSERT_GE(ScriptedBoxes::instance().count(), 1);
         const msgbox::Request& box = ScriptedBoxes::instance().last();
         EXPECT_EQ(box.icon, msgbox::Icon::Error);
@@ -271,7 +273,7 @@ TEST_F(DocumentCommandsTest, OpenRefusesWhatItCannotReadAndAddsNothing) {
     dialogs.cancel();
     real::trigger(*window, "MenuItemOtworz");
     EXPECT_EQ(ScriptedBoxes::instance().count(), 2) << "a cancelled dialog says nothing";
-    EXPECT_FALSE(window->documentIoBusy());
+    EXPECT_FALSE(window->documentCommands().documentIoBusy());
 }
 
 // A large file shows the bar while it is read, painted as it moves; a small
@@ -400,9 +402,9 @@ TEST_F(DocumentCommandsTest, ALargeFileIsReadWhileTheWindowGoesOn) {
         window.get(),
         [&] {
             seen.ran = true;
-            seen.busy = window->documentIoBusy();
+            seen.busy = window->documentCommands().documentIoBusy();
             seen.barShown = window->progressBar()->isVisible();
-            seen.documents = window->openFiles().count();
+            seen.documents = window->documentCommands().openFiles().count();
             real::trigger(*window, "MenuItemOtworz");
             // Nothing is open yet to close from a menu; the command itself
             // must wait too.
@@ -421,7 +423,7 @@ TEST_F(DocumentCommandsTest, ALargeFileIsReadWhileTheWindowGoesOn) {
     EXPECT_EQ(node->document()->toStringList(), doc.toStringList());
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->progressBar()->isVisible());
-    EXPECT_FALSE(window->documentIoBusy());
+    EXPECT_FALSE(window->documentCommands().documentIoBusy());
 }
 
 // A file whose document passes what the program can hold is refused with a
@@ -443,7 +445,7 @@ TEST_F(DocumentCommandsTest, ADocumentTooLargeToHoldIsRefusedWithTheLimits) {
         const int boxes = ScriptedBoxes::instance().count();
         dialogs.choose(file);
         real::trigger(*window, "MenuItemOtworz");
-        EXPECT_EQ(window->openFiles().count(), 0);
+        EXPECT_EQ(window->documentCommands().openFiles().count(), 0);
         ASSERT_EQ(ScriptedBoxes::instance().count(), boxes + 1);
         const msgbox::Request& box = ScriptedBoxes::instance().last();
         EXPECT_EQ(box.icon, msgbox::Icon::Error);
@@ -452,7 +454,7 @@ TEST_F(DocumentCommandsTest, ADocumentTooLargeToHoldIsRefusedWithTheLimits) {
                                   "Program otwiera dokumenty do ") +
                                 polish.toString(1'000'000) + u(" wierszy i ") +
                                 polish.toString(250'000'000) + u(" znaków."));
-        EXPECT_FALSE(window->documentIoBusy());
+        EXPECT_FALSE(window->documentCommands().documentIoBusy());
     }
 }
 
@@ -489,7 +491,7 @@ TEST_F(DocumentCommandsTest, ADamagedCompressedDocumentOpensWithAWarning) {
 
     TreeNode* node = asNode(window->treeView()->currentItem());
     ASSERT_NE(node, nullptr);
-    ASSERT_EQ(window->openFiles().count(), 1);
+    ASSERT_EQ(window->documentCommands().openFiles().count(), 1);
     const MeasurementDocument& doc = *node->document();
     int kept = 0;
     int empty = 0;
@@ -599,8 +601,9 @@ TEST_F(DocumentCommandsTest, SaveAsOffersASecondChoiceOnlyToSavedRunsAndReports)
         auto doc = std::make_unique<MeasurementDocument>();
         doc->add("[DATA]");
         doc->add(u(c.type));
-        TreeNode* node = window->itemOf(window->documentCommands().AddDocumentNode(
-            c.saved ? path("X.zqd") : QString(), "X.zqd", std::move(doc)));
+        TreeNode* node =
+            itemOf(*window, window->documentCommands().AddDocumentNode(
+                                c.saved ? path("X.zqd") : QString(), "X.zqd", std::move(doc)));
         dialogs.asked.clear();
         dialogs.cancel();
         real::trigger(*window, "MenuItemZapiszJako");
@@ -786,7 +789,7 @@ TEST_F(DocumentCommandsTest, FailuresToOpenSaveAndExportSayTheSystemsReasonInThe
         ASSERT_EQ(steps.boxes().size(), 1);
         EXPECT_EQ(steps.boxes().at(0).title, "Error");
         EXPECT_EQ(steps.boxes().at(0).text,
-                  window->MsgShown(c.message) + "\r\n" + c.chosen + "\r\n" + c.reason);
+                  window->messages().MsgShown(c.message) + "\r\n" + c.chosen + "\r\n" + c.reason);
     }
 
     // A damaged compressed file: its damage is told in the language too.
@@ -827,7 +830,7 @@ TEST_F(DocumentCommandsTest, FailuresToOpenSaveAndExportSayTheSystemsReasonInThe
         real::click(real::part<QToolButton>(*window, "ToolButtonZapisz"));
         EXPECT_TRUE(steps.finish());
         ASSERT_EQ(steps.boxes().size(), 1);
-        EXPECT_EQ(steps.boxes().at(0).text, window->MsgShown("SAVE_ERROR") + "\r\n" +
+        EXPECT_EQ(steps.boxes().at(0).text, window->messages().MsgShown("SAVE_ERROR") + "\r\n" +
                                                 path("BADANIE.zqd") +
                                                 "\r\nThe file exceeds the size allowed.");
     }
@@ -873,7 +876,7 @@ TEST_F(DocumentCommandsTest, SaveAsOntoTheFileOfAnotherOpenDocumentIsRefused) {
         EXPECT_TRUE(steps.finish());
         ASSERT_EQ(steps.boxes().size(), 1);
         EXPECT_EQ(steps.boxes().at(0).text,
-                  window->MsgShown("SAVE_ERROR") + "\r\n" + c.shown + "\r\n" +
+                  window->messages().MsgShown("SAVE_ERROR") + "\r\n" + c.shown + "\r\n" +
                       u("Plik jest otwarty w programie jako dokument „PIERWSZY.zqd”: zamknij go "
                         "albo wybierz inną nazwę."));
         EXPECT_EQ(readAll(first), before);
@@ -951,14 +954,14 @@ TEST_F(DocumentCommandsTest, AFailedSaveKeepsTheOldFileTheStateAndSaysWhy) {
     EXPECT_EQ(node->text(), "BADANIE.zqd");
     EXPECT_FALSE(node->sessionNode().saved());
     EXPECT_EQ(node->imageIndex(), 4);
-    EXPECT_FALSE(window->documentIoBusy());
+    EXPECT_FALSE(window->documentCommands().documentIoBusy());
 }
 
 TEST_F(DocumentCommandsTest, NoOtherDocumentCommandRunsWhileAFileIsWritten) {
     TreeNode* node = addImported({"[DATA]", "TYPE=3"});
     bool busyInside = false;
     dialogs.choose(path("W.zqd"), 1, [&] {
-        busyInside = window->documentIoBusy();
+        busyInside = window->documentCommands().documentIoBusy();
         // The user acts while the dialog is up: nothing may delete or
         // replace the node being saved.
         real::trigger(*window, "MenuItemZamknij");
@@ -974,9 +977,10 @@ TEST_F(DocumentCommandsTest, NoOtherDocumentCommandRunsWhileAFileIsWritten) {
     EXPECT_TRUE(node->sessionNode().saved());
     EXPECT_EQ(node->imageIndex(), 3);
     EXPECT_EQ(pathOf(node), path("W.zqd"));
-    EXPECT_FALSE(window->documentIoBusy());
+    EXPECT_FALSE(window->documentCommands().documentIoBusy());
     real::trigger(*window, "MenuItemZamknij");
-    EXPECT_EQ(window->openFiles().count(), 0) << "afterwards the document closes";
+    EXPECT_EQ(window->documentCommands().openFiles().count(), 0)
+        << "afterwards the document closes";
 }
 
 TEST_F(DocumentCommandsTest, WhatWaitsInTheEventQueueRunsOnlyAfterTheFileIsWritten) {
@@ -997,7 +1001,7 @@ TEST_F(DocumentCommandsTest, WhatWaitsInTheEventQueueRunsOnlyAfterTheFileIsWritt
         window.get(),
         [&] {
             ran = true;
-            busyWhenRun = window->documentIoBusy();
+            busyWhenRun = window->documentCommands().documentIoBusy();
             linesWhenRun = node->document()->count();
             real::trigger(*window, "MenuItemZamknij");
         },
@@ -1031,7 +1035,8 @@ TEST_F(DocumentCommandsTest, WhatWaitsInTheEventQueueRunsOnlyAfterTheFileIsWritt
     EXPECT_TRUE(keyArrived);
     EXPECT_FALSE(busyWhenRun);
     EXPECT_EQ(linesWhenRun, lines);
-    EXPECT_EQ(window->openFiles().count(), 0) << "afterwards the saved document closes";
+    EXPECT_EQ(window->documentCommands().openFiles().count(), 0)
+        << "afterwards the saved document closes";
 }
 
 TEST_F(DocumentCommandsTest, TheViewIsRebuiltOnlyForAnotherNodeOrTheUnderlineOption) {
@@ -1051,7 +1056,7 @@ TEST_F(DocumentCommandsTest, TheViewIsRebuiltOnlyForAnotherNodeOrTheUnderlineOpt
     EXPECT_EQ(window->windowTitle(), "inne") << "not even the caption";
 
     real::trigger(*window, "MenuItemPodkreslajOpisy");
-    EXPECT_TRUE(window->underlineDescriptions());
+    EXPECT_TRUE(real::part<QAction>(*window, "MenuItemPodkreslajOpisy")->isChecked());
     EXPECT_NE(view->topLevelItem(0), shownItem) << "the option rebuilds the view";
     EXPECT_EQ(window->windowTitle(), "A.zqd - ZQD 640");
     EXPECT_EQ(treeTexts(view), goldenTexts("type3.view.txt"));
@@ -1060,7 +1065,7 @@ TEST_F(DocumentCommandsTest, TheViewIsRebuiltOnlyForAnotherNodeOrTheUnderlineOpt
     EXPECT_EQ(view->topLevelItemCount(), 0) << "the scanner's empty root shows nothing";
     window->treeView()->setCurrentItem(second);
     real::trigger(*window, "MenuItemZamknij");
-    EXPECT_EQ(window->itemOf(window->shownNode()), window->treeView()->currentItem());
+    EXPECT_EQ(itemOf(*window, window->shownNode()), window->treeView()->currentItem());
 }
 
 TEST_F(DocumentCommandsTest, TheUnderlineOptionChangesHowRowsArePainted) {
@@ -1087,8 +1092,8 @@ TEST_F(DocumentCommandsTest, MilVerdictTextFollowsTheMessageTable) {
     doc.add("MANUAL2=OK");
     doc.add("MANUAL3=OK");
     doc.add("MILSTATUS=1");
-    EXPECT_EQ(MilVerdictText(doc, window->LangTexts()), "NEGATYWNY");
-    TStringList table = window->LangTexts();
+    EXPECT_EQ(MilVerdictText(doc, *window->messages().table()), "NEGATYWNY");
+    TStringList table = *window->messages().table();
     table.setValue("MANUALSTATUSNOK", "NOK!");
     EXPECT_EQ(MilVerdictText(doc, table), "NOK!");
 }

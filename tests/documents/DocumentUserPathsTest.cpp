@@ -8,6 +8,7 @@
 #include "support/DocumentOf.h"
 #include "support/EventWait.h"
 #include "support/RealWidgets.h"
+#include "support/SessionItems.h"
 #include "support/ShownMainWindow.h"
 
 #include <QElapsedTimer>
@@ -27,8 +28,9 @@ namespace {
 class DocumentUserPaths : public ShownMainWindowTest {
 protected:
     TreeNode* open(MeasurementDocument doc, const QString& path = QString()) {
-        return window->itemOf(window->documentCommands().AddDocumentNode(
-            path, "POMIAR.zqd", std::make_unique<MeasurementDocument>(std::move(doc))));
+        return itemOf(*window, window->documentCommands().AddDocumentNode(
+                                   path, "POMIAR.zqd",
+                                   std::make_unique<MeasurementDocument>(std::move(doc))));
     }
 };
 

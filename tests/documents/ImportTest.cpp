@@ -202,10 +202,11 @@ TEST_F(Import, ACompleteFileOpensAsANewUnsavedDocument) {
             EXPECT_EQ(node->text(), "PLIK.zqd");
             EXPECT_FALSE(node->sessionNode().saved());
             EXPECT_EQ(node->imageIndex(), 4);
-            EXPECT_EQ(window->itemOf(window->selectedNode()), node);
-            ASSERT_EQ(window->openFiles().count(), opened);
-            EXPECT_EQ(window->openFiles().path(opened - 1), "");
-            EXPECT_EQ(window->openFiles().node(opened - 1), &node->sessionNode());
+            EXPECT_EQ(itemOf(*window, window->selectedNode()), node);
+            ASSERT_EQ(window->documentCommands().openFiles().count(), opened);
+            EXPECT_EQ(window->documentCommands().openFiles().path(opened - 1), "");
+            EXPECT_EQ(window->documentCommands().openFiles().node(opened - 1),
+                      &node->sessionNode());
             EXPECT_EQ(node->document()->toStringList(),
                       expectedDocument(entryBefore, c.file).toStringList());
             EXPECT_EQ(window->progressBar()->value(), 0);
@@ -462,7 +463,7 @@ TEST_F(Import, ARecordTypeWithoutDecoderOpensNothing) {
     EXPECT_EQ(asked, QList<int>({0, 1, 2}));
     EXPECT_EQ(entry->document()->toStringList(), before);
     EXPECT_EQ(topLevelCount(), 1);
-    EXPECT_EQ(window->openFiles().count(), 0);
+    EXPECT_EQ(window->documentCommands().openFiles().count(), 0);
     EXPECT_EQ(window->progressBar()->value(), 0);
 }
 
@@ -477,7 +478,7 @@ TEST_F(Import, TwoImportsOfOneEntryOpenTwoDocuments) {
     EXPECT_EQ(two->text(), "RAPORT.zqd");
     EXPECT_NE(one->document(), two->document());
     EXPECT_EQ(one->document()->toStringList(), two->document()->toStringList());
-    EXPECT_EQ(window->openFiles().count(), 2);
+    EXPECT_EQ(window->documentCommands().openFiles().count(), 2);
 }
 
 TEST_F(Import, ChunkRequestsWrapAt16Bits) {

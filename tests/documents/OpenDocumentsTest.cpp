@@ -35,8 +35,8 @@ protected:
         auto doc = std::make_unique<MeasurementDocument>();
         for (const char* l : lines)
             doc->add(QString::fromUtf8(l));
-        return window->itemOf(
-            window->documentCommands().AddDocumentNode(path, caption, std::move(doc)));
+        return itemOf(*window,
+                      window->documentCommands().AddDocumentNode(path, caption, std::move(doc)));
     }
 
     TreeNode* addEntry(TreeNode* parent, const QString& text, const char* type) {
@@ -62,8 +62,8 @@ TEST_F(OpenDocuments, AnOpenedFileIsSavedAnImportIsNot) {
     EXPECT_EQ(saved->imageIndex(), 3);
     EXPECT_EQ(saved->selectedIndex(), 3);
     EXPECT_EQ(window->treeView()->currentItem(), saved);
-    EXPECT_EQ(window->itemOf(window->selectedNode()), saved);
-    EXPECT_EQ(window->itemOf(window->shownNode()), saved);
+    EXPECT_EQ(itemOf(*window, window->selectedNode()), saved);
+    EXPECT_EQ(itemOf(*window, window->shownNode()), saved);
     EXPECT_EQ(window->windowTitle(), "BADANIE.zqd - ZQD 640");
 
     TreeNode* imported = open("", "PLIK.zqd");
@@ -81,21 +81,21 @@ TEST_F(OpenDocuments, AnOpenedFileIsSavedAnImportIsNot) {
 
     window->treeView()->setCurrentItem(window->deviceRoot());
     EXPECT_EQ(window->windowTitle(), "ZQD 640");
-    EXPECT_EQ(window->openFiles().indexOf(&saved->sessionNode()), 0);
-    EXPECT_EQ(window->openFiles().indexOf(&imported->sessionNode()), 1);
+    EXPECT_EQ(window->documentCommands().openFiles().indexOf(&saved->sessionNode()), 0);
+    EXPECT_EQ(window->documentCommands().openFiles().indexOf(&imported->sessionNode()), 1);
 }
 
 TEST_F(OpenDocuments, TheSameFileTwiceIsTwoIndependentDocuments) {
     TreeNode* first = open("/d/A.zqd", "A.zqd");
     TreeNode* second = open("/d/A.zqd", "A.zqd");
     ASSERT_NE(first, second);
-    EXPECT_EQ(window->openFiles().count(), 2);
+    EXPECT_EQ(window->documentCommands().openFiles().count(), 2);
     window->treeView()->setCurrentItem(first);
     real::trigger(*window, "MenuItemZamknij");
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0) << "a saved document closes without a question";
-    ASSERT_EQ(window->openFiles().count(), 1);
-    EXPECT_EQ(window->openFiles().path(0), "/d/A.zqd");
-    EXPECT_EQ(window->openFiles().indexOf(&second->sessionNode()), 0);
+    ASSERT_EQ(window->documentCommands().openFiles().count(), 1);
+    EXPECT_EQ(window->documentCommands().openFiles().path(0), "/d/A.zqd");
+    EXPECT_EQ(window->documentCommands().openFiles().indexOf(&second->sessionNode()), 0);
     EXPECT_EQ(second->document()->value("TYPE"), "3");
 }
 
@@ -107,14 +107,14 @@ TEST_F(OpenDocuments, ClosingAModifiedDocumentAsksFirst) {
     EXPECT_EQ(ScriptedBoxes::instance().last().text,
               QString::fromUtf8("Plik wymaga zapisania na dysku\r\n"
                                 "Czy na pewno go zamknąć bez zapisywania danych ?"));
-    EXPECT_EQ(window->openFiles().count(), 1);
+    EXPECT_EQ(window->documentCommands().openFiles().count(), 1);
     EXPECT_EQ(window->treeView()->currentItem(), doc);
 
     ScriptedBoxes::instance().answerYes();
     real::trigger(*window, "MenuItemZamknij");
-    EXPECT_EQ(window->openFiles().count(), 0);
+    EXPECT_EQ(window->documentCommands().openFiles().count(), 0);
     EXPECT_EQ(window->treeView()->topLevelItemCount(), 1);
-    EXPECT_EQ(window->itemOf(window->selectedNode()), window->treeView()->currentItem());
+    EXPECT_EQ(itemOf(*window, window->selectedNode()), window->treeView()->currentItem());
 }
 
 TEST_F(OpenDocuments, DeletingASubtreeGoesChildrenFirstAndForgetsTheSelection) {
@@ -125,7 +125,7 @@ TEST_F(OpenDocuments, DeletingASubtreeGoesChildrenFirstAndForgetsTheSelection) {
     addEntry(sub, "PLIK2", "6");
     TreeNode* file = addEntry(dir, "PLIK3", "8");
     window->treeView()->setCurrentItem(file);
-    ASSERT_EQ(window->itemOf(window->selectedNode()), file);
+    ASSERT_EQ(itemOf(*window, window->selectedNode()), file);
 
     window->documentCommands().DeleteNodeRecursive(&dir->sessionNode());
     EXPECT_EQ(root->childCount(), 0);
@@ -309,7 +309,7 @@ TEST_F(OpenDocuments, DeletingANodeFreesEveryDocumentChildrenFirstLastChildFirst
     auto opened = made("A.zqd");
     ProbeNode* top = opened.get();
     TreeNode* topItem =
-        window->itemOf(window->documentCommands().AddDocumentNode("/d/A.zqd", std::move(opened)));
+        itemOf(*window, window->documentCommands().AddDocumentNode("/d/A.zqd", std::move(opened)));
     ASSERT_EQ(&topItem->sessionNode(), top);
     ProbeNode* first = probe(top, "1");
     ProbeNode* firstFirst = probe(first, "1.1");
@@ -318,13 +318,14 @@ TEST_F(OpenDocuments, DeletingANodeFreesEveryDocumentChildrenFirstLastChildFirst
     probe(first, "1.2");
     probe(top, "2");
     window->treeView()->setCurrentItem(topItem);
-    ASSERT_EQ(window->itemOf(window->selectedNode()), topItem);
+    ASSERT_EQ(itemOf(*window, window->selectedNode()), topItem);
 
     window->documentCommands().DeleteNodeRecursive(top);
     EXPECT_EQ(deleted, QStringList({"2", "1.2", "1.1.2", "1.1.1", "1.1", "1", "A.zqd"}));
-    ASSERT_EQ(window->openFiles().count(), 1) << "only the deleted node's line goes";
-    EXPECT_EQ(window->openFiles().path(0), "/d/B.zqd");
-    EXPECT_EQ(window->openFiles().indexOf(&other->sessionNode()), 0);
+    ASSERT_EQ(window->documentCommands().openFiles().count(), 1)
+        << "only the deleted node's line goes";
+    EXPECT_EQ(window->documentCommands().openFiles().path(0), "/d/B.zqd");
+    EXPECT_EQ(window->documentCommands().openFiles().indexOf(&other->sessionNode()), 0);
     EXPECT_EQ(window->selectedNode(), nullptr);
 }
 
@@ -385,7 +386,7 @@ TEST_F(OpenDocuments, ThePortDecidesTheScannerMenuAndTheHighlight) {
     // directly, as it learns it.)
     scanner.HangUp();
     window->link().Port()->MarkClosed();
-    ASSERT_TRUE(window->portOpen());
+    ASSERT_TRUE(window->scannerCommands().portOpen());
     ASSERT_FALSE(window->link().PortConnected());
     window->treeView()->setCurrentItem(doc);
     window->treeView()->setCurrentItem(root);

@@ -8,6 +8,7 @@
 #include "support/DocumentOf.h"
 #include "support/RealWidgets.h"
 #include "support/ScriptedBoxes.h"
+#include "support/SessionItems.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -312,9 +313,9 @@ protected:
     }
 
     TreeNode* add(const QStringList& lines, bool saved) {
-        return window->itemOf(window->documentCommands().AddDocumentNode(
-            saved ? QStringLiteral("/tmp/DOK.zqd") : QString(), "DOK.zqd",
-            std::make_unique<MeasurementDocument>(documentOf(lines))));
+        return itemOf(*window, window->documentCommands().AddDocumentNode(
+                                   saved ? QStringLiteral("/tmp/DOK.zqd") : QString(), "DOK.zqd",
+                                   std::make_unique<MeasurementDocument>(documentOf(lines))));
     }
     QStringList viewTexts() const {
         QStringList texts;
@@ -414,7 +415,7 @@ TEST_F(PropertiesCommand, AChangedValueIsWrittenInPlaceAndMarksTheDocumentModifi
     EXPECT_FALSE(node->sessionNode().saved());
     EXPECT_EQ(node->imageIndex(), 4);
     EXPECT_TRUE(window->windowTitle().endsWith(" *"));
-    EXPECT_EQ(window->itemOf(window->shownNode()), node);
+    EXPECT_EQ(itemOf(*window, window->shownNode()), node);
     EXPECT_TRUE(viewTexts().contains(u("Nr rejestracyjny pojazdu: PO 12345")))
         << viewTexts().join('|').toStdString();
     EXPECT_TRUE(real::part<QAction>(*window, "MenuItemZapisz")->isEnabled())

@@ -8,6 +8,7 @@
 #include "support/DocumentOf.h"
 #include "support/RealWidgets.h"
 #include "support/ScriptedBoxes.h"
+#include "support/SessionItems.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -237,9 +238,9 @@ protected:
 
     // An open document that is saved in the file of that name.
     TreeNode* addSaved(MeasurementDocument doc, const QString& fileName) {
-        return window->itemOf(window->documentCommands().AddDocumentNode(
-            dir.filePath(fileName), fileName,
-            std::make_unique<MeasurementDocument>(std::move(doc))));
+        return itemOf(*window, window->documentCommands().AddDocumentNode(
+                                   dir.filePath(fileName), fileName,
+                                   std::make_unique<MeasurementDocument>(std::move(doc))));
     }
     void choose(const QString& path) { answers.enqueue({true, path, 1}); }
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }

@@ -281,18 +281,19 @@ TEST_F(MainWindowLink, ConnectListImportAndDisconnect) {
     scanner.AddFile(dir, QByteArray("Przebieg"), 6, records::BuildRecordedRun(run));
 
     real::trigger(*window, "MenuItemPolacz");
-    ASSERT_NE(window->connectingWindow(), nullptr);
-    EXPECT_TRUE(window->connectingWindow()->isVisible());
+    ASSERT_NE(window->scannerCommands().connectingWindow(), nullptr);
+    EXPECT_TRUE(window->scannerCommands().connectingWindow()->isVisible());
     EXPECT_FALSE(window->menuBar()->isEnabled()) << "the main window is held while connecting";
-    EXPECT_TRUE(window->connectingWindow()->Button->isEnabled());
+    EXPECT_TRUE(window->scannerCommands().connectingWindow()->Button->isEnabled());
 
-    ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
+    ASSERT_TRUE(
+        settle([this] { return quiet() && !window->scannerCommands().connectingWindow(); }));
     EXPECT_TRUE(window->menuBar()->isEnabled());
     EXPECT_EQ(window->deviceRoot()->imageIndex(), 8);
     EXPECT_EQ(real::part<QAction>(*window, "MenuItemPolacz")->text(),
               QString::fromUtf8("Rozłą&cz"));
     EXPECT_FALSE(real::part<QAction>(*window, "MenuItemKoniec")->isEnabled());
-    EXPECT_EQ(window->busyWindow(), nullptr);
+    EXPECT_EQ(window->scannerCommands().busyWindow(), nullptr);
     ASSERT_EQ(window->deviceRoot()->childCount(), 1);
     TreeNode* folder = window->deviceRoot()->childNode(0);
     ASSERT_EQ(folder->childCount(), 1);
@@ -308,20 +309,22 @@ TEST_F(MainWindowLink, ConnectListImportAndDisconnect) {
     ASSERT_TRUE(real::part<QAction>(*window, "MenuItemImportuj")->isEnabled());
     const int topLevel = window->treeView()->topLevelItemCount();
     real::trigger(*window, "MenuItemImportuj");
-    ASSERT_NE(window->busyWindow(), nullptr);
-    EXPECT_TRUE(window->busyWindow()->Button->isVisible()) << "an import can be aborted";
+    ASSERT_NE(window->scannerCommands().busyWindow(), nullptr);
+    EXPECT_TRUE(window->scannerCommands().busyWindow()->Button->isVisible())
+        << "an import can be aborted";
     ASSERT_TRUE(
         settle([&] { return quiet() && window->treeView()->topLevelItemCount() > topLevel; }));
     auto* imported = asNode(window->treeView()->topLevelItem(topLevel));
     ASSERT_NE(imported, nullptr);
     EXPECT_EQ(imported->text(), "Przebieg.zqd");
     EXPECT_EQ(imported->document()->value("06COUNT"), "1");
-    EXPECT_EQ(window->busyWindow(), nullptr) << "the busy window goes when the queue is empty";
+    EXPECT_EQ(window->scannerCommands().busyWindow(), nullptr)
+        << "the busy window goes when the queue is empty";
 
     scanner.ClearReceived();
     real::trigger(*window, "MenuItemPolacz");
     EXPECT_EQ(window->deviceRoot()->childCount(), 0) << "the scanner's branch is emptied at once";
-    ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
+    ASSERT_TRUE(settle([this] { return !window->scannerCommands().portOpen(); }));
     EXPECT_EQ(scanner.Received(), QList<QByteArray>{QByteArray::fromHex("040500F7")});
     EXPECT_EQ(window->deviceRoot()->imageIndex(), 7);
     EXPECT_EQ(real::part<QAction>(*window, "MenuItemPolacz")->text(), QString::fromUtf8("Połą&cz"));
@@ -335,11 +338,11 @@ TEST_F(MainWindowLink, PrzerwijOnTheConnectingWindowEndsTheAttempt) {
     real::trigger(*window, "MenuItemPolacz");
     ASSERT_TRUE(settle([this] { return window->link().ExchangeRunning(); }));
     ASSERT_FALSE(window->menuBar()->isEnabled());
-    TFormLaczenie* connecting = window->connectingWindow();
+    TFormLaczenie* connecting = window->scannerCommands().connectingWindow();
     ASSERT_NE(connecting, nullptr);
     QTest::mouseClick(connecting->Button, Qt::LeftButton);
-    ASSERT_TRUE(settle([this] { return !window->portOpen(); }, 3000));
-    EXPECT_EQ(window->connectingWindow(), nullptr);
+    ASSERT_TRUE(settle([this] { return !window->scannerCommands().portOpen(); }, 3000));
+    EXPECT_EQ(window->scannerCommands().connectingWindow(), nullptr);
     EXPECT_TRUE(window->menuBar()->isEnabled());
     EXPECT_TRUE(real::part<QAction>(*window, "MenuItemPolacz")->isEnabled());
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
@@ -350,53 +353,55 @@ TEST_F(MainWindowLink, PrzerwijOnTheBusyWindowStopsAnImport) {
         scanner.AddFile(sim::Ident(0), "RAPORT", 9, records::BuildReport(QByteArray(2000, 'r')));
     scanner.SetChunkSize(50);
     real::trigger(*window, "MenuItemPolacz");
-    ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
+    ASSERT_TRUE(
+        settle([this] { return quiet() && !window->scannerCommands().connectingWindow(); }));
     scanner.SetLineRate(115200);
     window->treeView()->setCurrentItem(window->deviceRoot()->childNode(0));
     const int topLevel = window->treeView()->topLevelItemCount();
     real::trigger(*window, "MenuItemImportuj");
     ASSERT_TRUE(settle([this] { return window->link().FileBytes() > 0; }));
-    ASSERT_NE(window->busyWindow(), nullptr);
-    QTest::mouseClick(window->busyWindow()->Button, Qt::LeftButton);
+    ASSERT_NE(window->scannerCommands().busyWindow(), nullptr);
+    QTest::mouseClick(window->scannerCommands().busyWindow()->Button, Qt::LeftButton);
     ASSERT_TRUE(settle([this] { return quiet(); }));
     EXPECT_EQ(window->treeView()->topLevelItemCount(), topLevel) << "no document from half a file";
-    EXPECT_TRUE(window->portOpen()) << "the connection stays";
+    EXPECT_TRUE(window->scannerCommands().portOpen()) << "the connection stays";
     EXPECT_TRUE(window->menuBar()->isEnabled());
 }
 
 TEST_F(MainWindowLink, UnpluggingTheOpenBridgeDisconnectsAndGivesTheWindowBack) {
     scanner.AddDirectory(sim::Ident(0), "A");
     real::trigger(*window, "MenuItemPolacz");
-    ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
+    ASSERT_TRUE(
+        settle([this] { return quiet() && !window->scannerCommands().connectingWindow(); }));
     ASSERT_EQ(window->deviceRoot()->childCount(), 1);
 
     window->scannerCommands().USBDeviceRemoved("/usb/9", "ZQD640 B", "ZQD640-OTHER");
-    EXPECT_TRUE(window->portOpen()) << "another bridge changes nothing";
+    EXPECT_TRUE(window->scannerCommands().portOpen()) << "another bridge changes nothing";
 
     scanner.AddFault({sim::FaultKind::DelayReply, 0x10, 1, 0, 0, 2000});
     window->link().QueueRequest(BuildStatRequest(ZqdCode::STAT_SUB));
     window->link().WMSendNext();
-    ASSERT_NE(window->busyWindow(), nullptr);
+    ASSERT_NE(window->scannerCommands().busyWindow(), nullptr);
     ASSERT_FALSE(window->menuBar()->isEnabled());
     // The port of a pseudo-terminal is named by its path, as a bridge's is
     // by its serial number.
     window->scannerCommands().USBDeviceRemoved("/usb/1", "ZQD640 A", scanner.SlavePath());
-    EXPECT_FALSE(window->portOpen());
-    EXPECT_EQ(window->busyWindow(), nullptr);
+    EXPECT_FALSE(window->scannerCommands().portOpen());
+    EXPECT_EQ(window->scannerCommands().busyWindow(), nullptr);
     EXPECT_TRUE(window->menuBar()->isEnabled());
     EXPECT_EQ(window->deviceRoot()->childCount(), 0);
     EXPECT_EQ(window->deviceRoot()->imageIndex(), 7);
     EXPECT_EQ(real::part<QAction>(*window, "MenuItemPolacz")->text(), QString::fromUtf8("Połą&cz"));
     EXPECT_TRUE(real::part<QAction>(*window, "MenuItemKoniec")->isEnabled());
-    EXPECT_EQ(window->statusPanel()->text(), "");
+    EXPECT_EQ(real::part<StatusTextPanel>(*window, "StatusPanel0")->text(), "");
 }
 
 TEST_F(MainWindowLink, UsbPortChoice) {
     useBridges({});
     EXPECT_EQ(linkUi().SelectPort(), "");
     ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
-    EXPECT_EQ(ScriptedBoxes::instance().last().text, window->MsgShown("NOUSBINFO"));
-    EXPECT_EQ(ScriptedBoxes::instance().last().caption, window->Msg("WARNING"));
+    EXPECT_EQ(ScriptedBoxes::instance().last().text, window->messages().MsgShown("NOUSBINFO"));
+    EXPECT_EQ(ScriptedBoxes::instance().last().caption, window->messages().Msg("WARNING"));
 
     useBridges({{"/usb/1", "ZQD640 A", "ZQD640-1", ""}});
     EXPECT_EQ(linkUi().SelectPort(), "ZQD640-1") << "one bridge is taken without asking";
@@ -409,7 +414,7 @@ TEST_F(MainWindowLink, UsbPortChoice) {
         EXPECT_NE(chooser, nullptr);
         if (!chooser)
             return int(QDialog::Rejected);
-        EXPECT_EQ(chooser->windowTitle(), window->MsgShown("WYBORUSB"));
+        EXPECT_EQ(chooser->windowTitle(), window->messages().MsgShown("WYBORUSB"));
         chooser->FUSBList->topLevelItem(1)->setSelected(true);
         return int(QDialog::Accepted);
     });
@@ -433,9 +438,10 @@ TEST_F(MainWindowLink, DebugModeLogsEveryConnectionInAFileOfItsOwn) {
     ASSERT_NE(Log, nullptr);
 
     real::trigger(*window, "MenuItemPolacz");
-    ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
+    ASSERT_TRUE(
+        settle([this] { return quiet() && !window->scannerCommands().connectingWindow(); }));
     real::trigger(*window, "MenuItemPolacz");
-    ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
+    ASSERT_TRUE(settle([this] { return !window->scannerCommands().portOpen(); }));
 
     const QStringList files = QDir(logs.path()).entryList({"*.txt"}, QDir::Files);
     ASSERT_EQ(files.size(), 1) << files.join(",").toStdString();
@@ -490,22 +496,23 @@ TEST_F(MainWindowLink, DebugModeSaysWhenTheLogCannotBeMadeAndWhereItGoesInstead)
         window->show();
         EXPECT_TRUE(steps.finish());
         ASSERT_EQ(steps.boxes().size(), 1);
-        EXPECT_EQ(steps.boxes().at(0).title, window->Msg("WARNING"));
+        EXPECT_EQ(steps.boxes().at(0).title, window->messages().Msg("WARNING"));
         const QStringList lines = steps.boxes().at(0).text.split("\r\n");
         ASSERT_EQ(lines.size(), 6) << steps.boxes().at(0).text.toStdString();
-        EXPECT_EQ(lines.at(0), window->MsgShown("DEBUG_INFO1"));
-        EXPECT_EQ(lines.at(1), window->MsgShown("DEBUG_NODIR") + " '" + refused + "'");
-        EXPECT_TRUE(lines.at(2) == window->SystemReason(ENOENT) ||
-                    lines.at(2) == window->SystemReason(EACCES))
+        EXPECT_EQ(lines.at(0), window->messages().MsgShown("DEBUG_INFO1"));
+        EXPECT_EQ(lines.at(1), window->messages().MsgShown("DEBUG_NODIR") + " '" + refused + "'");
+        EXPECT_TRUE(lines.at(2) == window->messages().SystemReason(ENOENT) ||
+                    lines.at(2) == window->messages().SystemReason(EACCES))
             << "why, in the chosen language: " << lines.at(2).toStdString();
-        EXPECT_EQ(lines.at(4), window->MsgShown("DEBUG_INFO3") + " '" + used + "'");
+        EXPECT_EQ(lines.at(4), window->messages().MsgShown("DEBUG_INFO3") + " '" + used + "'");
     }
     ASSERT_NE(Log, nullptr);
     EXPECT_EQ(Log->Directory(), used);
     real::trigger(*window, "MenuItemPolacz");
-    ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
+    ASSERT_TRUE(
+        settle([this] { return quiet() && !window->scannerCommands().connectingWindow(); }));
     real::trigger(*window, "MenuItemPolacz");
-    ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
+    ASSERT_TRUE(settle([this] { return !window->scannerCommands().portOpen(); }));
     EXPECT_EQ(QDir(used).entryList({"*.txt"}, QDir::Files).size(), 1) << "the log went there";
 
     // The folder goes after the start.
@@ -520,10 +527,11 @@ TEST_F(MainWindowLink, DebugModeSaysWhenTheLogCannotBeMadeAndWhereItGoesInstead)
     real::trigger(*window, "MenuItemPolacz");
     EXPECT_TRUE(steps.finish());
     ASSERT_EQ(steps.boxes().size(), 1);
-    EXPECT_EQ(steps.boxes().at(0).text, window->MsgShown("DEBUG_NOFILE") + "\r\n" +
+    EXPECT_EQ(steps.boxes().at(0).text, window->messages().MsgShown("DEBUG_NOFILE") + "\r\n" +
                                             Log->FileName() + "\r\n" +
-                                            window->SystemReason(ENOENT));
+                                            window->messages().SystemReason(ENOENT));
     EXPECT_TRUE(Log->FileName().startsWith(goneFolder + "/"));
-    ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
+    ASSERT_TRUE(
+        settle([this] { return quiet() && !window->scannerCommands().connectingWindow(); }));
     EXPECT_TRUE(window->link().PortConnected()) << "the connection goes on without its log";
 }

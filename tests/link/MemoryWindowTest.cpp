@@ -20,6 +20,7 @@
 #include "support/EventWait.h"
 #include "support/RealWidgets.h"
 #include "support/ScriptedBoxes.h"
+#include "support/SessionItems.h"
 #include "support/Simulator.h"
 #include "support/TestEnvironment.h"
 
@@ -84,13 +85,13 @@ protected:
         TreeNode* n = node(path);
         ASSERT_NE(n, nullptr) << path.toStdString();
         window->treeView()->setCurrentItem(n);
-        ASSERT_EQ(window->itemOf(window->selectedNode()), n);
+        ASSERT_EQ(itemOf(*window, window->selectedNode()), n);
     }
     QStringList childNames(const QString& path) const {
         return memory::ChildNames(sessionNodeOf(node(path)));
     }
     QString usedMemoryText(int percent) const {
-        return window->Msg("USEDMEM") + ": " + QString::number(percent) + "%";
+        return window->messages().Msg("USEDMEM") + ": " + QString::number(percent) + "%";
     }
     // Works the next name dialog: checks what it shows, tries a name that
     // must be refused, then gives the name (or cancels with an empty one).
@@ -190,7 +191,7 @@ TEST_F(MemoryWindow, EraseEmptiesTheBranchAndReadsItAgain) {
     EXPECT_TRUE(scanner.Entries().isEmpty());
     EXPECT_EQ(window->deviceRoot()->childCount(), 0);
     EXPECT_EQ(window->treeView()->currentItem(), window->deviceRoot());
-    EXPECT_EQ(window->itemOf(window->selectedNode()), window->deviceRoot());
+    EXPECT_EQ(itemOf(*window, window->selectedNode()), window->deviceRoot());
     EXPECT_EQ(window->StatusText(), usedMemoryText(0));
     EXPECT_TRUE(window->link().PortConnected());
 }
@@ -214,7 +215,7 @@ TEST_F(MemoryWindow, RenameSendsTheNewNameAndTheScannerKeepsIt) {
         ASSERT_NE(entry, nullptr);
         const QByteArray ident = frameBytes(entry->document()->value("IDENT"));
         select(QString::fromUtf8(c.path));
-        answerName(entry->text(), window->Msg(c.label), entry->text(), c.refused,
+        answerName(entry->text(), window->messages().Msg(c.label), entry->text(), c.refused,
                    QString::fromUtf8(c.name));
         scanner.ClearReceived();
         real::part<QAction>(*window, "MenuItem0x04")->trigger();
@@ -248,7 +249,8 @@ TEST_F(MemoryWindow, MakeDirectoryGoesWhereTheSelectionSays) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.selected);
         select(c.selected);
-        answerName(window->Msg("REQFUN05A"), window->Msg("REQFUN05B"), "", c.refused, c.name);
+        answerName(window->messages().Msg("REQFUN05A"), window->messages().Msg("REQFUN05B"), "",
+                   c.refused, c.name);
         scanner.ClearReceived();
         real::part<QAction>(*window, "MenuItem0x05")->trigger();
         ASSERT_TRUE(settle([this] { return quiet(); }));
@@ -285,7 +287,7 @@ TEST_F(MemoryWindow, ARefusedFunctionIsReportedAndChangesNothing) {
     EXPECT_EQ(box.icon, msgbox::Icon::None);
     EXPECT_EQ(box.buttons, msgbox::Buttons::Ok);
     EXPECT_EQ(childNames(""), before);
-    EXPECT_EQ(window->itemOf(window->selectedNode()), node("DUCH"));
+    EXPECT_EQ(itemOf(*window, window->selectedNode()), node("DUCH"));
     EXPECT_EQ(window->StatusText(), usedMemoryText(63));
     EXPECT_TRUE(window->link().PortConnected());
 }
@@ -312,13 +314,14 @@ TEST_F(MemoryWindow, NoOrCancelQueuesNothing) {
          1},
         {"rename, cancelled", "LUZNY",
          [this] {
-             answerName("LUZNY", window->Msg("REQFUN04C"), "LUZNY", "luzny", "");
+             answerName("LUZNY", window->messages().Msg("REQFUN04C"), "LUZNY", "luzny", "");
              real::part<QAction>(*window, "MenuItem0x04")->trigger();
          },
          0},
         {"the Insert key, cancelled", "POMIARY",
          [this] {
-             answerName(window->Msg("REQFUN05A"), window->Msg("REQFUN05B"), "", "SKP2", "");
+             answerName(window->messages().Msg("REQFUN05A"), window->messages().Msg("REQFUN05B"),
+                        "", "SKP2", "");
              EXPECT_EQ(window->TreeViewKeyDown(Qt::Key_Insert),
                        TFormZQD640::TreeCommand::MakeDirectory);
          },
@@ -387,7 +390,7 @@ TEST_F(MemoryWindow, TheConnectionEndingWhileTheUserIsAskedQueuesNothing) {
     connectScanner();
     const auto unplug = [this] {
         window->scannerCommands().USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath());
-        ASSERT_FALSE(window->portOpen());
+        ASSERT_FALSE(window->scannerCommands().portOpen());
     };
 
     select("RAPORTY");

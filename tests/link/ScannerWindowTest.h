@@ -37,7 +37,7 @@ protected:
     }
     void TearDown() override {
         ScriptedBoxes::instance().install();
-        if (window && window->portOpen())
+        if (window && window->scannerCommands().portOpen())
             window->link().MenuItemPolaczClick(ScannerLink::Sender::None);
         window.reset();
     }
@@ -50,7 +50,8 @@ protected:
     // "Połącz", until the scanner's tree has been read.
     void connectScanner() {
         real::trigger(*window, "MenuItemPolacz");
-        ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
+        ASSERT_TRUE(
+            settle([this] { return quiet() && !window->scannerCommands().connectingWindow(); }));
         ASSERT_TRUE(window->link().PortConnected());
     }
 

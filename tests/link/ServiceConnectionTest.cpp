@@ -124,7 +124,9 @@ protected:
         return out;
     }
     QString busyText() const {
-        return window->busyWindow() ? window->busyWindow()->StatusText() : QString();
+        return window->scannerCommands().busyWindow()
+                   ? window->scannerCommands().busyWindow()->StatusText()
+                   : QString();
     }
 
     QTemporaryDir dir;
@@ -149,7 +151,7 @@ TEST_F(ServiceConnection, TheWindowShowsTheImagesAndLeavingEndsTheConnection) {
         EXPECT_TRUE(w.RadioButtonZQD640->isChecked());
         EXPECT_TRUE(w.ToolButtonOdczytaj->isEnabled());
         EXPECT_TRUE(w.Idle);
-        EXPECT_EQ(window->busyWindow(), nullptr);
+        EXPECT_EQ(window->scannerCommands().busyWindow(), nullptr);
         EXPECT_FALSE(window->menuBar()->isEnabled()) << "the main window waits";
         EXPECT_TRUE(scanner.ServiceMode());
         EXPECT_EQ(scanner.Received(), QList<QByteArray>({
@@ -163,7 +165,7 @@ TEST_F(ServiceConnection, TheWindowShowsTheImagesAndLeavingEndsTheConnection) {
         QTest::mouseClick(w.ToolButtonPowrot, Qt::LeftButton);
         EXPECT_FALSE(w.isVisible());
     });
-    ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
+    ASSERT_TRUE(settle([this] { return !window->scannerCommands().portOpen(); }));
     EXPECT_EQ(scanner.Received(), QList<QByteArray>{frameBytes("040500F7")});
     EXPECT_TRUE(window->menuBar()->isEnabled());
     EXPECT_TRUE(real::part<QAction>(*window, "MenuItemPolacz")->isEnabled());
@@ -189,7 +191,7 @@ TEST_F(ServiceConnection, AFileChunkBelongsToNoImport) {
         }
         QTest::mouseClick(w.ToolButtonPowrot, Qt::LeftButton);
     });
-    ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
+    ASSERT_TRUE(settle([this] { return !window->scannerCommands().portOpen(); }));
 }
 
 TEST_F(ServiceConnection, AnImageIsWrittenBlockByBlockThenProgrammed) {
@@ -206,20 +208,22 @@ TEST_F(ServiceConnection, AnImageIsWrittenBlockByBlockThenProgrammed) {
         const ScannerLink& link = window->link();
         ASSERT_TRUE(settle([&] { return link.ServiceStep() == 1 && link.ExchangeRunning(); }));
         texts << busyText();
-        ASSERT_NE(window->busyWindow(), nullptr);
-        EXPECT_EQ(window->busyWindow()->parentWidget(), &w) << "it holds the service window";
+        ASSERT_NE(window->scannerCommands().busyWindow(), nullptr);
+        EXPECT_EQ(window->scannerCommands().busyWindow()->parentWidget(), &w)
+            << "it holds the service window";
         EXPECT_FALSE(w.ToolButtonPowrot->isEnabled());
         ASSERT_TRUE(settle([&] { return link.ServiceStep() == 2 && link.ExchangeRunning(); }));
         texts << busyText();
         EXPECT_EQ(w.SentBytes, blocks.at(0).size()) << "the picture follows the blocks";
         ASSERT_TRUE(settle([&] { return scanner.Programmed() && quiet() && w.Idle; }, 20000));
         EXPECT_EQ(w.SentBytes, 0);
-        EXPECT_EQ(window->busyWindow(), nullptr);
+        EXPECT_EQ(window->scannerCommands().busyWindow(), nullptr);
         EXPECT_EQ(link.ServiceStep(), 0);
     });
     EXPECT_EQ(scanner.WrittenImage(), blocks);
-    const QString head = window->Msg("REQACT") + "\r\n";
-    EXPECT_EQ(texts, QStringList({head + window->Msg("REQACT1"), head + window->Msg("REQACT2")}));
+    const QString head = window->messages().Msg("REQACT") + "\r\n";
+    EXPECT_EQ(texts, QStringList({head + window->messages().Msg("REQACT1"),
+                                  head + window->messages().Msg("REQACT2")}));
 
     const QList<QByteArray> act = actFrames();
     ASSERT_EQ(act.size(), 300 + 2);
@@ -248,8 +252,8 @@ TEST_F(ServiceConnection, AWrittenLoaderEndsWithTheNoticeAndNothingMore) {
     });
     ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
     const msgbox::Request& box = ScriptedBoxes::instance().last();
-    EXPECT_EQ(box.caption, window->Msg("INFORMATION"));
-    EXPECT_EQ(box.text, window->MsgShown("LOADERISLOADED"));
+    EXPECT_EQ(box.caption, window->messages().Msg("INFORMATION"));
+    EXPECT_EQ(box.text, window->messages().MsgShown("LOADERISLOADED"));
     EXPECT_TRUE(box.text.contains("\r\n")) << "its line breaks are real";
     EXPECT_EQ(box.icon, msgbox::Icon::Information);
     ASSERT_FALSE(scanner.Received().isEmpty());
@@ -282,7 +286,7 @@ TEST_F(ServiceConnection, PullingTheBridgeOutUnderTheLoaderNoticeLeavesTheNotice
             "TFormZQD640Serwis")
         .then(
             [&](QWidget* box) {
-                busy = window->busyWindow();
+                busy = window->scannerCommands().busyWindow();
                 EXPECT_EQ(box->parentWidget(), busy.data()) << "the notice is the busy window's";
                 const QPointer<QWidget> notice(box);
                 window->scannerCommands().USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath());
@@ -298,10 +302,10 @@ TEST_F(ServiceConnection, PullingTheBridgeOutUnderTheLoaderNoticeLeavesTheNotice
     EXPECT_TRUE(real::clickMenuItem(file, real::part<QAction>(*window, "MenuItemSerwis")));
     EXPECT_TRUE(steps.finish());
     ASSERT_EQ(steps.boxes().size(), 2);
-    EXPECT_EQ(steps.boxes().at(0).text, window->MsgShown("LOADERISLOADED"));
-    EXPECT_EQ(steps.boxes().at(1).text, window->MsgShown("CONNECT_LOST"));
+    EXPECT_EQ(steps.boxes().at(0).text, window->messages().MsgShown("LOADERISLOADED"));
+    EXPECT_EQ(steps.boxes().at(1).text, window->messages().MsgShown("CONNECT_LOST"));
     EXPECT_TRUE(settle([&] { return service.isNull() && busy.isNull(); }));
-    EXPECT_FALSE(window->portOpen());
+    EXPECT_FALSE(window->scannerCommands().portOpen());
     EXPECT_TRUE(window->menuBar()->isEnabled());
     EXPECT_TRUE(real::menuItemUsable(real::part<QAction>(*window, "MenuItemSerwis")));
 }
@@ -384,9 +388,9 @@ TEST_F(ServiceConnection, AnImageFileThatCannotBeReadSaysWhy) {
             ASSERT_EQ(ScriptedBoxes::instance().count(), before + 1);
             const msgbox::Request& box = ScriptedBoxes::instance().last();
             EXPECT_EQ(box.owner, &w);
-            EXPECT_EQ(box.caption, window->Msg("ERROR"));
-            EXPECT_EQ(box.text, window->MsgShown("OPEN_ERROR") + "\r\n" + c.file + "\r\n" +
-                                    window->MsgShown(c.reason));
+            EXPECT_EQ(box.caption, window->messages().Msg("ERROR"));
+            EXPECT_EQ(box.text, window->messages().MsgShown("OPEN_ERROR") + "\r\n" + c.file +
+                                    "\r\n" + window->messages().MsgShown(c.reason));
             EXPECT_EQ(box.icon, msgbox::Icon::Error);
             EXPECT_FALSE(w.ToolButtonWyslij->isEnabled());
         }
@@ -406,13 +410,13 @@ TEST_F(ServiceConnection, TheSameOrAnOlderVersionIsWrittenOnlyWhenTheUserSaysSo)
             scanner.ClearReceived();
             QTest::mouseClick(w.ToolButtonWyslij, Qt::LeftButton);
             ASSERT_TRUE(settle([&] { return quiet() && w.Idle; }));
-            EXPECT_TRUE(window->portOpen()) << "the connection goes on";
+            EXPECT_TRUE(window->scannerCommands().portOpen()) << "the connection goes on";
             EXPECT_TRUE(w.ToolButtonWyslij->isEnabled());
             EXPECT_EQ(scanner.Programmed(), again);
             QTest::mouseClick(w.ToolButtonPowrot, Qt::LeftButton);
         });
         ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
-        EXPECT_EQ(ScriptedBoxes::instance().last().caption, window->Msg("QUESTION"));
+        EXPECT_EQ(ScriptedBoxes::instance().last().caption, window->messages().Msg("QUESTION"));
         EXPECT_EQ(ScriptedBoxes::instance().last().icon, msgbox::Icon::Question);
         const QList<QByteArray> act = actFrames();
         ASSERT_GE(act.size(), 2);
@@ -424,7 +428,7 @@ TEST_F(ServiceConnection, TheSameOrAnOlderVersionIsWrittenOnlyWhenTheUserSaysSo)
             EXPECT_EQ(act, QList<QByteArray>({act.at(0), frameBytes("050F0200EA")}))
                 << "declined, nothing more";
         }
-        ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
+        ASSERT_TRUE(settle([this] { return !window->scannerCommands().portOpen(); }));
     }
 }
 
@@ -437,7 +441,7 @@ TEST_F(ServiceConnection, AScannerErrorDuringAWriteEndsTheConnectionUnderTheWind
         QTest::mouseClick(w.ToolButtonWyslij, Qt::LeftButton);
         ASSERT_TRUE(settle([&] { return window->link().ServiceStep() >= 3; }));
         scanner.AddFault({sim::FaultKind::ErrorStatus, 0x0F, 1, 0x81});
-        ASSERT_TRUE(settle([&] { return !window->portOpen(); }, 20000));
+        ASSERT_TRUE(settle([&] { return !window->scannerCommands().portOpen(); }, 20000));
         EXPECT_FALSE(scanner.Programmed());
         EXPECT_TRUE(w.isVisible()) << "the user had started: the window stays";
         EXPECT_FALSE(w.HasOnRequest());
@@ -454,7 +458,8 @@ TEST_F(ServiceConnection, AScannerErrorDuringAWriteEndsTheConnectionUnderTheWind
         EXPECT_FALSE(w.isVisible());
     });
     ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
-    EXPECT_TRUE(ScriptedBoxes::instance().last().text.startsWith(window->Msg("ERROR") + ": 81"));
+    EXPECT_TRUE(
+        ScriptedBoxes::instance().last().text.startsWith(window->messages().Msg("ERROR") + ": 81"));
     EXPECT_EQ(ScriptedBoxes::instance().last().buttons, msgbox::Buttons::YesNo);
     QCoreApplication::processEvents();
     EXPECT_TRUE(scanner.Received().isEmpty()) << "leaving afterwards sends nothing more";
@@ -467,7 +472,7 @@ TEST_F(ServiceConnection, AScannerThatStopsAnsweringDuringAReadCanBeLeft) {
     serve([&](TFormZQD640Serwis& w) {
         scanner.AddFault({sim::FaultKind::NoReply, 0x0F, 1});
         QTest::mouseClick(w.ToolButtonOdczytaj, Qt::LeftButton);
-        ASSERT_TRUE(settle([this] { return !window->portOpen(); }, 10000));
+        ASSERT_TRUE(settle([this] { return !window->scannerCommands().portOpen(); }, 10000));
         EXPECT_TRUE(w.isVisible());
         EXPECT_TRUE(w.Idle);
         EXPECT_FALSE(w.ToolButtonOdczytaj->isEnabled());
@@ -476,7 +481,8 @@ TEST_F(ServiceConnection, AScannerThatStopsAnsweringDuringAReadCanBeLeft) {
         EXPECT_TRUE(w.close()) << "and the window can be left";
     });
     ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
-    EXPECT_TRUE(ScriptedBoxes::instance().last().text.startsWith(window->Msg("ZQD_NOREPLY")));
+    EXPECT_TRUE(
+        ScriptedBoxes::instance().last().text.startsWith(window->messages().Msg("ZQD_NOREPLY")));
     ASSERT_FALSE(scanner.Received().isEmpty());
     EXPECT_EQ(scanner.Received().last(), frameBytes("040500F7"));
     EXPECT_TRUE(window->menuBar()->isEnabled());
@@ -501,14 +507,14 @@ TEST_P(StoppedTransfer, SaysSo) {
         scanner.AddFault({sim::FaultKind::NoReply, 0x0F, 1});
         QTest::mouseClick(writing ? w.ToolButtonWyslij : w.ToolButtonOdczytaj, Qt::LeftButton);
         ASSERT_TRUE(settle([&] { return quiet() && w.Idle; }, 10000));
-        EXPECT_TRUE(window->portOpen()) << "the connection stays";
+        EXPECT_TRUE(window->scannerCommands().portOpen()) << "the connection stays";
         EXPECT_FALSE(scanner.Programmed());
     });
     const QVector<msgbox::Request>& boxes = ScriptedBoxes::instance().shown();
     ASSERT_EQ(boxes.size(), 2);
-    EXPECT_TRUE(boxes.at(0).text.startsWith(window->Msg("ZQD_NOREPLY")));
-    EXPECT_EQ(boxes.at(1).text, window->MsgShown("SERVICE_NOTDONE"));
-    EXPECT_EQ(boxes.at(1).caption, window->Msg("WARNING"));
+    EXPECT_TRUE(boxes.at(0).text.startsWith(window->messages().Msg("ZQD_NOREPLY")));
+    EXPECT_EQ(boxes.at(1).text, window->messages().MsgShown("SERVICE_NOTDONE"));
+    EXPECT_EQ(boxes.at(1).caption, window->messages().Msg("WARNING"));
 }
 INSTANTIATE_TEST_SUITE_P(WriteAndRead, StoppedTransfer, ::testing::Bool());
 
@@ -518,7 +524,7 @@ TEST_F(ServiceConnection, AnErrorBeforeTheUserDidAnythingClosesTheWindow) {
     const int result = serve(
         [this](TFormZQD640Serwis& w) {
             ASSERT_TRUE(settle([&] { return !w.isVisible(); }));
-            ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
+            ASSERT_TRUE(settle([this] { return !window->scannerCommands().portOpen(); }));
         },
         false);
     EXPECT_EQ(result, TFormZQD640Serwis::ModalAbort);
@@ -534,13 +540,13 @@ TEST_F(ServiceConnection, UnpluggingDuringAWriteClosesTheWindowAndGivesTheProgra
         scanner.SetLineRate(1200);
         QTest::mouseClick(w.ToolButtonWyslij, Qt::LeftButton);
         ASSERT_TRUE(settle([&] { return window->link().ServiceStep() >= 3; }));
-        ASSERT_NE(window->busyWindow(), nullptr);
+        ASSERT_NE(window->scannerCommands().busyWindow(), nullptr);
         scanner.ClearReceived();
         window->scannerCommands().USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath());
         EXPECT_FALSE(w.isVisible()) << "no window left waiting for a transfer that cannot end";
         EXPECT_EQ(w.result(), TFormZQD640Serwis::ModalAbort);
-        EXPECT_EQ(window->busyWindow(), nullptr);
-        EXPECT_FALSE(window->portOpen());
+        EXPECT_EQ(window->scannerCommands().busyWindow(), nullptr);
+        EXPECT_FALSE(window->scannerCommands().portOpen());
     });
     EXPECT_TRUE(window->menuBar()->isEnabled());
     EXPECT_TRUE(real::part<QAction>(*window, "MenuItemPolacz")->isEnabled());
@@ -609,11 +615,12 @@ TEST_F(ServiceConnection, UnpluggingSaysWhetherAnImagesTransferWasLeftUnfinished
         EXPECT_TRUE(real::clickMenuItem(file, real::part<QAction>(*window, "MenuItemSerwis")));
         EXPECT_TRUE(steps.finish(20000));
         ASSERT_EQ(steps.boxes().size(), 1);
-        const QString lost = window->MsgShown("CONNECT_LOST");
+        const QString lost = window->messages().MsgShown("CONNECT_LOST");
         EXPECT_EQ(steps.boxes().at(0).text,
-                  c.unfinished ? lost + "\r\n" + window->MsgShown("SERVICE_NOTDONE") : lost);
+                  c.unfinished ? lost + "\r\n" + window->messages().MsgShown("SERVICE_NOTDONE")
+                               : lost);
         EXPECT_TRUE(settle([&] { return service.isNull() || !service->isVisible(); }));
-        EXPECT_FALSE(window->portOpen());
+        EXPECT_FALSE(window->scannerCommands().portOpen());
         EXPECT_FALSE(scanner.Programmed());
         scanner.SetLineRate(0);
     }

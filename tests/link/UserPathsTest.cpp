@@ -14,6 +14,7 @@
 #include "link/Zqd640protocol.h"
 #include "support/RealWidgets.h"
 #include "support/RecordBuilders.h"
+#include "support/SessionItems.h"
 #include "support/ShippedLanguage.h"
 
 #include <QComboBox>
@@ -71,7 +72,7 @@ protected:
 TEST_F(UserPaths, EveryWayIntoTheMemoryMenuReachesItsCommands) {
     connectAndSelect("RAPORTY");
     QMenu* memory = real::part<QMenu>(*window, "MenuItemZQD640");
-    const QString question = window->MsgShown("REQFUN01");
+    const QString question = window->messages().MsgShown("REQFUN01");
 
     // A tool button's own menu runs its own loop: the item is chosen while
     // it is up.
@@ -194,12 +195,12 @@ TEST_F(UserPaths, EnterOnAQuestionThatDeletesOrLosesDataAnswersNo) {
         EXPECT_EQ(scanner.Entries().size(), entries);
     }
     real::click(real::part<QToolButton>(*window, "ToolButtonPolacz"));
-    ASSERT_TRUE(settle([this] { return !window->portOpen() && quiet(); }));
+    ASSERT_TRUE(settle([this] { return !window->scannerCommands().portOpen() && quiet(); }));
 
     auto unsaved = std::make_unique<MeasurementDocument>();
     unsaved->add("[DATA]");
-    TreeNode* document = window->itemOf(
-        window->documentCommands().AddDocumentNode(QString(), "NOWY.zqd", std::move(unsaved)));
+    TreeNode* document = itemOf(*window, window->documentCommands().AddDocumentNode(
+                                             QString(), "NOWY.zqd", std::move(unsaved)));
     ASSERT_NE(document, nullptr);
     const int open = window->treeView()->topLevelItemCount();
     const struct {
@@ -275,7 +276,7 @@ TEST_F(UserPaths, ToolButtonsAgreeWithTheirMenuItemsAfterAnImportAndADisconnect)
     real::click(real::part<QToolButton>(*window, "ToolButtonImportuj"));
     ASSERT_TRUE(
         settle([&] { return quiet() && window->treeView()->topLevelItemCount() > topLevel; }));
-    ASSERT_TRUE(settle([this] { return !window->busyWindow(); }));
+    ASSERT_TRUE(settle([this] { return !window->scannerCommands().busyWindow(); }));
     EXPECT_FALSE(real::toolButtonUsable(real::part<QToolButton>(*window, "ToolButtonImportuj")))
         << "the imported document is selected now";
     expectCommandsAgree(*window, "imported");
@@ -283,8 +284,8 @@ TEST_F(UserPaths, ToolButtonsAgreeWithTheirMenuItemsAfterAnImportAndADisconnect)
     window->treeView()->setCurrentItem(entry("RAPORT"));
     ASSERT_TRUE(real::toolButtonUsable(real::part<QToolButton>(*window, "ToolButtonImportuj")));
     real::click(real::part<QToolButton>(*window, "ToolButtonPolacz"));
-    ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
-    ASSERT_TRUE(settle([this] { return !window->busyWindow(); }));
+    ASSERT_TRUE(settle([this] { return !window->scannerCommands().portOpen(); }));
+    ASSERT_TRUE(settle([this] { return !window->scannerCommands().busyWindow(); }));
     EXPECT_FALSE(real::toolButtonUsable(real::part<QToolButton>(*window, "ToolButtonImportuj")));
     expectCommandsAgree(*window, "disconnected");
 }
@@ -311,12 +312,12 @@ TEST_F(UserPaths, PullingTheBridgeOutUnderAQuestionEndsTheConnectionAndLeavesThe
         steps
             .then(
                 [&](QWidget* box) {
-                    busy = window->busyWindow();
+                    busy = window->scannerCommands().busyWindow();
                     EXPECT_EQ(box->parentWidget(), busy.data()) << "it is the busy window's";
                     const QPointer<QWidget> question(box);
                     window->scannerCommands().USBDeviceRemoved("/usb/1", "ZQD640",
                                                                scanner.SlavePath());
-                    EXPECT_FALSE(window->portOpen());
+                    EXPECT_FALSE(window->scannerCommands().portOpen());
                     EXPECT_TRUE(question && question->isVisible())
                         << "the question stays until the user answers it";
                     EXPECT_TRUE(busy && !busy->isVisible()) << "its owner is closed, not freed";
@@ -331,8 +332,8 @@ TEST_F(UserPaths, PullingTheBridgeOutUnderAQuestionEndsTheConnectionAndLeavesThe
         EXPECT_EQ(steps.boxes().at(1).text,
                   QString::fromUtf8("Połączenie z przyrządem zostało przerwane."));
         EXPECT_TRUE(settle([&] { return busy.isNull(); })) << "freed once its question has gone";
-        EXPECT_EQ(window->busyWindow(), nullptr);
-        EXPECT_FALSE(window->portOpen());
+        EXPECT_EQ(window->scannerCommands().busyWindow(), nullptr);
+        EXPECT_FALSE(window->scannerCommands().portOpen());
         EXPECT_TRUE(window->menuBar()->isEnabled());
         EXPECT_TRUE(real::menuItemUsable(real::part<QAction>(*window, "MenuItemPolacz")));
         EXPECT_EQ(window->deviceRoot()->childCount(), 0);
@@ -347,10 +348,11 @@ TEST_F(UserPaths, TheConnectingWindowTakesTheKeyboardAndGivesItBack) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     scanner.AddFault({sim::FaultKind::DelayReply, 0x01, 1, 0, 0, 300});
     real::click(real::part<QToolButton>(*window, "ToolButtonPolacz"));
-    TFormLaczenie* connecting = window->connectingWindow();
+    TFormLaczenie* connecting = window->scannerCommands().connectingWindow();
     ASSERT_NE(connecting, nullptr);
     EXPECT_TRUE(QTest::qWaitForWindowActive(connecting));
-    ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
+    ASSERT_TRUE(
+        settle([this] { return quiet() && !window->scannerCommands().connectingWindow(); }));
     EXPECT_TRUE(window->link().PortConnected());
     EXPECT_TRUE(settle([this] { return QApplication::activeWindow() == window.get(); }))
         << "the scanner is listened for while the main window is active";
@@ -368,22 +370,24 @@ TEST_F(UserPaths, TheTreeKeepsTheKeyboardThroughConnecting) {
     QToolButton* connect = real::part<QToolButton>(*window, "ToolButtonPolacz");
     connect->setFocus(); // where a click or Tab may leave it
     real::click(connect);
-    ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
+    ASSERT_TRUE(
+        settle([this] { return quiet() && !window->scannerCommands().connectingWindow(); }));
     ASSERT_TRUE(window->link().PortConnected());
     EXPECT_EQ(window->focusWidget(), window->treeView()) << "connected";
 }
 
 TEST_F(UserPaths, PrzerwijBeforeStartWentOutEndsTheAttemptAndTheNextOneStartsAfresh) {
     real::trigger(*window, "MenuItemPolacz");
-    TFormLaczenie* connecting = window->connectingWindow();
+    TFormLaczenie* connecting = window->scannerCommands().connectingWindow();
     ASSERT_NE(connecting, nullptr);
     ASSERT_TRUE(connecting->isVisible());
     ASSERT_FALSE(window->link().ExchangeRunning()) << "START waits for the event loop";
     // The user is quicker than START.
     connecting->Button->click();
-    ASSERT_TRUE(settle([this] { return !window->portOpen(); }));
+    ASSERT_TRUE(settle([this] { return !window->scannerCommands().portOpen(); }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(window->connectingWindow(), nullptr) << "the window went with the attempt";
+    EXPECT_EQ(window->scannerCommands().connectingWindow(), nullptr)
+        << "the window went with the attempt";
     EXPECT_TRUE(scanner.Received().isEmpty()) << "START never went out";
     EXPECT_TRUE(window->menuBar()->isEnabled());
     EXPECT_TRUE(real::toolButtonUsable(real::part<QToolButton>(*window, "ToolButtonPolacz")));
@@ -394,11 +398,12 @@ TEST_F(UserPaths, PrzerwijBeforeStartWentOutEndsTheAttemptAndTheNextOneStartsAfr
     scanner.AddFault({sim::FaultKind::NoReply, 0x01, 1});
     window->link().SetReadTimeout(200);
     real::click(real::part<QToolButton>(*window, "ToolButtonPolacz"));
-    ASSERT_NE(window->connectingWindow(), nullptr);
-    EXPECT_TRUE(window->connectingWindow()->isVisible());
+    ASSERT_NE(window->scannerCommands().connectingWindow(), nullptr);
+    EXPECT_TRUE(window->scannerCommands().connectingWindow()->isVisible());
     EXPECT_FALSE(window->menuBar()->isEnabled());
     EXPECT_FALSE(real::toolButtonUsable(real::part<QToolButton>(*window, "ToolButtonPolacz")));
-    ASSERT_TRUE(settle([this] { return quiet() && !window->connectingWindow(); }));
+    ASSERT_TRUE(
+        settle([this] { return quiet() && !window->scannerCommands().connectingWindow(); }));
     EXPECT_TRUE(window->link().PortConnected());
     const QByteArray start = frameBytes(window->link().StartRequest());
     EXPECT_EQ(scanner.Received().count(start), 2) << "the unanswered START was sent again";
@@ -420,8 +425,8 @@ TEST_F(UserPaths, PullingTheBridgeOutMidImportKeepsWhatCameWhenTheUserSaysSo) {
     window->scannerCommands().USBDeviceRemoved("/usb/1", "ZQD640", scanner.SlavePath());
     EXPECT_TRUE(steps.finish());
     ASSERT_EQ(steps.boxes().size(), 2);
-    EXPECT_FALSE(window->portOpen());
-    EXPECT_EQ(window->busyWindow(), nullptr);
+    EXPECT_FALSE(window->scannerCommands().portOpen());
+    EXPECT_EQ(window->scannerCommands().busyWindow(), nullptr);
     EXPECT_EQ(window->deviceRoot()->childCount(), 0);
     ASSERT_EQ(window->treeView()->topLevelItemCount(), documents + 1)
         << "a document of what had come";
@@ -443,7 +448,7 @@ TEST_F(UserPaths, AnotherLanguageWhileConnectedKeepsTheDisconnectCommandAndTheMe
     EXPECT_EQ(window->StatusText(), "Memory used: " + polishFigure.section(": ", 1));
 
     real::click(button);
-    ASSERT_TRUE(settle([this] { return !window->portOpen() && quiet(); }));
+    ASSERT_TRUE(settle([this] { return !window->scannerCommands().portOpen() && quiet(); }));
     EXPECT_EQ(button->text(), "Connect");
     EXPECT_EQ(item->text(), "&Connect");
     EXPECT_EQ(window->StatusText(), "");
@@ -456,7 +461,7 @@ TEST_F(UserPaths, TheProgressBarGoesWithAnImportThatDidNotFinish) {
         const char* how;
         std::function<void()> end;
     } ends[] = {
-        {"Przerwij", [this] { real::click(window->busyWindow()->Button); }},
+        {"Przerwij", [this] { real::click(window->scannerCommands().busyWindow()->Button); }},
         {"the bridge pulled out",
          [this] {
              // Asked whether to keep what came; not kept here.
@@ -486,14 +491,14 @@ TEST_F(UserPaths, TheProgressBarGoesWithAnImportThatDidNotFinish) {
     };
     for (const auto& e : ends) {
         SCOPED_TRACE(e.how);
-        if (!window->portOpen())
+        if (!window->scannerCommands().portOpen())
             connectAndSelect("RAPORT");
         scanner.SetLineRate(115200);
         real::click(real::part<QToolButton>(*window, "ToolButtonImportuj"));
         ASSERT_TRUE(settle([this] {
             return window->progressBar()->isVisible() && window->progressBar()->value() > 0;
         }));
-        ASSERT_NE(window->busyWindow(), nullptr);
+        ASSERT_NE(window->scannerCommands().busyWindow(), nullptr);
         e.end();
         ASSERT_TRUE(settle([this] { return quiet(); }));
         QCoreApplication::processEvents();
@@ -524,7 +529,7 @@ TEST_F(UserPaths, AKeptPartOfAFileIsToldIncompleteAndAsksBeforeItIsPrinted) {
     };
     for (const auto& s : stops) {
         SCOPED_TRACE(s.how);
-        if (!window->portOpen())
+        if (!window->scannerCommands().portOpen())
             connectAndSelect("RAPORT");
         window->treeView()->setCurrentItem(entry("RAPORT"));
         scanner.SetLineRate(115200);
@@ -539,8 +544,9 @@ TEST_F(UserPaths, AKeptPartOfAFileIsToldIncompleteAndAsksBeforeItIsPrinted) {
             s.stop();
             EXPECT_TRUE(steps.finish());
             ASSERT_EQ(steps.boxes().size(), 2);
-            EXPECT_TRUE(steps.boxes().at(0).text.endsWith(window->MsgShown("ZQD_SAVEDATA")));
-            EXPECT_EQ(steps.boxes().at(1).text, window->MsgShown("IMPORT_INCOMPLETE"));
+            EXPECT_TRUE(
+                steps.boxes().at(0).text.endsWith(window->messages().MsgShown("ZQD_SAVEDATA")));
+            EXPECT_EQ(steps.boxes().at(1).text, window->messages().MsgShown("IMPORT_INCOMPLETE"));
         }
         ASSERT_TRUE(settle(
             [&] { return quiet() && window->treeView()->topLevelItemCount() == documents + 1; }));
@@ -551,7 +557,8 @@ TEST_F(UserPaths, AKeptPartOfAFileIsToldIncompleteAndAsksBeforeItIsPrinted) {
         const QModelIndex shown = window->treeView()->currentIndex();
         EXPECT_EQ(shown.data().toString(), QString::fromUtf8("RAPORT.zqd (niekompletny)"));
         EXPECT_EQ(shown.data(Qt::AccessibleTextRole).toString(), shown.data().toString());
-        EXPECT_EQ(shown.data(Qt::ToolTipRole).toString(), window->MsgShown("IMPORT_INCOMPLETE"));
+        EXPECT_EQ(shown.data(Qt::ToolTipRole).toString(),
+                  window->messages().MsgShown("IMPORT_INCOMPLETE"));
         for (int i = 0; i < kept->document()->count(); ++i)
             EXPECT_FALSE(kept->document()->at(i).contains("niekompletny")) << i;
 
@@ -564,7 +571,7 @@ TEST_F(UserPaths, AKeptPartOfAFileIsToldIncompleteAndAsksBeforeItIsPrinted) {
         real::click(real::part<QToolButton>(*window, "ToolButtonPodglad"));
         EXPECT_TRUE(steps.finish());
         ASSERT_EQ(steps.boxes().size(), 2);
-        EXPECT_EQ(steps.boxes().at(0).text, window->MsgShown("PRINT_INCOMPLETE"));
+        EXPECT_EQ(steps.boxes().at(0).text, window->messages().MsgShown("PRINT_INCOMPLETE"));
     }
 }
 
@@ -577,9 +584,9 @@ TEST_F(UserPaths, TheCloseBoxWhileConnectedSaysToDisconnectFirst) {
     window->close();
     EXPECT_TRUE(steps.finish());
     ASSERT_EQ(steps.boxes().size(), 1);
-    EXPECT_EQ(steps.boxes().at(0).text, window->MsgShown("CLOSE_CONNECTED"));
+    EXPECT_EQ(steps.boxes().at(0).text, window->messages().MsgShown("CLOSE_CONNECTED"));
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(window->portOpen());
+    EXPECT_TRUE(window->scannerCommands().portOpen());
 }
 
 // A port that cannot be opened: the technical text of the failing call,
@@ -630,12 +637,13 @@ TEST_F(UserPaths, APortThatCannotBeOpenedSaysWhyInPlainWords) {
         EXPECT_EQ(steps.boxes().at(0).title, "ComPort " + c.port);
         EXPECT_TRUE(text.contains("/TComPort::CreateHandle(\"" + c.port + "\")/"))
             << "the technical text stays: " << text.toStdString();
-        EXPECT_TRUE(text.endsWith("\r\n\r\n" + window->MsgShown(c.hint))) << text.toStdString();
-        EXPECT_TRUE(window->MsgShown(c.hint).startsWith(c.hint == QLatin1String("PORT_GONE")
-                                                            ? "The device is not there"
-                                                            : "Another program holds"))
+        EXPECT_TRUE(text.endsWith("\r\n\r\n" + window->messages().MsgShown(c.hint)))
+            << text.toStdString();
+        EXPECT_TRUE(window->messages().MsgShown(c.hint).startsWith(
+            c.hint == QLatin1String("PORT_GONE") ? "The device is not there"
+                                                 : "Another program holds"))
             << "in the chosen language";
-        EXPECT_FALSE(window->portOpen());
+        EXPECT_FALSE(window->scannerCommands().portOpen());
         EXPECT_TRUE(real::toolButtonUsable(real::part<QToolButton>(*window, "ToolButtonPolacz")));
     }
 }
@@ -655,7 +663,8 @@ TEST_F(UserPaths, TheManualChecksEditorComesUpAloneWithItsDropDownsOverTheirCell
         [&](QWidget* shown) {
             auto* editor = qobject_cast<TFormZQD640Modify*>(shown);
             ASSERT_NE(editor, nullptr);
-            EXPECT_TRUE(!window->busyWindow() || !window->busyWindow()->isVisible())
+            EXPECT_TRUE(!window->scannerCommands().busyWindow() ||
+                        !window->scannerCommands().busyWindow()->isVisible())
                 << "no busy window under the editor";
             QTableWidget* grid = editor->StringGrid;
             const auto& rows = editor->rows().page(editor->shownPage()).rows;
@@ -701,7 +710,7 @@ TEST_F(UserPaths, AQuestionOverTheBusyWindowLeavesItsTextReadableAndItsAbortGrey
     int seen = 0;
     const auto besideTheBusyWindow = [&](QWidget* box) {
         ++seen;
-        TFormZQD640Queries* busy = window->busyWindow();
+        TFormZQD640Queries* busy = window->scannerCommands().busyWindow();
         ASSERT_NE(busy, nullptr);
         ASSERT_TRUE(busy->isVisible());
         EXPECT_TRUE(busy->Button->isVisible());
@@ -717,9 +726,9 @@ TEST_F(UserPaths, AQuestionOverTheBusyWindowLeavesItsTextReadableAndItsAbortGrey
     EXPECT_TRUE(steps.finish());
     EXPECT_EQ(seen, 2);
     ASSERT_EQ(steps.boxes().size(), 2);
-    EXPECT_TRUE(steps.boxes().at(0).text.endsWith(window->MsgShown("ZQD_SAVEDATA")));
-    EXPECT_TRUE(steps.boxes().at(1).text.endsWith(window->MsgShown("CONNECT_INFO1")));
-    ASSERT_TRUE(settle([this] { return quiet() && !window->busyWindow(); }));
-    EXPECT_TRUE(window->portOpen());
+    EXPECT_TRUE(steps.boxes().at(0).text.endsWith(window->messages().MsgShown("ZQD_SAVEDATA")));
+    EXPECT_TRUE(steps.boxes().at(1).text.endsWith(window->messages().MsgShown("CONNECT_INFO1")));
+    ASSERT_TRUE(settle([this] { return quiet() && !window->scannerCommands().busyWindow(); }));
+    EXPECT_TRUE(window->scannerCommands().portOpen());
     scanner.SetLineRate(0);
 }

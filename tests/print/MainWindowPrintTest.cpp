@@ -49,9 +49,10 @@ protected:
     }
     // Opens the document as if read from a file; it becomes the shown one.
     TreeNode* open(const MeasurementDocument& doc) {
-        return window->itemOf(window->documentCommands().AddDocumentNode(
-            QStringLiteral("/nowhere/protokol.zqd"), QStringLiteral("protokol.zqd"),
-            std::make_unique<MeasurementDocument>(doc)));
+        return itemOf(*window,
+                      window->documentCommands().AddDocumentNode(
+                          QStringLiteral("/nowhere/protokol.zqd"), QStringLiteral("protokol.zqd"),
+                          std::make_unique<MeasurementDocument>(doc)));
     }
 
     std::unique_ptr<TFormZQD640> window;

@@ -16,6 +16,7 @@
 #include "support/RealWidgets.h"
 #include "support/ScannerConnection.h"
 #include "support/ScriptedBoxes.h"
+#include "support/SessionItems.h"
 #include "support/Simulator.h"
 #include "support/TestEnvironment.h"
 
@@ -250,15 +251,18 @@ TEST(PrintFileName, IsTheDocumentsNameWithoutWhatFileSystemsRefuse) {
 TEST_F(RealPrinting, APdfFileIsOfferedUnderTheNameOfTheDocumentPrinted) {
     // Read from the scanner and not saved: the window's caption, the job's
     // title, names no vehicle and ends in '*'.
-    TreeNode* protocol = window->itemOf(window->documentCommands().AddDocumentNode(
-        QString(), QStringLiteral("WA 12345: Żuraw.zqd"),
-        std::make_unique<MeasurementDocument>(LoadFixture("vehicle.zqd"))));
+    TreeNode* protocol =
+        itemOf(*window, window->documentCommands().AddDocumentNode(
+                            QString(), QStringLiteral("WA 12345: Żuraw.zqd"),
+                            std::make_unique<MeasurementDocument>(LoadFixture("vehicle.zqd"))));
     ASSERT_TRUE(window->windowTitle().endsWith(QStringLiteral(" *")));
     // A recorded report opened from its file.
-    TreeNode* report = window->itemOf(window->documentCommands().AddDocumentNode(
-        QStringLiteral("/nowhere/rep_pl.zqd"), QStringLiteral("rep_pl.zqd"),
-        std::make_unique<MeasurementDocument>(DocumentOfLines(
-            {"[DATA]", "TYPE=9", "RTF_USER=" + ScannerReportHex(NumberedParagraphs(3))}))));
+    TreeNode* report = itemOf(
+        *window,
+        window->documentCommands().AddDocumentNode(
+            QStringLiteral("/nowhere/rep_pl.zqd"), QStringLiteral("rep_pl.zqd"),
+            std::make_unique<MeasurementDocument>(DocumentOfLines(
+                {"[DATA]", "TYPE=9", "RTF_USER=" + ScannerReportHex(NumberedParagraphs(3))}))));
     ASSERT_TRUE(protocol && report);
 
     QString offered;
@@ -431,7 +435,8 @@ TEST_F(RealPrinting, TheProtocolOfEveryDocumentImportedFromTheScannerPrints) {
     const ScannerConnection connection(*window, scanner);
     const ScannerLink& link = window->link();
     const auto quiet = [&] {
-        return !link.ExchangeRunning() && link.QueueEmpty() && !window->connectingWindow();
+        return !link.ExchangeRunning() && link.QueueEmpty() &&
+               !window->scannerCommands().connectingWindow();
     };
     ASSERT_TRUE(settle(quiet)) << "the scanner's tree is read";
 
@@ -464,7 +469,7 @@ TEST_F(RealPrinting, TheProtocolOfEveryDocumentImportedFromTheScannerPrints) {
         imported << asNode(window->treeView()->topLevelItem(before));
     }
     real::trigger(*window, "MenuItemPolacz");
-    ASSERT_TRUE(settle([&] { return !window->portOpen(); }));
+    ASSERT_TRUE(settle([&] { return !window->scannerCommands().portOpen(); }));
     scanner.Stop();
 
     // What the simulated scanner holds, as each protocol must show it.
@@ -512,7 +517,7 @@ TEST_F(RealPrinting, TheProtocolOfEveryDocumentImportedFromTheScannerPrints) {
     for (int i = 0; i < imported.size(); ++i) {
         SCOPED_TRACE(imported[i]->text().toStdString());
         window->treeView()->setCurrentItem(imported[i]);
-        ASSERT_EQ(window->itemOf(window->shownNode()), imported[i]);
+        ASSERT_EQ(itemOf(*window, window->shownNode()), imported[i]);
         const QString pdf = dir.filePath(QStringLiteral("import%1.pdf").arg(i));
         PrintIntoFileWhenAsked(pdf);
         real::part<QToolButton>(*window, "ToolButtonDrukuj")->click();

@@ -13,6 +13,7 @@
 #include "print/richtext/Richeditqorv.h"
 #include "support/RealWidgets.h"
 #include "support/ScriptedBoxes.h"
+#include "support/SessionItems.h"
 #include "support/TestEnvironment.h"
 
 #include <QAction>
@@ -51,11 +52,12 @@ protected:
     // A recorded report opened from a file (saved: image 3), or just read
     // from the scanner (image 4).
     TreeNode* open(const QString& hex, bool saved = true) {
-        return window->itemOf(window->documentCommands().AddDocumentNode(
-            saved ? QStringLiteral("/nowhere/raport.zqd") : QString(), QStringLiteral("raport.zqd"),
-            std::make_unique<MeasurementDocument>(
-                DocumentOfLines({"[PROPERTIES]", "P_NAME=RAPORT01", "[DATA]", "TYPE=9",
-                                 "RTF_ORYGINAL=" + hex, "RTF_USER=" + hex}))));
+        return itemOf(*window, window->documentCommands().AddDocumentNode(
+                                   saved ? QStringLiteral("/nowhere/raport.zqd") : QString(),
+                                   QStringLiteral("raport.zqd"),
+                                   std::make_unique<MeasurementDocument>(DocumentOfLines(
+                                       {"[PROPERTIES]", "P_NAME=RAPORT01", "[DATA]", "TYPE=9",
+                                        "RTF_ORYGINAL=" + hex, "RTF_USER=" + hex}))));
     }
     // The editor as the bridge shows it, worked by the test, then closed by
     // its Exit button.
@@ -151,7 +153,7 @@ TEST_F(ReportBridge, AnEditIsStoredAsUpperCaseHexOfSevenBitRtfAndMarksTheDocumen
     EXPECT_FALSE(node->sessionNode().saved());
     EXPECT_EQ(node->imageIndex(), 4);
     EXPECT_TRUE(real::part<QAction>(*window, "MenuItemZapisz")->isEnabled());
-    EXPECT_EQ(window->itemOf(window->shownNode()), node)
+    EXPECT_EQ(itemOf(*window, window->shownNode()), node)
         << "the data view shows the document again";
     EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
 }
@@ -208,7 +210,7 @@ TEST_F(ReportBridge, OpenedAndClosedUnchangedNothingIsWrittenBack) {
         EXPECT_EQ(ShownText(*editor.RichEditQorv).split('\n').mid(0, 2), kReport);
         // Its file errors speak the program's language.
         ASSERT_TRUE(editor.SystemReason);
-        EXPECT_EQ(editor.SystemReason(ENOENT), window->SystemReason(ENOENT));
+        EXPECT_EQ(editor.SystemReason(ENOENT), window->messages().SystemReason(ENOENT));
         // Moving about and selecting formats nothing.
         QTest::keyClick(editor.RichEditQorv, Qt::Key_Down);
         QTest::keyClick(editor.RichEditQorv, Qt::Key_End, Qt::ShiftModifier);
@@ -257,7 +259,7 @@ TEST_F(ReportBridge, ADocumentAlreadyModifiedOnlyHasItsViewBuiltAgain) {
     EXPECT_TRUE(TextOfRtf(report::RtfOfHex(stored(node))).startsWith("nowe "));
     EXPECT_FALSE(node->sessionNode().saved());
     EXPECT_EQ(node->imageIndex(), 4);
-    EXPECT_EQ(window->itemOf(window->shownNode()), node);
+    EXPECT_EQ(itemOf(*window, window->shownNode()), node);
     EXPECT_TRUE(window->treeViewData()->findItems("znacznik", Qt::MatchExactly).isEmpty());
 }
 
@@ -322,9 +324,10 @@ TEST_F(ReportBridge, TheReportSavedAsRtfReadsAsTheReport) {
 }
 
 TEST_F(ReportBridge, AReportWithoutStoredTextIsWrittenFromScratch) {
-    TreeNode* node = window->itemOf(window->documentCommands().AddDocumentNode(
-        QStringLiteral("/nowhere/pusty.zqd"), QStringLiteral("pusty.zqd"),
-        std::make_unique<MeasurementDocument>(DocumentOfLines({"[DATA]", "TYPE=9"}))));
+    TreeNode* node = itemOf(
+        *window, window->documentCommands().AddDocumentNode(
+                     QStringLiteral("/nowhere/pusty.zqd"), QStringLiteral("pusty.zqd"),
+                     std::make_unique<MeasurementDocument>(DocumentOfLines({"[DATA]", "TYPE=9"}))));
     whenEditorShown([](TFormRaport& editor) {
         EXPECT_EQ(editor.RichEditQorv->TextLength(), 0);
         QTest::keyClicks(editor.RichEditQorv, "Nowy raport: ");

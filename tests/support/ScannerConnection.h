@@ -38,13 +38,14 @@ public:
             connect->trigger();
         const ScannerLink& link = m_window.link();
         EXPECT_TRUE(settle([&] {
-            return !link.ExchangeRunning() && link.QueueEmpty() && !m_window.connectingWindow();
+            return !link.ExchangeRunning() && link.QueueEmpty() &&
+                   !m_window.scannerCommands().connectingWindow();
         })) << "the connection did not settle";
-        EXPECT_TRUE(m_window.portOpen());
+        EXPECT_TRUE(m_window.scannerCommands().portOpen());
     }
     ~ScannerConnection() {
         // A connection that has already ended must not be opened again here.
-        if (m_window.portOpen())
+        if (m_window.scannerCommands().portOpen())
             m_window.link().MenuItemPolaczClick(ScannerLink::Sender::None);
     }
     ScannerConnection(const ScannerConnection&) = delete;

@@ -92,6 +92,13 @@ void setProgramDirectory(const QString& directory) {
     give();
 }
 
+void setUserLocale(std::optional<QLocale> locale) {
+    handlers().environment.userLocale = {};
+    if (locale)
+        handlers().environment.userLocale = [given = *locale] { return given; };
+    give();
+}
+
 void setPrintDevice(PageDevice* device) {
     handlers().environment.printDevice = device;
     give();

@@ -2,10 +2,12 @@
 
 #include "platform/Environment.h"
 
+#include <QLocale>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class PageDevice;
 class QDialog;
@@ -29,6 +31,8 @@ void setFileDialogHandler(filedialog::Handler handler);
 void setUrlOpener(std::function<void(const QUrl&)> opener);
 // The directory the program counts as its own; empty: the executable's.
 void setProgramDirectory(const QString& directory);
+// The user's locale as the program sees it; empty: the system's.
+void setUserLocale(std::optional<QLocale> locale);
 // The printer the program prints on; null: the program's own. The device
 // must outlive its use.
 void setPrintDevice(PageDevice* device);
@@ -52,7 +56,8 @@ template <typename W> void setWindowRunner(std::function<int(W&)> runner) {
 // Back to the defaults of a test's start: boxes answered from
 // ScriptedBoxes, modal windows and the folder browser refused (no test may
 // wait on a window nobody closes), real file dialogs and links, the
-// executable's own directory, the program's printer, no class runners.
+// executable's own directory, the system's locale, the program's printer, no
+// class runners.
 void reset();
 
 } // namespace testenv
