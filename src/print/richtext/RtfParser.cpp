@@ -318,6 +318,10 @@ void Parser::EndShapePicture(const Group& group, qsizetype end) {
     // back as it came.
     m_pictures[static_cast<std::size_t>(p)].group = KeptRaw(group, end);
     m_pictures[static_cast<std::size_t>(p)].depth = Depth();
+    // Kept with its group, the picture is written in the format around the
+    // group: the words in the group before the picture read otherwise when
+    // they name fonts of a table that is not kept.
+    m_para.runs.back().format = InternChar(Top().chr);
     m_shapePicture = p;
 }
 
@@ -517,9 +521,19 @@ void Parser::TextBytes(QByteArrayView bytes) {
         --m_skip;
         ++i;
     }
-    const QByteArrayView rest = bytes.sliced(i);
+    QByteArrayView rest = bytes.sliced(i);
     if (rest.isEmpty())
         return;
+    // A semicolon in a font table ends a font: the next font's name is read
+    // in its own code page, as it is when its letters come one at a time.
+    if (dest == Dest::FontTable) {
+        const qsizetype end = rest.indexOf(';');
+        if (end >= 0 && end + 1 < rest.size()) {
+            TextBytes(rest.first(end + 1));
+            TextBytes(rest.sliced(end + 1));
+            return;
+        }
+    }
     const int cp = CodePage();
     if (singleByte(cp)) {
         FlushPending();

@@ -18,6 +18,7 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -1003,6 +1004,10 @@ QByteArray Writer::Run() {
             m_nextFont = std::max(m_nextFont, font.number + 1);
         }
         m_defaultFont = m_keeps.defaultFont;
+        // A default font the table does not name stays unnamed: a font
+        // added under its number would be the default font when read again.
+        if (m_defaultFont >= m_nextFont && m_defaultFont < INT_MAX)
+            m_nextFont = m_defaultFont + 1;
     }
     m_firstNewFont = m_nextFont;
     if (m_keeps.fontTable.isEmpty())

@@ -260,6 +260,29 @@ const Case kCases[] = {
          // The marked word's text is no font's name, nor text of the report.
          EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("tekst dalej"));
      }},
+    {"a font's name after a semicolon in the same piece of 8-bit text",
+     "{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f1\\fcharset0 Jeden;\xff Dwa;}}\\f1 tekst\\par}",
+     [](const QTextDocument& doc) {
+         // The second font names no character set: its name is in the
+         // report's code page, not in the first font's.
+         EXPECT_EQ(probe::charFormatAt(doc, 1).fontFamilies().toStringList().value(0),
+                   QStringLiteral("\u02d9 Dwa"));
+     }},
+    {"a picture in a shape's group whose words name a font of a table that is not kept",
+     "{\\rtf1\\ansi{\\*\\shppict{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}}"
+     "Obraz: {\\*\\shppict\\f1{\\pict\\pngblip\\picw2\\pich2 89504e47}} koniec\\par}",
+     [](const QTextDocument& doc) {
+         // The picture takes the format around its group, as it is written.
+         const int at = probe::find(doc, QStringLiteral(" koniec")) - 1;
+         EXPECT_EQ(probe::charFormatAt(doc, at + 1).fontFamilies(),
+                   probe::charFormatAt(doc, at).fontFamilies());
+     }},
+    {"a default font the font table does not name, and a bullet",
+     "{\\rtf1\\ansi\\deff2{\\fonttbl{\\f0\\fcharset238 Arial;}}"
+     "{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}punkt\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(probe::paraValue(doc.firstBlock(), "numbering"), "bullet");
+     }},
 };
 
 // A paragraph's border keeps its width after a save wherever that width is
