@@ -204,8 +204,8 @@ private:
     QHash<QString, int> m_fontIndex; // name: number
     QHash<int, int> m_fontCodePages; // number: code page
     int m_nextFont = 0;
-    int m_firstNewFont = 0;
-    int m_codePage = 1250; // the document's
+    std::size_t m_keptFonts = 0; // the first fonts, the kept table's
+    int m_codePage = 1250;       // the document's
     int m_defaultFont = 0;
     int m_symbolFont = -1;
     Keeps m_keeps;
@@ -939,9 +939,8 @@ void Writer::WriteFontTable() {
         Raw("{");
         Word("\\fonttbl");
     }
-    for (const FontOut& font : m_fonts) {
-        if (font.number < m_firstNewFont)
-            continue;
+    for (std::size_t i = m_keptFonts; i < m_fonts.size(); ++i) {
+        const FontOut& font = m_fonts[i];
         Raw("{");
         Word("\\f", font.number);
         Word("\\fnil");
@@ -1001,7 +1000,10 @@ QByteArray Writer::Run() {
             if (!m_fontIndex.contains(font.name))
                 m_fontIndex.insert(font.name, font.number);
             m_fontCodePages.insert(font.number, codePage);
-            m_nextFont = std::max(m_nextFont, font.number + 1);
+            // The largest number a report may give a font has none after
+            // it: new fonts go after the others.
+            if (font.number < INT_MAX)
+                m_nextFont = std::max(m_nextFont, font.number + 1);
         }
         m_defaultFont = m_keeps.defaultFont;
         // A default font the table does not name stays unnamed: a font
@@ -1009,7 +1011,7 @@ QByteArray Writer::Run() {
         if (m_defaultFont >= m_nextFont && m_defaultFont < INT_MAX)
             m_nextFont = m_defaultFont + 1;
     }
-    m_firstNewFont = m_nextFont;
+    m_keptFonts = m_fonts.size();
     if (m_keeps.fontTable.isEmpty())
         m_defaultFont = FontIndex(DefaultFontName());
     m_colors = m_keeps.colors;

@@ -283,6 +283,13 @@ const Case kCases[] = {
      [](const QTextDocument& doc) {
          EXPECT_EQ(probe::paraValue(doc.firstBlock(), "numbering"), "bullet");
      }},
+    {"a font numbered with the largest number there is",
+     "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f2147483647 Courier New;}}"
+     "\\f2147483647 tekst {\\f0 dalej}\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(probe::charFormatAt(doc, 1).fontFamilies().toStringList().value(0),
+                   QStringLiteral("Courier New"));
+     }},
 };
 
 // A paragraph's border keeps its width after a save wherever that width is
