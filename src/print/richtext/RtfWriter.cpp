@@ -29,6 +29,7 @@ namespace {
 using namespace richtext;
 
 constexpr int kSymbolCodePage = -2;
+constexpr int kUnicodeOnly = 0; // no code page: every letter beyond 7 bits as \u
 
 bool isSymbolFont(const QString& name) {
     return name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0 ||
@@ -703,7 +704,10 @@ void Writer::OpenField(const QString& instruction) {
     Word("\\field");
     Raw("{");
     Word("\\*\\fldinst");
-    Text(instruction, m_codePage);
+    // Letters beyond 7 bits go as Unicode: a reader takes a field's escaped
+    // bytes in the code page of the font around it, which a font table
+    // written before the field may change from the one they were read in.
+    Text(instruction, kUnicodeOnly);
     Raw("}{");
     Word("\\fldrslt");
     m_field = instruction;

@@ -290,6 +290,15 @@ const Case kCases[] = {
          EXPECT_EQ(probe::charFormatAt(doc, 1).fontFamilies().toStringList().value(0),
                    QStringLiteral("Courier New"));
      }},
+    {"a link's address with 8-bit letters before a font table of another character set",
+     "{\\rtf1\\ansi\\ansicpg1250{\\field{\\*\\fldinst HYPERLINK "
+     "\"http://example.invalid/\\'b3\\'f3d\\'9f\"}{\\fldrslt wynik}}\\par"
+     "{\\fonttbl{\\f0\\fcharset0 Arial;}}}",
+     [](const QTextDocument& doc) {
+         const QTextCharFormat link =
+             probe::charFormatAt(doc, probe::find(doc, QStringLiteral("wynik")) + 1);
+         EXPECT_EQ(link.anchorHref(), QStringLiteral("http://example.invalid/\u0142\u00f3d\u017a"));
+     }},
 };
 
 // A paragraph's border keeps its width after a save wherever that width is
