@@ -299,6 +299,13 @@ const Case kCases[] = {
              probe::charFormatAt(doc, probe::find(doc, QStringLiteral("wynik")) + 1);
          EXPECT_EQ(link.anchorHref(), QStringLiteral("http://example.invalid/\u0142\u00f3d\u017a"));
      }},
+    {"dotted, wavy and dashed underlines",
+     "{\\rtf1\\ansi\\uld kropki\\ulwave fala\\uldash kreski\\uldashd kreska-kropka\\ulnone\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(probe::charFormatAt(doc, 1).underlineStyle(), QTextCharFormat::DotLine);
+         EXPECT_EQ(probe::charFormatAt(doc, probe::find(doc, QStringLiteral("fala"))).underlineStyle(),
+                   QTextCharFormat::WaveUnderline);
+     }},
 };
 
 // A paragraph's border keeps its width after a save wherever that width is
