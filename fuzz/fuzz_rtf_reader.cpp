@@ -131,6 +131,18 @@ bool keptIn(const rtf::Keeps& a, const rtf::Keeps& b) {
            std::equal(a.colors.begin(), a.colors.end(), b.colors.begin());
 }
 
+// What a report keeps, as the explanation of a difference shows it.
+QString keptShown(const rtf::Keeps& k) {
+    QString out = QStringLiteral("fonts (default %1):").arg(k.defaultFont);
+    for (const rtf::KeptFont& f : k.fonts)
+        out += QStringLiteral(" %1 %2 %3;").arg(f.number).arg(f.name).arg(f.codePage);
+    out += QStringLiteral(" colours%1:").arg(k.hasColors ? QString() : QStringLiteral(" (none)"));
+    for (const QColor& c : k.colors)
+        out += u' ' + (c.isValid() ? c.name() : QStringLiteral("auto"));
+    return out + QStringLiteral("\ntable: ") + QString::fromLatin1(k.fontTable) +
+           QStringLiteral("\nheader: ") + QString::fromLatin1(k.header);
+}
+
 // Formats compared once for each pair of them: a document holds few
 // formats and many runs of each.
 class SameFormats {
@@ -156,15 +168,10 @@ bool sameDocument(const QTextDocument& a, const QTextDocument& b) {
     SameFormats formats(a, b);
     if (a.toRawText() != b.toRawText())
         return explain("text", a.toRawText() + QStringLiteral(" | ") + b.toRawText());
-    if (!keptIn(rtf::KeepsOf(a), rtf::KeepsOf(b))) {
-        QString fonts;
-        for (const rtf::KeptFont& f : rtf::KeepsOf(a).fonts)
-            fonts += QStringLiteral("%1 %2 %3; ").arg(f.number).arg(f.name).arg(f.codePage);
-        fonts += QStringLiteral(" | ");
-        for (const rtf::KeptFont& f : rtf::KeepsOf(b).fonts)
-            fonts += QStringLiteral("%1 %2 %3; ").arg(f.number).arg(f.name).arg(f.codePage);
-        return explain("kept tables and groups", fonts);
-    }
+    if (!keptIn(rtf::KeepsOf(a), rtf::KeepsOf(b)))
+        return explain("kept tables and groups", keptShown(rtf::KeepsOf(a)) +
+                                                     QStringLiteral("\n| ") +
+                                                     keptShown(rtf::KeepsOf(b)));
     QTextBlock x = a.begin();
     QTextBlock y = b.begin();
     for (; x.isValid() && y.isValid(); x = x.next(), y = y.next()) {

@@ -50,7 +50,9 @@ bool isBold(const QTextCharFormat& f) {
 }
 
 TUnderlineType underlineType(const QTextCharFormat& f) {
-    if (!f.fontUnderline())
+    // Qt's own test says underlined only of a single line: a dotted, dashed
+    // or wavy one is a style of its own.
+    if (!f.fontUnderline() && f.underlineStyle() == QTextCharFormat::NoUnderline)
         return ultNone;
     if (f.hasProperty(UnderlineTypeProperty)) {
         const int t = f.intProperty(UnderlineTypeProperty);

@@ -91,11 +91,9 @@ Content Parser::Run() {
     while (m_pos < n) {
         const char c = m_in[m_pos];
         if (c == '{') {
-            FlushPending();
             OpenGroup();
             ++m_pos;
         } else if (c == '}') {
-            FlushPending();
             CloseGroup();
             ++m_pos;
         } else if (c == '\\') {
@@ -170,12 +168,16 @@ Content Parser::Run() {
 }
 
 void Parser::OpenGroup() {
-    m_star = false;
-    m_skip = 0;
+    // A brace past the deepest group is only counted: it ends nothing that
+    // is being read, so that a kept group read here reads the same as its
+    // copy written with that brace left out.
     if (static_cast<int>(m_groups.size()) >= kMaxDepth) {
         ++m_overflow;
         return;
     }
+    FlushPending();
+    m_star = false;
+    m_skip = 0;
     Group g = m_groups.empty() ? Group() : m_groups.back();
     g.start = m_pos;
     g.ownsPicture = false;
@@ -187,12 +189,13 @@ void Parser::OpenGroup() {
 }
 
 void Parser::CloseGroup() {
-    m_star = false;
-    m_skip = 0;
     if (m_overflow > 0) {
         --m_overflow;
         return;
     }
+    FlushPending();
+    m_star = false;
+    m_skip = 0;
     if (m_groups.size() <= 1) {
         // The document's own group stays: text after a stray closing brace
         // still belongs to the document.
@@ -202,8 +205,12 @@ void Parser::CloseGroup() {
     m_groups.pop_back();
     if (g.dest == Dest::FontTable && !m_fontName.trimmed().isEmpty())
         CommitFont();
-    if (g.role == W_fonttbl && m_fontTable.isEmpty())
-        m_fontTable = SevenBitGroup(KeptRaw(g, m_pos + 1));
+    // A table whose group ends in another destination (a marked word it
+    // does not know, a font's alternative) is not kept: the fonts written at
+    // its end would be read in that destination and lost. Its fonts are
+    // written as the writer's own.
+    if (g.role == W_fonttbl && m_fontTable.isEmpty() && g.dest == Dest::FontTable)
+        m_fontTable = SevenBitGroup(KeptRaw(g, m_pos + 1), Depth());
     if (g.role == W_list) {
         if (m_listId != 0)
             m_lists[m_listId] = m_listLevels;
@@ -297,9 +304,9 @@ void Parser::EndKept(const Group& group, qsizetype end) {
         return;
     }
     if (BeforeText())
-        m_header += SevenBitGroup(raw);
+        m_header += SevenBitGroup(raw, Depth());
     else
-        AppendKept(SevenBitGroup(raw));
+        AppendKept(SevenBitGroup(raw, Depth()));
 }
 
 void Parser::EndShapePicture(const Group& group, qsizetype end) {
@@ -310,6 +317,11 @@ void Parser::EndShapePicture(const Group& group, qsizetype end) {
     // The picture is kept with the group that holds it, so that it goes
     // back as it came.
     m_pictures[static_cast<std::size_t>(p)].group = KeptRaw(group, end);
+    m_pictures[static_cast<std::size_t>(p)].depth = Depth();
+    // Kept with its group, the picture is written in the format around the
+    // group: the words in the group before the picture read otherwise when
+    // they name fonts of a table that is not kept.
+    m_para.runs.back().format = InternChar(Top().chr);
     m_shapePicture = p;
 }
 
@@ -441,6 +453,11 @@ int Parser::CodePage() {
     // after it could not change once the object is written before its text.
     if (g.dest == Dest::ObjectClass)
         return m_ansiCodePage;
+    // A colour table's semicolons end its colours whatever the default font:
+    // read as a symbol font's glyphs, a table written after the font table
+    // lost every colour.
+    if (g.dest == Dest::ColorTable)
+        return m_ansiCodePage;
     // Text in a font the table does not name is in the default font, as it
     // is shown and written.
     auto it = m_fonts.find(g.chr.font >= 0 ? g.chr.font : m_defaultFont);
@@ -504,9 +521,19 @@ void Parser::TextBytes(QByteArrayView bytes) {
         --m_skip;
         ++i;
     }
-    const QByteArrayView rest = bytes.sliced(i);
+    QByteArrayView rest = bytes.sliced(i);
     if (rest.isEmpty())
         return;
+    // A semicolon in a font table ends a font: the next font's name is read
+    // in its own code page, as it is when its letters come one at a time.
+    if (dest == Dest::FontTable) {
+        const qsizetype end = rest.indexOf(';');
+        if (end >= 0 && end + 1 < rest.size()) {
+            TextBytes(rest.first(end + 1));
+            TextBytes(rest.sliced(end + 1));
+            return;
+        }
+    }
     const int cp = CodePage();
     if (singleByte(cp)) {
         FlushPending();
@@ -683,6 +710,7 @@ void Parser::StartObject() {
 void Parser::EndPicture(const Group& group, qsizetype end) {
     PPicture& pic = m_pictures[static_cast<std::size_t>(group.picture)];
     pic.group = '{' + m_in.sliced(group.start, end - group.start).toByteArray();
+    pic.depth = Depth();
     if (m_groups.empty())
         return;
     const Group& parent = Top();
@@ -701,6 +729,7 @@ void Parser::EndPicture(const Group& group, qsizetype end) {
 void Parser::EndObject(const Group& group, qsizetype end) {
     PPicture& object = m_pictures[static_cast<std::size_t>(group.object)];
     object.group = '{' + m_in.sliced(group.start, end - group.start).toByteArray();
+    object.depth = Depth();
     if (m_groups.empty())
         return;
     const Group& parent = Top();

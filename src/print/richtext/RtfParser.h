@@ -187,6 +187,7 @@ struct PPicture {
     bool isObject = false;
     QString objectClass;
     int display = -1; // an object's result picture
+    int depth = 1;    // the level of groups the group opens in the input
 };
 
 struct Font {
@@ -235,6 +236,8 @@ private:
     void AppendKept(const QByteArray& group);
     // The group from its brace to the end, as it is kept.
     QByteArray KeptRaw(const Group& group, qsizetype end) const;
+    // The level of groups of the group that has just closed.
+    int Depth() const { return static_cast<int>(m_groups.size()) + 1; }
     qsizetype PastGroupStart(qsizetype at, qsizetype end) const;
     bool BeforeText() const;
     bool StartsGroup(const Group& g) const;

@@ -61,18 +61,19 @@ QString hyperlinkTarget(const QString& instruction) {
 } // namespace
 } // namespace detail
 
-QByteArray SevenBitGroup(QByteArrayView raw) {
+QByteArray SevenBitGroup(QByteArrayView raw, int depth) {
     // Read again, what is written must mean to the reader what the raw
     // bytes meant: each token is kept whole and apart from the next one.
     QByteArray out;
     out.reserve(raw.size() + 16);
     // Per open group: whether it holds data (a picture, an object's data),
     // where binary data is the same as hex digits; anywhere else the reader
-    // skips it. In a font table its text is the fonts' names, and the words
-    // of pictures and objects mean nothing.
-    enum Holds : char { Other, Data, FontNames };
+    // skips it. In a font table its text is the fonts' names, in an object's
+    // class its name: the words of pictures and objects mean nothing there.
+    enum Holds : char { Other, Data, FontNames, ClassName };
     std::vector<Holds> data{Other};
     bool afterWord = false; // a control word was written last
+    qsizetype counted = 0;  // braces open past kMaxDepth
     qsizetype i = 0;
     const qsizetype n = raw.size();
     static const char kHex[] = "0123456789abcdef";
@@ -115,14 +116,15 @@ QByteArray SevenBitGroup(QByteArrayView raw) {
                     i = k + take;
                     continue;
                 }
-                if (data.back() != FontNames) {
+                if (data.back() != FontNames && data.back() != ClassName) {
                     if (word == "pict" || word == "objdata")
                         data.back() = Data;
                     // An object's class name is text, even inside a
                     // picture's group: the reader skips binary data there,
-                    // as hex digits it would read as letters of the name.
+                    // as hex digits it would read as letters of the name,
+                    // and a picture's word in it starts no picture.
                     else if (word == "objclass")
-                        data.back() = Other;
+                        data.back() = ClassName;
                     else if (word == "fonttbl" && data.back() == Other)
                         data.back() = FontNames;
                 }
@@ -145,7 +147,15 @@ QByteArray SevenBitGroup(QByteArrayView raw) {
             i += 2;
             continue;
         }
-        if (c == '{') {
+        if (c == '{' && depth + static_cast<int>(data.size()) - 1 > kMaxDepth) {
+            // Only counted where it stands: read without it where it is
+            // written, the same. A line end is no token, as the brace was none.
+            ++counted;
+            out += '\n';
+        } else if (c == '}' && counted > 0) {
+            --counted;
+            out += '\n';
+        } else if (c == '{') {
             data.push_back(data.back());
             out += '{';
         } else if (c == '}') {
@@ -273,12 +283,15 @@ QTextBlockFormat Parser::BlockFormat(const ParaState& p) const {
         setSpaceAfter(f, p.sa);
     if (p.sl != 0) {
         if (p.slmult) {
+            // Kept in twentieths of a line, and told apart by them: a space
+            // a little over one and a half lines is one and a half lines,
+            // as it is written back.
             const int lines20 = p.sl / 12;
-            if (p.sl == 360)
+            if (lines20 == 30)
                 setLineSpacing(f, lsr15, 0);
-            else if (p.sl == 480)
+            else if (lines20 == 40)
                 setLineSpacing(f, lsrDouble, 0);
-            else if (p.sl != 240 && lines20 > 0)
+            else if (lines20 != 20 && lines20 > 0)
                 setLineSpacing(f, lsrMultiple, lines20);
         } else if (p.sl > 0) {
             setLineSpacing(f, lsrAtLeast, p.sl);
@@ -413,7 +426,8 @@ Content Parser::BuildContent() {
         picture.image = image;
         picture.format.setWidth(size.width());
         picture.format.setHeight(size.height());
-        picture.format.setProperty(richtext::PictureGroupProperty, SevenBitGroup(src.group));
+        picture.format.setProperty(richtext::PictureGroupProperty,
+                                   SevenBitGroup(src.group, src.depth));
         if (src.isObject)
             picture.format.setProperty(richtext::ObjectClassProperty, src.objectClass.trimmed());
         content.pictures.push_back(picture);

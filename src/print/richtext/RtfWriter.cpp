@@ -18,6 +18,7 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -28,6 +29,7 @@ namespace {
 using namespace richtext;
 
 constexpr int kSymbolCodePage = -2;
+constexpr int kUnicodeOnly = 0; // no code page: every letter beyond 7 bits as \u
 
 bool isSymbolFont(const QString& name) {
     return name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0 ||
@@ -203,8 +205,8 @@ private:
     QHash<QString, int> m_fontIndex; // name: number
     QHash<int, int> m_fontCodePages; // number: code page
     int m_nextFont = 0;
-    int m_firstNewFont = 0;
-    int m_codePage = 1250; // the document's
+    std::size_t m_keptFonts = 0; // the first fonts, the kept table's
+    int m_codePage = 1250;       // the document's
     int m_defaultFont = 0;
     int m_symbolFont = -1;
     Keeps m_keeps;
@@ -702,7 +704,10 @@ void Writer::OpenField(const QString& instruction) {
     Word("\\field");
     Raw("{");
     Word("\\*\\fldinst");
-    Text(instruction, m_codePage);
+    // Letters beyond 7 bits go as Unicode: a reader takes a field's escaped
+    // bytes in the code page of the font around it, which a font table
+    // written before the field may change from the one they were read in.
+    Text(instruction, kUnicodeOnly);
     Raw("}{");
     Word("\\fldrslt");
     m_field = instruction;
@@ -938,9 +943,8 @@ void Writer::WriteFontTable() {
         Raw("{");
         Word("\\fonttbl");
     }
-    for (const FontOut& font : m_fonts) {
-        if (font.number < m_firstNewFont)
-            continue;
+    for (std::size_t i = m_keptFonts; i < m_fonts.size(); ++i) {
+        const FontOut& font = m_fonts[i];
         Raw("{");
         Word("\\f", font.number);
         Word("\\fnil");
@@ -1000,11 +1004,18 @@ QByteArray Writer::Run() {
             if (!m_fontIndex.contains(font.name))
                 m_fontIndex.insert(font.name, font.number);
             m_fontCodePages.insert(font.number, codePage);
-            m_nextFont = std::max(m_nextFont, font.number + 1);
+            // The largest number a report may give a font has none after
+            // it: new fonts go after the others.
+            if (font.number < INT_MAX)
+                m_nextFont = std::max(m_nextFont, font.number + 1);
         }
         m_defaultFont = m_keeps.defaultFont;
+        // A default font the table does not name stays unnamed: a font
+        // added under its number would be the default font when read again.
+        if (m_defaultFont >= m_nextFont && m_defaultFont < INT_MAX)
+            m_nextFont = m_defaultFont + 1;
     }
-    m_firstNewFont = m_nextFont;
+    m_keptFonts = m_fonts.size();
     if (m_keeps.fontTable.isEmpty())
         m_defaultFont = FontIndex(DefaultFontName());
     m_colors = m_keeps.colors;

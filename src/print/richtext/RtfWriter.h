@@ -32,7 +32,9 @@ QByteArray WriteDocument(const QTextDocument& document,
 
 // A picture or object group as the reader keeps it, reduced to bytes 01 to
 // 7F: 8-bit bytes become escapes, binary data hex digits, and a group the
-// input cut off is closed.
-QByteArray SevenBitGroup(QByteArrayView group);
+// input cut off is closed. depth: the level of groups the group opens in
+// the input; braces past kMaxDepth in it, which the reader only counts, are
+// left out, so that it reads as it was read wherever it is written.
+QByteArray SevenBitGroup(QByteArrayView group, int depth = 1);
 
 } // namespace rtf

@@ -212,6 +212,100 @@ const Case kCases[] = {
              probe::charFormatAt(doc, probe::find(doc, QStringLiteral(" koniec")) - 1);
          EXPECT_EQ(object.stringProperty(richtext::ObjectClassProperty), QStringLiteral("Paint"));
      }},
+    {"a colour table before a font table whose default font is a symbol font",
+     "{\\rtf1\\ansi{\\colortbl;\\red200\\green0\\blue0;}"
+     "{\\fonttbl{\\f0\\fcharset2 Symb;}{\\f1 Arial;}}\\f1\\cf1 tekst\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(probe::charFormatAt(doc, 1).foreground().color(), QColor(200, 0, 0));
+     }},
+    {"a font table in groups, its own groups past the deepest read",
+     "{\\rtf1\\ansi" + QByteArray(10, '{') + "{\\fonttbl" + QByteArray(250, '{') +
+         "{\\f1 Bold}Arial;" + QByteArray(250, '}') + "}" + QByteArray(10, '}') +
+         "\\f1 tekst\\par}",
+     [](const QTextDocument& doc) {
+         // Past the deepest group, braces are only counted: the name goes on.
+         EXPECT_EQ(probe::charFormatAt(doc, 1).fontFamilies().toStringList().value(0),
+                   QStringLiteral("BoldArial"));
+     }},
+    {"a picture in a shape's group whose property group is past the deepest read",
+     "{\\rtf1\\ansi" + QByteArray(253, '{') +
+         "{\\*\\shppict{\\pict{\\*\\picprop\\shplid1025}\\pngblip\\picw2\\pich2"
+         "\\picwgoal600\\pichgoal600 89504e47}}{\\nonshppict{\\pict\\wmetafile8\\picw53\\pich53 "
+         "0100}}" +
+         QByteArray(253, '}') + "\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(doc.firstBlock().text(), QString(QChar::ObjectReplacementCharacter));
+     }},
+    {"line spacings a little over a whole number of half lines",
+     "{\\rtf1\\ansi\\pard\\sl361\\slmult1 jeden\\par\\pard\\sl245\\slmult1 dwa\\par"
+     "\\pard\\sl491\\slmult1 trzy\\par\\pard\\sl300\\slmult1 cztery\\par}",
+     [](const QTextDocument& doc) {
+         const QTextBlockFormat a = blockOf(doc, QStringLiteral("jeden")).blockFormat();
+         EXPECT_EQ(richtext::lineSpacingRule(a), lsr15);
+         const QTextBlockFormat d = blockOf(doc, QStringLiteral("cztery")).blockFormat();
+         EXPECT_EQ(richtext::lineSpacingRule(d), lsrMultiple);
+     }},
+    {"a picture's group with binary data in an object's class name",
+     "{\\rtf1\\ansi Obiekt: {\\object\\objemb{\\*\\objclass Paint{\\pict\\bin3 xyz}.Picture}"
+     "{\\*\\objdata 0105}} koniec\\par}",
+     [](const QTextDocument& doc) {
+         const QTextCharFormat object =
+             probe::charFormatAt(doc, probe::find(doc, QStringLiteral(" koniec")) - 1);
+         EXPECT_EQ(object.stringProperty(richtext::ObjectClassProperty),
+                   QStringLiteral("Paint.Picture"));
+     }},
+    {"a font table that ends in a marked word it does not know",
+     "{\\rtf1\\ansi{\\fonttbl\\*\\nieznane ukryte}tekst {\\fs30 dalej}\\par}",
+     [](const QTextDocument& doc) {
+         // The marked word's text is no font's name, nor text of the report.
+         EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("tekst dalej"));
+     }},
+    {"a font's name after a semicolon in the same piece of 8-bit text",
+     "{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f1\\fcharset0 Jeden;\xff Dwa;}}\\f1 tekst\\par}",
+     [](const QTextDocument& doc) {
+         // The second font names no character set: its name is in the
+         // report's code page, not in the first font's.
+         EXPECT_EQ(probe::charFormatAt(doc, 1).fontFamilies().toStringList().value(0),
+                   QStringLiteral("\u02d9 Dwa"));
+     }},
+    {"a picture in a shape's group whose words name a font of a table that is not kept",
+     "{\\rtf1\\ansi{\\*\\shppict{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}}"
+     "Obraz: {\\*\\shppict\\f1{\\pict\\pngblip\\picw2\\pich2 89504e47}} koniec\\par}",
+     [](const QTextDocument& doc) {
+         // The picture takes the format around its group, as it is written.
+         const int at = probe::find(doc, QStringLiteral(" koniec")) - 1;
+         EXPECT_EQ(probe::charFormatAt(doc, at + 1).fontFamilies(),
+                   probe::charFormatAt(doc, at).fontFamilies());
+     }},
+    {"a default font the font table does not name, and a bullet",
+     "{\\rtf1\\ansi\\deff2{\\fonttbl{\\f0\\fcharset238 Arial;}}"
+     "{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}punkt\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(probe::paraValue(doc.firstBlock(), "numbering"), "bullet");
+     }},
+    {"a font numbered with the largest number there is",
+     "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f2147483647 Courier New;}}"
+     "\\f2147483647 tekst {\\f0 dalej}\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(probe::charFormatAt(doc, 1).fontFamilies().toStringList().value(0),
+                   QStringLiteral("Courier New"));
+     }},
+    {"a link's address with 8-bit letters before a font table of another character set",
+     "{\\rtf1\\ansi\\ansicpg1250{\\field{\\*\\fldinst HYPERLINK "
+     "\"http://example.invalid/\\'b3\\'f3d\\'9f\"}{\\fldrslt wynik}}\\par"
+     "{\\fonttbl{\\f0\\fcharset0 Arial;}}}",
+     [](const QTextDocument& doc) {
+         const QTextCharFormat link =
+             probe::charFormatAt(doc, probe::find(doc, QStringLiteral("wynik")) + 1);
+         EXPECT_EQ(link.anchorHref(), QStringLiteral("http://example.invalid/\u0142\u00f3d\u017a"));
+     }},
+    {"dotted, wavy and dashed underlines",
+     "{\\rtf1\\ansi\\uld kropki\\ulwave fala\\uldash kreski\\uldashd kreska-kropka\\ulnone\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(probe::charFormatAt(doc, 1).underlineStyle(), QTextCharFormat::DotLine);
+         EXPECT_EQ(probe::charFormatAt(doc, probe::find(doc, QStringLiteral("fala"))).underlineStyle(),
+                   QTextCharFormat::WaveUnderline);
+     }},
 };
 
 // A paragraph's border keeps its width after a save wherever that width is
