@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <thread>
 
 using sim::FaultKind;
@@ -23,8 +25,19 @@ const QString kStatReply = "0650004B005F";
 // A generous bound for an exchange that must not wait out its own time-out.
 constexpr int kPromptly = 5000;
 
+// The system's own line, with its purges counted.
+class CountedPurges : public TermiosSystem {
+public:
+    int flush(int fd, int queues) override {
+        ++purges;
+        return TermiosSystem::flush(fd, queues);
+    }
+    std::atomic<int> purges{0};
+};
+
 class WorkerTest : public ::testing::Test {
 protected:
+    WorkerTest() : port(QString(), nullptr, &line) {}
     void SetUp() override {
         ASSERT_TRUE(scanner.Start()) << scanner.Error().toStdString();
         port.SetPort(scanner.SlavePath());
@@ -57,6 +70,7 @@ protected:
     }
 
     sim::Simulator scanner;
+    CountedPurges line;
     TComPort port;
     std::mutex logMutex;
     QStringList log;
@@ -146,6 +160,60 @@ TEST_F(WorkerTest, LeftoversAreDroppedBeforeTheRequest) {
     scanner.SendRaw(sim::Bytes({0x01, 0x09, 0x09}));
     ASSERT_TRUE(scanner.WaitForSent(5000));
     EXPECT_EQ(exchange(kStat, 1000).reply, kStatReply);
+}
+
+// Nothing but the reply may be read as the reply: the line is purged
+// before a request whenever something may be left on it, and only then.
+TEST_F(WorkerTest, TheLineIsPurgedBeforeARequestWhenSomethingMayBeLeftOnIt) {
+    struct Case {
+        const char* what;
+        std::function<void()> before; // what happens ahead of the exchange
+        bool purged;
+    };
+    const Case cases[] = {
+        {"a port new to the worker", [] {}, true},
+        {"a line left settled by a whole reply", [] {}, false},
+        {"a byte the scanner sent by itself",
+         [this] {
+             // 01 would be a whole reply of its own.
+             scanner.SendRaw(sim::Bytes({0x01}));
+             ASSERT_TRUE(scanner.WaitForSent(kPromptly));
+         },
+         true},
+        {"a reply that did not come",
+         [this] {
+             scanner.AddFault({FaultKind::NoReply, 0x10});
+             EXPECT_EQ(exchange(kStat, 50).reply, QString());
+             scanner.ClearFaults();
+         },
+         true},
+        {"a reply cut short",
+         [this] {
+             scanner.AddFault({FaultKind::ShortFrame, 0x10, 1, 0, 3});
+             EXPECT_EQ(exchange(kStat, 50).reply, kStatReply.left(6));
+             scanner.ClearFaults();
+         },
+         true},
+        {"a stopped exchange",
+         [this] {
+             scanner.AddFault({FaultKind::NoReply, 0x10});
+             QSignalSpy spy(&waiter, &TReplyWaiter::Completed);
+             waiter.Start(&port, 30000, kStat);
+             ASSERT_TRUE(scanner.WaitForReceived(scanner.Received().size() + 1, kPromptly));
+             waiter.StopCurrent();
+             ASSERT_TRUE(spy.wait(kPromptly));
+             scanner.ClearFaults();
+         },
+         true},
+        {"a port that went and came back", [this] { waiter.Halt(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        const int before = line.purges;
+        EXPECT_EQ(exchange(kStat, 1000).reply, kStatReply);
+        EXPECT_EQ(line.purges - before, c.purged ? 1 : 0);
+    }
 }
 
 TEST_F(WorkerTest, HangUpMidReplyEndsTheExchangeWithTheDeviceError) {
@@ -283,6 +351,7 @@ TEST_F(WorkerTest, AChunkWithDataHasTheNextRequestSentAhead) {
     EXPECT_EQ(r.reply.size(), 20 + 40);
     EXPECT_EQ(waiter.SentAhead(), chunk(1));
     ASSERT_TRUE(scanner.WaitForReceived(2, kPromptly));
+    const int purges = line.purges;
 
     r = exchange(chunk(1), 1000, kPromptly, true);
     EXPECT_EQ(r.request, chunk(1));
@@ -290,6 +359,7 @@ TEST_F(WorkerTest, AChunkWithDataHasTheNextRequestSentAhead) {
     EXPECT_EQ(waiter.SentAhead(), chunk(2));
     ASSERT_TRUE(scanner.WaitForReceived(3, kPromptly));
     EXPECT_EQ(scanner.Received(), onWire({chunk(0), chunk(1), chunk(2)})) << "each asked once";
+    EXPECT_EQ(line.purges, purges) << "each chunk came whole: nothing to purge before the next";
 
     // The import ends (as after "Przerwij"); the chunk's reply still comes.
     r = exchange(kStat, 1000);
