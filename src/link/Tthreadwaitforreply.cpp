@@ -217,17 +217,18 @@ bool TThreadWaitForReply::Send(const QString& request, bool log) {
     const TComPort::TErrorEvent saved = m_port->OnError();
     m_port->SetOnError(
         [this](TComPort* sender, const QString& text) { FailedComPort(sender, text); });
-    // Nothing left over may pass for this reply. After an exchange that
-    // did not end with its whole reply (a time-out, a stop, a failure, an
-    // answer to another request) a reply may still be coming in and a
-    // request still going out: whatever is under way ends and both queues
-    // are emptied. After one that did, only bytes that came by themselves
-    // since can be waiting: the input is emptied when it holds any, and an
-    // import's chunk goes without purges it has no need of.
+    // Nothing left over may pass for this reply. Bytes that came by
+    // themselves since the last exchange are dropped before every request
+    // (the purge also drops those the driver has not handed over yet, which
+    // no count of its queue would show). After an exchange that did not end
+    // with its whole reply (a time-out, a stop, a failure, an answer to
+    // another request) a request may also still be going out: whatever is
+    // under way ends and the output is emptied too. An import's chunks
+    // come whole, one after another, and need neither.
     if (m_settled != m_port) {
         m_port->AbortAllAsync();
         m_port->ClearBuffer(true, true);
-    } else if (m_port->InputCount() != 0) {
+    } else {
         m_port->ClearBuffer(true, false);
     }
     m_settled = nullptr; // until this request's reply has come whole

@@ -25,14 +25,16 @@ const QString kStatReply = "0650004B005F";
 // A generous bound for an exchange that must not wait out its own time-out.
 constexpr int kPromptly = 5000;
 
-// The system's own line, with its purges counted.
+// The system's own line, with its purges counted: of the input alone, and
+// of both queues.
 class CountedPurges : public TermiosSystem {
 public:
     int flush(int fd, int queues) override {
-        ++purges;
+        ++(queues == TCIFLUSH ? inputPurges : fullPurges);
         return TermiosSystem::flush(fd, queues);
     }
-    std::atomic<int> purges{0};
+    std::atomic<int> inputPurges{0};
+    std::atomic<int> fullPurges{0};
 };
 
 class WorkerTest : public ::testing::Test {
@@ -162,13 +164,14 @@ TEST_F(WorkerTest, LeftoversAreDroppedBeforeTheRequest) {
     EXPECT_EQ(exchange(kStat, 1000).reply, kStatReply);
 }
 
-// Nothing but the reply may be read as the reply: the line is purged
-// before a request whenever something may be left on it, and only then.
-TEST_F(WorkerTest, TheLineIsPurgedBeforeARequestWhenSomethingMayBeLeftOnIt) {
+// Nothing but the reply may be read as the reply: the input is purged
+// before every request, and the whole line (both queues, with whatever is
+// under way) whenever something of the last exchange may be left on it.
+TEST_F(WorkerTest, TheWholeLineIsPurgedBeforeARequestWhenSomethingMayBeLeftOnIt) {
     struct Case {
         const char* what;
         std::function<void()> before; // what happens ahead of the exchange
-        bool purged;
+        bool wholeLine;
     };
     const Case cases[] = {
         {"a port new to the worker", [] {}, true},
@@ -179,7 +182,7 @@ TEST_F(WorkerTest, TheLineIsPurgedBeforeARequestWhenSomethingMayBeLeftOnIt) {
              scanner.SendRaw(sim::Bytes({0x01}));
              ASSERT_TRUE(scanner.WaitForSent(kPromptly));
          },
-         true},
+         false},
         {"a reply that did not come",
          [this] {
              scanner.AddFault({FaultKind::NoReply, 0x10});
@@ -210,9 +213,11 @@ TEST_F(WorkerTest, TheLineIsPurgedBeforeARequestWhenSomethingMayBeLeftOnIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.before();
-        const int before = line.purges;
+        const int input = line.inputPurges;
+        const int whole = line.fullPurges;
         EXPECT_EQ(exchange(kStat, 1000).reply, kStatReply);
-        EXPECT_EQ(line.purges - before, c.purged ? 1 : 0);
+        EXPECT_EQ(line.fullPurges - whole, c.wholeLine ? 1 : 0);
+        EXPECT_EQ(line.inputPurges - input, c.wholeLine ? 0 : 1);
     }
 }
 
@@ -351,7 +356,7 @@ TEST_F(WorkerTest, AChunkWithDataHasTheNextRequestSentAhead) {
     EXPECT_EQ(r.reply.size(), 20 + 40);
     EXPECT_EQ(waiter.SentAhead(), chunk(1));
     ASSERT_TRUE(scanner.WaitForReceived(2, kPromptly));
-    const int purges = line.purges;
+    const int purges = line.fullPurges;
 
     r = exchange(chunk(1), 1000, kPromptly, true);
     EXPECT_EQ(r.request, chunk(1));
@@ -359,7 +364,7 @@ TEST_F(WorkerTest, AChunkWithDataHasTheNextRequestSentAhead) {
     EXPECT_EQ(waiter.SentAhead(), chunk(2));
     ASSERT_TRUE(scanner.WaitForReceived(3, kPromptly));
     EXPECT_EQ(scanner.Received(), onWire({chunk(0), chunk(1), chunk(2)})) << "each asked once";
-    EXPECT_EQ(line.purges, purges) << "each chunk came whole: nothing to purge before the next";
+    EXPECT_EQ(line.fullPurges, purges) << "each chunk came whole: only the input is purged";
 
     // The import ends (as after "Przerwij"); the chunk's reply still comes.
     r = exchange(kStat, 1000);

@@ -251,10 +251,8 @@ EXPORT BOOL FT_W32_ClearCommError(FT_HANDLE h, DWORD* errors, FTCOMSTAT* stat) {
     int queued = d->pendingOutput;
     if (queued < 0)
         ::ioctl(d->fd, TIOCOUTQ, &queued);
-    int received = 0;
-    ::ioctl(d->fd, TIOCINQ, &received);
     *errors = 0;
-    *stat = FTCOMSTAT{0, DWORD(received), DWORD(queued)};
+    *stat = FTCOMSTAT{0, 0, DWORD(queued)};
     return 1;
 }
 
