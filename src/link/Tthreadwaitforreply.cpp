@@ -55,9 +55,11 @@ bool TThreadWaitForReply::Begin(TComPort* port, int timeoutMs, const QString& re
         m_reply.clear();
         m_writeFailed = false;
         m_exchange = exchange;
-        // A stop meant for an earlier exchange must not end this one.
-        m_stopped = false;
-        m_stop.reset();
+        // A stop meant for an earlier exchange must not end this one. The
+        // event is cleared only when it was set: an import begins an
+        // exchange for every chunk.
+        if (m_stopped.exchange(false))
+            m_stop.reset();
         m_state = State::Handed;
         m_handed = true;
         m_changed.wakeAll();
@@ -89,8 +91,10 @@ void TThreadWaitForReply::Stop() {
 
 void TThreadWaitForReply::ForgetSentAhead() {
     QMutexLocker lock(&m_lock);
-    if (m_state == State::Idle)
+    if (m_state == State::Idle) {
         m_ahead.clear();
+        m_settled = nullptr;
+    }
 }
 
 QString TThreadWaitForReply::SentAhead() {
@@ -191,6 +195,20 @@ void TThreadWaitForReply::Execute() {
         Log(QStringLiteral("<<'") + m_reply + QStringLiteral("' (answers another request)"));
         m_reply = Receive(m_timeout);
     }
+    // Only listening, with nothing or a whole frame heard, the line stays
+    // as the exchange found it.
+    if (!LeavesLineSettled())
+        m_settled = nullptr;
+    else if (!m_request.isEmpty())
+        m_settled = m_port;
+}
+
+bool TThreadWaitForReply::LeavesLineSettled() const {
+    if (m_stopped.load() || m_port->ErrorCode() != 0)
+        return false;
+    if (m_request.isEmpty())
+        return m_reply.isEmpty() || VerifyFrame(m_reply);
+    return m_sentWhole && VerifyFrame(m_reply) && ReplyMayAnswer(m_request, m_reply);
 }
 
 bool TThreadWaitForReply::Send(const QString& request, bool log) {
@@ -199,17 +217,32 @@ bool TThreadWaitForReply::Send(const QString& request, bool log) {
     const TComPort::TErrorEvent saved = m_port->OnError();
     m_port->SetOnError(
         [this](TComPort* sender, const QString& text) { FailedComPort(sender, text); });
-    // Nothing left over from an earlier exchange may pass for this reply.
-    m_port->AbortAllAsync();
-    m_port->ClearBuffer(true, true);
+    // Nothing left over may pass for this reply. Bytes that came by
+    // themselves since the last exchange are dropped before every request
+    // (the purge also drops those the driver has not handed over yet, which
+    // no count of its queue would show). After an exchange that did not end
+    // with its whole reply (a time-out, a stop, a failure, an answer to
+    // another request) a request may also still be going out: whatever is
+    // under way ends and the output is emptied too. An import's chunks
+    // come whole, one after another, and need neither.
+    if (m_settled != m_port) {
+        m_port->AbortAllAsync();
+        m_port->ClearBuffer(true, true);
+    } else {
+        m_port->ClearBuffer(true, false);
+    }
+    m_settled = nullptr; // until this request's reply has come whole
     if (log)
         Log(QStringLiteral(">>'") + request.left(2 * n) + QLatin1Char('\''));
     const int written = n > 0 ? m_port->Write(bytes.constData(), n) : 0;
     m_port->SetOnError(saved);
     // A USB bridge counts its bytes until they are on the wire; each
     // wait ends as soon as they are.
-    for (int i = 0; i < kDrainWaits && m_port->ErrorCode() == 0 && m_port->OutputCount() > 0; ++i)
+    int waits = 0;
+    for (; waits < kDrainWaits && m_port->ErrorCode() == 0 && m_port->OutputCount() > 0; ++waits)
         m_port->WaitForOutput(kDrainWaitMs);
+    // Waited out, the bytes may still be on their way.
+    m_sentWhole = written >= n && waits < kDrainWaits;
     return written >= n;
 }
 

@@ -80,8 +80,9 @@ public:
     // Asks the exchange in hand to end at once; a blocked read returns.
     void Stop();
     // A request sent ahead is forgotten with its port: the port is going,
-    // and its reply must never be read off another one. Only while no
-    // exchange is in hand.
+    // and its reply must never be read off another one. So is the state of
+    // its line: the next port's is not known. Only while no exchange is in
+    // hand.
     void ForgetSentAhead();
     // The request sent ahead whose reply nobody has read yet; "" when none.
     QString SentAhead();
@@ -101,6 +102,10 @@ private:
     void Execute();
     // Writes a request frame; false when not all of it went out.
     bool Send(const QString& request, bool log = true);
+    // Whether the exchange has left the line with nothing of its own on
+    // it: its request wholly gone out and the whole frame that answers it
+    // read (or, only listening, no part of a frame heard).
+    bool LeavesLineSettled() const;
     QString Receive(int timeoutMs);
     void Log(const QString& line) const;
 
@@ -123,6 +128,13 @@ private:
     // Sent ahead by the last exchange, waiting to be taken up by the next.
     QString m_ahead;
     int m_aheadTimeout = 0;
+    // The port whose last exchange left its line settled, null when none
+    // did: only then may the next request go without its line purged first.
+    // The worker's own, but for ForgetSentAhead while no exchange is in hand.
+    TComPort* m_settled = nullptr;
+    // The last request wholly written and, where a bridge counts its
+    // output, gone out.
+    bool m_sentWhole = false;
 
     LogFunction m_log;
     std::atomic<bool> m_stopped{false};

@@ -141,6 +141,14 @@ int TermiosSystem::outputQueue(int fd, int& bytes) {
     return ::ioctl(fd, TIOCOUTQ, &bytes);
 }
 
+int TermiosSystem::inputQueue(int fd, int& bytes) {
+    return ::ioctl(fd, TIOCINQ, &bytes);
+}
+
+int TermiosSystem::flush(int fd, int queues) {
+    return ::tcflush(fd, queues);
+}
+
 int TermiosSystem::getSerial(int fd, serial_struct& s) {
     return ::ioctl(fd, TIOCGSERIAL, &s);
 }
@@ -515,11 +523,20 @@ TermiosError TermiosPort::outputCount(int& count) const {
     return {};
 }
 
+TermiosError TermiosPort::inputCount(int& count) const {
+    count = 0;
+    int queued = 0;
+    if (m_system->inputQueue(m_fd, queued) != 0)
+        return {"ioctl(TIOCINQ)", errno};
+    count = queued;
+    return {};
+}
+
 TermiosError TermiosPort::flush(bool input, bool output) {
     if (!input && !output)
         return {};
     const int which = input && output ? TCIOFLUSH : (input ? TCIFLUSH : TCOFLUSH);
-    if (::tcflush(m_fd, which) != 0)
+    if (m_system->flush(m_fd, which) != 0)
         return {"tcflush", errno};
     return {};
 }

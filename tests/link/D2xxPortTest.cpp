@@ -209,6 +209,32 @@ TEST_F(BridgeLibraryTest, OneExchangeThroughTheLibrary) {
     EXPECT_FALSE(callsNamed("FT_W32_ReadFile 1").isEmpty());
 }
 
+// The bridge's input is purged before every request, its whole line only
+// when something of the last exchange may be left on it; a byte that came
+// by itself in between is not taken for the reply.
+TEST_F(BridgeLibraryTest, ABridgesWholeLineIsPurgedOnlyWhenSomethingMayBeLeftOnIt) {
+    port->SetPort("FTA1");
+    port->Open();
+    ASSERT_TRUE(port->Connected());
+    TReplyWaiter waiter;
+    const auto exchange = [&waiter, this] {
+        QSignalSpy spy(&waiter, &TReplyWaiter::Completed);
+        waiter.Start(port.get(), 1000, "041000EC");
+        EXPECT_TRUE(spy.wait(5000));
+        return spy.isEmpty() ? QString() : spy.takeFirst().at(0).value<TExchangeResult>().reply;
+    };
+    EXPECT_EQ(exchange(), "0650004B005F");
+    const QStringList first = callsNamed("FT_W32_PurgeComm");
+    EXPECT_EQ(exchange(), "0650004B005F");
+    EXPECT_EQ(callsNamed("FT_W32_PurgeComm"), first + QStringList{"FT_W32_PurgeComm 0x8"});
+    scanner.SendRaw(sim::Bytes({0x01}));
+    ASSERT_TRUE(scanner.WaitForSent(5000));
+    EXPECT_EQ(exchange(), "0650004B005F") << "the stray byte is not the reply";
+    EXPECT_EQ(callsNamed("FT_W32_PurgeComm"),
+              (first + QStringList{"FT_W32_PurgeComm 0x8", "FT_W32_PurgeComm 0x8"}));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
+}
+
 TEST_F(BridgeLibraryTest, WorkerWaitsAtMostThreeTimesForTheOutputToDrain) {
     port->SetPort("FTA1");
     port->Open();

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <thread>
 
 using sim::FaultKind;
@@ -23,8 +25,21 @@ const QString kStatReply = "0650004B005F";
 // A generous bound for an exchange that must not wait out its own time-out.
 constexpr int kPromptly = 5000;
 
+// The system's own line, with its purges counted: of the input alone, and
+// of both queues.
+class CountedPurges : public TermiosSystem {
+public:
+    int flush(int fd, int queues) override {
+        ++(queues == TCIFLUSH ? inputPurges : fullPurges);
+        return TermiosSystem::flush(fd, queues);
+    }
+    std::atomic<int> inputPurges{0};
+    std::atomic<int> fullPurges{0};
+};
+
 class WorkerTest : public ::testing::Test {
 protected:
+    WorkerTest() : port(QString(), nullptr, &line) {}
     void SetUp() override {
         ASSERT_TRUE(scanner.Start()) << scanner.Error().toStdString();
         port.SetPort(scanner.SlavePath());
@@ -57,6 +72,7 @@ protected:
     }
 
     sim::Simulator scanner;
+    CountedPurges line;
     TComPort port;
     std::mutex logMutex;
     QStringList log;
@@ -146,6 +162,63 @@ TEST_F(WorkerTest, LeftoversAreDroppedBeforeTheRequest) {
     scanner.SendRaw(sim::Bytes({0x01, 0x09, 0x09}));
     ASSERT_TRUE(scanner.WaitForSent(5000));
     EXPECT_EQ(exchange(kStat, 1000).reply, kStatReply);
+}
+
+// Nothing but the reply may be read as the reply: the input is purged
+// before every request, and the whole line (both queues, with whatever is
+// under way) whenever something of the last exchange may be left on it.
+TEST_F(WorkerTest, TheWholeLineIsPurgedBeforeARequestWhenSomethingMayBeLeftOnIt) {
+    struct Case {
+        const char* what;
+        std::function<void()> before; // what happens ahead of the exchange
+        bool wholeLine;
+    };
+    const Case cases[] = {
+        {"a port new to the worker", [] {}, true},
+        {"a line left settled by a whole reply", [] {}, false},
+        {"a byte the scanner sent by itself",
+         [this] {
+             // 01 would be a whole reply of its own.
+             scanner.SendRaw(sim::Bytes({0x01}));
+             ASSERT_TRUE(scanner.WaitForSent(kPromptly));
+         },
+         false},
+        {"a reply that did not come",
+         [this] {
+             scanner.AddFault({FaultKind::NoReply, 0x10});
+             EXPECT_EQ(exchange(kStat, 50).reply, QString());
+             scanner.ClearFaults();
+         },
+         true},
+        {"a reply cut short",
+         [this] {
+             scanner.AddFault({FaultKind::ShortFrame, 0x10, 1, 0, 3});
+             EXPECT_EQ(exchange(kStat, 50).reply, kStatReply.left(6));
+             scanner.ClearFaults();
+         },
+         true},
+        {"a stopped exchange",
+         [this] {
+             scanner.AddFault({FaultKind::NoReply, 0x10});
+             QSignalSpy spy(&waiter, &TReplyWaiter::Completed);
+             waiter.Start(&port, 30000, kStat);
+             ASSERT_TRUE(scanner.WaitForReceived(scanner.Received().size() + 1, kPromptly));
+             waiter.StopCurrent();
+             ASSERT_TRUE(spy.wait(kPromptly));
+             scanner.ClearFaults();
+         },
+         true},
+        {"a port that went and came back", [this] { waiter.Halt(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        const int input = line.inputPurges;
+        const int whole = line.fullPurges;
+        EXPECT_EQ(exchange(kStat, 1000).reply, kStatReply);
+        EXPECT_EQ(line.fullPurges - whole, c.wholeLine ? 1 : 0);
+        EXPECT_EQ(line.inputPurges - input, c.wholeLine ? 0 : 1);
+    }
 }
 
 TEST_F(WorkerTest, HangUpMidReplyEndsTheExchangeWithTheDeviceError) {
@@ -283,6 +356,7 @@ TEST_F(WorkerTest, AChunkWithDataHasTheNextRequestSentAhead) {
     EXPECT_EQ(r.reply.size(), 20 + 40);
     EXPECT_EQ(waiter.SentAhead(), chunk(1));
     ASSERT_TRUE(scanner.WaitForReceived(2, kPromptly));
+    const int purges = line.fullPurges;
 
     r = exchange(chunk(1), 1000, kPromptly, true);
     EXPECT_EQ(r.request, chunk(1));
@@ -290,6 +364,7 @@ TEST_F(WorkerTest, AChunkWithDataHasTheNextRequestSentAhead) {
     EXPECT_EQ(waiter.SentAhead(), chunk(2));
     ASSERT_TRUE(scanner.WaitForReceived(3, kPromptly));
     EXPECT_EQ(scanner.Received(), onWire({chunk(0), chunk(1), chunk(2)})) << "each asked once";
+    EXPECT_EQ(line.fullPurges, purges) << "each chunk came whole: only the input is purged";
 
     // The import ends (as after "Przerwij"); the chunk's reply still comes.
     r = exchange(kStat, 1000);
