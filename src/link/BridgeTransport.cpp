@@ -249,18 +249,6 @@ int TComPort::BridgeTransport::OutputCount() {
     return static_cast<int>(stat.cbOutQue);
 }
 
-int TComPort::BridgeTransport::InputCount() {
-    if (!Ready())
-        return -1;
-    d2xx::DWORD errors[2] = {0, 0};
-    d2xx::FTCOMSTAT stat{};
-    if (!m_d2xx->ClearCommError(asHandle(m_handle), errors, &stat)) {
-        Report("FT_W32_ClearCommError", "InputCount");
-        return -1;
-    }
-    return static_cast<int>(stat.cbInQue);
-}
-
 void TComPort::BridgeTransport::Purge(bool input, bool output) {
     if (!Ready())
         return;

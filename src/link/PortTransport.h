@@ -39,8 +39,6 @@ public:
     virtual int Write(const void* buffer, int count, const TComStopEvent* stop) = 0;
     virtual int Read(void* buffer, int count, const TComStopEvent* stop) = 0;
     virtual int OutputCount() = 0;
-    // Bytes received and not read yet; below 0 when that cannot be told.
-    virtual int InputCount() = 0;
     virtual void Purge(bool input, bool output) = 0;
     // Ends transfers blocked in another thread.
     virtual void Abort() = 0;
@@ -66,7 +64,6 @@ public:
     int Write(const void* buffer, int count, const TComStopEvent* stop) override;
     int Read(void* buffer, int count, const TComStopEvent* stop) override;
     int OutputCount() override;
-    int InputCount() override;
     void Purge(bool input, bool output) override;
     void Abort() override { m_tty.abortAll(); }
 
@@ -99,7 +96,6 @@ public:
     int Write(const void* buffer, int count, const TComStopEvent* stop) override;
     int Read(void* buffer, int count, const TComStopEvent* stop) override;
     int OutputCount() override;
-    int InputCount() override;
     void Purge(bool input, bool output) override;
     void Abort() override;
 

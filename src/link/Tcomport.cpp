@@ -405,10 +405,6 @@ int TComPort::OutputCount() {
     return m_transport->OutputCount();
 }
 
-int TComPort::InputCount() {
-    return m_transport->InputCount();
-}
-
 void TComPort::ClearBuffer(bool input, bool output) {
     m_transport->Purge(input, output);
 }

@@ -205,8 +205,6 @@ public:
     int Read(void* buffer, int count, const TComStopEvent* stop = nullptr);
     // Bytes still waiting to go out; 0 when that cannot be told.
     int OutputCount();
-    // Bytes received and not read yet; below 0 when that cannot be told.
-    int InputCount();
     // Waits up to `ms` milliseconds, looking every millisecond, for the
     // output to go out; true when it went (or the device failed).
     bool WaitForOutput(int ms);

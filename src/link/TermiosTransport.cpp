@@ -88,18 +88,6 @@ int TComPort::TermiosTransport::OutputCount() {
     return count;
 }
 
-int TComPort::TermiosTransport::InputCount() {
-    if (!m_tty.isOpen() && m_port.ErrorCode() != 0)
-        return -1;
-    int count = 0;
-    const TermiosError e = m_tty.inputCount(count);
-    if (e) {
-        Report(e, "InputCount");
-        return -1;
-    }
-    return count;
-}
-
 void TComPort::TermiosTransport::Purge(bool input, bool output) {
     if (!m_tty.isOpen() && m_port.ErrorCode() != 0)
         return;

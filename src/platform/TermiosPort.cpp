@@ -141,10 +141,6 @@ int TermiosSystem::outputQueue(int fd, int& bytes) {
     return ::ioctl(fd, TIOCOUTQ, &bytes);
 }
 
-int TermiosSystem::inputQueue(int fd, int& bytes) {
-    return ::ioctl(fd, TIOCINQ, &bytes);
-}
-
 int TermiosSystem::flush(int fd, int queues) {
     return ::tcflush(fd, queues);
 }
@@ -519,15 +515,6 @@ TermiosError TermiosPort::outputCount(int& count) const {
     int queued = 0;
     if (m_system->outputQueue(m_fd, queued) != 0)
         return {"ioctl(TIOCOUTQ)", errno};
-    count = queued;
-    return {};
-}
-
-TermiosError TermiosPort::inputCount(int& count) const {
-    count = 0;
-    int queued = 0;
-    if (m_system->inputQueue(m_fd, queued) != 0)
-        return {"ioctl(TIOCINQ)", errno};
     count = queued;
     return {};
 }

@@ -84,7 +84,6 @@ public:
     virtual int getAttributes(int fd, termios& t);
     virtual int setAttributes(int fd, const termios& t);
     virtual int outputQueue(int fd, int& bytes);
-    virtual int inputQueue(int fd, int& bytes);
     virtual int flush(int fd, int queues);
     virtual int getSerial(int fd, serial_struct& s);
     virtual int setSerial(int fd, const serial_struct& s);
@@ -147,8 +146,6 @@ public:
     TermiosTransfer read(char* data, qint64 count, const TermiosTimeouts& timeouts,
                          const PollEvent* stop);
     TermiosError outputCount(int& count) const;
-    // Bytes received and not read yet.
-    TermiosError inputCount(int& count) const;
     TermiosError flush(bool input, bool output);
     // Ends a read or write that another thread is blocked in; an operation
     // that starts later is not affected.
