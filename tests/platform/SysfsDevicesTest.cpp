@@ -64,3 +64,25 @@ TEST_F(UsbDeviceAboveTest, AGoneLevelEndsTheSearch) {
     EXPECT_EQ(sysfs::usbDeviceAbove(level(9) + QStringLiteral("/gone/tty")), QString());
     EXPECT_EQ(sysfs::usbDeviceAbove(level(9) + QStringLiteral("/gone")), level(8));
 }
+
+TEST_F(UsbDeviceAboveTest, ResolvedPathsFollowEveryLinkAndLeadNowhereWhenOneIsBroken) {
+    const QString base = QDir(dir.path()).canonicalPath();
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/urządzenie/tty")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("urządzenie"), base + QStringLiteral("/device")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("device/tty"), base + QStringLiteral("/chain")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("missing"), base + QStringLiteral("/broken")));
+    struct Case {
+        QString path, resolved;
+    };
+    const Case cases[] = {
+        {base + QStringLiteral("/chain"), base + QStringLiteral("/urządzenie/tty")},
+        {base + QStringLiteral("/device/../device/./tty/"),
+         base + QStringLiteral("/urządzenie/tty")},
+        {base + QStringLiteral("/urządzenie"), base + QStringLiteral("/urządzenie")},
+        {base + QStringLiteral("/broken"), QString()},
+        {base + QStringLiteral("/nothing/here"), QString()},
+        {QString(), QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sysfs::resolvedPath(c.path), c.resolved) << c.path.toStdString();
+}
