@@ -7,10 +7,14 @@
 #include <QFile>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
 
 namespace sysfs {
 
@@ -107,12 +111,25 @@ QString usbDeviceAbove(const QString& deviceDirectory) {
 }
 
 QString attribute(const QString& directory, const char* name) {
-    QFile f(directory + QLatin1Char('/') + QLatin1String(name));
-    // One read of a few bytes: a buffer in between would only be filled and
-    // thrown away.
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    // A few bytes read straight from the file: a file object and its buffer
+    // would cost more than the read, for every attribute of every port.
+    QByteArray path = QFile::encodeName(directory);
+    path.append('/').append(name);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return QString();
-    return trimAnsi(QString::fromUtf8(f.read(4096)));
+    char bytes[4096];
+    qsizetype got = 0;
+    while (got < qsizetype(sizeof bytes)) {
+        const ssize_t n = ::read(fd, bytes + got, sizeof bytes - std::size_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    return trimAnsi(QString::fromUtf8(bytes, got));
 }
 
 UsbIdentity usbIdentityOfTty(const QString& root, const QString& nodePath) {

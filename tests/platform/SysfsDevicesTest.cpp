@@ -86,3 +86,31 @@ TEST_F(UsbDeviceAboveTest, ResolvedPathsFollowEveryLinkAndLeadNowhereWhenOneIsBr
     for (const Case& c : cases)
         EXPECT_EQ(sysfs::resolvedPath(c.path), c.resolved) << c.path.toStdString();
 }
+
+TEST_F(UsbDeviceAboveTest, AnAttributeIsTheTrimmedTextOfItsFirstFourKilobytes) {
+    const QString device = level(2);
+    ASSERT_TRUE(QDir().mkpath(device + QStringLiteral("/power")));
+    struct Case {
+        const char* name;
+        QByteArray bytes; // null: no file
+        QString text;
+    };
+    const QByteArray longText = QByteArray(4090, 'a') + "bcdefghij";
+    const Case cases[] = {
+        {"product", "ZQD640 Bridge\n", QStringLiteral("ZQD640 Bridge")},
+        {"manufacturer", "  Łódź Elektronik \r\n", QStringLiteral("Łódź Elektronik")},
+        {"serial", "", QString()},
+        {"long", longText, QString::fromLatin1(longText.left(4096))},
+        {"missing", QByteArray(), QString()},
+        {"power", QByteArray(), QString()}, // a directory
+    };
+    for (const Case& c : cases) {
+        if (!c.bytes.isNull()) {
+            QFile file(device + QLatin1Char('/') + QLatin1String(c.name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(c.bytes), c.bytes.size());
+        }
+    }
+    for (const Case& c : cases)
+        EXPECT_EQ(sysfs::attribute(device, c.name), c.text) << c.name;
+}
