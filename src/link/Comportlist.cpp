@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <memory>
@@ -55,13 +54,13 @@ QList<TPortInfo> SysfsSerialPorts::Ports() {
     names.sort();
     for (const QString& name : names) {
         const QString entry = dir.filePath(name);
-        const QFileInfo device(entry + QStringLiteral("/device"));
-        if (!device.exists())
+        const QString device = sysfs::resolvedPath(entry + QStringLiteral("/device"));
+        if (device.isEmpty())
             continue;
         if (phantomUart(sysfs::attribute(entry, "type")))
             continue;
         // The USB device that the port belongs to, if any, names it.
-        const QString usb = sysfs::usbDeviceAbove(device.canonicalFilePath());
+        const QString usb = sysfs::usbDeviceAbove(device);
         if (usb.isEmpty())
             out.append(record(name, QString(), QString()));
         else

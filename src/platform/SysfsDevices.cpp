@@ -5,22 +5,45 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
+
 namespace sysfs {
+
+QString resolvedPath(const QString& path) {
+    // The system's own resolution, as a file's canonical path is found,
+    // without a file object for every look.
+    char* resolved = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    if (!resolved)
+        return QString();
+    const QString out = QFile::decodeName(resolved);
+    ::free(resolved);
+    return out;
+}
 
 namespace {
 
 QString deviceDirectoryOf(const QString& root, dev_t device) {
-    const QString link =
-        root + QStringLiteral("/dev/char/%1:%2").arg(major(device)).arg(minor(device));
-    const QString resolved = QFileInfo(link).canonicalFilePath();
-    return resolved;
+    return resolvedPath(root +
+                        QStringLiteral("/dev/char/%1:%2").arg(major(device)).arg(minor(device)));
+}
+
+bool exists(const QByteArray& path) {
+    struct stat st {};
+    return ::stat(path.constData(), &st) == 0;
+}
+
+bool isDirectory(const QByteArray& path) {
+    struct stat st {};
+    return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace
@@ -68,27 +91,45 @@ QString usbDeviceAbove(const QString& deviceDirectory) {
     // The levels above are taken from the path, which the callers resolved;
     // a level that is gone (a device unplugged meanwhile) ends the search,
     // so that it cannot reach the hub above.
-    QString directory = QDir::cleanPath(deviceDirectory);
-    for (int depth = 0; depth < 8 && directory != QLatin1String("/"); ++depth) {
-        if (QFileInfo::exists(directory + QStringLiteral("/idVendor")))
-            return directory;
-        const qsizetype slash = directory.lastIndexOf(QLatin1Char('/'));
+    // Looked at through the system's calls on the path's bytes: the walk
+    // runs for every port listed.
+    QByteArray directory = QFile::encodeName(QDir::cleanPath(deviceDirectory));
+    QByteArray vendor;
+    for (int depth = 0; depth < 8 && directory != "/"; ++depth) {
+        vendor.resize(0);
+        vendor.append(QByteArrayView(directory)).append("/idVendor");
+        if (exists(vendor))
+            return QFile::decodeName(directory);
+        const qsizetype slash = directory.lastIndexOf('/');
         if (slash < 0)
             break;
         directory.truncate(slash == 0 ? 1 : slash);
-        if (!QFileInfo(directory).isDir())
+        if (!isDirectory(directory))
             break;
     }
     return QString();
 }
 
 QString attribute(const QString& directory, const char* name) {
-    QFile f(directory + QLatin1Char('/') + QLatin1String(name));
-    // One read of a few bytes: a buffer in between would only be filled and
-    // thrown away.
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    // A few bytes read straight from the file: a file object and its buffer
+    // would cost more than the read, for every attribute of every port.
+    QByteArray path = QFile::encodeName(directory);
+    path.append('/').append(name);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return QString();
-    return trimAnsi(QString::fromUtf8(f.read(4096)));
+    char bytes[4096];
+    qsizetype got = 0;
+    while (got < qsizetype(sizeof bytes)) {
+        const ssize_t n = ::read(fd, bytes + got, sizeof bytes - std::size_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    return trimAnsi(QString::fromUtf8(bytes, got));
 }
 
 UsbIdentity usbIdentityOfTty(const QString& root, const QString& nodePath) {

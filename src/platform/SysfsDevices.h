@@ -12,6 +12,10 @@ namespace sysfs {
 // The system's own tree.
 inline const QString kSystemRoot = QStringLiteral("/sys");
 
+// The path with every link followed, "." and ".." resolved; empty when it
+// leads nowhere.
+QString resolvedPath(const QString& path);
+
 // The names of the entries of the tty class directory that are not virtual
 // terminals, in directory order. Only the links are read: a machine holds
 // thousands of virtual ttys and pseudo-terminals, and nothing of them is

@@ -72,6 +72,7 @@ void PrintCanvas::setFont(const CanvasFont& font) {
     m_font = font;
     m_metrics.reset();
     m_qfont.reset();
+    m_painterHasFont = false;
 }
 
 void PrintCanvas::setFontSize(int points) {
@@ -79,6 +80,7 @@ void PrintCanvas::setFontSize(int points) {
         m_font.size = points;
         m_metrics.reset();
         m_qfont.reset();
+        m_painterHasFont = false;
     }
 }
 
@@ -87,6 +89,7 @@ void PrintCanvas::setBold(bool on) {
         m_font.bold = on;
         m_metrics.reset();
         m_qfont.reset();
+        m_painterHasFont = false;
     }
 }
 
@@ -95,6 +98,7 @@ void PrintCanvas::setItalic(bool on) {
         m_font.italic = on;
         m_metrics.reset();
         m_qfont.reset();
+        m_painterHasFont = false;
     }
 }
 
@@ -102,6 +106,7 @@ void PrintCanvas::setUnderline(bool on) {
     if (m_font.underline != on) {
         m_font.underline = on;
         m_qfont.reset();
+        m_painterHasFont = false;
     }
 }
 
@@ -109,6 +114,7 @@ void PrintCanvas::setStrikeOut(bool on) {
     if (m_font.strikeOut != on) {
         m_font.strikeOut = on;
         m_qfont.reset();
+        m_painterHasFont = false;
     }
 }
 
@@ -116,12 +122,24 @@ int PrintCanvas::fontPixelSize() const {
     return std::max(1, FontPixelSize(m_font.size, m_pixelsPerInch));
 }
 
-QFont PrintCanvas::qfont() const {
-    // Made once for each change of the font, not for every text drawn: a
-    // font made anew is matched against the system's fonts again when it is
-    // set on the painter.
-    if (m_qfont)
-        return *m_qfont;
+void PrintCanvas::WidthCache::clear() {
+    m_widths.clear();
+    m_styles.clear();
+}
+
+PrintCanvas::WidthCache::Style& PrintCanvas::WidthCache::style(const CanvasFont& font,
+                                                               int pixelsPerInch) {
+    for (Style& s : m_styles) {
+        if (s.pixelsPerInch == pixelsPerInch && s.font == font)
+            return s;
+    }
+    Style& s = m_styles.emplace_back();
+    s.font = font;
+    s.pixelsPerInch = pixelsPerInch;
+    return s;
+}
+
+QFont PrintCanvas::makeFont() const {
     QFont f(m_font.name);
     f.setPixelSize(fontPixelSize());
     f.setBold(m_font.bold);
@@ -132,38 +150,80 @@ QFont PrintCanvas::qfont() const {
     // its characters on every device, as the page layout expects.
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(false);
-    m_qfont = f;
     return f;
 }
 
+QFont PrintCanvas::qfont() const {
+    // Made once for each change of the font, not for every text drawn: a
+    // font made anew is matched against the system's fonts again when it is
+    // set on the painter.
+    if (m_qfont)
+        return *m_qfont;
+    if (m_widths) {
+        WidthCache::Style& s = m_widths->style(m_font, m_pixelsPerInch);
+        if (!s.qfont)
+            s.qfont = makeFont();
+        m_qfont = *s.qfont;
+    } else {
+        m_qfont = makeFont();
+    }
+    return *m_qfont;
+}
+
 const QFontMetrics& PrintCanvas::metrics() const {
-    if (!m_metrics) {
+    if (m_metrics)
+        return *m_metrics;
+    // Underline and strike-out change nothing measured.
+    CanvasFont measured = m_font;
+    measured.underline = false;
+    measured.strikeOut = false;
+    const auto make = [&] {
         QFont f = qfont();
-        // Underline and strike-out change nothing measured.
         f.setUnderline(false);
         f.setStrikeOut(false);
-        m_metrics.emplace(f, m_reference);
+        return QFontMetrics(f, m_reference);
+    };
+    if (!m_widths) {
+        m_metrics.emplace(make());
+        return *m_metrics;
     }
+    WidthCache::Style& s = m_widths->style(measured, m_pixelsPerInch);
+    // The metrics follow the reference's resolution, which may not be the
+    // one the points are taken at.
+    const int dpi = m_reference ? m_reference->logicalDpiY() : 0;
+    if (!s.metrics || s.metricsDpi != dpi) {
+        s.metrics.emplace(make());
+        s.metricsDpi = dpi;
+    }
+    m_metrics.emplace(*s.metrics);
     return *m_metrics;
 }
 
 int PrintCanvas::textWidth(const QString& text) const {
     if (!m_widths)
         return metrics().horizontalAdvance(text);
+    return widthOf(text);
+}
+
+int PrintCanvas::widthOf(QStringView text) const {
+    if (!m_widths)
+        return metrics().horizontalAdvance(text.toString());
     // The text after what decides its width besides the family: the size
     // and the bold and italic styles.
-    QString key;
+    QString& key = m_widths->m_key;
+    key.resize(0);
     key.reserve(text.size() + 2);
     key += QChar(char16_t(m_font.size));
     key += QChar(char16_t((m_font.bold ? 1 : 0) | (m_font.italic ? 2 : 0)));
     key += text;
-    if (const auto found = m_widths->constFind(key); found != m_widths->constEnd())
+    QHash<QString, int>& widths = m_widths->m_widths;
+    if (const auto found = widths.constFind(key); found != widths.constEnd())
         return *found;
-    const int width = metrics().horizontalAdvance(text);
+    const int width = metrics().horizontalAdvance(text.toString());
     // A bound on what a run can keep, whatever it lays out.
-    if (m_widths->size() >= kMaxCachedWidths)
-        m_widths->clear();
-    m_widths->insert(key, width);
+    if (widths.size() >= kMaxCachedWidths)
+        widths.clear();
+    widths.insert(key, width);
     return width;
 }
 
@@ -173,67 +233,62 @@ int PrintCanvas::textHeight(const QString&) const {
 
 QStringList PrintCanvas::breakLines(const QString& text, int width) const {
     QStringList lines;
-    QStringList paragraphs;
-    {
-        QString p;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text.at(i);
-            if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-                paragraphs << p;
-                p.clear();
-                if (c == QLatin1Char('\r') && i + 1 < text.size() &&
-                    text.at(i + 1) == QLatin1Char('\n'))
-                    ++i;
-            } else {
-                p += c;
-            }
-        }
-        paragraphs << p;
-    }
-    const QChar blank(QLatin1Char(' '));
-    for (const QString& p : paragraphs) {
-        const qsizetype n = p.size();
-        if (n == 0) {
-            lines << QString();
-            continue;
-        }
-        // Most texts fit whole: one measurement instead of one a word.
-        if (textWidth(p) <= width) {
-            lines << p;
-            continue;
-        }
-        qsizetype start = 0;
-        while (start < n) {
-            // The longest run of whole words from start that fits; the first
-            // word always, however wide.
-            qsizetype best = -1;
-            qsizetype k = start;
-            while (k < n) {
-                while (k < n && p.at(k) == blank)
-                    ++k;
-                while (k < n && p.at(k) != blank)
-                    ++k;
-                const bool fits = textWidth(p.mid(start, k - start)) <= width;
-                if (fits || best < 0)
-                    best = k;
-                if (!fits)
-                    break;
-            }
-            QString lineText = p.mid(start, best - start);
-            // The blanks at a break belong to neither line.
-            qsizetype end = lineText.size();
-            while (end > 0 && lineText.at(end - 1) == blank && best < n)
-                --end;
-            lines << lineText.left(end);
-            start = best;
-            if (start < n) {
-                while (start < n && p.at(start) == blank)
-                    ++start;
-                // Blanks ending a paragraph that broke there make no line.
-            }
-        }
+    const QStringView all(text);
+    qsizetype from = 0;
+    for (;;) {
+        qsizetype end = from;
+        while (end < all.size() && all[end] != u'\r' && all[end] != u'\n')
+            ++end;
+        breakParagraph(all.sliced(from, end - from), width, lines);
+        if (end == all.size())
+            break;
+        // CR LF is one break.
+        from = end + 1;
+        if (all[end] == u'\r' && from < all.size() && all[from] == u'\n')
+            ++from;
     }
     return lines;
+}
+
+void PrintCanvas::breakParagraph(QStringView p, int width, QStringList& lines) const {
+    const qsizetype n = p.size();
+    if (n == 0) {
+        lines << QString();
+        return;
+    }
+    // Most texts fit whole: one measurement instead of one a word.
+    if (widthOf(p) <= width) {
+        lines << p.toString();
+        return;
+    }
+    const QChar blank(QLatin1Char(' '));
+    qsizetype start = 0;
+    while (start < n) {
+        // The longest run of whole words from start that fits; the first
+        // word always, however wide.
+        qsizetype best = -1;
+        qsizetype k = start;
+        while (k < n) {
+            while (k < n && p[k] == blank)
+                ++k;
+            while (k < n && p[k] != blank)
+                ++k;
+            const bool fits = widthOf(p.sliced(start, k - start)) <= width;
+            if (fits || best < 0)
+                best = k;
+            if (!fits)
+                break;
+        }
+        // The blanks at a break belong to neither line.
+        qsizetype end = best;
+        while (end > start && p[end - 1] == blank && best < n)
+            --end;
+        lines << p.sliced(start, end - start).toString();
+        start = best;
+        // Blanks ending a paragraph that broke there make no line.
+        while (start < n && p[start] == blank)
+            ++start;
+    }
 }
 
 bool PrintCanvas::textVisible(int top, int bottom) {
@@ -257,8 +312,14 @@ void PrintCanvas::textOut(int x, int y, const QString& text) {
     if (m_list)
         m_list->text(x, y, fontPixelSize(), m_font, text);
     if (m_painter) {
-        m_painter->setFont(qfont());
-        m_painter->setPen(Qt::black);
+        if (!m_painterHasFont) {
+            m_painter->setFont(qfont());
+            m_painterHasFont = true;
+        }
+        if (m_painterPen != PainterPen::Text) {
+            m_painter->setPen(Qt::black);
+            m_painterPen = PainterPen::Text;
+        }
         m_painter->drawText(QPoint(x, y + metrics().ascent()), text);
     }
 }
@@ -280,10 +341,13 @@ void PrintCanvas::paintRun(int x, int y, int width, int height) {
         return;
     // A cosmetic pen: one pixel of the printer, and still one pixel of the
     // screen when the page is shown smaller in the preview.
-    QPen pen(Qt::black);
-    pen.setWidth(0);
-    pen.setCapStyle(Qt::SquareCap);
-    m_painter->setPen(pen);
+    if (m_painterPen != PainterPen::Line) {
+        QPen pen(Qt::black);
+        pen.setWidth(0);
+        pen.setCapStyle(Qt::SquareCap);
+        m_painter->setPen(pen);
+        m_painterPen = PainterPen::Line;
+    }
     if (width == 1 && height == 1)
         m_painter->drawPoint(x, y);
     else if (height == 1)
@@ -306,6 +370,7 @@ void PrintCanvas::line(int x1, int y1, int x2, int y2) {
     } else if (m_painting && m_painter && !m_band) {
         // No page layout draws slanted lines; they are drawn plainly.
         m_painter->setPen(QPen(Qt::black, 1));
+        m_painterPen = PainterPen::Other;
         m_painter->drawLine(x1, y1, x2, y2);
     }
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <climits>
+#include <deque>
 #include <optional>
 
 class QPainter;
@@ -37,6 +38,7 @@ struct CanvasFont {
     bool italic = false;
     bool underline = false;
     bool strikeOut = false;
+    bool operator==(const CanvasFont&) const = default;
 };
 
 // What a canvas painted, one line per operation, in device pixels: the
@@ -133,11 +135,35 @@ public:
     // INT_MAX when none.
     int endBand();
 
-    // Widths already measured, kept by whoever runs the pages: a run lays
-    // the same texts out again and again (a block is measured before it is
-    // placed, a block taller than a page once for every page it spans), on
-    // one device in one font family. Null: every width is measured.
-    using WidthCache = QHash<QString, int>;
+    // What is measured again and again, kept by whoever runs the pages: a
+    // run lays the same texts out again and again (a block is measured
+    // before it is placed, a block taller than a page once for every page
+    // it spans) in the same few styles, on one device in one font family.
+    // It holds the widths of texts and the font made for each style (made
+    // anew, a font is matched against the system's fonts again). Null:
+    // every width is measured and every font made by the canvas itself.
+    class WidthCache {
+    public:
+        void clear();
+        qsizetype size() const { return m_widths.size(); }
+
+    private:
+        friend class PrintCanvas;
+        struct Style {
+            CanvasFont font;
+            int pixelsPerInch = 0;
+            std::optional<QFont> qfont;
+            // Measured on a device of this vertical resolution.
+            int metricsDpi = 0;
+            std::optional<QFontMetrics> metrics;
+        };
+        Style& style(const CanvasFont& font, int pixelsPerInch);
+        QHash<QString, int> m_widths;
+        // The look-up key, kept so that a width found costs no new text.
+        QString m_key;
+        // A few styles a run; their places stay while more are added.
+        std::deque<Style> m_styles;
+    };
     void setWidthCache(WidthCache* cache) { m_widths = cache; }
 
     PageFlow& flow() { return m_flow; }
@@ -146,6 +172,11 @@ public:
 
 private:
     const QFontMetrics& metrics() const;
+    QFont makeFont() const;
+    int widthOf(QStringView text) const;
+    void breakParagraph(QStringView paragraph, int width, QStringList& lines) const;
+    // Which pen the painter holds: a text's, or a line's, or any other.
+    enum class PainterPen { Other, Text, Line };
     // Whether a text cell from top to bottom may be painted (the band).
     bool textVisible(int top, int bottom);
     void paintRun(int x, int y, int width, int height);
@@ -159,6 +190,11 @@ private:
     bool m_painting = true;
     DisplayList* m_list = nullptr;
     WidthCache* m_widths = nullptr;
+    // What the painter was given last by this canvas, so that it is not
+    // given the same again for every text and line (a page picture records
+    // every change).
+    bool m_painterHasFont = false;
+    PainterPen m_painterPen = PainterPen::Other;
 
     struct Band {
         int top = 0;

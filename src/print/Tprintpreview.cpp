@@ -308,7 +308,6 @@ int TPrintPreview::layOutPages(bool offPrinter, int first, int count, int pageCo
     if (!offPrinter && !BeginDoc())
         return 0;
 
-    const QString fontName = pageFontName();
     // Every measurement of the run is taken on a picture that reports the
     // printer's resolution, whether the page is counted, previewed or printed.
     const std::unique_ptr<ReferencePicture> reference = newPagePicture();
@@ -319,6 +318,7 @@ int TPrintPreview::layOutPages(bool offPrinter, int first, int count, int pageCo
     // Where each page begins is kept for the preview, which shows a page
     // without laying out the pages before it again.
     const SheetKey sheet = sheetKey();
+    const QString& fontName = sheet.font;
     if (sheet != m_pageStartsSheet) {
         // Widths measured on another sheet are not this one's.
         m_widths.clear();

@@ -64,3 +64,53 @@ TEST_F(UsbDeviceAboveTest, AGoneLevelEndsTheSearch) {
     EXPECT_EQ(sysfs::usbDeviceAbove(level(9) + QStringLiteral("/gone/tty")), QString());
     EXPECT_EQ(sysfs::usbDeviceAbove(level(9) + QStringLiteral("/gone")), level(8));
 }
+
+TEST_F(UsbDeviceAboveTest, ResolvedPathsFollowEveryLinkAndLeadNowhereWhenOneIsBroken) {
+    const QString base = QDir(dir.path()).canonicalPath();
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/urządzenie/tty")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("urządzenie"), base + QStringLiteral("/device")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("device/tty"), base + QStringLiteral("/chain")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("missing"), base + QStringLiteral("/broken")));
+    struct Case {
+        QString path, resolved;
+    };
+    const Case cases[] = {
+        {base + QStringLiteral("/chain"), base + QStringLiteral("/urządzenie/tty")},
+        {base + QStringLiteral("/device/../device/./tty/"),
+         base + QStringLiteral("/urządzenie/tty")},
+        {base + QStringLiteral("/urządzenie"), base + QStringLiteral("/urządzenie")},
+        {base + QStringLiteral("/broken"), QString()},
+        {base + QStringLiteral("/nothing/here"), QString()},
+        {QString(), QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sysfs::resolvedPath(c.path), c.resolved) << c.path.toStdString();
+}
+
+TEST_F(UsbDeviceAboveTest, AnAttributeIsTheTrimmedTextOfItsFirstFourKilobytes) {
+    const QString device = level(2);
+    ASSERT_TRUE(QDir().mkpath(device + QStringLiteral("/power")));
+    struct Case {
+        const char* name;
+        QByteArray bytes; // null: no file
+        QString text;
+    };
+    const QByteArray longText = QByteArray(4090, 'a') + "bcdefghij";
+    const Case cases[] = {
+        {"product", "ZQD640 Bridge\n", QStringLiteral("ZQD640 Bridge")},
+        {"manufacturer", "  Łódź Elektronik \r\n", QStringLiteral("Łódź Elektronik")},
+        {"serial", "", QString()},
+        {"long", longText, QString::fromLatin1(longText.left(4096))},
+        {"missing", QByteArray(), QString()},
+        {"power", QByteArray(), QString()}, // a directory
+    };
+    for (const Case& c : cases) {
+        if (!c.bytes.isNull()) {
+            QFile file(device + QLatin1Char('/') + QLatin1String(c.name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(c.bytes), c.bytes.size());
+        }
+    }
+    for (const Case& c : cases)
+        EXPECT_EQ(sysfs::attribute(device, c.name), c.text) << c.name;
+}

@@ -137,7 +137,12 @@ TEST(PrintCanvas, MeasuresOnAPictureExactlyAsOnThePrinterItStandsFor) {
 }
 
 TEST(PrintCanvas, BreaksLinesAtLineBreaksAndBetweenWordsOnly) {
+    // Alone, and with the widths a run of pages keeps (measured there again
+    // and again, in pieces of the text).
     Canvas600 c;
+    PrintCanvas::WidthCache widths;
+    PrintCanvas kept(nullptr, &c.reference, 600, QStringLiteral("Arial"));
+    kept.setWidthCache(&widths);
     const PrintCanvas& k = c.canvas;
     const int ab = k.textWidth("alfa beta");
     struct Case {
@@ -162,9 +167,111 @@ TEST(PrintCanvas, BreaksLinesAtLineBreaksAndBetweenWordsOnly) {
         {"no break at a hyphen", "Wójcik-Żak", 10, {"Wójcik-Żak"}},
         {"blanks at the break vanish", "alfa    beta", k.textWidth("alfa "), {"alfa", "beta"}},
         {"zero width", "a b", 0, {"a", "b"}},
+        {"a blank ending a broken paragraph stays on its last line",
+         "alfa beta gamma \r\nx",
+         ab,
+         {"alfa beta", "gamma ", "x"}},
+        {"blanks that do not fit vanish", "alfa beta gamma      ", ab, {"alfa beta", "gamma"}},
+        {"blanks at the start are kept", "  alfa beta", k.textWidth("  alfa"), {"  alfa", "beta"}},
+        {"only blanks, too wide", "     ", 0, {"     "}},
+        {"LF CR is two breaks", "a\n\rb", 10000, {"a", "", "b"}},
+        {"a break at the end", "a\r\n", 10000, {"a", ""}},
     };
-    for (const Case& t : cases)
-        EXPECT_EQ(k.breakLines(t.text, t.width), t.lines) << t.name;
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& t : cases) {
+            EXPECT_EQ(k.breakLines(t.text, t.width), t.lines) << t.name;
+            EXPECT_EQ(kept.breakLines(t.text, t.width), t.lines) << t.name << ", round " << round;
+        }
+    }
+    EXPECT_GT(widths.size(), 0);
+}
+
+TEST(PrintCanvas, CanvasesSharingARunsCacheMeasureAndDrawInTheirOwnStyle) {
+    // The canvases of a run share the widths and fonts it keeps, on one
+    // sheet; each must measure and draw as a canvas alone would, whatever
+    // style the one before left. Emptied, the cache serves another sheet.
+    PrintCanvas::WidthCache cache;
+    ReferencePicture at600(600, 600, 4961, 7016);
+    ReferencePicture at96(96, 96, 794, 1123);
+    struct Case {
+        const char* name;
+        int size;
+        bool bold, italic, underline;
+    };
+    const Case cases[] = {
+        {"plain", 8, false, false, false},
+        {"bold", 8, true, false, false},
+        {"larger, italic", 12, false, true, false},
+        {"underlined measures as plain", 8, false, false, true},
+        {"bold again", 8, true, false, false},
+        {"bold, underlined", 8, true, false, true},
+    };
+    const QString text = QStringLiteral("Żółć gęślą jaźń W");
+    for (ReferencePicture* sheet : {&at600, &at96}) {
+        const int ppi = sheet->pixelsPerInchY();
+        cache.clear();
+        for (const Case& k : cases) {
+            SCOPED_TRACE(testing::Message() << k.name << " at " << ppi);
+            PrintCanvas shared(nullptr, sheet, ppi, QStringLiteral("Arial"));
+            PrintCanvas alone(nullptr, sheet, ppi, QStringLiteral("Arial"));
+            shared.setWidthCache(&cache);
+            for (PrintCanvas* c : {&shared, &alone}) {
+                c->setFontSize(k.size);
+                c->setBold(k.bold);
+                c->setItalic(k.italic);
+                c->setUnderline(k.underline);
+            }
+            EXPECT_EQ(shared.textWidth(text), alone.textWidth(text));
+            EXPECT_EQ(shared.textHeight(), alone.textHeight());
+            EXPECT_EQ(shared.qfont(), alone.qfont());
+            EXPECT_EQ(shared.qfont().pixelSize(), FontPixelSize(k.size, ppi));
+            EXPECT_EQ(shared.qfont().underline(), k.underline);
+        }
+    }
+}
+
+TEST(PrintCanvas, TextsAndLinesInTurnDrawAsEachDrawnAlone) {
+    // The canvas gives the painter its font and pen only when they change;
+    // texts and lines in turn, in changing styles, must ink the same pixels
+    // as each drawn by a canvas of its own.
+    const auto draw = [](bool oneCanvas) {
+        QImage image(120, 60, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        ReferencePicture reference(96, 96, 120, 60);
+        PrintCanvas single(&painter, &reference, 96, QStringLiteral("Arial"));
+        const std::function<void(PrintCanvas&)> steps[] = {
+            [](PrintCanvas& c) { c.textOut(2, 2, QStringLiteral("Ab")); },
+            [](PrintCanvas& c) { c.line(0, 20, 60, 20); },
+            [](PrintCanvas& c) { c.textOut(30, 2, QStringLiteral("Cd")); },
+            [](PrintCanvas& c) {
+                c.setBold(true);
+                c.textOut(60, 2, QStringLiteral("Ef"));
+            },
+            [](PrintCanvas& c) { c.line(70, 25, 70, 50); },
+            [](PrintCanvas& c) { c.line(80, 25, 100, 45); },
+            [](PrintCanvas& c) {
+                c.setBold(true);
+                c.setFontSize(12);
+                c.textOut(2, 30, QStringLiteral("Gh"));
+            },
+        };
+        for (const auto& step : steps) {
+            if (oneCanvas) {
+                step(single);
+            } else {
+                PrintCanvas own(&painter, &reference, 96, QStringLiteral("Arial"));
+                painter.setPen(Qt::NoPen);
+                painter.setFont(QFont(QStringLiteral("Courier"), 30));
+                step(own);
+            }
+        }
+        painter.end();
+        return inked(image);
+    };
+    const QStringList together = draw(true);
+    EXPECT_GT(together.size(), 100);
+    EXPECT_EQ(together, draw(false));
 }
 
 TEST(PrintCanvas, DrawsTextLineByLineFromTheTopOfItsCellsWithoutClipping) {
