@@ -79,9 +79,10 @@ function(zqd_check_logic_libraries)
   endforeach()
 endfunction()
 
-# Stops the configuration when the links, or the libraries they link in
-# turn, reach Qt Widgets, Print Support or a windows library.
-function(zqd_refuse_windows target links)
+# zqd_linked_libraries(<var> <links>)
+# Every target the links reach, through the libraries they link in turn,
+# each once, nearest first.
+function(zqd_linked_libraries var links)
   set(seen)
   set(pending ${links})
   while(pending)
@@ -91,15 +92,24 @@ function(zqd_refuse_windows target links)
       continue()
     endif()
     list(APPEND seen ${current})
-    if(current MATCHES "^Qt6::(Widgets|PrintSupport|OpenGLWidgets)$" OR current MATCHES "_windows$"
-       OR current STREQUAL "zqd_mainwindow")
-      message(FATAL_ERROR "The logic target ${target} reaches ${current}")
-    endif()
     get_target_property(next ${current} INTERFACE_LINK_LIBRARIES)
     if(next)
       list(APPEND pending ${next})
     endif()
   endwhile()
+  set(${var} ${seen} PARENT_SCOPE)
+endfunction()
+
+# Stops the configuration when the links, or the libraries they link in
+# turn, reach Qt Widgets, Print Support or a windows library.
+function(zqd_refuse_windows target links)
+  zqd_linked_libraries(reached "${links}")
+  foreach(current ${reached})
+    if(current MATCHES "^Qt6::(Widgets|PrintSupport|OpenGLWidgets)$" OR current MATCHES "_windows$"
+       OR current STREQUAL "zqd_mainwindow")
+      message(FATAL_ERROR "The logic target ${target} reaches ${current}")
+    endif()
+  endforeach()
 endfunction()
 
 # zqd_test_code(<target>)
