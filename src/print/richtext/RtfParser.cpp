@@ -145,6 +145,9 @@ Content Parser::Run() {
                     ++m_pos; // a damaged escape: its one digit goes with it
                 }
             } else {
+                // A symbol that stands for a word (a line end for \par) is
+                // where that word starts, not the word read before it.
+                m_wordStart = m_pos - 1;
                 ++m_pos;
                 FlushPending();
                 ControlSymbol(d);

@@ -306,6 +306,9 @@ const Case kCases[] = {
          EXPECT_EQ(probe::charFormatAt(doc, probe::find(doc, QStringLiteral("fala"))).underlineStyle(),
                    QTextCharFormat::WaveUnderline);
      }},
+    {"a line end after a marked word's text, in a group that began with another word",
+     "{\\rtf1\\ansi tekst {\\c\\*o\\\n dalej}\\par}",
+     [](const QTextDocument& doc) { EXPECT_GE(probe::find(doc, QStringLiteral("o")), 0); }},
 };
 
 // A paragraph's border keeps its width after a save wherever that width is
