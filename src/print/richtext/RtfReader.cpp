@@ -79,6 +79,9 @@ QByteArray SevenBitGroup(QByteArrayView raw, int depth) {
     static const char kHex[] = "0123456789abcdef";
     const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    // A \* read and no word after it yet: the reader lets text and
+    // escapes pass and gives the mark to the next word.
+    bool starPending = false;
     while (i < n) {
         const auto c = static_cast<unsigned char>(raw[i]);
         if (c == '\\') {
@@ -106,6 +109,14 @@ QByteArray SevenBitGroup(QByteArrayView raw, int depth) {
                     ++k;
                 if (word == "bin") {
                     const qsizetype take = negative ? 0 : std::clamp<qsizetype>(value, 0, n - k);
+                    // A \* before binary data is used up by it: left before
+                    // what stands in the data's place, it would mark the
+                    // word after, and a group that word starts is skipped.
+                    if (starPending) {
+                        out += "\\bin0";
+                        afterWord = true;
+                        starPending = false;
+                    }
                     if (data.back() == Data) {
                         out += ' ';
                         out += raw.sliced(k, take).toByteArray().toHex();
@@ -116,6 +127,7 @@ QByteArray SevenBitGroup(QByteArrayView raw, int depth) {
                     i = k + take;
                     continue;
                 }
+                starPending = false;
                 if (data.back() != FontNames && data.back() != ClassName) {
                     if (word == "pict" || word == "objdata")
                         data.back() = Data;
@@ -141,6 +153,10 @@ QByteArray SevenBitGroup(QByteArrayView raw, int depth) {
                 i += 2;
                 continue;
             }
+            if (d == '*')
+                starPending = true;
+            else if (d == '\r' || d == '\n') // a paragraph's word
+                starPending = false;
             out += '\\';
             out += d;
             afterWord = false;
@@ -156,9 +172,11 @@ QByteArray SevenBitGroup(QByteArrayView raw, int depth) {
             --counted;
             out += '\n';
         } else if (c == '{') {
+            starPending = false;
             data.push_back(data.back());
             out += '{';
         } else if (c == '}') {
+            starPending = false;
             if (data.size() > 1) {
                 data.pop_back();
                 out += '}';

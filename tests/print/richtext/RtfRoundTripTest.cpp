@@ -146,7 +146,8 @@ const Case kCases[] = {
      "{\\rtf1\\ansi{\\field{\\*\\fldinst HYPERLINK \"http://example.invalid\x0b/ra\tport\"}"
      "{\\fldrslt wynik}} dalej\\par}",
      [](const QTextDocument& doc) {
-         const QTextCharFormat link = probe::charFormatAt(doc, probe::find(doc, QStringLiteral("wynik")) + 1);
+         const QTextCharFormat link =
+             probe::charFormatAt(doc, probe::find(doc, QStringLiteral("wynik")) + 1);
          EXPECT_EQ(link.anchorHref(), QStringLiteral("http://example.invalid/ra\tport"));
      }},
     {"a link in a symbol font, the font table after it",
@@ -157,8 +158,7 @@ const Case kCases[] = {
              probe::charFormatAt(doc, probe::find(doc, QStringLiteral("wynik")) + 1);
          EXPECT_EQ(link.anchorHref(), QStringLiteral("http://example.invalid/raport"));
      }},
-    {"a table's paragraph without text or row, the whole report",
-     "{\\rtf1\\ansi\\intbl\\qc }",
+    {"a table's paragraph without text or row, the whole report", "{\\rtf1\\ansi\\intbl\\qc }",
      [](const QTextDocument& doc) {
          EXPECT_EQ(doc.blockCount(), 1);
          EXPECT_EQ(probe::tableCount(doc), 0);
@@ -303,12 +303,23 @@ const Case kCases[] = {
      "{\\rtf1\\ansi\\uld kropki\\ulwave fala\\uldash kreski\\uldashd kreska-kropka\\ulnone\\par}",
      [](const QTextDocument& doc) {
          EXPECT_EQ(probe::charFormatAt(doc, 1).underlineStyle(), QTextCharFormat::DotLine);
-         EXPECT_EQ(probe::charFormatAt(doc, probe::find(doc, QStringLiteral("fala"))).underlineStyle(),
-                   QTextCharFormat::WaveUnderline);
+         EXPECT_EQ(
+             probe::charFormatAt(doc, probe::find(doc, QStringLiteral("fala"))).underlineStyle(),
+             QTextCharFormat::WaveUnderline);
      }},
     {"a line end after a marked word's text, in a group that began with another word",
      "{\\rtf1\\ansi tekst {\\c\\*o\\\n dalej}\\par}",
      [](const QTextDocument& doc) { EXPECT_GE(probe::find(doc, QStringLiteral("o")), 0); }},
+    {"a marked binary data in an object's group, after text, and in a picture's",
+     "{\\rtf1\\ansi{\\object\\*\\bin\\o\\objclass Paint}{\\object\\*\x16\\bin\\b\\objclass Paint}"
+     "{\\pict\\pngblip\\*\\bin2 ab\\picw100\\pich50 00}\\par}",
+     [](const QTextDocument& doc) {
+         QStringList classes;
+         for (auto it = doc.firstBlock().begin(); !it.atEnd(); ++it)
+             classes
+                 << it.fragment().charFormat().property(richtext::ObjectClassProperty).toString();
+         EXPECT_TRUE(classes.contains(QStringLiteral("Paint"))) << classes.join(u'|').toStdString();
+     }},
 };
 
 // A paragraph's border keeps its width after a save wherever that width is
