@@ -60,7 +60,9 @@ template <typename T> bool sameBytes(const T& a, const T& b) {
 // frames. A paragraph separator read as a character breaks the line.
 bool isStructure(QChar c) {
     const char16_t u = c.unicode();
-    return (u < 0x20 && u != u'\t') || u == QChar::ObjectReplacementCharacter ||
+    // DEL as well: the IBM PC code page's table gives it for byte 0x1C, and
+    // the same code page writes it back as 0x7F, which it reads as 0x1C.
+    return (u < 0x20 && u != u'\t') || u == 0x7F || u == QChar::ObjectReplacementCharacter ||
            u == QChar::ParagraphSeparator || u == 0xFDD0 || u == 0xFDD1;
 }
 

@@ -283,7 +283,7 @@ void Writer::Text(const QString& text, int codePage) {
         default:
             break;
         }
-        if (u < 0x20)
+        if (u < 0x20 || u == 0x7F)
             continue;
         if (symbol && !(u >= 0xF020 && u <= 0xF0FF)) {
             // A symbol font's bytes are its own glyphs: any other character

@@ -310,6 +310,13 @@ const Case kCases[] = {
     {"a line end after a marked word's text, in a group that began with another word",
      "{\\rtf1\\ansi tekst {\\c\\*o\\\n dalej}\\par}",
      [](const QTextDocument& doc) { EXPECT_GE(probe::find(doc, QStringLiteral("o")), 0); }},
+    {"control characters in the IBM PC code page, raw and escaped",
+     "{\\rtf1\\pc a\x1c"
+     "b\\'1c"
+     "c\\'7f"
+     "d\x7f"
+     "e\\par}",
+     [](const QTextDocument& doc) { EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("abcde")); }},
     {"a marked binary data in an object's group, after text, and in a picture's",
      "{\\rtf1\\ansi{\\object\\*\\bin\\o\\objclass Paint}{\\object\\*\x16\\bin\\b\\objclass Paint}"
      "{\\pict\\pngblip\\*\\bin2 ab\\picw100\\pich50 00}\\par}",
