@@ -332,17 +332,21 @@ int TPrintPreview::layOutPages(bool offPrinter, int first, int count, int pageCo
         else if (page == static_cast<int>(m_pageStarts.size()) + 1)
             m_pageStarts.push_back(PageStart{block, flow});
         const bool toPrinter = !(offPrinter || pageCount == 0 || page < first);
+        // A page before those printed is laid out for where they begin, and
+        // not drawn: drawn, it went into a picture nobody sees, and printing
+        // the last page of a long protocol drew every page before it.
+        const bool passedOver = !offPrinter && pageCount != 0 && page < first;
         QPainter pagePainter;
         QPainter* painter = nullptr;
         if (toPrinter) {
             painter = m_printerPainter;
-        } else {
+        } else if (!passedOver) {
             PageMetafile = newPagePicture();
             pagePainter.begin(PageMetafile.get());
             preparePainter(pagePainter);
             painter = &pagePainter;
         }
-        const bool draw = pageCount != 0;
+        const bool draw = pageCount != 0 && !passedOver;
         PrintCanvas canvas(painter, reference.get(), PixelsPerInchY(), fontName);
         canvas.setWidthCache(&m_widths);
         canvas.setPainting(draw);
@@ -391,9 +395,9 @@ int TPrintPreview::layOutPages(bool offPrinter, int first, int count, int pageCo
 
         canvas.line(rect.left, rect.top, rect.right + 1, rect.top);
 
-        if (!toPrinter)
+        if (pagePainter.isActive())
             pagePainter.end();
-        else if (!done && page != last)
+        else if (toPrinter && !done && page != last)
             NewPage();
 
         if ((pageCount != 0 && page == last) || done)

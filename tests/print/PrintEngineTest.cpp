@@ -238,6 +238,24 @@ TEST_F(LoopFixture, APreviewOfPage3LaysOutPages1To3AndKeepsPage3) {
     EXPECT_EQ(device.ends, 1);
 }
 
+// Printing pages further on lays the pages before them out for where they
+// begin, without drawing them: measured as a count measures, with the page
+// numbers they print with.
+TEST_F(LoopFixture, PrintingARangeLaysOutThePagesBeforeItWithoutDrawingThem) {
+    owner.heights = {150, 150, 100, 40, 150, 150};
+    ASSERT_EQ(engine.CountPages(), 5);
+    owner.calls.clear();
+    engine.Print(false, 3, 2);
+    EXPECT_EQ(owner.calls.filter(QRegularExpression("^[HF]")),
+              QStringList({"H 0", "F 0 1/5", "H 0", "F 0 2/5", "H 1", "F 1 3/5", "H 1",
+                           "F 1 4/5"}));
+    EXPECT_EQ(owner.placed, QStringList({"3:3", "3:4", "4:5"}));
+    ASSERT_EQ(device.pages.size(), 2u);
+    EXPECT_EQ(pageDots(*device.pages[0]), QList<int>{3});
+    EXPECT_EQ(pageDots(*device.pages[1]), QList<int>{4});
+    EXPECT_EQ(device.newPages, 1);
+}
+
 TEST_F(LoopFixture, RunsEndWhateverTheOwnerDoes) {
     // A block taller than any page: the owner cannot place it anywhere, and
     // a page on which nothing was placed ends the run.
