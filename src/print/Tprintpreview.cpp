@@ -291,12 +291,15 @@ int TPrintPreview::PrintPages(bool offPrinter, int first, int count, int pageCou
     return layOutPages(offPrinter, first, count, pageCount, 1, PageStart{});
 }
 
+bool TPrintPreview::hasKeptStart(int page) const {
+    return page >= 1 && page <= static_cast<int>(m_pageStarts.size()) &&
+           m_pageStartsSheet == sheetKey();
+}
+
 void TPrintPreview::PreviewPage(int page) {
     if (KeptPageCount == 0)
         CountPages();
-    const bool kept = page >= 1 && page <= static_cast<int>(m_pageStarts.size()) &&
-                      m_pageStartsSheet == sheetKey();
-    if (kept)
+    if (hasKeptStart(page))
         layOutPages(true, page, 1, KeptPageCount, page, m_pageStarts[page - 1]);
     else
         PrintPages(true, page, 1, KeptPageCount);
@@ -418,6 +421,12 @@ int TPrintPreview::CountPages() {
 int TPrintPreview::Print(bool offPrinter, int first, int count) {
     if (KeptPageCount == 0)
         CountPages();
+    // On paper the range starts where its first page began when the pages
+    // were last laid out on this sheet, as a page of the preview does: the
+    // last page of a long protocol costs what the first does. Without such
+    // a start the pages before the range are laid out from page 1.
+    if (!offPrinter && hasKeptStart(first))
+        return layOutPages(false, first, count, KeptPageCount, first, m_pageStarts[first - 1]);
     return PrintPages(offPrinter, first, count, KeptPageCount);
 }
 

@@ -474,10 +474,10 @@ TEST(ProtocolPreview, APageLaidOutAloneIsThePageTheWholeRunLaysOut) {
 }
 
 // Printing a page or a range of a long protocol, as the preview's print
-// button and the print dialog do: only the pages printed are drawn (those
-// before are laid out, for where the range begins), and each comes out on
-// paper pixel for pixel, and operation for operation, as printing the whole
-// protocol puts it there.
+// button and the print dialog do: only the pages printed are drawn (the
+// range starts where the count began it, or the pages before are laid out
+// for where it begins), and each comes out on paper pixel for pixel, and
+// operation for operation, as printing the whole protocol puts it there.
 TEST(ProtocolPrinting, APageOrARangeIsDrawnAloneAndAsTheWholeProtocolPrintsIt) {
     FakePageDevice device;
     device.setSheet(8.27, 11.69, 150, 150);
@@ -505,11 +505,16 @@ TEST(ProtocolPrinting, APageOrARangeIsDrawnAloneAndAsTheWholeProtocolPrintsIt) {
         QList<QStringList> lines;
         QList<QImage> sheets;
     };
-    const auto print = [&](int first, int count) {
+    // fromPage1: the page loop itself, which lays out every page before
+    // the range; else as the program prints, from where the range began
+    // when the pages were counted.
+    const auto print = [&](int first, int count, bool fromPage1 = false) {
         device.pages.clear();
         r.list.clear();
         r.engine.setDisplayList(&r.list);
-        EXPECT_EQ(r.engine.Print(false, first, count), first + count - 1);
+        EXPECT_EQ(fromPage1 ? r.engine.PrintPages(false, first, count, pages)
+                            : r.engine.Print(false, first, count),
+                  first + count - 1);
         r.engine.setDisplayList(nullptr);
         EXPECT_FALSE(r.engine.LastPrintFailed());
         Printed out;
@@ -535,15 +540,18 @@ TEST(ProtocolPrinting, APageOrARangeIsDrawnAloneAndAsTheWholeProtocolPrintsIt) {
                          .arg(range.first)
                          .arg(range.first + range.count - 1)
                          .toStdString());
-        const Printed part = print(range.first, range.count);
-        EXPECT_EQ(part.drawn, range.count) << "only the pages printed are drawn";
-        ASSERT_EQ(part.sheets.size(), range.count);
-        for (int i = 0; i < range.count; ++i) {
-            const int p = range.first + i;
-            EXPECT_FALSE(part.lines[i].isEmpty()) << "page " << p;
-            EXPECT_EQ(part.lines[i], whole.lines[p - 1]) << "page " << p;
-            EXPECT_NE(part.sheets[i], blank) << "page " << p;
-            EXPECT_TRUE(part.sheets[i] == whole.sheets[p - 1]) << "page " << p;
+        for (const bool fromPage1 : {false, true}) {
+            SCOPED_TRACE(fromPage1 ? "from page 1" : "from where the range began");
+            const Printed part = print(range.first, range.count, fromPage1);
+            EXPECT_EQ(part.drawn, range.count) << "only the pages printed are drawn";
+            ASSERT_EQ(part.sheets.size(), range.count);
+            for (int i = 0; i < range.count; ++i) {
+                const int p = range.first + i;
+                EXPECT_FALSE(part.lines[i].isEmpty()) << "page " << p;
+                EXPECT_EQ(part.lines[i], whole.lines[p - 1]) << "page " << p;
+                EXPECT_NE(part.sheets[i], blank) << "page " << p;
+                EXPECT_TRUE(part.sheets[i] == whole.sheets[p - 1]) << "page " << p;
+            }
         }
     }
 }
