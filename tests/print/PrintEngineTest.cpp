@@ -268,8 +268,8 @@ TEST_F(LoopFixture, PrintingARangeNeitherDrawsNorLaysOutAgainThePagesBeforeIt) {
     };
     again();
     EXPECT_EQ(engine.PrintPages(false, 3, 2, 5), 4);
-    const QStringList fromPage1{"H 0", "F 0 1/5", "H 0", "F 0 2/5", "H 1", "F 1 3/5", "H 1",
-                                "F 1 4/5"};
+    const QStringList fromPage1{"H 0", "F 0 1/5", "H 0", "F 0 2/5",
+                                "H 1", "F 1 3/5", "H 1", "F 1 4/5"};
     EXPECT_EQ(frames(), fromPage1);
     printed();
 

@@ -534,8 +534,8 @@ TEST(ProtocolPrinting, APageOrARangeIsDrawnAloneAndAsTheWholeProtocolPrintsIt) {
         int first;
         int count;
     };
-    for (const Range range : {Range{pages / 2 - 1, 3}, Range{pages, 1}, Range{pages - 1, 2},
-                              Range{1, 1}}) {
+    for (const Range range :
+         {Range{pages / 2 - 1, 3}, Range{pages, 1}, Range{pages - 1, 2}, Range{1, 1}}) {
         SCOPED_TRACE(QStringLiteral("pages %1 to %2")
                          .arg(range.first)
                          .arg(range.first + range.count - 1)
