@@ -198,8 +198,8 @@ BENCHMARK(BM_PrintPages400Codes)->Unit(benchmark::kMillisecond);
 // One page of the protocol with the most stored codes a protocol lists
 // (its fault memory runs over some thirty pages) printed into the PDF file,
 // as the preview's print button prints the page it shows: the first, one in
-// the middle and the last. The pages before the one printed are laid out
-// for where it begins; printing the last should cost about what printing
+// the middle and the last. The page starts where the count began it, without
+// the pages before it: printing the last should cost about what printing
 // the first does.
 void BM_PrintOnePage(benchmark::State& state) {
     Setup& s = setup();
