@@ -2,7 +2,7 @@
 // preview costs (laying the pages up to it out and drawing the page at a
 // zoom). Also a whole protocol with 400 stored trouble codes, whose fault
 // memory runs over several pages: counted (well under a second) and printed
-// to a PDF file.
+// to a PDF file; and one page of a protocol of some thirty pages printed.
 //
 // The preview as the user meets it, from the main window on a printer of
 // 600 dpi: a page change from the key to the page on the screen, at each
@@ -194,6 +194,35 @@ void BM_PrintPages400Codes(benchmark::State& state) {
         benchmark::Counter(double(pages) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PrintPages400Codes)->Unit(benchmark::kMillisecond);
+
+// One page of the protocol with the most stored codes a protocol lists
+// (its fault memory runs over some thirty pages) printed into the PDF file,
+// as the preview's print button prints the page it shows: the first, one in
+// the middle and the last. The page starts where the count began it, without
+// the pages before it: printing the last should cost about what printing
+// the first does.
+void BM_PrintOnePage(benchmark::State& state) {
+    Setup& s = setup();
+    static const MeasurementDocument doc = documentWithCodes(ProtocolPrinter::kMaxStoredCodes);
+    TPrintPreview engine(*s.printer);
+    ProtocolPrinter protocol(s.messages);
+    protocol.attachTo(engine);
+    protocol.setDocument(&doc);
+    const int pages = engine.CountPages();
+    const int page = std::clamp(static_cast<int>(state.range(0) * pages / 100), 1, pages);
+    for (auto _ : state) {
+        s.printer->usePdfFile(QDir::temp().filePath("bench_print_page.pdf"), 600);
+        benchmark::DoNotOptimize(engine.Print(false, page, 1));
+    }
+    state.counters["page"] = page;
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_PrintOnePage)
+    ->ArgNames({"at_percent"})
+    ->Arg(0)
+    ->Arg(50)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond);
 
 // --- the preview window, from the main window --------------------------------
 

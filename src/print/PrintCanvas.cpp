@@ -185,6 +185,8 @@ const QFontMetrics& PrintCanvas::metrics() const {
     };
     if (!m_widths) {
         m_metrics.emplace(make());
+        m_ascent = m_metrics->ascent();
+        m_descent = m_metrics->descent();
         return *m_metrics;
     }
     WidthCache::Style& s = m_widths->style(measured, m_pixelsPerInch);
@@ -194,9 +196,18 @@ const QFontMetrics& PrintCanvas::metrics() const {
     if (!s.metrics || s.metricsDpi != dpi) {
         s.metrics.emplace(make());
         s.metricsDpi = dpi;
+        s.ascent = s.metrics->ascent();
+        s.descent = s.metrics->descent();
     }
     m_metrics.emplace(*s.metrics);
+    m_ascent = s.ascent;
+    m_descent = s.descent;
     return *m_metrics;
+}
+
+int PrintCanvas::ascent() const {
+    metrics();
+    return m_ascent;
 }
 
 int PrintCanvas::textWidth(const QString& text) const {
@@ -228,7 +239,8 @@ int PrintCanvas::widthOf(QStringView text) const {
 }
 
 int PrintCanvas::textHeight(const QString&) const {
-    return metrics().ascent() + metrics().descent();
+    metrics();
+    return m_ascent + m_descent;
 }
 
 QStringList PrintCanvas::breakLines(const QString& text, int width) const {
@@ -320,7 +332,7 @@ void PrintCanvas::textOut(int x, int y, const QString& text) {
             m_painter->setPen(Qt::black);
             m_painterPen = PainterPen::Text;
         }
-        m_painter->drawText(QPoint(x, y + metrics().ascent()), text);
+        m_painter->drawText(QPoint(x, y + ascent()), text);
     }
 }
 

@@ -156,6 +156,10 @@ public:
             // Measured on a device of this vertical resolution.
             int metricsDpi = 0;
             std::optional<QFontMetrics> metrics;
+            // The metrics' ascent and descent: asked of the font engine,
+            // they are looked up again on every call.
+            int ascent = 0;
+            int descent = 0;
         };
         Style& style(const CanvasFont& font, int pixelsPerInch);
         QHash<QString, int> m_widths;
@@ -172,6 +176,7 @@ public:
 
 private:
     const QFontMetrics& metrics() const;
+    int ascent() const;
     QFont makeFont() const;
     int widthOf(QStringView text) const;
     void breakParagraph(QStringView paragraph, int width, QStringList& lines) const;
@@ -186,6 +191,10 @@ private:
     int m_pixelsPerInch;
     CanvasFont m_font;
     mutable std::optional<QFontMetrics> m_metrics;
+    // Of m_metrics, taken when it is made: every text measured and drawn
+    // asks for them.
+    mutable int m_ascent = 0;
+    mutable int m_descent = 0;
     mutable std::optional<QFont> m_qfont;
     bool m_painting = true;
     DisplayList* m_list = nullptr;

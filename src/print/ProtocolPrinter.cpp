@@ -199,7 +199,12 @@ bool ProtocolPrinter::PrintNextBlock(PrintCanvas& canvas, int& block, WinRect& r
 
     if (height - shown <= rect.bottom - rect.top) {
         if (shown == 0) {
-            PrintBlock(canvas, block, rect, draw);
+            // A block's height does not depend on where it starts: counted,
+            // it is placed by the height just measured, not laid out again.
+            if (draw)
+                PrintBlock(canvas, block, rect, true);
+            else
+                rect.top += height;
             return true;
         }
         // The last part of a block shown in parts: drawn with its top moved

@@ -291,12 +291,15 @@ int TPrintPreview::PrintPages(bool offPrinter, int first, int count, int pageCou
     return layOutPages(offPrinter, first, count, pageCount, 1, PageStart{});
 }
 
+bool TPrintPreview::hasKeptStart(int page) const {
+    return page >= 1 && page <= static_cast<int>(m_pageStarts.size()) &&
+           m_pageStartsSheet == sheetKey();
+}
+
 void TPrintPreview::PreviewPage(int page) {
     if (KeptPageCount == 0)
         CountPages();
-    const bool kept = page >= 1 && page <= static_cast<int>(m_pageStarts.size()) &&
-                      m_pageStartsSheet == sheetKey();
-    if (kept)
+    if (hasKeptStart(page))
         layOutPages(true, page, 1, KeptPageCount, page, m_pageStarts[page - 1]);
     else
         PrintPages(true, page, 1, KeptPageCount);
@@ -332,17 +335,21 @@ int TPrintPreview::layOutPages(bool offPrinter, int first, int count, int pageCo
         else if (page == static_cast<int>(m_pageStarts.size()) + 1)
             m_pageStarts.push_back(PageStart{block, flow});
         const bool toPrinter = !(offPrinter || pageCount == 0 || page < first);
+        // A page before those printed is laid out for where they begin, and
+        // not drawn: drawn, it went into a picture nobody sees, and printing
+        // the last page of a long protocol drew every page before it.
+        const bool passedOver = !offPrinter && pageCount != 0 && page < first;
         QPainter pagePainter;
         QPainter* painter = nullptr;
         if (toPrinter) {
             painter = m_printerPainter;
-        } else {
+        } else if (!passedOver) {
             PageMetafile = newPagePicture();
             pagePainter.begin(PageMetafile.get());
             preparePainter(pagePainter);
             painter = &pagePainter;
         }
-        const bool draw = pageCount != 0;
+        const bool draw = pageCount != 0 && !passedOver;
         PrintCanvas canvas(painter, reference.get(), PixelsPerInchY(), fontName);
         canvas.setWidthCache(&m_widths);
         canvas.setPainting(draw);
@@ -391,9 +398,9 @@ int TPrintPreview::layOutPages(bool offPrinter, int first, int count, int pageCo
 
         canvas.line(rect.left, rect.top, rect.right + 1, rect.top);
 
-        if (!toPrinter)
+        if (pagePainter.isActive())
             pagePainter.end();
-        else if (!done && page != last)
+        else if (toPrinter && !done && page != last)
             NewPage();
 
         if ((pageCount != 0 && page == last) || done)
@@ -414,6 +421,12 @@ int TPrintPreview::CountPages() {
 int TPrintPreview::Print(bool offPrinter, int first, int count) {
     if (KeptPageCount == 0)
         CountPages();
+    // On paper the range starts where its first page began when the pages
+    // were last laid out on this sheet, as a page of the preview does: the
+    // last page of a long protocol costs what the first does. Without such
+    // a start the pages before the range are laid out from page 1.
+    if (!offPrinter && hasKeptStart(first))
+        return layOutPages(false, first, count, KeptPageCount, first, m_pageStarts[first - 1]);
     return PrintPages(offPrinter, first, count, KeptPageCount);
 }
 

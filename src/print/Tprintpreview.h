@@ -122,10 +122,16 @@ public:
     // --- callback mode --------------------------------------------------------
     // Lays pages out from page 1; pages from first to first + count - 1 go
     // to the printer unless offPrinter (pageCount 0: counting, everything off
-    // the printer and nothing drawn). Returns the number of the last page
-    // laid out.
+    // the printer and nothing drawn). Off the printer every page is drawn
+    // into the page picture, which ends holding the last; to the printer the
+    // pages before first are laid out only. Returns the number of the last
+    // page laid out.
     int PrintPages(bool offPrinter, int first, int count, int pageCount);
     int CountPages();
+    // Off the printer the pages are laid out from page 1, as PrintPages does.
+    // To the printer the run starts at first, where that page began when the
+    // pages were last laid out on this sheet; without such a start, from
+    // page 1, the pages before first laid out without being drawn.
     int Print(bool offPrinter, int first, int count);
     // Lays a page out for the preview into the page picture, as Print off
     // the printer does. It starts the page where it began when the pages
@@ -197,6 +203,9 @@ private:
         bool operator==(const SheetKey&) const = default;
     };
     SheetKey sheetKey() const;
+    // Whether where the page begins is known from the pages laid out last
+    // on this sheet.
+    bool hasKeptStart(int page) const;
     // The page loop from page startPage on, which begins at start.
     int layOutPages(bool offPrinter, int first, int count, int pageCount, int startPage,
                     const PageStart& start);

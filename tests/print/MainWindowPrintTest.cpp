@@ -288,13 +288,14 @@ TEST_F(MainWindowPrintCommands, ThePreviewToolButtonOpensThePreviewWhosePageAndZ
         EXPECT_EQ(w.Zoom, 175);
         EXPECT_EQ(bar->value(), 0) << "zooming goes back to the top-left corner";
 
-        // Printing the page shown: one sheet, that page.
+        // Printing the page shown: one sheet, that page, and no other page
+        // drawn for it.
         w.ToolButtonLast->click();
         list.clear();
         w.ToolButtonPrintPage->click();
         EXPECT_EQ(device.begins, 1);
         EXPECT_EQ(device.pages.size(), 1u);
-        EXPECT_EQ(list.lines().filter("page ").last(), "page 3");
+        EXPECT_EQ(list.lines().filter("page "), QStringList{"page 3"});
 
         w.ToolButtonExit->click();
         EXPECT_FALSE(w.isVisible());

@@ -238,6 +238,49 @@ TEST_F(LoopFixture, APreviewOfPage3LaysOutPages1To3AndKeepsPage3) {
     EXPECT_EQ(device.ends, 1);
 }
 
+// Printing pages further on starts them where the pages laid out last on
+// this sheet began them; without such a start (the page loop itself, or
+// another sheet), the pages before them are laid out from page 1 without
+// being drawn, measured as a count measures, with the page numbers they
+// print with. Either way the same pages come out.
+TEST_F(LoopFixture, PrintingARangeNeitherDrawsNorLaysOutAgainThePagesBeforeIt) {
+    owner.heights = {150, 150, 100, 40, 150, 150};
+    ASSERT_EQ(engine.CountPages(), 5);
+    const auto printed = [this] {
+        EXPECT_EQ(owner.placed, QStringList({"3:3", "3:4", "4:5"}));
+        ASSERT_EQ(device.pages.size(), 2u);
+        EXPECT_EQ(pageDots(*device.pages[0]), QList<int>{3});
+        EXPECT_EQ(pageDots(*device.pages[1]), QList<int>{4});
+        EXPECT_EQ(device.newPages, 1);
+    };
+    const auto frames = [this] { return owner.calls.filter(QRegularExpression("^[HF]")); };
+
+    owner.calls.clear();
+    EXPECT_EQ(engine.Print(false, 3, 2), 4);
+    EXPECT_EQ(frames(), QStringList({"H 1", "F 1 3/5", "H 1", "F 1 4/5"}));
+    printed();
+
+    const auto again = [&] {
+        owner.calls.clear();
+        owner.placed.clear();
+        device.pages.clear();
+        device.newPages = 0;
+    };
+    again();
+    EXPECT_EQ(engine.PrintPages(false, 3, 2, 5), 4);
+    const QStringList fromPage1{"H 0", "F 0 1/5", "H 0", "F 0 2/5",
+                                "H 1", "F 1 3/5", "H 1", "F 1 4/5"};
+    EXPECT_EQ(frames(), fromPage1);
+    printed();
+
+    // Another font is another sheet: where its pages begin is not known.
+    engine.setFontFamilies({QStringLiteral("Tahoma")});
+    again();
+    EXPECT_EQ(engine.Print(false, 3, 2), 4);
+    EXPECT_EQ(frames(), fromPage1);
+    printed();
+}
+
 TEST_F(LoopFixture, RunsEndWhateverTheOwnerDoes) {
     // A block taller than any page: the owner cannot place it anywhere, and
     // a page on which nothing was placed ends the run.

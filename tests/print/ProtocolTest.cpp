@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -469,4 +471,87 @@ TEST(ProtocolPreview, APageLaidOutAloneIsThePageTheWholeRunLaysOut) {
     const Page whole = laidOut(r, 2, false);
     EXPECT_EQ(alone.lines, whole.lines);
     EXPECT_EQ(alone.picture, whole.picture);
+}
+
+// Printing a page or a range of a long protocol, as the preview's print
+// button and the print dialog do: only the pages printed are drawn (the
+// range starts where the count began it, or the pages before are laid out
+// for where it begins), and each comes out on paper pixel for pixel, and
+// operation for operation, as printing the whole protocol puts it there.
+TEST(ProtocolPrinting, APageOrARangeIsDrawnAloneAndAsTheWholeProtocolPrintsIt) {
+    FakePageDevice device;
+    device.setSheet(8.27, 11.69, 150, 150);
+    const MeasurementDocument doc = LoadFixture("codes400.zqd");
+    ProtocolRun r(device);
+    r.printer.setDocument(&doc);
+    const int pages = r.engine.CountPages();
+    ASSERT_GE(pages, 6);
+
+    // Each sheet of the job played at the printer's resolution.
+    const auto sheetImage = [&device](const QPicture& picture) {
+        QImage image(device.sheet.printableWidth, device.sheet.printableHeight,
+                     QImage::Format_RGB32);
+        const int dotsPerMeter = qRound(150 / 0.0254);
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.drawPicture(0, 0, picture);
+        painter.end();
+        return image;
+    };
+    struct Printed {
+        int drawn = 0; // pages that reached the display list
+        QList<QStringList> lines;
+        QList<QImage> sheets;
+    };
+    // fromPage1: the page loop itself, which lays out every page before
+    // the range; else as the program prints, from where the range began
+    // when the pages were counted.
+    const auto print = [&](int first, int count, bool fromPage1 = false) {
+        device.pages.clear();
+        r.list.clear();
+        r.engine.setDisplayList(&r.list);
+        EXPECT_EQ(fromPage1 ? r.engine.PrintPages(false, first, count, pages)
+                            : r.engine.Print(false, first, count),
+                  first + count - 1);
+        r.engine.setDisplayList(nullptr);
+        EXPECT_FALSE(r.engine.LastPrintFailed());
+        Printed out;
+        out.drawn = static_cast<int>(r.list.lines().filter(QRegularExpression("^page ")).size());
+        for (int p = first; p < first + count; ++p)
+            out.lines << r.list.page(p);
+        for (const auto& sheet : device.pages)
+            out.sheets << sheetImage(*sheet);
+        return out;
+    };
+
+    const Printed whole = print(1, pages);
+    ASSERT_EQ(whole.drawn, pages);
+    ASSERT_EQ(whole.sheets.size(), pages);
+    const QImage blank = sheetImage(QPicture());
+    struct Range {
+        int first;
+        int count;
+    };
+    for (const Range range :
+         {Range{pages / 2 - 1, 3}, Range{pages, 1}, Range{pages - 1, 2}, Range{1, 1}}) {
+        SCOPED_TRACE(QStringLiteral("pages %1 to %2")
+                         .arg(range.first)
+                         .arg(range.first + range.count - 1)
+                         .toStdString());
+        for (const bool fromPage1 : {false, true}) {
+            SCOPED_TRACE(fromPage1 ? "from page 1" : "from where the range began");
+            const Printed part = print(range.first, range.count, fromPage1);
+            EXPECT_EQ(part.drawn, range.count) << "only the pages printed are drawn";
+            ASSERT_EQ(part.sheets.size(), range.count);
+            for (int i = 0; i < range.count; ++i) {
+                const int p = range.first + i;
+                EXPECT_FALSE(part.lines[i].isEmpty()) << "page " << p;
+                EXPECT_EQ(part.lines[i], whole.lines[p - 1]) << "page " << p;
+                EXPECT_NE(part.sheets[i], blank) << "page " << p;
+                EXPECT_TRUE(part.sheets[i] == whole.sheets[p - 1]) << "page " << p;
+            }
+        }
+    }
 }
