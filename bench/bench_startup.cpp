@@ -130,10 +130,11 @@ BENCHMARK(BM_StartProgram)->UseManualTime()->Iterations(20)->Unit(benchmark::kMi
 
 // The port list alone, as the program builds it once a start.
 void BM_PortList(benchmark::State& state) {
+    ComPortList ports;
     for (auto _ : state) {
-        FreeComPorts();
-        EnumComPorts();
-        benchmark::DoNotOptimize(ComPortCount());
+        ports.FreeComPorts();
+        ports.EnumComPorts();
+        benchmark::DoNotOptimize(ports.ComPortCount());
     }
 }
 BENCHMARK(BM_PortList)->Unit(benchmark::kMicrosecond);

@@ -63,8 +63,9 @@ TFormZQD640::TFormZQD640(const QStringList& arguments,
         giveEnvironment(this, std::move(environment));
     // What needs no window is read (and the start counted) while it is built.
     const QString languageDirectory = ReadLanguageDirectory();
+    FExtraComPort = ParseCommandLine(FArguments).comPort;
     FReadAhead = std::make_unique<StartReadAhead>(languageDirectory, objectName(),
-                                                  ParseCommandLine(FArguments).comPort);
+                                                  FScanner.comPorts().source(), FExtraComPort);
     buildWindow();
 
     Log = nullptr;
@@ -542,7 +543,6 @@ void TFormZQD640::readCommandLine() {
     FScanner.link().SetReadTimeout(line.readTimeout);
     if (line.debug && !Log)
         Log = new TLog(QString());
-    FExtraComPort = line.comPort;
 }
 
 void TFormZQD640::showEvent(QShowEvent* event) {

@@ -42,6 +42,7 @@ template <typename F> std::thread runBeside(F work) {
 
 TFormZQD640::StartReadAhead::StartReadAhead(const QString& languageDirectory,
                                             const QString& windowSection,
+                                            std::shared_ptr<SerialPortSource> portSource,
                                             const QString& extraComPort)
     : language(m_languageRead.get_future()), images(m_imagesRead.get_future()),
       ports(m_portsListed.get_future()), counter(m_counted.get_future()) {
@@ -50,8 +51,8 @@ TFormZQD640::StartReadAhead::StartReadAhead(const QString& languageDirectory,
     // and a thread of its own lists them meanwhile (Qt's font database is
     // safe to use from any thread, and waits for itself).
     m_fonts = runBeside([] { QFontDatabase::families(); });
-    m_worker = runBeside([this, languageDirectory, windowSection, extraComPort] {
-        readAndWrite(languageDirectory, windowSection, extraComPort);
+    m_worker = runBeside([this, languageDirectory, windowSection, portSource, extraComPort] {
+        readAndWrite(languageDirectory, windowSection, portSource, extraComPort);
     });
 }
 
@@ -67,6 +68,7 @@ TFormZQD640::StartReadAhead::~StartReadAhead() {
 // image readers' set-up.
 void TFormZQD640::StartReadAhead::readAndWrite(const QString& languageDirectory,
                                                const QString& windowSection,
+                                               const std::shared_ptr<SerialPortSource>& portSource,
                                                const QString& extraComPort) {
     fulfil(m_languageRead, [&] {
         Language read;
@@ -86,7 +88,9 @@ void TFormZQD640::StartReadAhead::readAndWrite(const QString& languageDirectory,
         read.programIcon = ReadProgramIcon();
         return read;
     });
-    fulfil(m_portsListed, [&] { return Ports{ListComPorts(extraComPort), ScanUsbBridgesAhead()}; });
+    fulfil(m_portsListed, [&] {
+        return Ports{ListComPortsFrom(*portSource, extraComPort), ScanUsbBridgesAhead()};
+    });
     // The counter is on disk before the window shows, so that a start ended
     // at once still counts; the write waits for the disk, which the building
     // of the window need not wait for. A first start counts only once its

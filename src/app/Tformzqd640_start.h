@@ -64,9 +64,10 @@ struct TFormZQD640::StartReadAhead {
     // The language directory the settings hold (empty at the first start,
     // which asks for it: then no language is read ahead and the start is
     // counted only after the first-start pages, as always), the window's
-    // section of the language and the device path given on the command line.
+    // section of the language, where the serial ports are listed from and
+    // the device path given on the command line.
     StartReadAhead(const QString& languageDirectory, const QString& windowSection,
-                   const QString& extraComPort);
+                   std::shared_ptr<SerialPortSource> portSource, const QString& extraComPort);
     // Waits for what is still running.
     ~StartReadAhead();
     StartReadAhead(const StartReadAhead&) = delete;
@@ -74,6 +75,7 @@ struct TFormZQD640::StartReadAhead {
 
 private:
     void readAndWrite(const QString& languageDirectory, const QString& windowSection,
+                      const std::shared_ptr<SerialPortSource>& portSource,
                       const QString& extraComPort);
 
     // Declared before the parts, which are made from them.

@@ -49,14 +49,14 @@ StyledText SplitStyledText(const QString& text, int styledLength) {
 QStringList ShownSections(ViewNodeKind kind) {
     switch (kind) {
     case ViewNodeKind::DeviceRoot:
-        return {QStringLiteral("DEVICE"), QStringLiteral("OWNER")};
+        return {keys::section::Device, keys::section::Owner};
     case ViewNodeKind::DeviceEntry:
-        return {QStringLiteral("PROPERTIES")};
+        return {keys::section::Properties};
     case ViewNodeKind::Document:
         break;
     }
-    return {QStringLiteral("PROPERTIES"), QStringLiteral("DEVICE"), QStringLiteral("OWNER"),
-            QStringLiteral("DIAGNOSTICIAN"), QStringLiteral("DATA")};
+    return {keys::section::Properties, keys::section::Device, keys::section::Owner,
+            keys::section::Diagnostician, keys::section::Data};
 }
 
 namespace {
@@ -148,12 +148,11 @@ public:
 
     // The message text of key + value when key + value is exactly key + one
     // of the codes; any other value as it is.
-    QString translated(const char* key, const QString& value,
+    QString translated(const QString& key, const QString& value,
                        std::initializer_list<const char*> codes) const {
-        const QString k = latin(key);
         for (const char* code : codes) {
-            if (k + value == k + latin(code))
-                return msg(k + latin(code));
+            if (key + value == key + latin(code))
+                return msg(key + latin(code));
         }
         return value;
     }
@@ -161,9 +160,9 @@ public:
     QString number(const QString& value) const { return Myutils::NormalizeFloatString(value, 3); }
 
     // Row K with its value as stored, when K is in the section.
-    void raw(std::vector<ViewRow>& into, const char* key) const {
-        if (s.has(latin(key)))
-            into.push_back(row(key, s.value(latin(key))));
+    void raw(std::vector<ViewRow>& into, const QString& key) const {
+        if (s.has(key))
+            into.push_back(row(key, s.value(key)));
     }
 
     const Section& s;
@@ -179,24 +178,22 @@ int boundedCount(int count, const Section& section) {
 }
 
 void renderCommonRows(const QString& name, const Section& s, const Renderer& r, ViewRow& caption) {
-    const bool properties = name == QLatin1String("PROPERTIES");
+    const bool properties = name == keys::section::Properties;
     static const QStringList editableProperties = {
-        QStringLiteral("P_REGISTRATION"), QStringLiteral("P_MANUFACTURER"),
-        QStringLiteral("P_CAR"),          QStringLiteral("P_ENGINE"),
-        QStringLiteral("P_VIN"),          QStringLiteral("P_MILEAGE"),
-        QStringLiteral("P_DESCRIPTION")};
+        keys::PropRegistration, keys::PropManufacturer, keys::PropCar,        keys::PropEngine,
+        keys::PropVin,          keys::PropMileage,      keys::PropDescription};
     static const QStringList editableDiagnostician = {
-        QStringLiteral("DIAG_NAME"), QStringLiteral("DIAG_SURNAME"), QStringLiteral("DIAG_CODE")};
-    const QStringList* editable = properties                               ? &editableProperties
-                                  : name == QLatin1String("DIAGNOSTICIAN") ? &editableDiagnostician
-                                                                           : nullptr;
+        keys::DiagnosticianName, keys::DiagnosticianSurname, keys::DiagnosticianCode};
+    const QStringList* editable = properties                             ? &editableProperties
+                                  : name == keys::section::Diagnostician ? &editableDiagnostician
+                                                                         : nullptr;
 
     for (int i = 0; i < s.size(); ++i) {
         const QString key = KeyOfLine(s.lines[i]);
         const QString value = key.isEmpty() ? QString() : s.value(key);
-        if (properties && key.compare(QLatin1String("P_VINHASH"), Qt::CaseInsensitive) == 0)
+        if (properties && key.compare(keys::PropVinHash, Qt::CaseInsensitive) == 0)
             continue;
-        if (key.compare(QLatin1String("O_SEAL"), Qt::CaseInsensitive) == 0) {
+        if (key.compare(keys::OwnerSeal, Qt::CaseInsensitive) == 0) {
             TStringList stamp;
             stamp.setText(UnescapeLineBreaks(value));
             if (stamp.isEmpty())
@@ -218,18 +215,18 @@ void renderCommonRows(const QString& name, const Section& s, const Renderer& r, 
 
 void renderEcmAddresses(const Renderer& r, std::vector<ViewRow>& out) {
     const Section& s = r.s;
-    if (s.has(QStringLiteral("ECMCOUNT"))) {
-        const int n = ReadInteger(s.value(QStringLiteral("ECMCOUNT")), 0);
+    if (s.has(keys::EcmCount)) {
+        const int n = ReadInteger(s.value(keys::EcmCount), 0);
         if (n > 1) {
             QStringList addresses;
             for (int i = 1; i <= std::min(n, 8); ++i)
-                addresses.append(s.value(NumberedKey("ECM", i)));
-            out.push_back(r.row("ECMCOUNT", addresses.join(QStringLiteral(", "))));
+                addresses.append(s.value(NumberedKey(keys::Ecm, i)));
+            out.push_back(r.row(keys::EcmCount, addresses.join(QStringLiteral(", "))));
         } else if (n == 1) {
-            out.push_back(r.row("MODULE", s.value(QStringLiteral("ECM1"))));
+            out.push_back(r.row(keys::Module, s.value(NumberedKey(keys::Ecm, 1))));
         }
     } else {
-        r.raw(out, "MODULE");
+        r.raw(out, keys::Module);
     }
 }
 
@@ -247,67 +244,72 @@ ViewRow sensorCaption(const Renderer& r, const QString& location) {
 void renderSensor(const Renderer& r, int n, ViewRow& sensor) {
     const Section& s = r.s;
     auto& rows = sensor.children;
-    const auto has = [&](const char* key) { return s.has(NumberedKey(key, n)); };
-    const auto value = [&](const char* key) { return s.value(NumberedKey(key, n)); };
+    const auto has = [&](const QString& key) { return s.has(NumberedKey(key, n)); };
+    const auto value = [&](const QString& key) { return s.value(NumberedKey(key, n)); };
 
     bool notTested = false;
     bool switching = false;
     bool speedOut = false;
-    if (has("O2SSTAT")) {
-        notTested = value("O2SSTAT") == QLatin1String("0");
+    if (has(keys::SensorState)) {
+        notTested = value(keys::SensorState) == QLatin1String("0");
         rows.push_back(
-            r.row("O2SSTAT", r.translated("O2SSTAT", value("O2SSTAT"), {"0", "1", "2", "3"})));
+            r.row(keys::SensorState,
+                  r.translated(keys::SensorState, value(keys::SensorState), {"0", "1", "2", "3"})));
     }
-    if (has("O2SCONTINOUS")) {
-        switching = value("O2SCONTINOUS") == QLatin1String("0");
+    if (has(keys::SensorContinuous)) {
+        switching = value(keys::SensorContinuous) == QLatin1String("0");
         rows.push_back(
-            r.row("O2SCONTINOUS", r.translated("O2SCONTINOUS", value("O2SCONTINOUS"), {"0", "1"})));
+            r.row(keys::SensorContinuous,
+                  r.translated(keys::SensorContinuous, value(keys::SensorContinuous), {"0", "1"})));
     }
     if (notTested)
         return;
-    for (const char* key : {"O2SRPMLOW", "O2SRPMHIGH", "O2SRPMAVG"}) {
+    for (const QString& key : {keys::SensorRpmLow, keys::SensorRpmHigh, keys::SensorRpmAverage}) {
         if (has(key))
             rows.push_back(r.row(key, r.number(value(key))));
     }
-    if (has("O2SRPMSTATUS")) {
-        speedOut = value("O2SRPMSTATUS") == QLatin1String("0");
+    if (has(keys::SensorRpmStatus)) {
+        speedOut = value(keys::SensorRpmStatus) == QLatin1String("0");
         rows.push_back(
-            r.row("O2SRPMSTATUS", r.translated("O2SRPMSTATUS", value("O2SRPMSTATUS"), {"0", "1"})));
+            r.row(keys::SensorRpmStatus,
+                  r.translated(keys::SensorRpmStatus, value(keys::SensorRpmStatus), {"0", "1"})));
     }
-    if (has("O2SUNITS")) {
-        const QString units = value("O2SUNITS");
-        QString shown = r.translated("O2SUNITS", units, {"1", "2", "3"});
+    if (has(keys::SensorUnits)) {
+        const QString units = value(keys::SensorUnits);
+        QString shown = r.translated(keys::SensorUnits, units, {"1", "2", "3"});
         if (shown == units && switching)
             shown = r.msg("O2SUNITS2");
-        rows.push_back(r.row("O2SUNITS", shown));
+        rows.push_back(r.row(keys::SensorUnits, shown));
     }
-    if (has("O2SMIN"))
-        rows.push_back(r.row("O2SMIN", r.number(value("O2SMIN"))));
-    if (has("O2SMAX"))
-        rows.push_back(
-            r.row("O2SMAX", switching ? QStringLiteral("-") : r.number(value("O2SMAX"))));
-    if (has("O2SAVG"))
-        rows.push_back(r.row("O2SAVG", speedOut ? QStringLiteral("-") : r.number(value("O2SAVG"))));
-    if (has("O2SSTATUS")) {
-        rows.push_back(r.row("O2SSTATUS",
-                             speedOut ? r.msg("O2SSTAT3")
-                                      : r.translated("O2SSTATUS", value("O2SSTATUS"), {"0", "1"})));
+    if (has(keys::SensorMin))
+        rows.push_back(r.row(keys::SensorMin, r.number(value(keys::SensorMin))));
+    if (has(keys::SensorMax))
+        rows.push_back(r.row(keys::SensorMax,
+                             switching ? QStringLiteral("-") : r.number(value(keys::SensorMax))));
+    if (has(keys::SensorAverage))
+        rows.push_back(r.row(keys::SensorAverage, speedOut ? QStringLiteral("-")
+                                                           : r.number(value(keys::SensorAverage))));
+    if (has(keys::SensorStatus)) {
+        rows.push_back(r.row(
+            keys::SensorStatus,
+            speedOut ? r.msg("O2SSTAT3")
+                     : r.translated(keys::SensorStatus, value(keys::SensorStatus), {"0", "1"})));
     }
 }
 
 void renderOxygenSensors(const Renderer& r, std::vector<ViewRow>& out) {
     const Section& s = r.s;
-    if (!s.has(QStringLiteral("O2SCOUNT")))
+    if (!s.has(keys::SensorCount))
         return;
-    const QString trimmed = trimAnsi(s.value(QStringLiteral("O2SCOUNT")));
-    ViewRow countRow = r.row("O2SCOUNT", trimmed);
+    const QString trimmed = trimAnsi(s.value(keys::SensorCount));
+    ViewRow countRow = r.row(keys::SensorCount, trimmed);
     QString countText = trimmed;
     const qsizetype blank = countText.indexOf(QLatin1Char(' '));
     if (blank >= 0)
         countText = trimAnsi(countText.left(blank));
     if (ReadInteger(countText, 0) != 0) {
         for (int n = 1; n <= 8; ++n) {
-            const QString locationKey = NumberedKey("O2SLOCATION", n);
+            const QString locationKey = NumberedKey(keys::SensorLocation, n);
             const QString location =
                 s.has(locationKey) ? s.value(locationKey) : QStringLiteral("--");
             if (location.isEmpty() || location.at(0) != QLatin1Char('B'))
@@ -338,40 +340,39 @@ QString storedCodeLine(QString value) {
 
 void renderStoredCodes(const Renderer& r, std::vector<ViewRow>& out) {
     const Section& s = r.s;
-    if (ReadInteger(s.value(QStringLiteral("DTCMILSTATUS")), -1) == 2 ||
-        !s.has(QStringLiteral("STOREDCOUNT")))
+    if (ReadInteger(s.value(keys::DtcMilStatus), -1) == 2 || !s.has(keys::StoredCount))
         return;
-    const int count = ReadInteger(s.value(QStringLiteral("STOREDCOUNT")), 0);
+    const int count = ReadInteger(s.value(keys::StoredCount), 0);
     QString shown = QString::number(count);
     if (count != 0)
-        shown += QLatin1Char(' ') + r.msg("STORED");
-    ViewRow row = r.row("STOREDCOUNT", shown);
+        shown += QLatin1Char(' ') + r.msg(keys::Stored);
+    ViewRow row = r.row(keys::StoredCount, shown);
     for (int i = 1; i <= boundedCount(count, s); ++i)
-        row.children.push_back(Renderer::line(storedCodeLine(s.value(NumberedKey("STORED", i)))));
+        row.children.push_back(
+            Renderer::line(storedCodeLine(s.value(NumberedKey(keys::Stored, i)))));
     out.push_back(std::move(row));
 }
 
 void renderMilChecks(const Renderer& r, std::vector<ViewRow>& out) {
     const Section& s = r.s;
-    if (!s.has(QStringLiteral("MILSTATUS")) ||
-        ReadInteger(s.value(QStringLiteral("MILSTATUS")), 3) == 3)
+    if (!s.has(keys::MilStatus) || ReadInteger(s.value(keys::MilStatus), 3) == 3)
         return;
     ViewRow group = r.caption(r.msg("MANUAL"));
-    const bool manual2 = s.has(QStringLiteral("MANUAL2"));
-    const bool manual3 = s.has(QStringLiteral("MANUAL3"));
+    const bool manual2 = s.has(keys::ManualMilSeen);
+    const bool manual3 = s.has(keys::ManualMilAtIgnition);
     if (manual3) {
         group.children.push_back(
-            r.row("MANUAL3", r.translated("MANUAL3", s.value(QStringLiteral("MANUAL3")),
-                                          {"OK", "NOK", "EMPTY"})));
+            r.row(keys::ManualMilAtIgnition,
+                  r.translated(keys::ManualMilAtIgnition, s.value(keys::ManualMilAtIgnition),
+                               {"OK", "NOK", "EMPTY"})));
     }
     if (manual2) {
-        group.children.push_back(
-            r.row("MANUAL2", r.translated("MANUAL2", s.value(QStringLiteral("MANUAL2")),
-                                          {"OK", "NOK", "EMPTY"})));
+        group.children.push_back(r.row(
+            keys::ManualMilSeen, r.translated(keys::ManualMilSeen, s.value(keys::ManualMilSeen),
+                                              {"OK", "NOK", "EMPTY"})));
     }
-    group.children.push_back(
-        r.row("MILSTATUS",
-              r.translated("MILSTATUS", s.value(QStringLiteral("MILSTATUS")), {"0", "1", "2"})));
+    group.children.push_back(r.row(
+        keys::MilStatus, r.translated(keys::MilStatus, s.value(keys::MilStatus), {"0", "1", "2"})));
     // The verdict is that of the section alone, as every look-up of the view.
     const MeasurementDocument section = s.asDocument();
     const QString key = MilTestVerdict(&section, false);
@@ -383,90 +384,92 @@ void renderMilChecks(const Renderer& r, std::vector<ViewRow>& out) {
 
 void renderProblems(const Renderer& r, std::vector<ViewRow>& out) {
     const Section& s = r.s;
-    if (!s.has(QStringLiteral("TESTSTATUS")) ||
-        s.value(QStringLiteral("TESTSTATUS")) != QLatin1String("0") ||
-        !s.has(QStringLiteral("TESTPROBLEMS")))
+    if (!s.has(keys::TestStatus) || s.value(keys::TestStatus) != QLatin1String("0") ||
+        !s.has(keys::TestProblems))
         return;
-    const QString value = s.value(QStringLiteral("TESTPROBLEMS"));
+    const QString value = s.value(keys::TestProblems);
     const int problems = ReadInteger(value, 0);
     if (value == QString::number(problems)) {
         if ((problems & 0xFF) == 0)
             return;
         if (problems & 128) {
-            out.push_back(r.row("TESTPROBLEMS", r.msg("TESTPROBLEMS128")));
+            out.push_back(r.row(keys::TestProblems, r.msg("TESTPROBLEMS128")));
         } else if (problems == 64) {
-            out.push_back(r.row("TESTPROBLEMS", r.msg("TESTPROBLEMS64")));
+            out.push_back(r.row(keys::TestProblems, r.msg("TESTPROBLEMS64")));
         } else {
-            const QString label = r.msg("TESTPROBLEMS");
+            const QString label = r.msg(keys::TestProblems);
             ViewRow row;
             row.text = label + QLatin1Char(':');
             row.styledLength = StyledLength(label);
             for (int bit : {1, 4, 8, 16, 32}) {
                 if (problems & bit)
-                    row.children.push_back(Renderer::line(
-                        r.msg(QStringLiteral("TESTPROBLEMS") + QString::number(bit))));
+                    row.children.push_back(
+                        Renderer::line(r.msg(keys::TestProblems + QString::number(bit))));
             }
             out.push_back(std::move(row));
         }
     } else if (!value.isEmpty()) {
-        out.push_back(r.row("TESTPROBLEMS", value));
+        out.push_back(r.row(keys::TestProblems, value));
     }
 }
 
 void renderInspection(const Renderer& r, ViewRow& data) {
     const Section& s = r.s;
     auto& out = data.children;
-    const auto has = [&](const char* key) { return s.has(latin(key)); };
-    const auto value = [&](const char* key) { return s.value(latin(key)); };
+    const auto has = [&](const QString& key) { return s.has(key); };
+    const auto value = [&](const QString& key) { return s.value(key); };
 
-    r.raw(out, "STANDARD");
+    r.raw(out, keys::Standard);
     renderEcmAddresses(r, out);
-    r.raw(out, "STATUS");
+    r.raw(out, keys::Status);
 
-    if (has("SUPPMON") || has("CMPLMON") || has("MONSTATUS")) {
+    if (has(keys::SupportedMonitors) || has(keys::CompletedMonitors) || has(keys::MonitorStatus)) {
         ViewRow monitors = r.caption(r.msg("MONITORS"));
-        r.raw(monitors.children, "SUPPMON");
-        r.raw(monitors.children, "CMPLMON");
-        if (has("MONSTATUS"))
+        r.raw(monitors.children, keys::SupportedMonitors);
+        r.raw(monitors.children, keys::CompletedMonitors);
+        if (has(keys::MonitorStatus))
             monitors.children.push_back(
-                r.row("MONSTATUS", r.translated("MONSTATUS", value("MONSTATUS"), {"0", "1"})));
+                r.row(keys::MonitorStatus,
+                      r.translated(keys::MonitorStatus, value(keys::MonitorStatus), {"0", "1"})));
         out.push_back(std::move(monitors));
     }
 
     ViewRow signal = r.caption(r.msg("SEKCJA5A"));
-    if (has("ENGINETEMPNOM") || has("ENGINETEMPSMP") || has("ENGINETEMPSTATUS")) {
+    if (has(keys::EngineTempNominal) || has(keys::EngineTempMeasured) ||
+        has(keys::EngineTempStatus)) {
         ViewRow engine = r.caption(r.msg("ENGINETEMP"));
-        const QString status = value("ENGINETEMPSTATUS");
-        const bool notMeasured = has("ENGINETEMPSTATUS") &&
+        const QString status = value(keys::EngineTempStatus);
+        const bool notMeasured = has(keys::EngineTempStatus) &&
                                  (status == QLatin1String("2") || status == QLatin1String("3"));
         if (!notMeasured) {
-            r.raw(engine.children, "ENGINETEMPNOM");
-            r.raw(engine.children, "ENGINETEMPSMP");
+            r.raw(engine.children, keys::EngineTempNominal);
+            r.raw(engine.children, keys::EngineTempMeasured);
         }
-        if (has("ENGINETEMPSTATUS"))
+        if (has(keys::EngineTempStatus))
             engine.children.push_back(
-                r.row("ENGINETEMPSTATUS",
-                      r.translated("ENGINETEMPSTATUS", status, {"0", "1", "2", "3"})));
+                r.row(keys::EngineTempStatus,
+                      r.translated(keys::EngineTempStatus, status, {"0", "1", "2", "3"})));
         signal.children.push_back(std::move(engine));
     }
     renderOxygenSensors(r, signal.children);
-    if (has("O2STESTSTATUS"))
+    if (has(keys::SensorTestStatus))
         signal.children.push_back(
-            r.row("O2STESTSTATUS",
-                  r.translated("O2STESTSTATUS", trimAnsi(value("O2STESTSTATUS")), {"0", "1"})));
+            r.row(keys::SensorTestStatus,
+                  r.translated(keys::SensorTestStatus, trimAnsi(value(keys::SensorTestStatus)),
+                               {"0", "1"})));
     out.push_back(std::move(signal));
 
     renderStoredCodes(r, out);
     renderMilChecks(r, out);
-    if (has("TESTSTATUS"))
-        out.push_back(
-            r.row("TESTSTATUS", r.translated("TESTSTATUS", value("TESTSTATUS"), {"0", "1"})));
+    if (has(keys::TestStatus))
+        out.push_back(r.row(keys::TestStatus,
+                            r.translated(keys::TestStatus, value(keys::TestStatus), {"0", "1"})));
     renderProblems(r, out);
 
-    if (has("USERDESCRIPTION")) {
-        ViewRow remark = r.row("USERDESCRIPTION", value("USERDESCRIPTION"));
+    if (has(keys::UserDescription)) {
+        ViewRow remark = r.row(keys::UserDescription, value(keys::UserDescription));
         remark.text.truncate(250);
-        const int line = s.find(QStringLiteral("USERDESCRIPTION"));
+        const int line = s.find(keys::UserDescription);
         remark.documentLine = s.positions[line];
         remark.documentKey = KeyOfLine(s.lines[line]);
         out.push_back(std::move(remark));
@@ -479,9 +482,9 @@ void renderRun(const Renderer& r, ViewRow& data) {
     const Section& s = r.s;
     auto& out = data.children;
     r.raw(out, "06HEADER");
-    const bool hasCount = s.has(QStringLiteral("06COUNT"));
-    out.push_back(r.row("06COUNT", s.value(QStringLiteral("06COUNT"))));
-    const int count = hasCount ? ReadInteger(s.value(QStringLiteral("06COUNT")), 0) : 0;
+    const bool hasCount = s.has(keys::RunCount);
+    out.push_back(r.row(keys::RunCount, s.value(keys::RunCount)));
+    const int count = hasCount ? ReadInteger(s.value(keys::RunCount), 0) : 0;
     for (int i = 1; i <= boundedCount(count, s); ++i) {
         const QString number = QString::number(i);
         ViewRow run;
@@ -504,7 +507,8 @@ void renderData(const Renderer& r, ViewRow& data) {
     if (!s.has(keys::Type))
         return;
     const QString type = s.value(keys::Type);
-    data.children.push_back(r.row("TYPE", r.translated("TYPE", type, {"3", "6", "8", "9"})));
+    data.children.push_back(
+        r.row(keys::Type, r.translated(keys::Type, type, {"3", "6", "8", "9"})));
     const RecordType known = ParseRecordType(type);
     if (IsInspection(known))
         renderInspection(r, data);
@@ -525,7 +529,7 @@ std::vector<ViewRow> BuildSectionRows(const QString& name, const MeasurementDocu
         return {};
     const Renderer renderer(section, messages);
     ViewRow caption = renderer.caption(renderer.msg(name));
-    if (name == QLatin1String("DATA"))
+    if (name == keys::section::Data)
         renderData(renderer, caption);
     else
         renderCommonRows(name, section, renderer, caption);

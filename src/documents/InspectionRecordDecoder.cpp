@@ -2,6 +2,7 @@
 #include "documents/InspectionRecordDecoder.h"
 
 #include "core/Myutils.h"
+#include "documents/DocumentKeys.h"
 #include "documents/DocumentValues.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/RecordFields.h"
@@ -38,8 +39,8 @@ int milVerdictCode(const MeasurementDocument& doc) {
     return kAbsent;
 }
 
-int documentNumber(const MeasurementDocument& doc, const char* key) {
-    return ReadInteger(doc.value(QString::fromLatin1(key)), -1);
+int documentNumber(const MeasurementDocument& doc, const QString& key) {
+    return ReadInteger(doc.value(key), -1);
 }
 
 } // namespace
@@ -87,16 +88,16 @@ void InspectionRecordDecoder::Decode(const QString& file, MeasurementDocument& d
                                  single(block, 24));
         const int rpmStatus = u8(block, 14, kAbsent);
         if (rpmStatus != kAbsent)
-            doc.setValue(NumberedKey("O2SRPMSTATUS", n), QString::number(rpmStatus));
+            doc.setValue(NumberedKey(keys::SensorRpmStatus, n), QString::number(rpmStatus));
         const int signalStatus = u8(block, 28, kAbsent);
         if (signalStatus != kAbsent)
-            doc.setValue(NumberedKey("O2SSTATUS", n), QString::number(signalStatus));
+            doc.setValue(NumberedKey(keys::SensorStatus, n), QString::number(signalStatus));
     }
 
     WriteMonitors(&doc, Text(main, 73, 11), Text(main, 85, 11));
     const int monitors = u8(main, 96, kAbsent);
     if (monitors != kAbsent)
-        doc.setValue(QStringLiteral("MONSTATUS"), QString::number(monitors));
+        doc.setValue(keys::MonitorStatus, QString::number(monitors));
 
     const int milStatus = u8(main, 104, 0);
     const int manual2 = u8(main, 105, 2);
@@ -130,7 +131,7 @@ void InspectionRecordDecoder::Decode(const QString& file, MeasurementDocument& d
         if (manualChecks)
             manualChecks(doc);
         const int settled = milVerdictCode(doc);
-        const QString key = QStringLiteral("TESTMILSTATUS");
+        const QString& key = keys::TestMilStatus;
         if (settled == kAbsent) {
             doc.setValue(key, QString());
         } else if (settled != ReadInteger(doc.value(key), -1)) {
@@ -151,12 +152,11 @@ void InspectionRecordDecoder::Decode(const QString& file, MeasurementDocument& d
 
     const int scannerVerdict = u8(main, 101, kAbsent);
     if (milSettledAnew) {
-        const int mil = documentNumber(doc, "TESTMILSTATUS");
-        const bool pass = documentNumber(doc, "O2STESTSTATUS") == 1 &&
-                          documentNumber(doc, "DTCMILSTATUS") == 0 && (mil == 1 || mil == 2);
-        doc.setValue(QStringLiteral("TESTSTATUS"),
-                     pass ? QStringLiteral("1") : QStringLiteral("0"));
+        const int mil = documentNumber(doc, keys::TestMilStatus);
+        const bool pass = documentNumber(doc, keys::SensorTestStatus) == 1 &&
+                          documentNumber(doc, keys::DtcMilStatus) == 0 && (mil == 1 || mil == 2);
+        doc.setValue(keys::TestStatus, pass ? QStringLiteral("1") : QStringLiteral("0"));
     } else if (scannerVerdict != kAbsent) {
-        doc.setValue(QStringLiteral("TESTSTATUS"), QString::number(scannerVerdict));
+        doc.setValue(keys::TestStatus, QString::number(scannerVerdict));
     }
 }

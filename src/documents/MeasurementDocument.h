@@ -10,17 +10,25 @@
 #include <charconv>
 #include <vector>
 
-// The key of a numbered item: "ECM" and 2 give "ECM2".
-inline QString NumberedKey(const char* key, int n) {
+namespace numbered_key_detail {
+template <typename View> inline QString make(View name, int n) {
     // In one allocation: a record's numbered keys are made by the hundred.
     char digits[12];
     const char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
     QString out;
-    const QLatin1StringView name(key);
     out.reserve(name.size() + (end - digits));
     out += name;
     out += QLatin1StringView(digits, end - digits);
     return out;
+}
+} // namespace numbered_key_detail
+
+// The key of a numbered item: "ECM" and 2 give "ECM2".
+inline QString NumberedKey(const char* key, int n) {
+    return numbered_key_detail::make(QLatin1StringView(key), n);
+}
+inline QString NumberedKey(const QString& key, int n) {
+    return numbered_key_detail::make(QStringView(key), n);
 }
 
 // A measurement document: an ordered list of section lines "[NAME]" and

@@ -5,6 +5,7 @@
 
 #include "core/MessageTable.h"
 #include "documents/DataViewFiller.h"
+#include "documents/DocumentKeys.h"
 #include "documents/MeasurementDocument.h"
 
 #include <QTreeWidget>
@@ -55,7 +56,6 @@ void PropertyEditorModel::setValue(int page, int row, const QString& value) {
 
 namespace {
 
-const char* const kManualKeys[] = {"MANUAL3", "MANUAL2"};
 const char* const kManualWords[] = {"OK", "NOK", "EMPTY"};
 
 // A stored word of a manual check as the editor shows it; any other value
@@ -83,8 +83,7 @@ int AddManualCheckRows(PropertyEditorModel& model, const MeasurementDocument& do
                        const TStringList& messages) {
     const QString page = MessageText(messages, QStringLiteral("MANUAL"));
     int added = 0;
-    for (const char* k : kManualKeys) {
-        const QString key = QString::fromLatin1(k);
+    for (const QString& key : {keys::ManualMilAtIgnition, keys::ManualMilSeen}) {
         const int line = doc.indexOfKey(key);
         if (line < 0)
             continue;
@@ -157,8 +156,8 @@ bool ApplyPropertyChanges(const PropertyEditorModel& model, const QStringList& k
                           MeasurementDocument& doc) {
     bool changed = false;
     bool vinChanged = false;
-    const QString vin = QStringLiteral("P_VIN");
-    const QString vinHash = QStringLiteral("P_VINHASH");
+    const QString& vin = keys::PropVin;
+    const QString& vinHash = keys::PropVinHash;
     for (int n = 0; n < model.rowCount() && n < keys.size(); ++n) {
         const int line = rowLine(doc, model.RowInt(n), keys.at(n));
         if (line < 0)

@@ -12,11 +12,7 @@
 
 namespace {
 
-using KeyValue = std::pair<const char*, QString>;
-
-QString key(const char* name) {
-    return QString::fromLatin1(name);
-}
+using KeyValue = std::pair<QString, QString>;
 
 void append(MeasurementDocument* doc, const QString& k, const QString& value) {
     doc->add(KeyLine(k, value));
@@ -28,10 +24,10 @@ void append(MeasurementDocument* doc, const QString& k, int value) {
 
 // Removes the section line (any letter case) and the first line of each of
 // the section's keys wherever it stands, then appends the section anew.
-void replaceSection(MeasurementDocument* doc, const char* section,
-                    std::initializer_list<const char*> keys,
+void replaceSection(MeasurementDocument* doc, const QString& section,
+                    std::initializer_list<QString> sectionKeys,
                     std::initializer_list<KeyValue> lines) {
-    const QString sectionLine = QLatin1Char('[') + key(section) + QLatin1Char(']');
+    const QString sectionLine = QLatin1Char('[') + section + QLatin1Char(']');
     if (doc->count() > 0) {
         for (int i = 0; i < doc->count(); ++i) {
             if (doc->at(i).compare(sectionLine, Qt::CaseInsensitive) == 0) {
@@ -39,15 +35,15 @@ void replaceSection(MeasurementDocument* doc, const char* section,
                 break;
             }
         }
-        for (const char* k : keys) {
-            const int i = doc->indexOfKey(key(k));
+        for (const QString& k : sectionKeys) {
+            const int i = doc->indexOfKey(k);
             if (i >= 0)
                 doc->removeAt(i);
         }
     }
     doc->add(sectionLine);
     for (const KeyValue& line : lines)
-        append(doc, key(line.first), line.second);
+        append(doc, line.first, line.second);
 }
 
 } // namespace
@@ -56,20 +52,21 @@ void WritePropertiesSection(MeasurementDocument* doc, const DocumentProperties& 
     if (!doc)
         return;
     const DocumentProperties& p = properties;
-    replaceSection(doc, "PROPERTIES",
-                   {"P_NAME", "P_DATE", "P_TIME", "P_REGISTRATION", "P_MANUFACTURER", "P_CAR",
-                    "P_ENGINE", "P_VIN", "P_VINHASH", "P_MILEAGE", "P_DESCRIPTION"},
-                   {{"P_NAME", p.name},
-                    {"P_DATE", p.date},
-                    {"P_TIME", p.time},
-                    {"P_REGISTRATION", p.registration},
-                    {"P_MANUFACTURER", p.manufacturer},
-                    {"P_CAR", p.car},
-                    {"P_ENGINE", p.engine},
-                    {"P_VIN", p.vin},
-                    {"P_VINHASH", p.vinHash},
-                    {"P_MILEAGE", p.mileage},
-                    {"P_DESCRIPTION", p.description}});
+    using namespace keys;
+    replaceSection(doc, section::Properties,
+                   {PropName, PropDate, PropTime, PropRegistration, PropManufacturer, PropCar,
+                    PropEngine, PropVin, PropVinHash, PropMileage, PropDescription},
+                   {{PropName, p.name},
+                    {PropDate, p.date},
+                    {PropTime, p.time},
+                    {PropRegistration, p.registration},
+                    {PropManufacturer, p.manufacturer},
+                    {PropCar, p.car},
+                    {PropEngine, p.engine},
+                    {PropVin, p.vin},
+                    {PropVinHash, p.vinHash},
+                    {PropMileage, p.mileage},
+                    {PropDescription, p.description}});
 }
 
 void WriteDeviceSection(MeasurementDocument* doc, const QString& name, const QString& version,
@@ -77,17 +74,20 @@ void WriteDeviceSection(MeasurementDocument* doc, const QString& name, const QSt
                         const QString& itsCertificate, const QString& serialNumber) {
     if (!doc)
         return;
-    replaceSection(doc, "DEVICE",
-                   {"D_NAME", "D_VERSION", "D_VERPRG", "D_DATETIME", "D_ITS", "D_SERIAL"}, {});
-    append(doc, key("D_NAME"), name);
+    using namespace keys;
+    replaceSection(doc, section::Device,
+                   {DeviceName, DeviceVersion, DeviceProgramVersion, DeviceProductionDate,
+                    DeviceCertificate, DeviceSerial},
+                   {});
+    append(doc, keys::DeviceName, name);
     if (!version.isEmpty())
-        append(doc, key("D_VERSION"), version);
-    append(doc, key("D_VERPRG"), programVersion);
-    append(doc, key("D_DATETIME"), productionDate);
+        append(doc, keys::DeviceVersion, version);
+    append(doc, keys::DeviceProgramVersion, programVersion);
+    append(doc, keys::DeviceProductionDate, productionDate);
     if (!itsCertificate.isEmpty())
-        append(doc, key("D_ITS"), itsCertificate);
+        append(doc, keys::DeviceCertificate, itsCertificate);
     if (!serialNumber.isEmpty())
-        append(doc, key("D_SERIAL"), serialNumber);
+        append(doc, keys::DeviceSerial, serialNumber);
 }
 
 void WriteOwnerSection(MeasurementDocument* doc, const QString& seal) {
@@ -97,15 +97,17 @@ void WriteOwnerSection(MeasurementDocument* doc, const QString& seal) {
     stored.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
     if (stored.isEmpty())
         stored = QStringLiteral("\\n");
-    replaceSection(doc, "OWNER", {"O_SEAL"}, {{"O_SEAL", stored}});
+    replaceSection(doc, keys::section::Owner, {keys::OwnerSeal}, {{keys::OwnerSeal, stored}});
 }
 
 void WriteDiagnosticianSection(MeasurementDocument* doc, const QString& name,
                                const QString& surname, const QString& code) {
     if (!doc)
         return;
-    replaceSection(doc, "DIAGNOSTICIAN", {"DIAG_NAME", "DIAG_SURNAME", "DIAG_CODE"},
-                   {{"DIAG_NAME", name}, {"DIAG_SURNAME", surname}, {"DIAG_CODE", code}});
+    using namespace keys;
+    replaceSection(
+        doc, section::Diagnostician, {DiagnosticianName, DiagnosticianSurname, DiagnosticianCode},
+        {{DiagnosticianName, name}, {DiagnosticianSurname, surname}, {DiagnosticianCode, code}});
 }
 
 void WriteDataHeader(MeasurementDocument* doc, const QString& type, const QString& standard,
@@ -114,8 +116,8 @@ void WriteDataHeader(MeasurementDocument* doc, const QString& type, const QStrin
         return;
     doc->add(keys::DataSection);
     append(doc, keys::Type, type);
-    append(doc, key("STANDARD"), standard);
-    append(doc, key("STATUS"), status);
+    append(doc, keys::Standard, standard);
+    append(doc, keys::Status, status);
 }
 
 void WriteEngineTemperature(MeasurementDocument* doc, int nominal, int measured, int status) {
@@ -124,32 +126,32 @@ void WriteEngineTemperature(MeasurementDocument* doc, int nominal, int measured,
     if (status < 0)
         status = nominal <= measured ? 1 : 0;
     if (status < 2) {
-        append(doc, key("ENGINETEMPNOM"), nominal);
-        append(doc, key("ENGINETEMPSMP"), measured);
+        append(doc, keys::EngineTempNominal, nominal);
+        append(doc, keys::EngineTempMeasured, measured);
     }
-    append(doc, key("ENGINETEMPSTATUS"), status);
+    append(doc, keys::EngineTempStatus, status);
 }
 
 void WriteOxygenSensorCount(MeasurementDocument* doc, int count, int testStatus) {
     if (!doc)
         return;
-    append(doc, key("O2SCOUNT"), count);
-    append(doc, key("O2STESTSTATUS"), testStatus);
+    append(doc, keys::SensorCount, count);
+    append(doc, keys::SensorTestStatus, testStatus);
 }
 
 void WriteOxygenSensorLocation(MeasurementDocument* doc, int n, const QString& location) {
     if (!doc)
         return;
-    append(doc, NumberedKey("O2SLOCATION", n), location);
+    append(doc, NumberedKey(keys::SensorLocation, n), location);
 }
 
 void WriteOxygenSensorMode(MeasurementDocument* doc, int n, int state, int continuous, int units) {
     if (!doc)
         return;
-    append(doc, NumberedKey("O2SSTAT", n), state);
-    append(doc, NumberedKey("O2SCONTINOUS", n), continuous);
+    append(doc, NumberedKey(keys::SensorState, n), state);
+    append(doc, NumberedKey(keys::SensorContinuous, n), continuous);
     if (units != 0)
-        append(doc, NumberedKey("O2SUNITS", n), units);
+        append(doc, NumberedKey(keys::SensorUnits, n), units);
 }
 
 bool EngineSpeedInRange(int rpmLow, int rpmHigh, int rpmAverage) {
@@ -174,20 +176,21 @@ void WriteOxygenSensorResults(MeasurementDocument* doc, int n, int rpmLow, int r
                               double signalAverage) {
     if (!doc)
         return;
-    append(doc, NumberedKey("O2SRPMLOW", n), rpmLow);
-    append(doc, NumberedKey("O2SRPMHIGH", n), rpmHigh);
-    append(doc, NumberedKey("O2SRPMAVG", n), rpmAverage);
-    append(doc, NumberedKey("O2SRPMSTATUS", n),
+    append(doc, NumberedKey(keys::SensorRpmLow, n), rpmLow);
+    append(doc, NumberedKey(keys::SensorRpmHigh, n), rpmHigh);
+    append(doc, NumberedKey(keys::SensorRpmAverage, n), rpmAverage);
+    append(doc, NumberedKey(keys::SensorRpmStatus, n),
            EngineSpeedInRange(rpmLow, rpmHigh, rpmAverage) ? 1 : 0);
-    append(doc, NumberedKey("O2SMIN", n), FormatGeneralNumber(signalMin));
-    append(doc, NumberedKey("O2SMAX", n), FormatGeneralNumber(signalMax));
-    append(doc, NumberedKey("O2SAVG", n), FormatGeneralNumber(signalAverage));
+    append(doc, NumberedKey(keys::SensorMin, n), FormatGeneralNumber(signalMin));
+    append(doc, NumberedKey(keys::SensorMax, n), FormatGeneralNumber(signalMax));
+    append(doc, NumberedKey(keys::SensorAverage, n), FormatGeneralNumber(signalAverage));
 
-    const bool continuous = doc->value(NumberedKey("O2SCONTINOUS", n)) == QLatin1String("1");
+    const bool continuous =
+        doc->value(NumberedKey(keys::SensorContinuous, n)) == QLatin1String("1");
     bool pass = SignalInRange(continuous, signalMin, signalMax, signalAverage);
-    if (pass && doc->value(NumberedKey("O2SRPMSTATUS", n)) == QLatin1String("0"))
+    if (pass && doc->value(NumberedKey(keys::SensorRpmStatus, n)) == QLatin1String("0"))
         pass = false;
-    append(doc, NumberedKey("O2SSTATUS", n), pass ? 1 : 0);
+    append(doc, NumberedKey(keys::SensorStatus, n), pass ? 1 : 0);
 }
 
 bool MonitorsCompleted(const QString& supported, const QString& completed) {
@@ -204,46 +207,47 @@ bool MonitorsCompleted(const QString& supported, const QString& completed) {
 void WriteMonitors(MeasurementDocument* doc, const QString& supported, const QString& completed) {
     if (!doc)
         return;
-    append(doc, key("SUPPMON"), supported);
-    append(doc, key("CMPLMON"), completed);
-    doc->setValue(key("MONSTATUS"), MonitorsCompleted(supported, completed) ? QStringLiteral("1")
-                                                                            : QStringLiteral("0"));
+    append(doc, keys::SupportedMonitors, supported);
+    append(doc, keys::CompletedMonitors, completed);
+    doc->setValue(keys::MonitorStatus, MonitorsCompleted(supported, completed)
+                                           ? QStringLiteral("1")
+                                           : QStringLiteral("0"));
 }
 
 void WriteStoredDtcs(MeasurementDocument* doc, const QStringList& codes) {
     if (!doc)
         return;
-    append(doc, key("STOREDCOUNT"), static_cast<int>(codes.size()));
+    append(doc, keys::StoredCount, static_cast<int>(codes.size()));
     for (int i = 0; i < codes.size(); ++i)
-        append(doc, NumberedKey("STORED", i + 1), codes.at(i));
+        append(doc, NumberedKey(keys::Stored, i + 1), codes.at(i));
 }
 
 void WriteMilAndManualChecks(MeasurementDocument* doc, int milStatus, int manual2, int manual3,
                              int testMilStatus, int dtcMilStatus) {
     if (!doc)
         return;
-    append(doc, key("MILSTATUS"), milStatus);
+    append(doc, keys::MilStatus, milStatus);
     // The two manual checks are coded in opposite senses.
-    append(doc, key("MANUAL2"),
+    append(doc, keys::ManualMilSeen,
            manual2 == 1   ? QStringLiteral("NOK")
            : manual2 == 2 ? QStringLiteral("EMPTY")
                           : QStringLiteral("OK"));
-    append(doc, key("MANUAL3"),
+    append(doc, keys::ManualMilAtIgnition,
            manual3 == 1   ? QStringLiteral("OK")
            : manual3 == 2 ? QStringLiteral("EMPTY")
                           : QStringLiteral("NOK"));
     if (testMilStatus >= 0)
-        append(doc, key("TESTMILSTATUS"), testMilStatus);
+        append(doc, keys::TestMilStatus, testMilStatus);
     if (dtcMilStatus >= 0)
-        append(doc, key("DTCMILSTATUS"), dtcMilStatus);
+        append(doc, keys::DtcMilStatus, dtcMilStatus);
 }
 
 void WriteEcmList(MeasurementDocument* doc, const QStringList& addresses) {
     if (!doc)
         return;
-    append(doc, key("ECMCOUNT"), static_cast<int>(addresses.size()));
+    append(doc, keys::EcmCount, static_cast<int>(addresses.size()));
     for (int i = 0; i < addresses.size(); ++i)
-        append(doc, NumberedKey("ECM", i + 1), addresses.at(i));
+        append(doc, NumberedKey(keys::Ecm, i + 1), addresses.at(i));
 }
 
 void WriteTestVerdict(MeasurementDocument* doc, const QString& problemMask, int conditions,
@@ -255,23 +259,23 @@ void WriteTestVerdict(MeasurementDocument* doc, const QString& problemMask, int 
     if (!problemMask.isEmpty() && problemMask != allMonitors) {
         pass = false;
     } else {
-        const QString monitors = doc->value(key("MONSTATUS"));
+        const QString monitors = doc->value(keys::MonitorStatus);
         // A sensor counts only through its own lines, so there are never
         // more sensors to look at than lines in the document.
-        const int count = std::min(ReadInteger(doc->value(key("O2SCOUNT")), 0), doc->count());
+        const int count = std::min(ReadInteger(doc->value(keys::SensorCount), 0), doc->count());
         for (int n = 1; n <= count && pass; ++n) {
-            const QString location = doc->value(NumberedKey("O2SLOCATION", n));
+            const QString location = doc->value(NumberedKey(keys::SensorLocation, n));
             if (location.size() <= 3 || location.at(3) != QLatin1Char('1'))
                 continue;
             if (monitors == QLatin1String("1")) {
-                const int line = doc->indexOfKey(NumberedKey("O2SSTAT", n));
+                const int line = doc->indexOfKey(NumberedKey(keys::SensorState, n));
                 if (line >= 0) {
                     const QString state = ValueOfLine(doc->at(line));
                     if (!state.isEmpty() && state != QLatin1String("0") &&
                         state != QLatin1String("1"))
                         pass = false;
                 }
-            } else if (doc->value(NumberedKey("O2SSTATUS", n)) != QLatin1String("1")) {
+            } else if (doc->value(NumberedKey(keys::SensorStatus, n)) != QLatin1String("1")) {
                 pass = false;
             }
         }
@@ -281,32 +285,32 @@ void WriteTestVerdict(MeasurementDocument* doc, const QString& problemMask, int 
                 mil != QLatin1String("MANUALSTATUSOK") && mil != QLatin1String("TESTMILSTATUS1"))
                 pass = false;
         }
-        if (pass && doc->value(key("MILSTATUS")) == QLatin1String("1"))
+        if (pass && doc->value(keys::MilStatus) == QLatin1String("1"))
             pass = false;
     }
-    append(doc, key("TESTSTATUS"), pass ? 1 : 0);
+    append(doc, keys::TestStatus, pass ? 1 : 0);
     if (problemMask == allMonitors || (!pass && !problemMask.isEmpty()))
-        append(doc, key("TESTPROBLEMS"), problemMask);
+        append(doc, keys::TestProblems, problemMask);
     if (conditions != 0)
-        append(doc, key("TESTCONDITIONS"), conditions);
-    append(doc, key("USERDESCRIPTION"), userDescription);
+        append(doc, keys::TestConditions, conditions);
+    append(doc, keys::UserDescription, userDescription);
 }
 
 QString MilTestVerdict(const MeasurementDocument* doc, bool ignoreStored) {
     if (!doc)
         return QString();
     if (!ignoreStored) {
-        const QString stored = doc->value(key("TESTMILSTATUS"));
+        const QString stored = doc->value(keys::TestMilStatus);
         if (!stored.isEmpty()) {
             if (stored == QLatin1String("0") || stored == QLatin1String("1") ||
                 stored == QLatin1String("2"))
-                return key("TESTMILSTATUS") + stored;
+                return keys::TestMilStatus + stored;
             return stored;
         }
     }
-    const QString manual2 = doc->value(key("MANUAL2"));
-    const QString manual3 = doc->value(key("MANUAL3"));
-    const QString mil = doc->value(key("MILSTATUS"));
+    const QString manual2 = doc->value(keys::ManualMilSeen);
+    const QString manual3 = doc->value(keys::ManualMilAtIgnition);
+    const QString mil = doc->value(keys::MilStatus);
     const int seen = manual2 == QLatin1String("OK") ? 0 : manual2 == QLatin1String("NOK") ? 1 : 2;
     const int atIgnition = manual3 == QLatin1String("OK")    ? 1
                            : manual3 == QLatin1String("NOK") ? 0

@@ -14,8 +14,6 @@
 
 namespace {
 
-std::unique_ptr<QList<TPortInfo>> g_ports;
-
 // A serial-core port reports its UART type; 0 means none is there.
 bool phantomUart(const QString& type) {
     return type == QStringLiteral("0");
@@ -94,13 +92,10 @@ QList<TPortInfo> UdevSerialPorts::Ports() {
     return out;
 }
 
-QList<TPortInfo> ListComPorts(const QString& extraPort) {
-    if (LdCanNotifyDevices()) {
-        UdevSerialPorts source;
-        return ListComPortsFrom(source, extraPort);
-    }
-    SysfsSerialPorts source;
-    return ListComPortsFrom(source, extraPort);
+QList<TPortInfo> SystemSerialPorts::Ports() {
+    if (LdCanNotifyDevices())
+        return UdevSerialPorts().Ports();
+    return SysfsSerialPorts().Ports();
 }
 
 QList<TPortInfo> ListComPortsFrom(SerialPortSource& source, const QString& extraPort) {
@@ -119,33 +114,31 @@ QList<TPortInfo> ListComPortsFrom(SerialPortSource& source, const QString& extra
     return ports;
 }
 
-void EnumComPorts(const QString& extraPort) {
-    if (!g_ports)
-        UseComPorts(ListComPorts(extraPort));
+ComPortList::ComPortList(std::shared_ptr<SerialPortSource> source)
+    : m_source(source ? std::move(source) : std::make_shared<SystemSerialPorts>()) {}
+
+void ComPortList::EnumComPorts(const QString& extraPort) {
+    if (!m_ports)
+        m_ports = ListComPortsFrom(*m_source, extraPort);
 }
 
-void EnumComPortsFrom(SerialPortSource& source, const QString& extraPort) {
-    if (!g_ports)
-        UseComPorts(ListComPortsFrom(source, extraPort));
+void ComPortList::UseComPorts(QList<TPortInfo> ports) {
+    if (!m_ports)
+        m_ports = std::move(ports);
 }
 
-void UseComPorts(QList<TPortInfo> ports) {
-    if (!g_ports)
-        g_ports = std::make_unique<QList<TPortInfo>>(std::move(ports));
+int ComPortList::ComPortCount() const {
+    return m_ports ? static_cast<int>(m_ports->size()) : 0;
 }
 
-int ComPortCount() {
-    return g_ports ? static_cast<int>(g_ports->size()) : 0;
-}
-
-const TPortInfo* ComPortItem(int index) {
-    if (!g_ports || index < 0 || index >= g_ports->size())
+const TPortInfo* ComPortList::ComPortItem(int index) const {
+    if (!m_ports || index < 0 || index >= m_ports->size())
         return nullptr;
-    return &g_ports->at(index);
+    return &m_ports->at(index);
 }
 
-void FreeComPorts() {
-    g_ports.reset();
+void ComPortList::FreeComPorts() {
+    m_ports.reset();
 }
 
 int ComPortNumber(const QString& port) {

@@ -18,11 +18,11 @@ const TPortInfo* ComPortMenuRecord(const QAction* item) {
     return v.isValid() ? reinterpret_cast<const TPortInfo*>(v.value<quintptr>()) : nullptr;
 }
 
-bool BuildComPortMenuItems(QMenu* parent, QActionGroup* group,
+bool BuildComPortMenuItems(const ComPortList& ports, QMenu* parent, QActionGroup* group,
                            const std::function<void(QAction*)>& onClick) {
     bool added = false;
-    for (int i = 0; i < ComPortCount(); ++i) {
-        const TPortInfo* info = ComPortItem(i);
+    for (int i = 0; i < ports.ComPortCount(); ++i) {
+        const TPortInfo* info = ports.ComPortItem(i);
         auto* item = new QAction(info->Name, parent);
         item->setObjectName(QStringLiteral("MenuItemCOM_") + info->Port);
         item->setCheckable(true);

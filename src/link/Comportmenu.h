@@ -17,9 +17,10 @@ class QObject;
 // RemoveComPortMenuItems and MenuItemCOMClick call these.
 
 // Adds a radio item for every record of the port list, in list order, to the
-// menu and the radio group of the USB item. Each item carries its record and
-// calls onClick when triggered. True when at least one item was added.
-bool BuildComPortMenuItems(QMenu* parent, QActionGroup* group,
+// menu and the radio group of the USB item. Each item carries its record
+// (which the list keeps until it is freed, after the items) and calls
+// onClick when triggered. True when at least one item was added.
+bool BuildComPortMenuItems(const ComPortList& ports, QMenu* parent, QActionGroup* group,
                            const std::function<void(QAction*)>& onClick);
 // Takes every item that carries a record out of the menu and frees it.
 void RemoveComPortItems(QMenu* parent);

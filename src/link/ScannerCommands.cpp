@@ -33,8 +33,10 @@
 // window. The connection itself is ScannerLink; the window holds the
 // controls and the trees, this object the small windows it shows.
 
-ScannerCommands::ScannerCommands(LinkHost& host, const MessageReader& messages)
-    : m_host(host), m_messages(messages), FLink(std::make_unique<ScannerLink>(*this)) {}
+ScannerCommands::ScannerCommands(LinkHost& host, const MessageReader& messages,
+                                 std::shared_ptr<SerialPortSource> ports)
+    : m_host(host), m_messages(messages), FLink(std::make_unique<ScannerLink>(*this)),
+      FComPorts(std::move(ports)) {}
 
 ScannerCommands::~ScannerCommands() = default;
 
@@ -97,7 +99,7 @@ TFormZQD640Queries* ScannerCommands::busyWindow() const {
 // --- ports ------------------------------------------------------------------
 
 bool ScannerCommands::BuildComPortMenu(QMenu* parent) {
-    return BuildComPortMenuItems(parent, m_controls.ComGroup,
+    return BuildComPortMenuItems(FComPorts, parent, m_controls.ComGroup,
                                  [this](QAction* item) { MenuItemCOMClick(item); });
 }
 
@@ -113,7 +115,7 @@ void ScannerCommands::SetUpPortChoice(UsbBridgesAhead usb, QList<TPortInfo> port
                                                     firstScan));
     QObject::connect(m_controls.MenuItemUSB, &QAction::triggered, m_controls.MenuItemUSB,
                      [this] { MenuItemCOMClick(m_controls.MenuItemUSB); });
-    UseComPorts(std::move(ports));
+    FComPorts.UseComPorts(std::move(ports));
     m_controls.N7->setVisible(BuildComPortMenu(m_controls.MenuItemCOM));
     m_controls.MenuItemUSB->setEnabled(FUsbPortMonitor->FTDIAvailable());
     MenuItemCOMClick(nullptr);
@@ -121,7 +123,7 @@ void ScannerCommands::SetUpPortChoice(UsbBridgesAhead usb, QList<TPortInfo> port
 
 void ScannerCommands::ReleaseComPorts() {
     RemoveComPortMenuItems(m_controls.MenuItemCOM);
-    FreeComPorts();
+    FComPorts.FreeComPorts();
 }
 
 void ScannerCommands::UseUsbMonitor(std::unique_ptr<TUSBPortMonitor> monitor) {

@@ -108,8 +108,10 @@ struct ConnectCaptions {
 // connection's small windows, and reaches the main window through LinkHost.
 class ScannerCommands : public LinkUi {
 public:
-    // The commands read their texts through the message table's reader.
-    ScannerCommands(LinkHost& host, const MessageReader& messages);
+    // The commands read their texts through the message table's reader; the
+    // port menu lists the ports of the source (null: the system's).
+    ScannerCommands(LinkHost& host, const MessageReader& messages,
+                    std::shared_ptr<SerialPortSource> ports = nullptr);
     ~ScannerCommands() override;
     ScannerCommands(const ScannerCommands&) = delete;
     ScannerCommands& operator=(const ScannerCommands&) = delete;
@@ -121,6 +123,9 @@ public:
     // ports listed ahead; their release at shut-down.
     void SetUpPortChoice(UsbBridgesAhead usb, QList<TPortInfo> ports);
     void ReleaseComPorts();
+    // The serial ports the port menu shows, and the source they are listed
+    // from (also ahead, at the start).
+    const ComPortList& comPorts() const { return FComPorts; }
     void ReleaseUsbMonitor();
     // The texts of the connect command in the language now chosen, shown at
     // once; the memory figure on the status bar is said again in it.
@@ -248,6 +253,8 @@ private:
     std::unique_ptr<ScannerLink> FLink;
     // Owned; made at start-up, freed by ReleaseUsbMonitor.
     TUSBPortMonitor* FUsbPortMonitor = nullptr;
+    // The records the port menu's items point at; freed after the items.
+    ComPortList FComPorts;
     QPointer<TFormLaczenie> FConnectingWindow;
     QPointer<TFormZQD640Queries> FBusyWindow;
     // Holds the main window while the connecting window is up.

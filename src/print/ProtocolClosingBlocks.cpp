@@ -4,6 +4,7 @@
 
 #include "print/ProtocolPrinter.h"
 
+#include "documents/DocumentKeys.h"
 #include "documents/DocumentValues.h"
 #include "platform/CodePage.h"
 
@@ -18,7 +19,7 @@ const QString kMaker = QStringLiteral("TARNELL");
 
 void ProtocolPrinter::PrintSectionConclusion(PrintCanvas& canvas, int, WinRect& rect, bool draw) {
     // The title's key also names the document's test conditions.
-    const QString title = Text(QStringLiteral("TESTCONDITIONS"));
+    const QString title = Text(keys::TestConditions);
     const int g = Gap(canvas, title);
     WinRect r{rect.left + g, rect.top + g, rect.right - g, rect.bottom};
     r.top += DrawTextBox(canvas, title, r, draw);
@@ -26,9 +27,9 @@ void ProtocolPrinter::PrintSectionConclusion(PrintCanvas& canvas, int, WinRect& 
     // Room for remarks written by hand, whether there are any or not.
     const int minimum = 4 * BlankLine(canvas, r, false);
     QString remark;
-    if (ReadInteger(Value(QStringLiteral("TESTCONDITIONS")), 0) == 1)
+    if (ReadInteger(Value(keys::TestConditions), 0) == 1)
         remark = Text(QStringLiteral("TESTCONDITIONS_1"));
-    const QString user = TrimmedValue(QStringLiteral("USERDESCRIPTION"));
+    const QString user = TrimmedValue(keys::UserDescription);
     if (!user.isEmpty())
         remark += (remark.isEmpty() ? QString() : QStringLiteral("\r\n")) + user;
     int used = 0;
@@ -41,8 +42,7 @@ void ProtocolPrinter::PrintSectionConclusion(PrintCanvas& canvas, int, WinRect& 
     }
     r.top += std::max(minimum, used);
 
-    const QString result =
-        EnumText(QStringLiteral("TESTSTATUS"), Value(QStringLiteral("TESTSTATUS")), {"0", "1"});
+    const QString result = EnumText(keys::TestStatus, Value(keys::TestStatus), {"0", "1"});
     const int rh = DrawValueAtRight(canvas, Text(QStringLiteral("SEKCJA7G")), result, r.right - g,
                                     r.top, r.bottom, canvas.textWidth(QStringLiteral(": |")), draw);
     r.top += rh + g;
@@ -77,9 +77,9 @@ void ProtocolPrinter::PrintSectionDiagnostician(PrintCanvas& canvas, int, WinRec
     r.top = rect.top + std::max(h1, h2);
     r.top += BlankLine(canvas, r, draw);
 
-    const QString name = Value(QStringLiteral("DIAG_NAME")) + QLatin1Char(' ') +
-                         Value(QStringLiteral("DIAG_SURNAME")) + QLatin1Char(' ') +
-                         Value(QStringLiteral("DIAG_CODE"));
+    const QString name = Value(keys::DiagnosticianName) + QLatin1Char(' ') +
+                         Value(keys::DiagnosticianSurname) + QLatin1Char(' ') +
+                         Value(keys::DiagnosticianCode);
     const bool named = !trimAnsi(name).isEmpty();
     if (named) {
         // Over the left line, in the blank line above it.
@@ -109,10 +109,10 @@ void ProtocolPrinter::PrintSectionInstrument(PrintCanvas& canvas, int, WinRect& 
     r.top = rect.top + g;
     r.top += DrawTextBox(canvas, title, r, draw);
 
-    const QString model = TrimmedValue(QStringLiteral("D_NAME"));
-    const QString version = TrimmedValue(QStringLiteral("D_VERSION"));
-    const QString software = TrimmedValue(QStringLiteral("D_VERPRG"));
-    const QString certificate = TrimmedValue(QStringLiteral("D_ITS"));
+    const QString model = TrimmedValue(keys::DeviceName);
+    const QString version = TrimmedValue(keys::DeviceVersion);
+    const QString software = TrimmedValue(keys::DeviceProgramVersion);
+    const QString certificate = TrimmedValue(keys::DeviceCertificate);
 
     canvas.setBold(true);
     canvas.setItalic(true);
@@ -126,11 +126,11 @@ void ProtocolPrinter::PrintSectionInstrument(PrintCanvas& canvas, int, WinRect& 
         const bool both = !version.isEmpty() && !software.isEmpty();
         QString second = QStringLiteral(", ");
         if (!version.isEmpty())
-            second += Text(QStringLiteral("D_VERSION")) + QStringLiteral(": ") + version;
+            second += Text(keys::DeviceVersion) + QStringLiteral(": ") + version;
         if (both)
             second += QStringLiteral(" (");
         if (!software.isEmpty())
-            second += Text(QStringLiteral("D_VERPRG")) + QStringLiteral(": ") + software;
+            second += Text(keys::DeviceProgramVersion) + QStringLiteral(": ") + software;
         if (both)
             second += QLatin1Char(')');
         h2 = DrawTextBox(canvas, second, WinRect{r.left + w1, r.top, r.right, r.bottom}, draw);
@@ -138,7 +138,7 @@ void ProtocolPrinter::PrintSectionInstrument(PrintCanvas& canvas, int, WinRect& 
     r.top += std::max(h1, h2);
 
     if (!certificate.isEmpty()) {
-        const QString label = Text(QStringLiteral("D_ITS")) + QStringLiteral(": ");
+        const QString label = Text(keys::DeviceCertificate) + QStringLiteral(": ");
         const int w3 = canvas.textWidth(label);
         const int h3 = DrawTextBox(canvas, label, r, draw);
         canvas.setItalic(false);

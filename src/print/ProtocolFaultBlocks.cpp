@@ -3,6 +3,7 @@
 
 #include "print/ProtocolPrinter.h"
 
+#include "documents/DocumentKeys.h"
 #include "documents/DocumentValues.h"
 #include "documents/MeasurementDocument.h"
 #include "documents/SectionWriters.h"
@@ -21,7 +22,7 @@ QStringList ProtocolPrinter::StoredCodes(int count) const {
     // One pass over the document finds every code line; the count read from
     // the file only limits which numbers are taken, so a count far beyond
     // the lines present costs nothing.
-    const QLatin1String prefix("STORED");
+    const QString& prefix = keys::Stored;
     std::map<int, QString> codes;
     for (int i = 0; i < m_document->count(); ++i) {
         const QString& line = m_document->at(i);
@@ -87,18 +88,14 @@ void ProtocolPrinter::PrintSectionFaultMemory(PrintCanvas& canvas, int, WinRect&
         canvas.setItalic(false);
     };
 
-    const QString dtcKey = QStringLiteral("DTCMILSTATUS");
+    const QString dtcKey = keys::DtcMilStatus;
     int s = HasKey(dtcKey) ? ReadInteger(Value(dtcKey), -1) : -1;
     if (s == 2) {
         r.top += th;
         notice("SEKCJA6G");
     } else {
-        const int n = HasKey(QStringLiteral("STOREDCOUNT"))
-                          ? ReadInteger(Value(QStringLiteral("STOREDCOUNT")), 0)
-                          : 0;
-        const int mil = HasKey(QStringLiteral("MILSTATUS"))
-                            ? ReadInteger(Value(QStringLiteral("MILSTATUS")), 0)
-                            : 0;
+        const int n = HasKey(keys::StoredCount) ? ReadInteger(Value(keys::StoredCount), 0) : 0;
+        const int mil = HasKey(keys::MilStatus) ? ReadInteger(Value(keys::MilStatus), 0) : 0;
         // Older files do not say; a lamp lit with codes stored does.
         if (s == -1 && mil == 1 && n != 0)
             s = 1;
@@ -155,20 +152,20 @@ void ProtocolPrinter::PrintSectionFaultMemory(PrintCanvas& canvas, int, WinRect&
 // --- block 7 ---------------------------------------------------------------------
 
 void ProtocolPrinter::PrintSectionMilCheck(PrintCanvas& canvas, int, WinRect& rect, bool draw) {
-    const int mil = ReadInteger(Value(QStringLiteral("MILSTATUS")), 3);
+    const int mil = ReadInteger(Value(keys::MilStatus), 3);
     if (mil == 3)
         return; // no data of the lamp
     const auto handCheck = [this](const QString& key) {
         return key + (HasKey(key) ? Value(key) : QStringLiteral("EMPTY"));
     };
-    const QString manual2 = QStringLiteral("MANUAL2");
-    const QString manual3 = QStringLiteral("MANUAL3");
+    const QString& manual2 = keys::ManualMilSeen;
+    const QString& manual3 = keys::ManualMilAtIgnition;
     // No lamp and nothing seen of it: nothing to report.
     if (mil == 2 && handCheck(manual2) == QLatin1String("MANUAL2EMPTY") &&
         handCheck(manual3) == QLatin1String("MANUAL3EMPTY"))
         return;
 
-    const QString title = Text(QStringLiteral("TESTMILSTATUS"));
+    const QString title = Text(keys::TestMilStatus);
     const int g = Gap(canvas, title);
     WinRect r = rect;
     r.left = rect.left + g;
@@ -199,7 +196,7 @@ void ProtocolPrinter::PrintSectionMilCheck(PrintCanvas& canvas, int, WinRect& re
         rows.push_back({manual3, true});
         rows.push_back({manual2, true});
     }
-    rows.push_back({QStringLiteral("MILSTATUS"), false});
+    rows.push_back({keys::MilStatus, false});
 
     const int labelLeft = r.left + canvas.textWidth(QStringLiteral("WW"));
     int w = 0;

@@ -3,6 +3,7 @@
 
 #include "print/ProtocolPrinter.h"
 
+#include "documents/DocumentKeys.h"
 #include "documents/DocumentValues.h"
 #include "platform/CodePage.h"
 
@@ -18,8 +19,8 @@ void ProtocolPrinter::PrintSectionStamp(PrintCanvas& canvas, int, WinRect& rect,
         const QString value = trimAnsi(Value(key));
         return value.isEmpty() ? QString() : Text(key) + QStringLiteral(": ") + value;
     };
-    const QString date = labelled(QStringLiteral("P_DATE"));
-    const QString time = labelled(QStringLiteral("P_TIME"));
+    const QString date = labelled(keys::PropDate);
+    const QString time = labelled(keys::PropTime);
     const int dw = date.isEmpty() ? 0 : canvas.textWidth(date);
     const int tw = time.isEmpty() ? 0 : canvas.textWidth(time);
     const int cw = std::max(dw, tw);
@@ -35,8 +36,8 @@ void ProtocolPrinter::PrintSectionStamp(PrintCanvas& canvas, int, WinRect& rect,
     // The stamp beside them, over the rest of the width.
     canvas.setBold(true);
     WinRect stamp{r.left, r.top, r.right - cw, r.bottom};
-    if (HasKey(QStringLiteral("O_SEAL"))) {
-        QString seal = Value(QStringLiteral("O_SEAL"));
+    if (HasKey(keys::OwnerSeal)) {
+        QString seal = Value(keys::OwnerSeal);
         seal = trimAnsi(seal.replace(QLatin1String("\\n"), QLatin1String("\r\n")));
         if (!seal.isEmpty())
             stamp.top += DrawTextBox(canvas, seal, stamp, draw);
@@ -74,25 +75,25 @@ void ProtocolPrinter::PrintSectionVehicle(PrintCanvas& canvas, int, WinRect& rec
     Column right{rect.left + half + g, rect.right, r.top};
 
     struct Row {
-        const char* key;
+        const QString& key;
         Column* column;
         bool mark;
     };
-    const bool vinByHand = ReadInteger(Value(QStringLiteral("P_VINHASH")), 0) != 0;
+    const bool vinByHand = ReadInteger(Value(keys::PropVinHash), 0) != 0;
     const Row rows[] = {
-        {"P_REGISTRATION", &left, true}, {"P_MILEAGE", &left, true},
-        {"P_MANUFACTURER", &left, true}, {"P_CAR", &right, true},
-        {"P_ENGINE", &right, true},      {"P_VIN", &right, vinByHand},
+        {keys::PropRegistration, &left, true}, {keys::PropMileage, &left, true},
+        {keys::PropManufacturer, &left, true}, {keys::PropCar, &right, true},
+        {keys::PropEngine, &right, true},      {keys::PropVin, &right, vinByHand},
     };
     int lw = 0;
     for (const Row& row : rows)
-        lw = std::max(lw, canvas.textWidth(Text(QLatin1String(row.key)) + QLatin1Char(':')));
+        lw = std::max(lw, canvas.textWidth(Text(row.key) + QLatin1Char(':')));
     lw += canvas.textWidth(QStringLiteral(": |"));
 
     const int base = canvas.fontSize();
     for (const Row& row : rows) {
         Column& c = *row.column;
-        const QString key = QLatin1String(row.key);
+        const QString& key = row.key;
         const QString label = Text(key) + QLatin1Char(':');
         const int lh =
             DrawTextBox(canvas, label, WinRect{c.left, c.top, c.right, rect.bottom}, draw);

@@ -5,6 +5,7 @@
 #include "print/ProtocolPrinter.h"
 
 #include "core/Myutils.h"
+#include "documents/DocumentKeys.h"
 #include "documents/DocumentValues.h"
 #include "documents/MeasurementDocument.h"
 #include "platform/CodePage.h"
@@ -31,29 +32,29 @@ constexpr int kTableColumns = 6;
 void ProtocolPrinter::PrintSectionObdTest(PrintCanvas& canvas, int, WinRect& rect, bool draw) {
     if (!m_document)
         return;
-    const auto present = [this](const char* key) {
-        return HasKey(QLatin1String(key)) ? TrimmedValue(QLatin1String(key)) : QString();
+    const auto present = [this](const QString& key) {
+        return HasKey(key) ? TrimmedValue(key) : QString();
     };
-    const QString standard = present("STANDARD");
-    QString modulesLabel = Text(QStringLiteral("MODULE"));
+    const QString standard = present(keys::Standard);
+    QString modulesLabel = Text(keys::Module);
     QString modules;
-    if (HasKey(QStringLiteral("ECMCOUNT"))) {
-        const int n = ReadInteger(Value(QStringLiteral("ECMCOUNT")), 0);
+    if (HasKey(keys::EcmCount)) {
+        const int n = ReadInteger(Value(keys::EcmCount), 0);
         if (n > 1) {
-            modulesLabel = Text(QStringLiteral("ECMCOUNT"));
+            modulesLabel = Text(keys::EcmCount);
             QStringList addresses;
             for (int i = 1; i <= std::min(n, kMaxModules); ++i)
-                addresses << TrimmedValue(NumberedKey("ECM", i));
+                addresses << TrimmedValue(NumberedKey(keys::Ecm, i));
             // An empty address keeps its separator.
             modules = addresses.join(QStringLiteral(", "));
         } else if (n == 1) {
-            modules = TrimmedValue(QStringLiteral("ECM1"));
+            modules = TrimmedValue(NumberedKey(keys::Ecm, 1));
         }
     } else {
-        modules = present("MODULE");
+        modules = present(keys::Module);
     }
-    const QString status = present("STATUS");
-    const QString count = present("O2SCOUNT");
+    const QString status = present(keys::Status);
+    const QString count = present(keys::SensorCount);
 
     const int g = canvas.textHeight(QStringLiteral("Ój")) >> 3;
     WinRect r = rect;
@@ -65,10 +66,9 @@ void ProtocolPrinter::PrintSectionObdTest(PrintCanvas& canvas, int, WinRect& rec
         QString label;
         QString value;
     };
-    const Row rows[] = {{Text(QStringLiteral("STANDARD")), standard},
-                        {modulesLabel, modules},
-                        {Text(QStringLiteral("STATUS")), status}};
-    const QString countLabel = Text(QStringLiteral("O2SCOUNT"));
+    const Row rows[] = {
+        {Text(keys::Standard), standard}, {modulesLabel, modules}, {Text(keys::Status), status}};
+    const QString countLabel = Text(keys::SensorCount);
     // The values of all rows start at one edge; the sensor locations too,
     // right of the bold count.
     int w = 0;
@@ -103,7 +103,7 @@ void ProtocolPrinter::PrintSectionObdTest(PrintCanvas& canvas, int, WinRect& rec
         const int locationsLeft = r.left + w + canvas.textWidth(locationsLabel) + sp;
         QString locations;
         for (int i = 1; i <= kSensors; ++i) {
-            const QString key = NumberedKey("O2SLOCATION", i);
+            const QString key = NumberedKey(keys::SensorLocation, i);
             if (!HasKey(key))
                 continue;
             const QString v = TrimmedValue(key);
@@ -118,33 +118,32 @@ void ProtocolPrinter::PrintSectionObdTest(PrintCanvas& canvas, int, WinRect& rec
         r.top += BlankLine(canvas, r, draw);
     }
 
-    const bool hasSupported = HasKey(QStringLiteral("SUPPMON"));
-    const bool hasCompleted = HasKey(QStringLiteral("CMPLMON"));
-    const bool hasMonStatus = HasKey(QStringLiteral("MONSTATUS"));
+    const bool hasSupported = HasKey(keys::SupportedMonitors);
+    const bool hasCompleted = HasKey(keys::CompletedMonitors);
+    const bool hasMonStatus = HasKey(keys::MonitorStatus);
     if (hasSupported || hasCompleted || hasMonStatus) {
         int hh = DrawHeading(canvas, Text(QStringLiteral("MONITORS")) + QLatin1Char(':'), r, draw);
         if (hasMonStatus) {
-            const QString t = EnumText(QStringLiteral("MONSTATUS"),
-                                       Value(QStringLiteral("MONSTATUS")), {"0", "1"});
+            const QString t = EnumText(keys::MonitorStatus, Value(keys::MonitorStatus), {"0", "1"});
             // Placed by its regular width: the bold text may reach a little
             // further right.
             const int x = r.right - canvas.textWidth(t) - 2 * g;
             canvas.setBold(true);
             const int h1 = DrawTextBox(canvas, t, box(x), draw);
             canvas.setBold(false);
-            const QString label = Text(QStringLiteral("MONSTATUS")) + QLatin1Char(':');
+            const QString label = Text(keys::MonitorStatus) + QLatin1Char(':');
             const int h2 =
                 DrawTextBox(canvas, label, box(x - (canvas.textWidth(label) + sp)), draw);
             hh = std::max({hh, h1, h2});
         }
         r.top += hh;
 
-        const QString supported = Value(QStringLiteral("SUPPMON"));
-        const QString completed = Value(QStringLiteral("CMPLMON"));
+        const QString supported = Value(keys::SupportedMonitors);
+        const QString completed = Value(keys::CompletedMonitors);
         if (supported.size() == qsizetype(kMonitors.size()) &&
             completed.size() == qsizetype(kMonitors.size())) {
             const int cw = canvas.textWidth(QStringLiteral("WWWW|"));
-            const QString rowLabel = Text(QStringLiteral("CMPLMON"));
+            const QString rowLabel = Text(keys::CompletedMonitors);
             const int lh = DrawTextBox(canvas, rowLabel, r, false);
             const int second = r.top + lh;
             DrawTextBox(canvas, rowLabel, WinRect{r.left, second, r.right, r.bottom}, draw);
@@ -182,9 +181,9 @@ void ProtocolPrinter::PrintSectionObdTest(PrintCanvas& canvas, int, WinRect& rec
 
 ProtocolPrinter::TestProblems ProtocolPrinter::OxygenTestProblems() const {
     TestProblems out;
-    if (!HasKey(QStringLiteral("TESTPROBLEMS")))
+    if (!HasKey(keys::TestProblems))
         return out;
-    const QString v = TrimmedValue(QStringLiteral("TESTPROBLEMS"));
+    const QString v = TrimmedValue(keys::TestProblems);
     const int mask = ReadInteger(v, 0);
     bool skipped = false;
     if (v == QString::number(mask)) {
@@ -194,7 +193,7 @@ ProtocolPrinter::TestProblems ProtocolPrinter::OxygenTestProblems() const {
         } else {
             for (int bit : {1, 4, 8, 16, 32})
                 if (mask & bit)
-                    out.reasons << Text(QStringLiteral("TESTPROBLEMS") + QString::number(bit));
+                    out.reasons << Text(keys::TestProblems + QString::number(bit));
             skipped = (mask & 64) != 0;
         }
     } else {
@@ -207,7 +206,7 @@ ProtocolPrinter::TestProblems ProtocolPrinter::OxygenTestProblems() const {
 
 ProtocolPrinter::SensorTable ProtocolPrinter::OxygenSensorRows() const {
     SensorTable table;
-    if (!HasKey(QStringLiteral("O2SCOUNT")))
+    if (!HasKey(keys::SensorCount))
         return table;
     const QString minPrefix = Text(QStringLiteral("SEKCJA5B")) + QLatin1Char(' ');
     const QString maxPrefix = Text(QStringLiteral("SEKCJA5C")) + QLatin1Char(' ');
@@ -222,9 +221,9 @@ ProtocolPrinter::SensorTable ProtocolPrinter::OxygenSensorRows() const {
         table.rows.push_back(split);
     };
 
-    const QString tempNominal = QStringLiteral("ENGINETEMPNOM");
-    const QString tempMeasured = QStringLiteral("ENGINETEMPSMP");
-    const QString tempStatus = QStringLiteral("ENGINETEMPSTATUS");
+    const QString tempNominal = keys::EngineTempNominal;
+    const QString tempMeasured = keys::EngineTempMeasured;
+    const QString tempStatus = keys::EngineTempStatus;
     if (HasKey(tempNominal) || HasKey(tempMeasured) || HasKey(tempStatus)) {
         const QString status = TrimmedValue(tempStatus);
         const bool shown = status != QLatin1String("2") && status != QLatin1String("3");
@@ -236,14 +235,14 @@ ProtocolPrinter::SensorTable ProtocolPrinter::OxygenSensorRows() const {
     }
 
     for (int n = 1; n <= kSensors; ++n) {
-        const QString st = TrimmedValue(NumberedKey("O2SSTAT", n));
+        const QString st = TrimmedValue(NumberedKey(keys::SensorState, n));
         const bool notDone = st == QLatin1String("0");
         const bool aborted = st == QLatin1String("3");
 
-        const QString rpmLow = NumberedKey("O2SRPMLOW", n);
-        const QString rpmHigh = NumberedKey("O2SRPMHIGH", n);
-        const QString rpmAvg = NumberedKey("O2SRPMAVG", n);
-        const QString rpmStatus = NumberedKey("O2SRPMSTATUS", n);
+        const QString rpmLow = NumberedKey(keys::SensorRpmLow, n);
+        const QString rpmHigh = NumberedKey(keys::SensorRpmHigh, n);
+        const QString rpmAvg = NumberedKey(keys::SensorRpmAverage, n);
+        const QString rpmStatus = NumberedKey(keys::SensorRpmStatus, n);
         if (!notDone &&
             (HasKey(rpmLow) || HasKey(rpmHigh) || HasKey(rpmAvg) || HasKey(rpmStatus))) {
             const QString low = HasKey(rpmLow) ? number(rpmLow) : QString();
@@ -253,19 +252,18 @@ ProtocolPrinter::SensorTable ProtocolPrinter::OxygenSensorRows() const {
                  high.isEmpty() ? QString() : maxPrefix + high,
                  HasKey(rpmAvg) ? number(rpmAvg) : QString(),
                  HasKey(rpmStatus)
-                     ? EnumText(QStringLiteral("O2SRPMSTATUS"), TrimmedValue(rpmStatus), {"0", "1"})
+                     ? EnumText(keys::SensorRpmStatus, TrimmedValue(rpmStatus), {"0", "1"})
                      : QString()});
         }
 
-        const QString location = NumberedKey("O2SLOCATION", n);
-        const QString unitsKey = NumberedKey("O2SUNITS", n);
-        const QString typeKey = NumberedKey("O2SCONTINOUS", n);
+        const QString location = NumberedKey(keys::SensorLocation, n);
+        const QString unitsKey = NumberedKey(keys::SensorUnits, n);
+        const QString typeKey = NumberedKey(keys::SensorContinuous, n);
         QString unit;
         if (HasKey(unitsKey)) {
             const QString u = TrimmedValue(unitsKey);
-            unit = u == QLatin1String("0")
-                       ? Text(QStringLiteral("O2SUNITS2"))
-                       : EnumText(QStringLiteral("O2SUNITS"), u, {"1", "2", "3"});
+            unit = u == QLatin1String("0") ? Text(QStringLiteral("O2SUNITS2"))
+                                           : EnumText(keys::SensorUnits, u, {"1", "2", "3"});
         }
         const QString unitText = unit.isEmpty() ? QString() : QStringLiteral(" [") + unit + ']';
         const QString type = TrimmedValue(typeKey);
@@ -275,10 +273,10 @@ ProtocolPrinter::SensorTable ProtocolPrinter::OxygenSensorRows() const {
         const bool twoState = HasKey(typeKey) && type == QLatin1String("0");
         const QString signalLabel = Text(QStringLiteral("O2SSIGNAL"));
 
-        const QString minKey = NumberedKey("O2SMIN", n);
-        const QString maxKey = NumberedKey("O2SMAX", n);
-        const QString avgKey = NumberedKey("O2SAVG", n);
-        const QString statusKey = NumberedKey("O2SSTATUS", n);
+        const QString minKey = NumberedKey(keys::SensorMin, n);
+        const QString maxKey = NumberedKey(keys::SensorMax, n);
+        const QString avgKey = NumberedKey(keys::SensorAverage, n);
+        const QString statusKey = NumberedKey(keys::SensorStatus, n);
         if (HasKey(minKey) || HasKey(maxKey) || HasKey(avgKey) || HasKey(statusKey)) {
             const QString place = TrimmedValue(location);
             QStringList cells{
@@ -307,11 +305,11 @@ ProtocolPrinter::SensorTable ProtocolPrinter::OxygenSensorRows() const {
                 }
             }
             if (notDone || aborted)
-                cells[5] = EnumText(QStringLiteral("O2SSTAT"), st, {"0", "3"});
+                cells[5] = EnumText(keys::SensorState, st, {"0", "3"});
             else if (HasKey(statusKey))
-                cells[5] = speedOut ? Text(QStringLiteral("O2SSTAT3"))
-                                    : EnumText(QStringLiteral("O2SSTATUS"), TrimmedValue(statusKey),
-                                               {"0", "1"});
+                cells[5] = speedOut
+                               ? Text(QStringLiteral("O2SSTAT3"))
+                               : EnumText(keys::SensorStatus, TrimmedValue(statusKey), {"0", "1"});
             add(cells);
             table.legend = table.legend || !table.rows.back().value(1).isEmpty();
         } else if (HasKey(location)) {
@@ -338,13 +336,12 @@ void ProtocolPrinter::PrintSectionOxygenSensors(PrintCanvas& canvas, int, WinRec
     const int ht = DrawHeading(canvas, title, r, draw);
 
     // The verdict shares the title's line, at its right end.
-    const QString verdict = HasKey(QStringLiteral("O2STESTSTATUS")) &&
-                                    Value(QStringLiteral("O2STESTSTATUS")) == QLatin1String("1")
-                                ? Text(QStringLiteral("O2STESTSTATUS1"))
-                                : Text(QStringLiteral("O2STESTSTATUS0"));
-    const int hv =
-        DrawValueAtRight(canvas, Text(QStringLiteral("O2STESTSTATUS")), verdict, r.right - g, r.top,
-                         r.bottom, canvas.textWidth(QStringLiteral(": |")), draw);
+    const QString verdict =
+        HasKey(keys::SensorTestStatus) && Value(keys::SensorTestStatus) == QLatin1String("1")
+            ? Text(QStringLiteral("O2STESTSTATUS1"))
+            : Text(QStringLiteral("O2STESTSTATUS0"));
+    const int hv = DrawValueAtRight(canvas, Text(keys::SensorTestStatus), verdict, r.right - g,
+                                    r.top, r.bottom, canvas.textWidth(QStringLiteral(": |")), draw);
     r.top += std::max(ht, hv);
 
     const TestProblems problems = OxygenTestProblems();
@@ -424,7 +421,7 @@ void ProtocolPrinter::PrintSectionOxygenSensors(PrintCanvas& canvas, int, WinRec
                 canvas.setItalic(true);
                 const auto t = [this](const char* key) { return Text(QLatin1String(key)); };
                 const QString legend =
-                    t("O2SCONTINOUS") + QStringLiteral(": ") + t("O2SCONTINOUS_0") +
+                    Text(keys::SensorContinuous) + QStringLiteral(": ") + t("O2SCONTINOUS_0") +
                     QStringLiteral(" - ") + t("O2SCONTINOUS0") + QStringLiteral(", ") +
                     t("O2SCONTINOUS_1") + QStringLiteral(" - ") + t("O2SCONTINOUS1");
                 r.top += DrawTextBox(canvas, legend, r, draw);

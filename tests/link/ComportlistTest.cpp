@@ -16,10 +16,10 @@
 
 namespace {
 
-QStringList ports() {
+QStringList ports(const ComPortList& list) {
     QStringList out;
-    for (int i = 0; i < ComPortCount(); ++i)
-        out << ComPortItem(i)->Port;
+    for (int i = 0; i < list.ComPortCount(); ++i)
+        out << list.ComPortItem(i)->Port;
     return out;
 }
 
@@ -28,7 +28,6 @@ QStringList ports() {
 class PortListTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FreeComPorts();
         ASSERT_TRUE(tree.ok());
         tree.AddPlatformSerial("ttyS10", 4);
         tree.AddUsbSerial("ttyUSB0", "ZQD640 USB", "TARNELL", "ZQD640-0001");
@@ -39,16 +38,16 @@ protected:
         tree.AddVirtual("tty0");
         tree.AddVirtual("ptmx");
     }
-    void TearDown() override { FreeComPorts(); }
     FakeDeviceTree tree;
+    // The machine's ports as a list of their own.
+    ComPortList list{std::make_shared<SysfsSerialPorts>(tree.ClassTtyDir())};
 };
 
 } // namespace
 
 TEST_F(PortListTest, ListsPortsWithADeviceSortedByNumber) {
-    SysfsSerialPorts source(tree.ClassTtyDir());
-    EnumComPortsFrom(source, "/dev/pts/7");
-    EXPECT_EQ(ports(),
+    list.EnumComPorts("/dev/pts/7");
+    EXPECT_EQ(ports(list),
               (QStringList{"ttyS0", "ttyUSB0", "ttyACM1", "ttyUSB3", "/dev/pts/7", "ttyS10"}));
 
     struct Expect {
@@ -64,13 +63,13 @@ TEST_F(PortListTest, ListsPortsWithADeviceSortedByNumber) {
         {"/dev/pts/7", "/dev/pts/7", ""},
         {"ttyS10", "/dev/ttyS10", ""},
     };
-    for (int i = 0; i < ComPortCount(); ++i) {
-        EXPECT_EQ(ComPortItem(i)->Port, expected[i].port);
-        EXPECT_EQ(ComPortItem(i)->Name, expected[i].name);
-        EXPECT_EQ(ComPortItem(i)->Details, expected[i].details);
+    for (int i = 0; i < list.ComPortCount(); ++i) {
+        EXPECT_EQ(list.ComPortItem(i)->Port, expected[i].port);
+        EXPECT_EQ(list.ComPortItem(i)->Name, expected[i].name);
+        EXPECT_EQ(list.ComPortItem(i)->Details, expected[i].details);
     }
-    EXPECT_EQ(ComPortItem(ComPortCount()), nullptr);
-    EXPECT_EQ(ComPortItem(-1), nullptr);
+    EXPECT_EQ(list.ComPortItem(list.ComPortCount()), nullptr);
+    EXPECT_EQ(list.ComPortItem(-1), nullptr);
 }
 
 // Only the class directory's links are read to tell the virtual terminals
@@ -85,33 +84,51 @@ TEST_F(PortListTest, VirtualTerminalsAreToldApartByTheirLinksAlone) {
 }
 
 TEST_F(PortListTest, IsBuiltOnceAndFreed) {
-    SysfsSerialPorts source(tree.ClassTtyDir());
-    EnumComPortsFrom(source);
-    const int count = ComPortCount();
+    list.EnumComPorts();
+    const int count = list.ComPortCount();
     tree.AddPlatformSerial("ttyS2", 4);
-    EnumComPortsFrom(source, "/dev/pts/9"); // the list does not follow later changes
-    EXPECT_EQ(ComPortCount(), count);
+    list.EnumComPorts("/dev/pts/9"); // the list does not follow later changes
+    EXPECT_EQ(list.ComPortCount(), count);
     // Nor does a list made apart (as at the start, beside the window) replace it.
-    const QList<TPortInfo> madeApart = ListComPortsFrom(source, "/dev/pts/9");
+    const QList<TPortInfo> madeApart = ListComPortsFrom(*list.source(), "/dev/pts/9");
     EXPECT_EQ(madeApart.size(), count + 2);
-    EXPECT_EQ(ComPortCount(), count) << "making a list apart leaves the program's alone";
-    UseComPorts(madeApart);
-    EXPECT_EQ(ComPortCount(), count);
-    FreeComPorts();
-    UseComPorts(madeApart);
-    EXPECT_EQ(ComPortCount(), count + 2);
-    EXPECT_TRUE(ports().contains("/dev/pts/9"));
-    EXPECT_TRUE(ports().contains("ttyS2"));
-    FreeComPorts();
-    EXPECT_EQ(ComPortCount(), 0);
-    EXPECT_EQ(ComPortItem(0), nullptr);
+    EXPECT_EQ(list.ComPortCount(), count) << "making a list apart leaves the list alone";
+    list.UseComPorts(madeApart);
+    EXPECT_EQ(list.ComPortCount(), count);
+    list.FreeComPorts();
+    list.UseComPorts(madeApart);
+    EXPECT_EQ(list.ComPortCount(), count + 2);
+    EXPECT_TRUE(ports(list).contains("/dev/pts/9"));
+    EXPECT_TRUE(ports(list).contains("ttyS2"));
+    list.FreeComPorts();
+    EXPECT_EQ(list.ComPortCount(), 0);
+    EXPECT_EQ(list.ComPortItem(0), nullptr);
+}
+
+// Each owner's list is its own: one machine's ports do not show in a list
+// of another's, and freeing one leaves the other whole.
+TEST_F(PortListTest, EachListIsItsOwnersAlone) {
+    FakeDeviceTree other;
+    ASSERT_TRUE(other.ok());
+    other.AddUsbSerial("ttyUSB7", "Other", "Maker", "0007");
+    ComPortList otherList(std::make_shared<SysfsSerialPorts>(other.ClassTtyDir()));
+
+    list.EnumComPorts();
+    otherList.EnumComPorts("/dev/pts/3");
+    EXPECT_EQ(ports(otherList), (QStringList{"/dev/pts/3", "ttyUSB7"}));
+    EXPECT_FALSE(ports(list).contains("ttyUSB7"));
+    EXPECT_FALSE(ports(list).contains("/dev/pts/3"));
+
+    const QStringList before = ports(list);
+    otherList.FreeComPorts();
+    EXPECT_EQ(otherList.ComPortCount(), 0);
+    EXPECT_EQ(ports(list), before);
 }
 
 TEST_F(PortListTest, CommandLinePortIsNotListedTwice) {
-    SysfsSerialPorts source(tree.ClassTtyDir());
-    EnumComPortsFrom(source, "/dev/ttyUSB0");
-    EXPECT_EQ(ports().count("ttyUSB0"), 1);
-    EXPECT_FALSE(ports().contains("/dev/ttyUSB0"));
+    list.EnumComPorts("/dev/ttyUSB0");
+    EXPECT_EQ(ports(list).count("ttyUSB0"), 1);
+    EXPECT_FALSE(ports(list).contains("/dev/ttyUSB0"));
 }
 
 TEST(PortList, NumberOrder) {
@@ -155,6 +172,24 @@ TEST(PortList, UdevAndSysfsAgreeOnThisMachine) {
     EXPECT_EQ(names(UdevSerialPorts().Ports()), names(SysfsSerialPorts().Ports()));
 }
 
+// The system's ports come from the device database where its library is
+// bound, and from sysfs where it is not.
+TEST(PortList, TheSystemsPortsFollowTheDeviceLibrary) {
+    const auto names = [](const QList<TPortInfo>& list) {
+        QStringList out;
+        for (const TPortInfo& p : list)
+            out << p.Port + '|' + p.Name + '|' + p.Details;
+        out.sort();
+        return out;
+    };
+    if (LdCanNotifyDevices()) {
+        EXPECT_EQ(names(SystemSerialPorts().Ports()), names(UdevSerialPorts().Ports()));
+    }
+    TLoadDLLs missing("libzqd640-no-such-library.so.1");
+    LoadDllsGuard guard(missing);
+    EXPECT_EQ(names(SystemSerialPorts().Ports()), names(SysfsSerialPorts().Ports()));
+}
+
 TEST(PortList, WithoutTheDeviceLibraryTheUdevListIsEmpty) {
     TLoadDLLs missing("libzqd640-no-such-library.so.1");
     LoadDllsGuard guard(missing);
@@ -168,14 +203,14 @@ class PortMenuTest : public PortListTest {
 protected:
     void SetUp() override {
         PortListTest::SetUp();
-        SysfsSerialPorts source(tree.ClassTtyDir());
-        EnumComPortsFrom(source, "/dev/pts/7");
+        list.EnumComPorts("/dev/pts/7");
         usb = new QAction("USB", &menu);
         usb->setCheckable(true);
         group.addAction(usb);
         menu.addAction(usb);
         separator = menu.addSeparator();
-        ASSERT_TRUE(BuildComPortMenuItems(&menu, &group, [this](QAction* a) { clicked << a; }));
+        ASSERT_TRUE(
+            BuildComPortMenuItems(list, &menu, &group, [this](QAction* a) { clicked << a; }));
     }
     QAction* item(const QString& port) {
         for (QAction* a : menu.actions()) {
@@ -203,12 +238,12 @@ protected:
 
 TEST_F(PortMenuTest, OneRadioItemPerPortAfterUsb) {
     const QList<QAction*> actions = menu.actions();
-    ASSERT_EQ(actions.size(), 2 + ComPortCount());
+    ASSERT_EQ(actions.size(), 2 + list.ComPortCount());
     EXPECT_EQ(actions[0], usb);
-    for (int i = 0; i < ComPortCount(); ++i) {
+    for (int i = 0; i < list.ComPortCount(); ++i) {
         QAction* a = actions[2 + i];
-        EXPECT_EQ(a->text(), ComPortItem(i)->Name);
-        EXPECT_EQ(ComPortMenuRecord(a), ComPortItem(i));
+        EXPECT_EQ(a->text(), list.ComPortItem(i)->Name);
+        EXPECT_EQ(ComPortMenuRecord(a), list.ComPortItem(i));
         EXPECT_TRUE(a->isCheckable());
         EXPECT_EQ(a->actionGroup(), &group);
     }
@@ -282,8 +317,8 @@ TEST_F(PortMenuTest, RemovingTakesOutOnlyThePortItems) {
 }
 
 TEST(PortMenu, NothingToAddWithoutPorts) {
-    FreeComPorts();
+    const ComPortList notListed;
     QMenu menu;
-    EXPECT_FALSE(BuildComPortMenuItems(&menu, nullptr, nullptr));
+    EXPECT_FALSE(BuildComPortMenuItems(notListed, &menu, nullptr, nullptr));
     EXPECT_TRUE(menu.actions().isEmpty());
 }
