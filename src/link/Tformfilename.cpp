@@ -89,6 +89,11 @@ void TFormFileName::FitSize() {
 void TFormFileName::showEvent(QShowEvent* event) {
     // The caller sets the caption and the label after creation.
     FitSize();
+    // The name the dialog opens with is selected in the field, which has
+    // the keyboard: what the user types at once replaces the old name
+    // instead of being added to its end.
+    EditFileName->setFocus();
+    EditFileName->selectAll();
     QDialog::showEvent(event);
 }
 

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -230,6 +231,33 @@ TEST_F(MemoryWindow, RenameSendsTheNewNameAndTheScannerKeepsIt) {
         EXPECT_NE(node(QString::fromUtf8(c.renamed)), nullptr) << "the tree was read again";
     }
     EXPECT_EQ(nameDialogs, 2);
+}
+
+TEST_F(MemoryWindow, ANameTypedAsSoonAsTheRenameDialogOpensReplacesTheOldOne) {
+    connectScanner();
+    TreeNode* entry = node("RAPORTY");
+    ASSERT_NE(entry, nullptr);
+    const QByteArray ident = frameBytes(entry->document()->value("IDENT"));
+    select("RAPORTY");
+    QString typed;
+    testenv::setDialogHandler([&](QDialog& d) {
+        auto* dialog = qobject_cast<TFormFileName*>(&d);
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->show();
+        EXPECT_EQ(dialog->focusWidget(), dialog->EditFileName);
+        QTest::keyClicks(dialog->EditFileName, "ARCHIWUM");
+        typed = dialog->EditFileName->text();
+        const bool offered = dialog->ButtonOK->isEnabled();
+        dialog->hide();
+        return int(offered ? QDialog::Accepted : QDialog::Rejected);
+    });
+    real::part<QAction>(*window, "MenuItem0x04")->trigger();
+    ASSERT_TRUE(settle([this] { return quiet(); }));
+    EXPECT_EQ(typed, "ARCHIWUM") << "not added to the old name";
+    EXPECT_EQ(scanner.EntryOf(ident).name, QByteArray("ARCHIWUM"));
+    EXPECT_NE(node("ARCHIWUM"), nullptr);
 }
 
 TEST_F(MemoryWindow, MakeDirectoryGoesWhereTheSelectionSays) {
