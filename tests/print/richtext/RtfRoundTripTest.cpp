@@ -7,6 +7,8 @@
 
 #include <QFontInfo>
 #include <QTextBlock>
+#include <QTextFrame>
+#include <QTextTable>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +90,37 @@ void linkEndsAtItsText(const QTextDocument& doc) {
     EXPECT_EQ(probe::charFormatAt(doc, block.position() + 1).anchorHref(), kLink);
     EXPECT_FALSE(block.charFormat().isAnchor());
     EXPECT_FALSE(block.charFormat().hasProperty(richtext::FieldInstructionProperty));
+}
+
+// The right edges of the cells of the document's first table, or none.
+std::function<void(const QTextDocument&)> rowEdgesAre(QList<int> edges) {
+    return [edges](const QTextDocument& doc) {
+        QList<int> read;
+        for (QTextFrame* frame : doc.rootFrame()->childFrames()) {
+            if (qobject_cast<QTextTable*>(frame)) {
+                read = frame->frameFormat()
+                           .property(richtext::CellEdgesProperty)
+                           .value<QList<int>>();
+                break;
+            }
+        }
+        EXPECT_EQ(read, edges);
+    };
+}
+
+// The families of the runs "szeryfowy" and "bezszeryfowy": the same name
+// first, each shown in the family of its own kind.
+void fontsOfOneNameShownApart(const QTextDocument& doc) {
+    QList<QStringList> families;
+    for (const char* text : {"szeryfowy", "bezszeryfowy"}) {
+        const int at = probe::find(doc, QString::fromLatin1(text));
+        families << probe::charFormatAt(doc, at + 1).fontFamilies().toStringList();
+    }
+    for (const QStringList& f : families) {
+        ASSERT_EQ(f.size(), 2) << f.join(u'|').toStdString();
+        EXPECT_EQ(f[0], QStringLiteral("Raport Krój"));
+    }
+    EXPECT_NE(families[0][1], families[1][1]);
 }
 
 const Case kCases[] = {
@@ -327,6 +360,28 @@ const Case kCases[] = {
                  << it.fragment().charFormat().property(richtext::ObjectClassProperty).toString();
          EXPECT_TRUE(classes.contains(QStringLiteral("Paint"))) << classes.join(u'|').toStdString();
      }},
+    // Words of a table in a group kept whole are written back with the
+    // group: read as the row's, they would define it again from the copy.
+    {"a cell's edge in a shape's picture group in a cell",
+     "{\\rtf1\\ansi\\trowd\\cellx2000\\pard\\intbl{\\*\\shppict{\\pict\\pngblip\\picw2\\pich2 "
+     "89504e47}\\cellx4000\\trgaph300}\\cell\\row\\pard po\\par}",
+     rowEdgesAre({2000})},
+    {"a cell's edge in an object's result in a cell",
+     "{\\rtf1\\ansi\\trowd\\cellx2000\\pard\\intbl{\\object\\objemb{\\*\\objclass Paint}"
+     "{\\*\\objdata 0105}{\\result\\trowd\\cellx4000}}\\cell\\row\\pard po\\par}",
+     rowEdgesAre({2000})},
+    {"a shape's picture group with a cell's edge, a cell's end after it",
+     "{\\rtf{\\shppict{\\pict}\\cellx}\\cell", rowEdgesAre({})},
+    // A report may name one font twice, of two kinds: its text is shown in
+    // the family of the kind it was read in, after a save too.
+    {"one font's name of two kinds, in a kept font table",
+     "{\\rtf1\\ansi{\\fonttbl{\\f0\\froman\\fcharset238 Raport Kr\\'f3j;}"
+     "{\\f1\\fswiss\\fcharset238 Raport Kr\\'f3j;}}\\f0 szeryfowy \\f1 bezszeryfowy\\par}",
+     fontsOfOneNameShownApart},
+    {"one font's name of two kinds, in a font table that is not kept",
+     "{\\rtf1\\ansi{x\\fonttbl{\\f0\\froman\\fcharset238 Raport Kr\\'f3j;}"
+     "{\\f1\\fswiss\\fcharset238 Raport Kr\\'f3j;}}\\f0 szeryfowy \\f1 bezszeryfowy\\par}",
+     fontsOfOneNameShownApart},
 };
 
 // A paragraph's border keeps its width after a save wherever that width is
