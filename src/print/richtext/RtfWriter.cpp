@@ -291,7 +291,10 @@ void Writer::Text(const QString& text, int codePage) {
         }
         if (u < 0x20 || u == 0x7F)
             continue;
-        if (symbol && !(u >= 0xF020 && u <= 0xF0FF)) {
+        // A symbol font's byte B7 reads as the bullet it stands for: the
+        // glyph's own character goes as Unicode.
+        const bool symbolByte = symbol && u >= 0xF020 && u <= 0xF0FF && u != 0xF0B7;
+        if (symbol && !symbolByte) {
             // A symbol font's bytes are its own glyphs: any other character
             // goes as Unicode, which no font's bytes change.
             Word("\\u", static_cast<int>(static_cast<std::int16_t>(u)));
@@ -307,7 +310,7 @@ void Writer::Text(const QString& text, int codePage) {
             m_delimit = false;
             continue;
         }
-        if (symbol && u >= 0xF020 && u <= 0xF0FF) {
+        if (symbolByte) {
             Escape(static_cast<unsigned char>(u - 0xF000));
             continue;
         }

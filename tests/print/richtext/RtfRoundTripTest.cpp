@@ -382,6 +382,45 @@ const Case kCases[] = {
      "{\\rtf1\\ansi{x\\fonttbl{\\f0\\froman\\fcharset238 Raport Kr\\'f3j;}"
      "{\\f1\\fswiss\\fcharset238 Raport Kr\\'f3j;}}\\f0 szeryfowy \\f1 bezszeryfowy\\par}",
      fontsOfOneNameShownApart},
+    // DEL is a control character, which no writer of names gives back.
+    {"DEL in a font's name and its alternative, in a table that is not kept",
+     "{\\rtf1\\ansi{x\\fonttbl{\\f1\\fswiss Raport\x7f Font{\\*\\fname Ar\x7fial;};}}"
+     "\\f1 tekst\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(probe::charFormatAt(doc, probe::find(doc, QStringLiteral("tekst")) + 1)
+                       .fontFamilies()
+                       .toStringList()
+                       .value(0),
+                   QStringLiteral("Raport Font"));
+     }},
+    {"DEL in a link's address",
+     "{\\rtf1\\ansi{\\field{\\*\\fldinst HYPERLINK \"http://example.invalid/ra\x7fport\"}"
+     "{\\fldrslt wynik}} dalej\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(probe::charFormatAt(doc, probe::find(doc, QStringLiteral("wynik")) + 1)
+                       .anchorHref(),
+                   kLink);
+     }},
+    {"a picture's word in an object's own group, after the word of its result",
+     "{\\rtf1\\ansi Obiekt: {\\object\\objemb{\\*\\objclass Paint}\\result\\pict\\wmetafile8"
+     "\\picw53\\pich53 0100} koniec\\par}",
+     [](const QTextDocument& doc) {
+         // One object, which keeps the picture's word in its group.
+         EXPECT_EQ(doc.firstBlock().text(),
+                   QStringLiteral("Obiekt: ") + QChar(QChar::ObjectReplacementCharacter) +
+                       QStringLiteral(" koniec"));
+         EXPECT_EQ(probe::charFormatAt(doc, probe::find(doc, QStringLiteral(" koniec")) - 1)
+                       .stringProperty(richtext::ObjectClassProperty),
+                   QStringLiteral("Paint"));
+     }},
+    // A symbol font's byte B7 reads as a bullet; the glyph's own private
+    // character, given as Unicode, is another character.
+    {"a symbol font's glyph of a bullet given as Unicode, and its byte",
+     "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset2 Symbol;}{\\f1 Arial;}}"
+     "\\f0\\u-3913?\\'b7\\f1  tekst\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("\uf0b7\u2022 tekst"));
+     }},
 };
 
 // A paragraph's border keeps its width after a save wherever that width is
