@@ -692,10 +692,9 @@ bool Parser::CodePageOpen() const {
 
 void Parser::StartPicture() {
     // Beyond the deepest group kept, groups are only counted: a picture or
-    // object there has no group of its own to keep.
-    // A group is one picture or one object: a picture's word in an object's
-    // own group (or a second one in a picture's) is damage, and the object
-    // kept whole keeps it.
+    // object there has no group of its own to keep. A group is one picture
+    // or one object: a picture's word in an object's own group is damage,
+    // which the object, kept whole, keeps.
     if (m_overflow > 0 || Top().ownsPicture || Top().ownsObject)
         return;
     m_pictures.emplace_back();

@@ -19,8 +19,8 @@
 #include <QUrl>
 
 #include <climits>
-#include <utility>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace rtf {
@@ -208,8 +208,8 @@ private:
     };
     std::vector<FontOut> m_fonts;
     QHash<std::pair<QString, QString>, int> m_fontIndex; // name and family shown in: number
-    QHash<QString, int> m_fontByName; // name: the first number of that name
-    QHash<int, int> m_fontCodePages; // number: code page
+    QHash<QString, int> m_fontByName;                    // name: the first number of that name
+    QHash<int, int> m_fontCodePages;                     // number: code page
     int m_nextFont = 0;
     std::size_t m_keptFonts = 0; // the first fonts, the kept table's
     int m_codePage = 1250;       // the document's

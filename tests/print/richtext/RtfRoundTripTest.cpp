@@ -98,9 +98,8 @@ std::function<void(const QTextDocument&)> rowEdgesAre(QList<int> edges) {
         QList<int> read;
         for (QTextFrame* frame : doc.rootFrame()->childFrames()) {
             if (qobject_cast<QTextTable*>(frame)) {
-                read = frame->frameFormat()
-                           .property(richtext::CellEdgesProperty)
-                           .value<QList<int>>();
+                read =
+                    frame->frameFormat().property(richtext::CellEdgesProperty).value<QList<int>>();
                 break;
             }
         }
@@ -397,18 +396,18 @@ const Case kCases[] = {
      "{\\rtf1\\ansi{\\field{\\*\\fldinst HYPERLINK \"http://example.invalid/ra\x7fport\"}"
      "{\\fldrslt wynik}} dalej\\par}",
      [](const QTextDocument& doc) {
-         EXPECT_EQ(probe::charFormatAt(doc, probe::find(doc, QStringLiteral("wynik")) + 1)
-                       .anchorHref(),
-                   kLink);
+         EXPECT_EQ(
+             probe::charFormatAt(doc, probe::find(doc, QStringLiteral("wynik")) + 1).anchorHref(),
+             kLink);
      }},
     {"a picture's word in an object's own group, after the word of its result",
      "{\\rtf1\\ansi Obiekt: {\\object\\objemb{\\*\\objclass Paint}\\result\\pict\\wmetafile8"
      "\\picw53\\pich53 0100} koniec\\par}",
      [](const QTextDocument& doc) {
          // One object, which keeps the picture's word in its group.
-         EXPECT_EQ(doc.firstBlock().text(),
-                   QStringLiteral("Obiekt: ") + QChar(QChar::ObjectReplacementCharacter) +
-                       QStringLiteral(" koniec"));
+         EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("Obiekt: ") +
+                                                QChar(QChar::ObjectReplacementCharacter) +
+                                                QStringLiteral(" koniec"));
          EXPECT_EQ(probe::charFormatAt(doc, probe::find(doc, QStringLiteral(" koniec")) - 1)
                        .stringProperty(richtext::ObjectClassProperty),
                    QStringLiteral("Paint"));
