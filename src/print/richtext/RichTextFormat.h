@@ -240,6 +240,7 @@ enum Property : int {
     KeptColorsProperty, // QList<int>: RGB, or -1 for the automatic colour
     KeptHeaderProperty,
     KeptCodePageProperty,
+    KeptFontShownProperty, // QStringList: the family each font is shown in, or empty
     // A group of RTF kept in the text where it stood, as read.
     KeptGroupProperty = QTextFormat::UserProperty + 192,
 };

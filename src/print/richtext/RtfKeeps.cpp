@@ -18,8 +18,9 @@ Keeps KeepsOf(const QTextDocument& document) {
     const QList<int> numbers = f.property(KeptFontNumbersProperty).value<QList<int>>();
     const QStringList names = f.property(KeptFontNamesProperty).toStringList();
     const QList<int> codePages = f.property(KeptFontCodePagesProperty).value<QList<int>>();
+    const QStringList shown = f.property(KeptFontShownProperty).toStringList();
     for (qsizetype i = 0; i < numbers.size() && i < names.size() && i < codePages.size(); ++i)
-        keeps.fonts.push_back(KeptFont{numbers[i], names[i], codePages[i]});
+        keeps.fonts.push_back(KeptFont{numbers[i], names[i], codePages[i], shown.value(i)});
     keeps.defaultFont = f.intProperty(KeptDefaultFontProperty);
     keeps.hasColors = f.hasProperty(KeptColorsProperty);
     for (const int rgb : f.property(KeptColorsProperty).value<QList<int>>())
@@ -31,8 +32,8 @@ Keeps KeepsOf(const QTextDocument& document) {
 void SetKeeps(QTextDocument& document, const Keeps& keeps) {
     QTextFrameFormat f = document.rootFrame()->frameFormat();
     for (const int p : {KeptFontTableProperty, KeptFontNumbersProperty, KeptFontNamesProperty,
-                        KeptFontCodePagesProperty, KeptDefaultFontProperty, KeptColorsProperty,
-                        KeptHeaderProperty, KeptCodePageProperty})
+                        KeptFontCodePagesProperty, KeptFontShownProperty, KeptDefaultFontProperty,
+                        KeptColorsProperty, KeptHeaderProperty, KeptCodePageProperty})
         f.clearProperty(p);
     if (keeps.codePage > 0)
         f.setProperty(KeptCodePageProperty, keeps.codePage);
@@ -40,15 +41,18 @@ void SetKeeps(QTextDocument& document, const Keeps& keeps) {
         QList<int> numbers;
         QStringList names;
         QList<int> codePages;
+        QStringList shown;
         for (const KeptFont& font : keeps.fonts) {
             numbers.append(font.number);
             names.append(font.name);
             codePages.append(font.codePage);
+            shown.append(font.shown);
         }
         f.setProperty(KeptFontTableProperty, keeps.fontTable);
         f.setProperty(KeptFontNumbersProperty, QVariant::fromValue(numbers));
         f.setProperty(KeptFontNamesProperty, names);
         f.setProperty(KeptFontCodePagesProperty, QVariant::fromValue(codePages));
+        f.setProperty(KeptFontShownProperty, shown);
         f.setProperty(KeptDefaultFontProperty, keeps.defaultFont);
     }
     if (keeps.hasColors) {

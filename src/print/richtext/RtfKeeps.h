@@ -15,6 +15,9 @@ struct KeptFont {
     int number = 0;
     QString name;
     int codePage = -1; // of its 8-bit text; -1: the document's, -2: a symbol font
+    // The family its text is shown in where that is not its name (the
+    // second of the text's font families): empty when it is.
+    QString shown;
     bool operator==(const KeptFont&) const = default;
 };
 

@@ -55,6 +55,11 @@ template <typename T> bool sameBytes(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
+// A control character: no writer of text gives one back, DEL included.
+bool isControl(char16_t u) {
+    return u < 0x20 || u == 0x7F;
+}
+
 // Characters the document keeps for its own structure, or that are no
 // text: control characters other than the tab, the marks of objects and
 // frames. A paragraph separator read as a character breaks the line.
@@ -62,7 +67,7 @@ bool isStructure(QChar c) {
     const char16_t u = c.unicode();
     // DEL as well: the IBM PC code page's table gives it for byte 0x1C, and
     // the same code page writes it back as 0x7F, which it reads as 0x1C.
-    return (u < 0x20 && u != u'\t') || u == 0x7F || u == QChar::ObjectReplacementCharacter ||
+    return (isControl(u) && u != u'\t') || u == QChar::ObjectReplacementCharacter ||
            u == QChar::ParagraphSeparator || u == 0xFDD0 || u == 0xFDD1;
 }
 
@@ -592,13 +597,13 @@ void Parser::Characters(const QString& text) {
         for (const QChar c : text) {
             if (c == u';')
                 CommitFont();
-            else if (c.unicode() >= 0x20 && m_fontName.size() < kMaxFontName)
+            else if (!isControl(c.unicode()) && m_fontName.size() < kMaxFontName)
                 m_fontName += c;
         }
         break;
     case Dest::FontAlternative:
         for (const QChar c : text) {
-            if (c != u';' && c.unicode() >= 0x20 && m_fontAlternative.size() < kMaxFontName)
+            if (c != u';' && !isControl(c.unicode()) && m_fontAlternative.size() < kMaxFontName)
                 m_fontAlternative += c;
         }
         break;
@@ -619,7 +624,7 @@ void Parser::Characters(const QString& text) {
                 if (instruction.size() >= 4096)
                     break;
                 const char16_t u = c.unicode();
-                if ((u >= 0x20 || u == u'\t') && u != QChar::ObjectReplacementCharacter)
+                if ((!isControl(u) || u == u'\t') && u != QChar::ObjectReplacementCharacter)
                     instruction += c;
             }
         }
@@ -687,8 +692,10 @@ bool Parser::CodePageOpen() const {
 
 void Parser::StartPicture() {
     // Beyond the deepest group kept, groups are only counted: a picture or
-    // object there has no group of its own to keep.
-    if (m_overflow > 0)
+    // object there has no group of its own to keep. A group is one picture
+    // or one object: a picture's word in an object's own group is damage,
+    // which the object, kept whole, keeps.
+    if (m_overflow > 0 || Top().ownsPicture || Top().ownsObject)
         return;
     m_pictures.emplace_back();
     Group& g = Top();
@@ -701,7 +708,7 @@ void Parser::StartPicture() {
 }
 
 void Parser::StartObject() {
-    if (m_overflow > 0)
+    if (m_overflow > 0 || Top().ownsPicture || Top().ownsObject)
         return;
     m_pictures.emplace_back();
     m_pictures.back().isObject = true;

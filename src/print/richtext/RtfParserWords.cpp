@@ -344,26 +344,37 @@ void Parser::Words(int id, int value, bool hasParameter, int parameter) {
         if (body)
             EndRow(1);
         break;
+    // A row is defined in the text: words of a table in a shape's picture
+    // or an object's result are no part of it. Those groups are kept whole
+    // and written back as they came, and their words would define the row a
+    // second time when read again.
     case W_trowd:
-        RowDefinitionHere() = RowDefinition();
-        m_cellBorder = false;
+        if (body) {
+            RowDefinitionHere() = RowDefinition();
+            m_cellBorder = false;
+        }
         break;
-    case W_cellx: {
-        RowDefinition& d = RowDefinitionHere();
-        if (d.edges.size() < kMaxCells)
-            d.edges.append(clampTwips(parameter));
-        m_cellBorder = false;
+    case W_cellx:
+        if (body) {
+            RowDefinition& d = RowDefinitionHere();
+            if (d.edges.size() < kMaxCells)
+                d.edges.append(clampTwips(parameter));
+            m_cellBorder = false;
+        }
         break;
-    }
     case W_trgaph:
-        RowDefinitionHere().gap = std::clamp(parameter, 0, 1440);
+        if (body)
+            RowDefinitionHere().gap = std::clamp(parameter, 0, 1440);
         break;
     case W_trleft:
-        RowDefinitionHere().left = clampTwips(parameter);
+        if (body)
+            RowDefinitionHere().left = clampTwips(parameter);
         break;
     case W_clbrdr:
-        m_cellBorder = true;
-        RowDefinitionHere().borders = true;
+        if (body) {
+            m_cellBorder = true;
+            RowDefinitionHere().borders = true;
+        }
         break;
     default:
         CharacterWord(id, value, hasParameter, parameter);

@@ -382,8 +382,15 @@ Content Parser::BuildContent() {
     }
     if (!m_fontTable.isEmpty()) {
         content.keeps.fontTable = m_fontTable;
-        for (const auto& [number, font] : m_fonts)
-            content.keeps.fonts.push_back(KeptFont{number, font.name, font.codePage});
+        for (const auto& [number, font] : m_fonts) {
+            // The family the text is shown in tells two fonts of one name
+            // apart when the text is written back.
+            const auto families = m_fontFamilies.find(number);
+            const QString shown = families != m_fontFamilies.end() && families->second.size() > 1
+                                      ? families->second[1]
+                                      : QString();
+            content.keeps.fonts.push_back(KeptFont{number, font.name, font.codePage, shown});
+        }
         content.keeps.defaultFont = m_defaultFont;
     }
     content.keeps.codePage = m_ansiCodePage;

@@ -20,6 +20,7 @@
 
 #include <climits>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace rtf {
@@ -154,7 +155,11 @@ private:
     // Tables of fonts and colours.
     void Collect(QTextFrame* frame);
     void CollectBlock(const QTextBlock& block);
+    // A font is its name and the family it is shown in: a report may name
+    // one font twice, of another kind each time, and its text is shown in
+    // both families.
     int FontIndex(const QString& name, const QString& shownAs = QString());
+    int FindFont(const QString& name, const QString& shownAs) const;
     int ColorIndex(const QColor& color);
     QString DefaultFontName() const;
 
@@ -202,8 +207,9 @@ private:
         QString shownAs;   // the family it is shown in, where that is another
     };
     std::vector<FontOut> m_fonts;
-    QHash<QString, int> m_fontIndex; // name: number
-    QHash<int, int> m_fontCodePages; // number: code page
+    QHash<std::pair<QString, QString>, int> m_fontIndex; // name and family shown in: number
+    QHash<QString, int> m_fontByName;                    // name: the first number of that name
+    QHash<int, int> m_fontCodePages;                     // number: code page
     int m_nextFont = 0;
     std::size_t m_keptFonts = 0; // the first fonts, the kept table's
     int m_codePage = 1250;       // the document's
@@ -285,7 +291,10 @@ void Writer::Text(const QString& text, int codePage) {
         }
         if (u < 0x20 || u == 0x7F)
             continue;
-        if (symbol && !(u >= 0xF020 && u <= 0xF0FF)) {
+        // A symbol font's byte B7 reads as the bullet it stands for: the
+        // glyph's own character goes as Unicode.
+        const bool symbolByte = symbol && u >= 0xF020 && u <= 0xF0FF && u != 0xF0B7;
+        if (symbol && !symbolByte) {
             // A symbol font's bytes are its own glyphs: any other character
             // goes as Unicode, which no font's bytes change.
             Word("\\u", static_cast<int>(static_cast<std::int16_t>(u)));
@@ -301,7 +310,7 @@ void Writer::Text(const QString& text, int codePage) {
             m_delimit = false;
             continue;
         }
-        if (symbol && u >= 0xF020 && u <= 0xF0FF) {
+        if (symbolByte) {
             Escape(static_cast<unsigned char>(u - 0xF000));
             continue;
         }
@@ -325,17 +334,38 @@ QString Writer::DefaultFontName() const {
     return family.isEmpty() ? QStringLiteral("Arial") : family;
 }
 
-int Writer::FontIndex(const QString& name, const QString& shownAs) {
+int Writer::FindFont(const QString& name, const QString& shownAs) const {
+    // Text in no font of its own is in the default font, whatever other
+    // font has its name.
+    if (name.isEmpty() && m_fontCodePages.contains(m_defaultFont))
+        return m_defaultFont;
     const QString n = name.isEmpty() ? DefaultFontName() : name;
-    const auto it = m_fontIndex.constFind(n);
+    const auto it = m_fontIndex.constFind(std::pair(n, shownAs));
     if (it != m_fontIndex.constEnd())
         return it.value();
+    // A font given by its name alone (chosen in the editor) is the report's
+    // font of that name.
+    if (shownAs.isEmpty()) {
+        const auto named = m_fontByName.constFind(n);
+        if (named != m_fontByName.constEnd())
+            return named.value();
+    }
+    return -1;
+}
+
+int Writer::FontIndex(const QString& name, const QString& shownAs) {
+    const int found = FindFont(name, shownAs);
+    if (found >= 0)
+        return found;
+    const QString n = name.isEmpty() ? DefaultFontName() : name;
     const int number = m_nextFont++;
     // A font added to a report is in the report's code page: what the report
     // kept is written in its text as the bytes it came in.
     const int codePage = isSymbolFont(n) ? kSymbolCodePage : m_codePage;
     m_fonts.push_back(FontOut{number, n, codePage, shownAs});
-    m_fontIndex.insert(n, number);
+    m_fontIndex.insert(std::pair(n, shownAs), number);
+    if (!m_fontByName.contains(n))
+        m_fontByName.insert(n, number);
     m_fontCodePages.insert(number, codePage);
     return number;
 }
@@ -390,8 +420,8 @@ void Writer::Collect(QTextFrame* frame) {
 
 CharOut Writer::CharOf(const QTextCharFormat& f) const {
     CharOut c;
-    const QString name = fontName(f);
-    c.font = m_fontIndex.value(name.isEmpty() ? DefaultFontName() : name, m_defaultFont);
+    const int font = FindFont(fontName(f), shownFamily(f));
+    c.font = font >= 0 ? font : m_defaultFont;
     double points = pointSize(f);
     if (points <= 0)
         points = m_doc.defaultFont().pointSizeF();
@@ -1001,8 +1031,10 @@ QByteArray Writer::Run() {
         for (const KeptFont& font : m_keeps.fonts) {
             const int codePage = font.codePage == -1 ? m_codePage : font.codePage;
             m_fonts.push_back(FontOut{font.number, font.name, codePage, QString()});
-            if (!m_fontIndex.contains(font.name))
-                m_fontIndex.insert(font.name, font.number);
+            if (!m_fontIndex.contains(std::pair(font.name, font.shown)))
+                m_fontIndex.insert(std::pair(font.name, font.shown), font.number);
+            if (!m_fontByName.contains(font.name))
+                m_fontByName.insert(font.name, font.number);
             m_fontCodePages.insert(font.number, codePage);
             // The largest number a report may give a font has none after
             // it: new fonts go after the others.

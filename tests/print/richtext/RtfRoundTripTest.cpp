@@ -7,6 +7,8 @@
 
 #include <QFontInfo>
 #include <QTextBlock>
+#include <QTextFrame>
+#include <QTextTable>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +90,36 @@ void linkEndsAtItsText(const QTextDocument& doc) {
     EXPECT_EQ(probe::charFormatAt(doc, block.position() + 1).anchorHref(), kLink);
     EXPECT_FALSE(block.charFormat().isAnchor());
     EXPECT_FALSE(block.charFormat().hasProperty(richtext::FieldInstructionProperty));
+}
+
+// The right edges of the cells of the document's first table, or none.
+std::function<void(const QTextDocument&)> rowEdgesAre(QList<int> edges) {
+    return [edges](const QTextDocument& doc) {
+        QList<int> read;
+        for (QTextFrame* frame : doc.rootFrame()->childFrames()) {
+            if (qobject_cast<QTextTable*>(frame)) {
+                read =
+                    frame->frameFormat().property(richtext::CellEdgesProperty).value<QList<int>>();
+                break;
+            }
+        }
+        EXPECT_EQ(read, edges);
+    };
+}
+
+// The families of the runs "szeryfowy" and "bezszeryfowy": the same name
+// first, each shown in the family of its own kind.
+void fontsOfOneNameShownApart(const QTextDocument& doc) {
+    QList<QStringList> families;
+    for (const char* text : {"szeryfowy", "bezszeryfowy"}) {
+        const int at = probe::find(doc, QString::fromLatin1(text));
+        families << probe::charFormatAt(doc, at + 1).fontFamilies().toStringList();
+    }
+    for (const QStringList& f : families) {
+        ASSERT_EQ(f.size(), 2) << f.join(u'|').toStdString();
+        EXPECT_EQ(f[0], QStringLiteral("Raport Krój"));
+    }
+    EXPECT_NE(families[0][1], families[1][1]);
 }
 
 const Case kCases[] = {
@@ -326,6 +358,67 @@ const Case kCases[] = {
              classes
                  << it.fragment().charFormat().property(richtext::ObjectClassProperty).toString();
          EXPECT_TRUE(classes.contains(QStringLiteral("Paint"))) << classes.join(u'|').toStdString();
+     }},
+    // Words of a table in a group kept whole are written back with the
+    // group: read as the row's, they would define it again from the copy.
+    {"a cell's edge in a shape's picture group in a cell",
+     "{\\rtf1\\ansi\\trowd\\cellx2000\\pard\\intbl{\\*\\shppict{\\pict\\pngblip\\picw2\\pich2 "
+     "89504e47}\\cellx4000\\trgaph300}\\cell\\row\\pard po\\par}",
+     rowEdgesAre({2000})},
+    {"a cell's edge in an object's result in a cell",
+     "{\\rtf1\\ansi\\trowd\\cellx2000\\pard\\intbl{\\object\\objemb{\\*\\objclass Paint}"
+     "{\\*\\objdata 0105}{\\result\\trowd\\cellx4000}}\\cell\\row\\pard po\\par}",
+     rowEdgesAre({2000})},
+    {"a shape's picture group with a cell's edge, a cell's end after it",
+     "{\\rtf{\\shppict{\\pict}\\cellx}\\cell", rowEdgesAre({})},
+    // A report may name one font twice, of two kinds: its text is shown in
+    // the family of the kind it was read in, after a save too.
+    {"one font's name of two kinds, in a kept font table",
+     "{\\rtf1\\ansi{\\fonttbl{\\f0\\froman\\fcharset238 Raport Kr\\'f3j;}"
+     "{\\f1\\fswiss\\fcharset238 Raport Kr\\'f3j;}}\\f0 szeryfowy \\f1 bezszeryfowy\\par}",
+     fontsOfOneNameShownApart},
+    {"one font's name of two kinds, in a font table that is not kept",
+     "{\\rtf1\\ansi{x\\fonttbl{\\f0\\froman\\fcharset238 Raport Kr\\'f3j;}"
+     "{\\f1\\fswiss\\fcharset238 Raport Kr\\'f3j;}}\\f0 szeryfowy \\f1 bezszeryfowy\\par}",
+     fontsOfOneNameShownApart},
+    // DEL is a control character, which no writer of names gives back.
+    {"DEL in a font's name and its alternative, in a table that is not kept",
+     "{\\rtf1\\ansi{x\\fonttbl{\\f1\\fswiss Raport\x7f Font{\\*\\fname Ar\x7fial;};}}"
+     "\\f1 tekst\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(probe::charFormatAt(doc, probe::find(doc, QStringLiteral("tekst")) + 1)
+                       .fontFamilies()
+                       .toStringList()
+                       .value(0),
+                   QStringLiteral("Raport Font"));
+     }},
+    {"DEL in a link's address",
+     "{\\rtf1\\ansi{\\field{\\*\\fldinst HYPERLINK \"http://example.invalid/ra\x7fport\"}"
+     "{\\fldrslt wynik}} dalej\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(
+             probe::charFormatAt(doc, probe::find(doc, QStringLiteral("wynik")) + 1).anchorHref(),
+             kLink);
+     }},
+    {"a picture's word in an object's own group, after the word of its result",
+     "{\\rtf1\\ansi Obiekt: {\\object\\objemb{\\*\\objclass Paint}\\result\\pict\\wmetafile8"
+     "\\picw53\\pich53 0100} koniec\\par}",
+     [](const QTextDocument& doc) {
+         // One object, which keeps the picture's word in its group.
+         EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("Obiekt: ") +
+                                                QChar(QChar::ObjectReplacementCharacter) +
+                                                QStringLiteral(" koniec"));
+         EXPECT_EQ(probe::charFormatAt(doc, probe::find(doc, QStringLiteral(" koniec")) - 1)
+                       .stringProperty(richtext::ObjectClassProperty),
+                   QStringLiteral("Paint"));
+     }},
+    // A symbol font's byte B7 reads as a bullet; the glyph's own private
+    // character, given as Unicode, is another character.
+    {"a symbol font's glyph of a bullet given as Unicode, and its byte",
+     "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset2 Symbol;}{\\f1 Arial;}}"
+     "\\f0\\u-3913?\\'b7\\f1  tekst\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("\uf0b7\u2022 tekst"));
      }},
 };
 
