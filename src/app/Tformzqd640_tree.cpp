@@ -72,15 +72,17 @@ bool hasChartableRun(const MeasurementDocument& doc) {
         if (!firstLine.contains(key))
             firstLine.insert(key, i);
     }
+    const QString typeKey = keys::RunType.toCaseFolded();
+    const QString countKey = keys::RunDataCount.toCaseFolded();
     for (int i = 1; i <= runs; ++i) {
         const QString n = QString::number(i);
-        const int typeLine = firstLine.value(QStringLiteral("06type") + n, -1);
+        const int typeLine = firstLine.value(typeKey + n, -1);
         if (typeLine < 0)
             continue;
         bool typeOk = false;
         if (ValueOfLine(doc.at(typeLine)).toInt(&typeOk) != 1 || !typeOk)
             continue;
-        const int countLine = firstLine.value(QStringLiteral("06datacount") + n, -1);
+        const int countLine = firstLine.value(countKey + n, -1);
         if (countLine < 0)
             return true;
         bool countOk = false;

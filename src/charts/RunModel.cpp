@@ -2,6 +2,7 @@
 #include "charts/RunModel.h"
 
 #include "core/Myutils.h"
+#include "documents/DocumentKeys.h"
 #include "documents/DocumentValues.h"
 #include "documents/KeyedValues.h"
 #include "documents/MeasurementDocument.h"
@@ -12,11 +13,9 @@
 #include <cstdint>
 
 RunKeys RunKeys::standard() {
-    return {QStringLiteral("06COUNT"),     QStringLiteral("06DATA"),
-            QStringLiteral("06TYPE"),      QStringLiteral("06DESCRIPTION"),
-            QStringLiteral("06SHORTNAME"), QStringLiteral("06UNIT"),
-            QStringLiteral("06ADDRESS"),   QStringLiteral("06DATAMIN"),
-            QStringLiteral("06DATAMAX")};
+    return {keys::RunCount,     keys::RunData, keys::RunType,    keys::RunDescription,
+            keys::RunShortName, keys::RunUnit, keys::RunAddress, keys::RunDataMin,
+            keys::RunDataMax};
 }
 
 bool IsChartableRunType(int type) {

@@ -16,8 +16,25 @@ inline const QString Chunks = QStringLiteral("CHUNKS");
 // A recorded report as the scanner made it and as the report editor left it.
 inline const QString ReportOriginal = QStringLiteral("RTF_ORYGINAL");
 inline const QString ReportUser = QStringLiteral("RTF_USER");
-// The number of recorded runs.
+// A recorded-run document: every key of it starts with RunPrefix. The
+// header and the number of runs stand alone; each run's own lines are
+// numbered ("06DATA" and 3 give "06DATA3").
+inline const QString RunPrefix = QStringLiteral("06");
+inline const QString RunHeader = QStringLiteral("06HEADER");
 inline const QString RunCount = QStringLiteral("06COUNT");
+inline const QString RunId = QStringLiteral("06ID");
+inline const QString RunDescription = QStringLiteral("06DESCRIPTION");
+inline const QString RunShortName = QStringLiteral("06SHORTNAME");
+inline const QString RunUnit = QStringLiteral("06UNIT");
+// The kind of a run's samples (RunModel reads which are charted).
+inline const QString RunType = QStringLiteral("06TYPE");
+inline const QString RunAddress = QStringLiteral("06ADDRESS");
+// The samples: their count, the samples themselves, and the least and
+// greatest when the scanner gave them.
+inline const QString RunDataCount = QStringLiteral("06DATACOUNT");
+inline const QString RunData = QStringLiteral("06DATA");
+inline const QString RunDataMin = QStringLiteral("06DATAMIN");
+inline const QString RunDataMax = QStringLiteral("06DATAMAX");
 
 // Section lines.
 inline const QString DataSection = QStringLiteral("[DATA]");

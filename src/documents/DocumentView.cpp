@@ -481,20 +481,20 @@ void renderInspection(const Renderer& r, ViewRow& data) {
 void renderRun(const Renderer& r, ViewRow& data) {
     const Section& s = r.s;
     auto& out = data.children;
-    r.raw(out, "06HEADER");
+    r.raw(out, keys::RunHeader);
     const bool hasCount = s.has(keys::RunCount);
     out.push_back(r.row(keys::RunCount, s.value(keys::RunCount)));
     const int count = hasCount ? ReadInteger(s.value(keys::RunCount), 0) : 0;
     for (int i = 1; i <= boundedCount(count, s); ++i) {
         const QString number = QString::number(i);
         ViewRow run;
-        run.text = number + QStringLiteral(": ") + s.value(NumberedKey("06DESCRIPTION", i));
+        run.text = number + QStringLiteral(": ") + s.value(NumberedKey(keys::RunDescription, i));
         run.styledLength = StyledLength(number);
-        for (const char* key : {"06SHORTNAME", "06UNIT", "06ADDRESS"})
-            run.children.push_back(r.row(key, s.value(NumberedKey(key, i))));
-        for (const char* key : {"06DATACOUNT", "06DATAMIN", "06DATAMAX"}) {
-            if (s.has(NumberedKey(key, i)))
-                run.children.push_back(r.row(key, s.value(NumberedKey(key, i))));
+        for (const QString* key : {&keys::RunShortName, &keys::RunUnit, &keys::RunAddress})
+            run.children.push_back(r.row(*key, s.value(NumberedKey(*key, i))));
+        for (const QString* key : {&keys::RunDataCount, &keys::RunDataMin, &keys::RunDataMax}) {
+            if (s.has(NumberedKey(*key, i)))
+                run.children.push_back(r.row(*key, s.value(NumberedKey(*key, i))));
         }
         out.push_back(std::move(run));
     }

@@ -60,7 +60,7 @@ void RunRecordDecoder::Decode(const QString& file, MeasurementDocument& doc,
     while (header.size() > 2 && header.startsWith(QLatin1String("00")))
         header = header.mid(2);
 
-    append(doc, QStringLiteral("06HEADER"), Text(header, 0, kHeaderTextBytes));
+    append(doc, keys::RunHeader, Text(header, 0, kHeaderTextBytes));
     const int count = Number(header, kHeaderTextBytes + 5, 1, 0);
     append(doc, keys::RunCount, QString::number(count));
 
@@ -71,12 +71,12 @@ void RunRecordDecoder::Decode(const QString& file, MeasurementDocument& doc,
             Digits(header, kDescriptorsAt + qsizetype(i - 1) * kDescriptorBytes, kDescriptorBytes);
         const QString id = Hex(d, 0, 1);
         const int valueType = Number(d, 73, 1, 0);
-        append(doc, NumberedKey("06ID", i), id);
-        append(doc, NumberedKey("06DESCRIPTION", i), Text(d, 1, 48));
-        append(doc, NumberedKey("06SHORTNAME", i), Text(d, 49, 12));
-        append(doc, NumberedKey("06UNIT", i), Text(d, 61, 12));
-        append(doc, NumberedKey("06TYPE", i), QString::number(valueType));
-        append(doc, NumberedKey("06ADDRESS", i), Hex(d, 74, 1));
+        append(doc, NumberedKey(keys::RunId, i), id);
+        append(doc, NumberedKey(keys::RunDescription, i), Text(d, 1, 48));
+        append(doc, NumberedKey(keys::RunShortName, i), Text(d, 49, 12));
+        append(doc, NumberedKey(keys::RunUnit, i), Text(d, 61, 12));
+        append(doc, NumberedKey(keys::RunType, i), QString::number(valueType));
+        append(doc, NumberedKey(keys::RunAddress, i), Hex(d, 74, 1));
 
         QString samples;
         int sampleCount = 0;
@@ -125,11 +125,11 @@ void RunRecordDecoder::Decode(const QString& file, MeasurementDocument& doc,
         }
         if (sampleCount == 0)
             samples = QStringLiteral("\\n");
-        append(doc, NumberedKey("06DATACOUNT", i), QString::number(sampleCount));
-        append(doc, NumberedKey("06DATA", i), samples);
+        append(doc, NumberedKey(keys::RunDataCount, i), QString::number(sampleCount));
+        append(doc, NumberedKey(keys::RunData, i), samples);
         if (haveExtremes) {
-            append(doc, NumberedKey("06DATAMIN", i), minimum.digits);
-            append(doc, NumberedKey("06DATAMAX", i), maximum.digits);
+            append(doc, NumberedKey(keys::RunDataMin, i), minimum.digits);
+            append(doc, NumberedKey(keys::RunDataMax, i), maximum.digits);
         }
         if (progress)
             progress(40 + 60 * i / count);

@@ -2,6 +2,7 @@
 #include "documents/RunTextExport.h"
 
 #include "core/Myutils.h"
+#include "documents/DocumentKeys.h"
 #include "documents/DocumentValues.h"
 #include "documents/KeyedValues.h"
 #include "documents/MeasurementDocument.h"
@@ -83,7 +84,7 @@ QString RunSampleValueText(int type, QStringView digits) {
 
 QStringList BuildRunTextExport(const MeasurementDocument& doc, const std::vector<int>& chosenRuns,
                                const QString& timeTitle, const QString& valueTitle) {
-    const int count = ReadInteger(doc.value(QStringLiteral("06COUNT")), 0);
+    const int count = ReadInteger(doc.value(keys::RunCount), 0);
     std::vector<int> runs;
     for (const int run : chosenRuns) {
         if (run >= 1 && run <= count)
@@ -92,7 +93,7 @@ QStringList BuildRunTextExport(const MeasurementDocument& doc, const std::vector
     std::sort(runs.begin(), runs.end());
     runs.erase(std::unique(runs.begin(), runs.end()), runs.end());
 
-    const KeyedValues values(doc, u"06");
+    const KeyedValues values(doc, keys::RunPrefix);
     const auto runValue = [&values](QStringView key, int run) { return values.value(key, run); };
 
     QString descriptions, names, titles;
@@ -102,16 +103,16 @@ QStringList BuildRunTextExport(const MeasurementDocument& doc, const std::vector
     std::vector<int> types;
     int rows = 0;
     for (const int run : runs) {
-        descriptions += cellText(runValue(u"06DESCRIPTION", run)) + kTab + kTab + kTab;
-        names += cellText(runValue(u"06SHORTNAME", run)) + kTab +
-                 cellText(runValue(u"06UNIT", run)) + kTab + kTab;
+        descriptions += cellText(runValue(keys::RunDescription, run)) + kTab + kTab + kTab;
+        names += cellText(runValue(keys::RunShortName, run)) + kTab +
+                 cellText(runValue(keys::RunUnit, run)) + kTab + kTab;
         titles += title;
-        samples.push_back(sampleLines(runValue(u"06DATA", run)));
-        types.push_back(ReadInteger(runValue(u"06TYPE", run), 0));
+        samples.push_back(sampleLines(runValue(keys::RunData, run)));
+        types.push_back(ReadInteger(runValue(keys::RunType, run), 0));
         rows = std::max(rows, filledRows(samples.back()));
     }
 
-    QStringList lines{doc.value(QStringLiteral("06HEADER")), QString(), descriptions, names,
+    QStringList lines{doc.value(keys::RunHeader), QString(), descriptions, names,
                       titles};
     if (rows == 0)
         return lines;
