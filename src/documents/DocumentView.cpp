@@ -416,58 +416,57 @@ void renderProblems(const Renderer& r, std::vector<ViewRow>& out) {
 void renderInspection(const Renderer& r, ViewRow& data) {
     const Section& s = r.s;
     auto& out = data.children;
-    const auto has = [&](const QString& key) { return s.has(key); };
-    const auto value = [&](const QString& key) { return s.value(key); };
 
     r.raw(out, keys::Standard);
     renderEcmAddresses(r, out);
     r.raw(out, keys::Status);
 
-    if (has(keys::SupportedMonitors) || has(keys::CompletedMonitors) || has(keys::MonitorStatus)) {
+    if (s.has(keys::SupportedMonitors) || s.has(keys::CompletedMonitors) ||
+        s.has(keys::MonitorStatus)) {
         ViewRow monitors = r.caption(r.msg("MONITORS"));
         r.raw(monitors.children, keys::SupportedMonitors);
         r.raw(monitors.children, keys::CompletedMonitors);
-        if (has(keys::MonitorStatus))
+        if (s.has(keys::MonitorStatus))
             monitors.children.push_back(
                 r.row(keys::MonitorStatus,
-                      r.translated(keys::MonitorStatus, value(keys::MonitorStatus), {"0", "1"})));
+                      r.translated(keys::MonitorStatus, s.value(keys::MonitorStatus), {"0", "1"})));
         out.push_back(std::move(monitors));
     }
 
     ViewRow signal = r.caption(r.msg("SEKCJA5A"));
-    if (has(keys::EngineTempNominal) || has(keys::EngineTempMeasured) ||
-        has(keys::EngineTempStatus)) {
+    if (s.has(keys::EngineTempNominal) || s.has(keys::EngineTempMeasured) ||
+        s.has(keys::EngineTempStatus)) {
         ViewRow engine = r.caption(r.msg("ENGINETEMP"));
-        const QString status = value(keys::EngineTempStatus);
-        const bool notMeasured = has(keys::EngineTempStatus) &&
+        const QString status = s.value(keys::EngineTempStatus);
+        const bool notMeasured = s.has(keys::EngineTempStatus) &&
                                  (status == QLatin1String("2") || status == QLatin1String("3"));
         if (!notMeasured) {
             r.raw(engine.children, keys::EngineTempNominal);
             r.raw(engine.children, keys::EngineTempMeasured);
         }
-        if (has(keys::EngineTempStatus))
+        if (s.has(keys::EngineTempStatus))
             engine.children.push_back(
                 r.row(keys::EngineTempStatus,
                       r.translated(keys::EngineTempStatus, status, {"0", "1", "2", "3"})));
         signal.children.push_back(std::move(engine));
     }
     renderOxygenSensors(r, signal.children);
-    if (has(keys::SensorTestStatus))
+    if (s.has(keys::SensorTestStatus))
         signal.children.push_back(
             r.row(keys::SensorTestStatus,
-                  r.translated(keys::SensorTestStatus, trimAnsi(value(keys::SensorTestStatus)),
+                  r.translated(keys::SensorTestStatus, trimAnsi(s.value(keys::SensorTestStatus)),
                                {"0", "1"})));
     out.push_back(std::move(signal));
 
     renderStoredCodes(r, out);
     renderMilChecks(r, out);
-    if (has(keys::TestStatus))
+    if (s.has(keys::TestStatus))
         out.push_back(r.row(keys::TestStatus,
-                            r.translated(keys::TestStatus, value(keys::TestStatus), {"0", "1"})));
+                            r.translated(keys::TestStatus, s.value(keys::TestStatus), {"0", "1"})));
     renderProblems(r, out);
 
-    if (has(keys::UserDescription)) {
-        ViewRow remark = r.row(keys::UserDescription, value(keys::UserDescription));
+    if (s.has(keys::UserDescription)) {
+        ViewRow remark = r.row(keys::UserDescription, s.value(keys::UserDescription));
         remark.text.truncate(250);
         const int line = s.find(keys::UserDescription);
         remark.documentLine = s.positions[line];

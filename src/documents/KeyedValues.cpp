@@ -5,6 +5,8 @@
 
 #include <QVarLengthArray>
 
+#include <charconv>
+
 bool FoldedKey::operator==(const FoldedKey& other) const {
     return text.compare(other.text, Qt::CaseInsensitive) == 0;
 }
@@ -60,19 +62,11 @@ QString KeyedValues::value(QStringView key, int number) const {
     // Made on the stack: the runs' keys are looked up by the thousand.
     QVarLengthArray<char16_t, 64> name;
     name.append(key.utf16(), key.size());
-    // The digits written by hand: a formatted print of the number costs more
-    // than the rest of the look-up.
-    if (number < 0)
-        name.append(u'-');
-    auto magnitude =
-        number < 0 ? 0u - static_cast<unsigned>(number) : static_cast<unsigned>(number);
-    char16_t digits[10];
-    int n = 0;
-    do {
-        digits[n++] = char16_t(u'0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    while (n > 0)
-        name.append(digits[--n]);
+    // No formatted print: reading its format and locale costs more than the
+    // rest of the look-up.
+    char digits[12];
+    const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    for (const char* d = digits; d != end; ++d)
+        name.append(char16_t(*d));
     return valueOf(QStringView(name.constData(), name.size()));
 }

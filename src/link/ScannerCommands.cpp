@@ -33,10 +33,8 @@
 // window. The connection itself is ScannerLink; the window holds the
 // controls and the trees, this object the small windows it shows.
 
-ScannerCommands::ScannerCommands(LinkHost& host, const MessageReader& messages,
-                                 std::shared_ptr<SerialPortSource> ports)
-    : m_host(host), m_messages(messages), FLink(std::make_unique<ScannerLink>(*this)),
-      FComPorts(std::move(ports)) {}
+ScannerCommands::ScannerCommands(LinkHost& host, const MessageReader& messages)
+    : m_host(host), m_messages(messages), FLink(std::make_unique<ScannerLink>(*this)) {}
 
 ScannerCommands::~ScannerCommands() = default;
 

@@ -108,10 +108,8 @@ struct ConnectCaptions {
 // connection's small windows, and reaches the main window through LinkHost.
 class ScannerCommands : public LinkUi {
 public:
-    // The commands read their texts through the message table's reader; the
-    // port menu lists the ports of the source (null: the system's).
-    ScannerCommands(LinkHost& host, const MessageReader& messages,
-                    std::shared_ptr<SerialPortSource> ports = nullptr);
+    // The commands read their texts through the message table's reader.
+    ScannerCommands(LinkHost& host, const MessageReader& messages);
     ~ScannerCommands() override;
     ScannerCommands(const ScannerCommands&) = delete;
     ScannerCommands& operator=(const ScannerCommands&) = delete;
