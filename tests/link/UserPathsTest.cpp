@@ -12,6 +12,8 @@
 #include "link/Tformlaczenie.h"
 #include "link/Tformzqd640queries.h"
 #include "link/Zqd640protocol.h"
+#include "print/Tformraport.h"
+#include "print/richtext/Richeditqorv.h"
 #include "support/RealWidgets.h"
 #include "support/RecordBuilders.h"
 #include "support/SessionItems.h"
@@ -338,6 +340,61 @@ TEST_F(UserPaths, PullingTheBridgeOutUnderAQuestionEndsTheConnectionAndLeavesThe
         EXPECT_TRUE(real::menuItemUsable(real::part<QAction>(*window, "MenuItemPolacz")));
         EXPECT_EQ(window->deviceRoot()->childCount(), 0);
     }
+}
+
+// The bridge pulled out while the report editor is up: the user is told at
+// once, over the editor, which stays up with what was typed; closed, it
+// stores the edit, and the saved document it came from is marked changed so
+// that leaving the program asks first.
+TEST_F(UserPaths, PullingTheBridgeOutUnderTheReportEditorKeepsTheEdit) {
+    connectAndSelect("RAPORTY");
+    const QString hex = QString::fromLatin1(
+        QByteArray("{\\rtf1\\ansi Raport ze stacji.\\par}").toHex().toUpper());
+    auto report = std::make_unique<MeasurementDocument>();
+    for (const QString& line : {QStringLiteral("[PROPERTIES]"), QStringLiteral("P_NAME=RAPORT"),
+                                QStringLiteral("[DATA]"), QStringLiteral("TYPE=9"),
+                                "RTF_ORYGINAL=" + hex, "RTF_USER=" + hex})
+        report->add(line);
+    TreeNode* document = itemOf(*window, window->documentCommands().AddDocumentNode(
+                                             "/nowhere/raport.zqd", "raport.zqd", std::move(report)));
+    ASSERT_NE(document, nullptr);
+    window->treeView()->setCurrentItem(document);
+    ASSERT_EQ(document->imageIndex(), 3);
+
+    real::ModalSteps steps;
+    steps
+        .then(
+            [&](QWidget* shown) {
+                auto* editor = dynamic_cast<TFormRaport*>(shown);
+                ASSERT_NE(editor, nullptr);
+                TRichEditQorv& edit = *editor->RichEditQorv;
+                edit.setFocus();
+                QTest::keyClick(&edit, Qt::Key_End, Qt::ControlModifier);
+                QTest::keyClicks(&edit, " Dopisek");
+                window->scannerCommands().USBDeviceRemoved("/usb/1", "ZQD640",
+                                                           scanner.SlavePath());
+                EXPECT_FALSE(window->scannerCommands().portOpen()) << "ended at once";
+                EXPECT_TRUE(editor->isVisible()) << "the editor stays up";
+                EXPECT_TRUE(edit.Modified());
+                editor->ToolButtonExit->click();
+            },
+            "TFormRaport")
+        // Told over the editor while it is still up.
+        .answer(QMessageBox::Ok);
+    real::trigger(*window, "MenuItemRaport");
+    EXPECT_TRUE(steps.finish());
+    ASSERT_EQ(steps.boxes().size(), 1);
+    EXPECT_EQ(steps.boxes().at(0).text,
+              QString::fromUtf8("Połączenie z przyrządem zostało przerwane."));
+
+    const QString stored = document->document()->value("RTF_USER");
+    EXPECT_NE(stored, hex);
+    EXPECT_TRUE(QByteArray::fromHex(stored.toLatin1()).contains("Dopisek"));
+    EXPECT_EQ(document->imageIndex(), 4) << "marked changed";
+    EXPECT_TRUE(real::menuItemUsable(real::part<QAction>(*window, "MenuItemZapisz")));
+    EXPECT_EQ(window->deviceRoot()->childCount(), 0);
+    EXPECT_TRUE(window->menuBar()->isEnabled());
+    EXPECT_TRUE(real::menuItemUsable(real::part<QAction>(*window, "MenuItemPolacz")));
 }
 
 // The connecting window has the keyboard while it is up (its Abort takes
