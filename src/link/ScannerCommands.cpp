@@ -3,6 +3,7 @@
 
 #include "core/Getfileversion.h"
 #include "core/LineBreaks.h"
+#include "core/Tlanguage.h"
 #include "core/Tformo.h"
 #include "documents/DocumentCommands.h"
 #include "documents/MeasurementDocument.h"
@@ -91,7 +92,7 @@ TFormLaczenie* ScannerCommands::connectingWindow() const {
 }
 
 TFormZQD640Queries* ScannerCommands::busyWindow() const {
-    return FBusyWindow;
+    return FBusyOpen ? FBusyWindow.data() : nullptr;
 }
 
 // --- ports ------------------------------------------------------------------
@@ -257,6 +258,7 @@ void ScannerCommands::UseConnectCaptions(const ConnectCaptions& captions) {
 
 void ScannerCommands::ComPortAfterClose() {
     FLink->Timer()->stop();
+    ReleaseBusyWindow();
     // An import the connection ended (the bridge pulled out, a line that
     // failed) leaves no progress behind.
     m_host.SetProgress(0);
@@ -355,17 +357,34 @@ void ScannerCommands::QueriesCancelled(TFormZQD640Queries* sender) {
 }
 
 void ScannerCommands::ShowBusy(const QString& text, bool abortable) {
+    // On a service connection the service window is what it holds.
+    QWidget* owner = m_host.LinkOwner();
+    if (FLink->ServiceMode() && FormZQD640Serwis)
+        owner = FormZQD640Serwis;
+    // A hidden window is taken up again: made anew (and, under an X
+    // server, mapped for the first time) at the start of every import, it
+    // held up the line for several chunks. One made for another owner or
+    // in another language is not.
+    if (FBusyWindow && !FBusyWindow->isVisible() &&
+        (FBusyWindow->parentWidget() != owner || FBusyWindowLanguage != L->Directory())) {
+        FBusyOpen = false;
+        ReleaseBusyWindow();
+    }
     if (!FBusyWindow) {
-        // On a service connection the service window is what it holds.
-        QWidget* owner = m_host.LinkOwner();
-        if (FLink->ServiceMode() && FormZQD640Serwis)
-            owner = FormZQD640Serwis;
         FBusyWindow = new TFormZQD640Queries(owner);
         FBusyWindow->SetOnAbort([this](TFormZQD640Queries* sender) { QueriesCancelled(sender); });
+        FBusyWindowLanguage = L->Directory();
     }
+    FBusyOpen = true;
     if (!FBusyWindow->isVisible()) {
+        // The text goes in first: the window comes up with it, not with
+        // the last exchange's.
+        FBusyWindow->ClearStatus();
+        FBusyWindow->SetStatus(text, abortable);
+        FBusyWindow->CenterOnOwner();
         FBusyWindow->show();
         FBusyWindow->repaint();
+        return;
     }
     FBusyWindow->SetStatus(text, abortable);
 }
@@ -380,12 +399,23 @@ void ScannerCommands::CloseBusy() {
     // came, neither kept nor ended on) leaves no progress behind; a bar that
     // shows something else (a save's) is left alone.
     m_host.EndImportProgress();
+    if (!FBusyOpen)
+        return;
+    FBusyOpen = false;
     if (!FBusyWindow)
         return;
     FBusyWindow->FormClose();
+    // Kept for the next exchange of this connection only.
+    if (!FLink->Port())
+        ReleaseBusyWindow();
+    m_host.KeepKeyboardInTree();
+}
+
+void ScannerCommands::ReleaseBusyWindow() {
+    if (!FBusyWindow || FBusyOpen)
+        return;
     releaseWindow(FBusyWindow);
     FBusyWindow = nullptr;
-    m_host.KeepKeyboardInTree();
 }
 
 void ScannerCommands::CloseLinkWindow() {

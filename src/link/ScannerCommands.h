@@ -155,6 +155,8 @@ public:
     // The scanner's branch of the left tree, for the replies that build it.
     DeviceTree deviceTree() const;
     TFormLaczenie* connectingWindow() const;
+    // The busy window from its showing until the exchanges it stood for
+    // have ended (or its "Przerwij" was answered), else null.
     TFormZQD640Queries* busyWindow() const;
     quint32 readTimeout() const;
     const QString& comName() const { return FComName; }
@@ -198,6 +200,8 @@ public:
     QString ProgramTitle() const override;
 
 private:
+    // Frees the kept busy window unless it stands for exchanges still open.
+    void ReleaseBusyWindow();
     // The commands, as their controls run them (UseControls connects them).
     void MenuItemPolaczClick(QObject* sender = nullptr);
     void MenuItemSerwisClick();
@@ -254,7 +258,12 @@ private:
     // The records the port menu's items point at; freed after the items.
     ComPortList FComPorts;
     QPointer<TFormLaczenie> FConnectingWindow;
+    // Made once and kept, hidden between exchanges, for as long as its
+    // owner and the language stay the same.
     QPointer<TFormZQD640Queries> FBusyWindow;
+    QString FBusyWindowLanguage;
+    // Shown for exchanges that have not ended yet.
+    bool FBusyOpen = false;
     // Holds the main window while the connecting window is up.
     OwnerLock FConnectLock;
 };

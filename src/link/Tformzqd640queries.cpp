@@ -96,8 +96,19 @@ void TFormZQD640Queries::FormCreate() {
     Button->setGeometry(kClientWidth - m_margin - kButtonWidth,
                         m_margin / 2 + m_boxHeight + m_margin / 2, kButtonWidth, kButtonHeight);
     FitHeight();
+    CenterOnOwner();
+}
+
+void TFormZQD640Queries::CenterOnOwner() {
     if (parentWidget())
         move(parentWidget()->frameGeometry().center() - rect().center());
+}
+
+void TFormZQD640Queries::ClearStatus() {
+    m_refresh.stop();
+    m_shownAt.invalidate();
+    m_status.clear();
+    LabelScrollBox->clear();
 }
 
 void TFormZQD640Queries::FitHeight() {

@@ -32,6 +32,11 @@ public:
     // step as the one shown (the same first line) shows within a fraction
     // of a second, the latest of them.
     void SetStatus(const QString& text, bool abortable);
+    // Forgets the text shown, as a new window has none: for the window
+    // taken up again for other exchanges.
+    void ClearStatus();
+    // Stands the window over the middle of its owner.
+    void CenterOnOwner();
     // The latest text set, shown or about to be.
     QString StatusText() const;
     // While a question is up over the window the exchange it shows has

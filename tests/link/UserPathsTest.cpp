@@ -564,6 +564,63 @@ TEST_F(UserPaths, TheProgressBarGoesWithAnImportThatDidNotFinish) {
     }
 }
 
+// The busy window of every import comes up over the main window where it
+// stands now, with that import's text in the language chosen now, and its
+// "Przerwij" ends that import: nothing of an earlier import's window shows.
+TEST_F(UserPaths, EachImportsBusyWindowShowsItsOwnTextOverTheWindowInTheLanguageChosen) {
+    scanner.AddFile(sim::Ident(0), "RAPORT", 9, records::BuildReport(QByteArray(6000, 'r')));
+    scanner.SetChunkSize(50);
+    connectAndSelect("RAPORT");
+    const int documents = window->treeView()->topLevelItemCount();
+    QToolButton* import = real::part<QToolButton>(*window, "ToolButtonImportuj");
+    const auto busyShown = [this] {
+        TFormZQD640Queries* busy = window->scannerCommands().busyWindow();
+        return busy && busy->isVisible() ? busy : nullptr;
+    };
+    const auto importDone = [&](int expected) {
+        return settle([&] {
+            return quiet() && !window->scannerCommands().busyWindow() &&
+                   window->treeView()->topLevelItemCount() == expected;
+        });
+    };
+
+    // A whole import in Polish first.
+    real::click(import);
+    ASSERT_TRUE(settle([&] { return busyShown() != nullptr; }));
+    EXPECT_TRUE(busyShown()->StatusText().startsWith(
+        QString::fromUtf8("Odczyt zawartości pliku.")));
+    ASSERT_TRUE(importDone(documents + 1));
+
+    // The next one in English, the main window moved meanwhile.
+    const ChosenLanguage english(*window, QStringLiteral(ZQD_BUILT_DATA "/English"));
+    window->move(window->pos() + QPoint(37, 23));
+    window->treeView()->setCurrentItem(entry("RAPORT"));
+    scanner.SetLineRate(115200);
+    real::click(import);
+    ASSERT_TRUE(settle([&] { return busyShown() != nullptr; }));
+    TFormZQD640Queries* busy = busyShown();
+    EXPECT_TRUE(busy->LabelScrollBox->text().startsWith("Reading the file contents."))
+        << busy->LabelScrollBox->text().toStdString();
+    EXPECT_EQ(busy->Button->text(), "Abort");
+    EXPECT_TRUE(busy->Button->isVisible() && busy->Button->isEnabled());
+    const QPoint offset = busy->frameGeometry().center() - window->frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 4) << offset.x() << "," << offset.y();
+    EXPECT_FALSE(window->centralWidget()->isEnabled());
+
+    real::click(busy->Button);
+    ASSERT_TRUE(settle([&] { return quiet() && !busyShown(); }));
+    EXPECT_TRUE(window->centralWidget()->isEnabled());
+    EXPECT_EQ(window->treeView()->topLevelItemCount(), documents + 1) << "nothing of the aborted one";
+    scanner.SetLineRate(0);
+
+    // And one more after the abort, whole.
+    window->treeView()->setCurrentItem(entry("RAPORT"));
+    real::click(import);
+    ASSERT_TRUE(settle([&] { return busyShown() != nullptr; }));
+    EXPECT_TRUE(busyShown()->StatusText().startsWith("Reading the file contents."));
+    ASSERT_TRUE(importDone(documents + 2));
+}
+
 // An import that stopped, its part kept: the user is warned that the
 // document is incomplete, its node says so while it is open, and printing
 // or previewing it asks first. The document holds nothing of the mark.
