@@ -245,13 +245,28 @@ int PrintCanvas::textHeight(const QString&) const {
 
 QStringList PrintCanvas::breakLines(const QString& text, int width) const {
     QStringList lines;
-    const QStringView all(text);
+    forEachLine(text, width, [&lines](QStringView line) { lines << line.toString(); });
+    return lines;
+}
+
+template <typename LineFn>
+void PrintCanvas::forEachLine(QStringView all, int width, LineFn&& take) const {
+    // Where the next CR and LF are, found once each (-1: none left) rather
+    // than by a look at every character.
+    qsizetype nextCr = -2;
+    qsizetype nextLf = -2;
     qsizetype from = 0;
     for (;;) {
-        qsizetype end = from;
-        while (end < all.size() && all[end] != u'\r' && all[end] != u'\n')
-            ++end;
-        breakParagraph(all.sliced(from, end - from), width, lines);
+        if (nextCr != -1 && nextCr < from)
+            nextCr = all.indexOf(u'\r', from);
+        if (nextLf != -1 && nextLf < from)
+            nextLf = all.indexOf(u'\n', from);
+        qsizetype end = all.size();
+        if (nextCr >= 0)
+            end = nextCr;
+        if (nextLf >= 0 && nextLf < end)
+            end = nextLf;
+        breakParagraph(all.sliced(from, end - from), width, take);
         if (end == all.size())
             break;
         // CR LF is one break.
@@ -259,18 +274,18 @@ QStringList PrintCanvas::breakLines(const QString& text, int width) const {
         if (all[end] == u'\r' && from < all.size() && all[from] == u'\n')
             ++from;
     }
-    return lines;
 }
 
-void PrintCanvas::breakParagraph(QStringView p, int width, QStringList& lines) const {
+template <typename LineFn>
+void PrintCanvas::breakParagraph(QStringView p, int width, LineFn& take) const {
     const qsizetype n = p.size();
     if (n == 0) {
-        lines << QString();
+        take(QStringView());
         return;
     }
     // Most texts fit whole: one measurement instead of one a word.
     if (widthOf(p) <= width) {
-        lines << p.toString();
+        take(p);
         return;
     }
     const QChar blank(QLatin1Char(' '));
@@ -283,8 +298,8 @@ void PrintCanvas::breakParagraph(QStringView p, int width, QStringList& lines) c
         while (k < n) {
             while (k < n && p[k] == blank)
                 ++k;
-            while (k < n && p[k] != blank)
-                ++k;
+            const qsizetype wordEnd = p.indexOf(blank, k);
+            k = wordEnd < 0 ? n : wordEnd;
             const bool fits = widthOf(p.sliced(start, k - start)) <= width;
             if (fits || best < 0)
                 best = k;
@@ -295,7 +310,7 @@ void PrintCanvas::breakParagraph(QStringView p, int width, QStringList& lines) c
         qsizetype end = best;
         while (end > start && p[end - 1] == blank && best < n)
             --end;
-        lines << p.sliced(start, end - start).toString();
+        take(p.sliced(start, end - start));
         start = best;
         // Blanks ending a paragraph that broke there make no line.
         while (start < n && p[start] == blank)
@@ -319,8 +334,15 @@ bool PrintCanvas::textVisible(int top, int bottom) {
 }
 
 void PrintCanvas::textOut(int x, int y, const QString& text) {
-    if (!textVisible(y, y + textHeight()) || !m_painting)
-        return;
+    if (textShown(y))
+        paintText(x, y, text);
+}
+
+bool PrintCanvas::textShown(int y) {
+    return textVisible(y, y + textHeight()) && m_painting;
+}
+
+void PrintCanvas::paintText(int x, int y, const QString& text) {
     if (m_list)
         m_list->text(x, y, fontPixelSize(), m_font, text);
     if (m_painter) {
@@ -388,19 +410,21 @@ void PrintCanvas::line(int x1, int y1, int x2, int y2) {
 }
 
 int PrintCanvas::drawText(const QString& text, const WinRect& r, bool measureOnly) {
-    const QStringList lines = breakLines(text, r.width());
     const int h = textHeight();
-    if (!measureOnly) {
-        int y = r.top;
-        for (const QString& l : lines) {
-            if (!l.isEmpty())
-                textOut(r.left, y, l);
-            else
-                textVisible(y, y + h); // an empty line can still be cut
-            y += h;
-        }
-    }
-    return static_cast<int>(lines.size()) * h;
+    int count = 0;
+    // A line becomes a text of its own only when it is painted: measured,
+    // or outside the band, it is counted and passed over.
+    forEachLine(text, r.width(), [&](QStringView line) {
+        const int y = r.top + count * h;
+        ++count;
+        if (measureOnly)
+            return;
+        if (line.isEmpty())
+            textVisible(y, y + h); // an empty line can still be cut
+        else if (textShown(y))
+            paintText(r.left, y, line.size() == text.size() ? text : line.toString());
+    });
+    return count * h;
 }
 
 void PrintCanvas::beginBand(int top, int bottom, bool drawCut) {

@@ -179,7 +179,14 @@ private:
     int ascent() const;
     QFont makeFont() const;
     int widthOf(QStringView text) const;
-    void breakParagraph(QStringView paragraph, int width, QStringList& lines) const;
+    // Hands each line a text breaks into to take, as breakLines breaks it.
+    template <typename LineFn>
+    void forEachLine(QStringView text, int width, LineFn&& take) const;
+    template <typename LineFn>
+    void breakParagraph(QStringView paragraph, int width, LineFn& take) const;
+    // Whether a text cell at y is painted (the band, a measuring canvas).
+    bool textShown(int y);
+    void paintText(int x, int y, const QString& text);
     // Which pen the painter holds: a text's, or a line's, or any other.
     enum class PainterPen { Other, Text, Line };
     // Whether a text cell from top to bottom may be painted (the band).

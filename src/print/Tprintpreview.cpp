@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -339,11 +340,15 @@ int TPrintPreview::layOutPages(bool offPrinter, int first, int count, int pageCo
         // not drawn: drawn, it went into a picture nobody sees, and printing
         // the last page of a long protocol drew every page before it.
         const bool passedOver = !offPrinter && pageCount != 0 && page < first;
+        // Off the printer a page before the one asked for is drawn (into the
+        // display list, which keeps every page) but painted into no picture:
+        // the next page's picture would replace it unseen.
+        const bool unseen = offPrinter && pageCount != 0 && page < first;
         QPainter pagePainter;
         QPainter* painter = nullptr;
         if (toPrinter) {
             painter = m_printerPainter;
-        } else if (!passedOver) {
+        } else if (!passedOver && !unseen) {
             PageMetafile = newPagePicture();
             pagePainter.begin(PageMetafile.get());
             preparePainter(pagePainter);
@@ -408,6 +413,15 @@ int TPrintPreview::layOutPages(bool offPrinter, int first, int count, int pageCo
     }
     if (!offPrinter)
         EndDoc();
+    if (offPrinter && pageCount != 0 && page < first &&
+        page <= static_cast<int>(m_pageStarts.size())) {
+        // The pages ended before the one asked for: the picture holds the
+        // last of them, painted from where it began. The display list has
+        // it already.
+        DisplayList* const list = std::exchange(m_displayList, nullptr);
+        layOutPages(true, page, 1, pageCount, page, PageStart(m_pageStarts[page - 1]));
+        m_displayList = list;
+    }
     return page;
 }
 

@@ -123,8 +123,9 @@ public:
     // Lays pages out from page 1; pages from first to first + count - 1 go
     // to the printer unless offPrinter (pageCount 0: counting, everything off
     // the printer and nothing drawn). Off the printer every page is drawn
-    // into the page picture, which ends holding the last; to the printer the
-    // pages before first are laid out only. Returns the number of the last
+    // (into the display list, when there is one) and the page picture ends
+    // holding the last; the pages before first are painted into no picture
+    // off the printer, and only laid out to the printer. Returns the number of the last
     // page laid out.
     int PrintPages(bool offPrinter, int first, int count, int pageCount);
     int CountPages();

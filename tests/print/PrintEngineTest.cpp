@@ -219,6 +219,27 @@ TEST_F(LoopFixture, CountsWithoutDrawingAndPlacesEveryBlockOnTheFirstPageItFits)
     EXPECT_EQ(device.pages.size(), 3u);
 }
 
+// Off the printer only the page asked for is painted into the picture; the
+// pages before it are drawn all the same for a display list. A page asked
+// for past the end leaves the last page in the picture.
+TEST_F(LoopFixture, OffThePrinterThePictureHoldsThePageAskedForOrTheLast) {
+    owner.heights = {150, 150, 150, 150};
+    ASSERT_EQ(engine.CountPages(), 4);
+    DisplayList list;
+    engine.setDisplayList(&list);
+    EXPECT_EQ(engine.Print(true, 3, 1), 3);
+    EXPECT_EQ(pageDots(*engine.PageMetafile), QList<int>{3});
+    for (int page = 1; page <= 3; ++page)
+        EXPECT_EQ(list.page(page).filter(QRegularExpression("^R ")).size(), 2) << page;
+
+    list.clear();
+    EXPECT_EQ(engine.PrintPages(true, 6, 1, 4), 4);
+    EXPECT_EQ(pageDots(*engine.PageMetafile), QList<int>{4});
+    EXPECT_EQ(list.lines().filter(QRegularExpression("^page ")),
+              QStringList({"page 1", "page 2", "page 3", "page 4"}));
+    engine.setDisplayList(nullptr);
+}
+
 TEST_F(LoopFixture, APreviewOfPage3LaysOutPages1To3AndKeepsPage3) {
     owner.heights = {150, 150, 150, 150};
     ASSERT_EQ(engine.CountPages(), 4);
