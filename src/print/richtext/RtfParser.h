@@ -250,6 +250,10 @@ private:
     // Adds to the paragraph's last run when that has the current character
     // format, else to a new run that has it.
     void AppendToRun(QStringView text);
+    // The same for text of printable ASCII, which is its own characters.
+    void AppendAscii(QByteArrayView text);
+    // The run text in the current character format goes on.
+    PRun& RunForText();
     void AppendPicture(int picture);
     void FinishParagraph();
     void EndParagraph();
