@@ -675,6 +675,10 @@ void Parser::CommitFont() {
     font.pitch = m_fontPitch;
     font.alternative = m_fontAlternative.trimmed();
     m_fonts[m_fontNumber] = font;
+    ForgetFont();
+}
+
+void Parser::ForgetFont() {
     m_fontName.clear();
     m_fontCharSet = -1;
     m_fontCodePage = 0;

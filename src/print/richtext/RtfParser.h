@@ -229,6 +229,8 @@ private:
     void EndPicture(const Group& group, qsizetype end);
     void EndObject(const Group& group, qsizetype end);
     void CommitFont();
+    // What was read of a font so far is dropped.
+    void ForgetFont();
     // fromWord: a group with text before its word is kept from the word on.
     void KeepGroup(int kind, bool fromWord = false);
     void EndKept(const Group& group, qsizetype end);

@@ -85,8 +85,13 @@ void Parser::Words(int id, int value, bool hasParameter, int parameter) {
     switch (g.dest) {
     case Dest::FontTable:
         if (id == W_f) {
+            // A font's number starts the next font: a font before it that
+            // ended with no name is dropped, and what was said of it is not
+            // said of the next one.
             if (!m_fontName.trimmed().isEmpty())
                 CommitFont();
+            else
+                ForgetFont();
             m_fontNumber = parameter;
         } else if (id == W_fcharset) {
             m_fontCharSet = parameter;

@@ -420,6 +420,14 @@ const Case kCases[] = {
      [](const QTextDocument& doc) {
          EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("\uf0b7\u2022 tekst"));
      }},
+    // A font whose group ends with no name is none: its character set is
+    // not the next font's, whose bytes are the report's code page.
+    {"a font of no name before a font of no character set",
+     "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\froman\\fcharset238{\\*\\panose 0202}}"
+     "{\\f1 Arial;}}\\f1\\'8c tekst\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("\u0152 tekst"));
+     }},
 };
 
 // A paragraph's border keeps its width after a save wherever that width is
