@@ -7,6 +7,7 @@
 
 #include <QFontInfo>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextFrame>
 #include <QTextTable>
 
@@ -427,6 +428,17 @@ const Case kCases[] = {
      "{\\f1 Arial;}}\\f1\\'8c tekst\\par}",
      [](const QTextDocument& doc) {
          EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("\u0152 tekst"));
+     }},
+    // The default font is the header's: one an object names in its result
+    // is no font of the report's text.
+    {"a default font named in an object's result",
+     "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}"
+     "{\\object{\\*\\objclass Paint}{\\result{\\deff1 wynik}}}tekst\\par}",
+     [](const QTextDocument& doc) {
+         QTextCursor end(doc.firstBlock());
+         end.movePosition(QTextCursor::EndOfBlock);
+         EXPECT_EQ(end.charFormat().fontFamilies().toStringList().value(0),
+                   QStringLiteral("Arial"));
      }},
 };
 
