@@ -424,6 +424,11 @@ void Parser::ControlSymbol(char symbol) {
         ControlWord("par", false, 0);
         return;
     }
+    // A backslash before a zero byte or an 8-bit byte stands for nothing,
+    // as the writer of kept groups drops it: it is no character in place of
+    // a Unicode one either, or a kept font's name would lose a letter.
+    if (symbol == '\0' || static_cast<unsigned char>(symbol) >= 0x80)
+        return;
     if (SkipFallback())
         return;
     switch (symbol) {

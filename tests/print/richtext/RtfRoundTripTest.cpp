@@ -440,6 +440,13 @@ const Case kCases[] = {
          EXPECT_EQ(end.charFormat().fontFamilies().toStringList().value(0),
                    QStringLiteral("Arial"));
      }},
+    // A backslash before an 8-bit byte stands for nothing: the character
+    // after it is the one in place of the Unicode character before it.
+    {"a backslash before an 8-bit byte after a Unicode character",
+     "{\\rtf1\\ansi\\uc1 a\\u261\\\xff" "bc\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("a\u0105c"));
+     }},
 };
 
 // A paragraph's border keeps its width after a save wherever that width is
