@@ -144,24 +144,41 @@ QString keptShown(const rtf::Keeps& k) {
 }
 
 // Formats compared once for each pair of them: a document holds few
-// formats and many runs of each.
+// formats and many runs of each. Formats equal as they are mean the same
+// when both documents show text of no font in one family: their maps of
+// properties, made anew for each comparison, are then not needed.
 class SameFormats {
 public:
-    SameFormats(const QTextDocument& a, const QTextDocument& b) : m_a(a), m_b(b) {}
+    SameFormats(const QTextDocument& a, const QTextDocument& b)
+        : m_a(a), m_b(b), m_sameDefault(a.defaultFont() == b.defaultFont()) {}
     bool chars(const QTextCharFormat& f, int fi, const QTextCharFormat& g, int gi) {
-        const quint64 key = quint64(quint32(fi)) << 32 | quint32(gi);
-        const auto found = m_known.constFind(key);
-        if (found != m_known.constEnd())
-            return found.value();
-        const bool same = meaning(f, m_a) == meaning(g, m_b);
-        m_known.insert(key, same);
-        return same;
+        if (m_sameDefault && f == g)
+            return true;
+        return known(m_chars, fi, gi, [&] { return meaning(f, m_a) == meaning(g, m_b); });
+    }
+    bool blocks(const QTextBlockFormat& f, int fi, const QTextBlockFormat& g, int gi) {
+        if (f == g)
+            return true;
+        return known(m_blocks, fi, gi, [&] { return meaning(f) == meaning(g); });
     }
 
 private:
+    template <typename Compare>
+    static bool known(QHash<quint64, bool>& cache, int fi, int gi, Compare compare) {
+        const quint64 key = quint64(quint32(fi)) << 32 | quint32(gi);
+        const auto found = cache.constFind(key);
+        if (found != cache.constEnd())
+            return found.value();
+        const bool same = compare();
+        cache.insert(key, same);
+        return same;
+    }
+
     const QTextDocument& m_a;
     const QTextDocument& m_b;
-    QHash<quint64, bool> m_known;
+    const bool m_sameDefault;
+    QHash<quint64, bool> m_chars;
+    QHash<quint64, bool> m_blocks;
 };
 
 bool sameDocument(const QTextDocument& a, const QTextDocument& b) {
@@ -177,7 +194,8 @@ bool sameDocument(const QTextDocument& a, const QTextDocument& b) {
     for (; x.isValid() && y.isValid(); x = x.next(), y = y.next()) {
         if (placeOf(x) != placeOf(y))
             return explain("tables", x.text() + placeOf(x) + QStringLiteral(" | ") + placeOf(y));
-        if (meaning(x.blockFormat()) != meaning(y.blockFormat()))
+        if (!formats.blocks(x.blockFormat(), x.blockFormatIndex(), y.blockFormat(),
+                            y.blockFormatIndex()))
             return explain("paragraph",
                            x.text() + QStringLiteral(": ") +
                                difference(meaning(x.blockFormat()), meaning(y.blockFormat())));

@@ -69,7 +69,13 @@ QString resolveUncached(const QString& name, const QString& alternative, int kin
     const QFont::StyleHint hint = hintOf(kind, pitch);
     // A name fontconfig knows nothing of gets the family of its kind; one it
     // knows gets its own substitute.
-    const QString generic = shownFamily(QStringLiteral("zqd-no-such-family"), hint);
+    // The family of a kind is the same for every name: asked once, not for
+    // each name the system does not have.
+    static QHash<int, QString> generics;
+    auto known = generics.constFind(hint);
+    if (known == generics.constEnd())
+        known = generics.insert(hint, shownFamily(QStringLiteral("zqd-no-such-family"), hint));
+    const QString generic = known.value();
     for (const QString& c : candidates) {
         const QString shown = shownFamily(c, hint);
         if (shown != generic)

@@ -424,6 +424,11 @@ void Parser::ControlSymbol(char symbol) {
         ControlWord("par", false, 0);
         return;
     }
+    // A backslash before a zero byte or an 8-bit byte stands for nothing,
+    // as the writer of kept groups drops it: it is no character in place of
+    // a Unicode one either, or a kept font's name would lose a letter.
+    if (symbol == '\0' || static_cast<unsigned char>(symbol) >= 0x80)
+        return;
     if (SkipFallback())
         return;
     switch (symbol) {
@@ -547,6 +552,14 @@ void Parser::TextBytes(QByteArrayView bytes) {
     const int cp = CodePage();
     if (singleByte(cp)) {
         FlushPending();
+        // Letters, digits and punctuation read the same in every code page
+        // but a symbol font's: the body's text takes them as they are, with
+        // no string made for each piece of it.
+        if (cp != kSymbolCodePage && dest == Dest::Body && !Top().inResult &&
+            std::all_of(rest.begin(), rest.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+            AppendAscii(rest);
+            return;
+        }
         if (cp == kSymbolCodePage) {
             QString text;
             for (const char c : rest)
@@ -667,6 +680,10 @@ void Parser::CommitFont() {
     font.pitch = m_fontPitch;
     font.alternative = m_fontAlternative.trimmed();
     m_fonts[m_fontNumber] = font;
+    ForgetFont();
+}
+
+void Parser::ForgetFont() {
     m_fontName.clear();
     m_fontCharSet = -1;
     m_fontCodePage = 0;
@@ -798,6 +815,16 @@ void Parser::AppendText(const QString& text) {
 // Text in the current character state goes on the last run, or on a new one
 // where the last run is a picture, a kept group or in another state.
 void Parser::AppendToRun(QStringView text) {
+    RunForText().length += text.size();
+    m_text += text;
+}
+
+void Parser::AppendAscii(QByteArrayView text) {
+    RunForText().length += text.size();
+    m_text += QLatin1StringView(text);
+}
+
+PRun& Parser::RunForText() {
     // Text after a picture: no copy of that picture for older readers follows.
     m_shapePicture = -1;
     const int chr = InternChar(Top().chr);
@@ -810,8 +837,7 @@ void Parser::AppendToRun(QStringView text) {
     }
     // The runs of the body follow one another in the text: the last run
     // ends where the text does.
-    m_text += text;
-    m_para.runs.back().length += text.size();
+    return m_para.runs.back();
 }
 
 void Parser::AppendPicture(int picture) {

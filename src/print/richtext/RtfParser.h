@@ -229,6 +229,8 @@ private:
     void EndPicture(const Group& group, qsizetype end);
     void EndObject(const Group& group, qsizetype end);
     void CommitFont();
+    // What was read of a font so far is dropped.
+    void ForgetFont();
     // fromWord: a group with text before its word is kept from the word on.
     void KeepGroup(int kind, bool fromWord = false);
     void EndKept(const Group& group, qsizetype end);
@@ -250,6 +252,10 @@ private:
     // Adds to the paragraph's last run when that has the current character
     // format, else to a new run that has it.
     void AppendToRun(QStringView text);
+    // The same for text of printable ASCII, which is its own characters.
+    void AppendAscii(QByteArrayView text);
+    // The run text in the current character format goes on.
+    PRun& RunForText();
     void AppendPicture(int picture);
     void FinishParagraph();
     void EndParagraph();

@@ -85,8 +85,13 @@ void Parser::Words(int id, int value, bool hasParameter, int parameter) {
     switch (g.dest) {
     case Dest::FontTable:
         if (id == W_f) {
+            // A font's number starts the next font: a font before it that
+            // ended with no name is dropped, and what was said of it is not
+            // said of the next one.
             if (!m_fontName.trimmed().isEmpty())
                 CommitFont();
+            else
+                ForgetFont();
             m_fontNumber = parameter;
         } else if (id == W_fcharset) {
             m_fontCharSet = parameter;
@@ -224,8 +229,13 @@ void Parser::Words(int id, int value, bool hasParameter, int parameter) {
         if (CodePageOpen())
             m_ansiCodePage = 850;
         break;
+    // The default font is named in the header too: one named in an object
+    // or a picture, or after the text has begun, would change the font of
+    // text read before it, and the text would be written in another font.
     case W_deff:
-        m_defaultFont = parameter;
+        if (BeforeText() && g.dest == Dest::Body && !g.inResult && g.object < 0 &&
+            g.picture < 0)
+            m_defaultFont = parameter;
         break;
     case W_deflang:
         m_defaultLanguage = std::clamp(parameter, 0, 65535);

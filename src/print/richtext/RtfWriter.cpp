@@ -18,6 +18,7 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <utility>
@@ -184,7 +185,8 @@ private:
     void Text(const QString& text, int codePage);
     void WriteFontTable();
     void WriteColorTable();
-    void Raw(const QByteArray& bytes);
+    // Bytes as they are: a literal is not made a string first.
+    void Raw(QByteArrayView bytes);
     void Escape(unsigned char byte);
 
     bool InRange(int position, int length) const {
@@ -236,12 +238,16 @@ void Writer::Word(const char* word) {
 
 void Writer::Word(const char* word, int parameter) {
     m_out += word;
-    m_out += QByteArray::number(parameter);
+    // Written in place: most words have a number, and a string made for
+    // each would be most of what the writer allocates.
+    char digits[16];
+    const auto written = std::to_chars(digits, digits + sizeof digits, parameter);
+    m_out.append(digits, written.ptr - digits);
     m_delimit = true;
 }
 
-void Writer::Raw(const QByteArray& bytes) {
-    m_out += bytes;
+void Writer::Raw(QByteArrayView bytes) {
+    m_out.append(bytes);
     m_delimit = false;
 }
 
@@ -314,9 +320,13 @@ void Writer::Text(const QString& text, int codePage) {
             Escape(static_cast<unsigned char>(u - 0xF000));
             continue;
         }
-        if (bytes && Langs::CanEncode(c, codePage)) {
-            Escape(static_cast<unsigned char>(Langs::WideToChar(QStringView(&c, 1), codePage)[0]));
-            continue;
+        if (bytes) {
+            // The byte is looked up once, with no string made for it.
+            const char byte = codepage::fromChar(c, codePage);
+            if (byte != '?') {
+                Escape(static_cast<unsigned char>(byte));
+                continue;
+            }
         }
         Word("\\u", static_cast<int>(static_cast<std::int16_t>(u)));
         Raw("?");

@@ -7,6 +7,7 @@
 
 #include <QFontInfo>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextFrame>
 #include <QTextTable>
 
@@ -419,6 +420,32 @@ const Case kCases[] = {
      "\\f0\\u-3913?\\'b7\\f1  tekst\\par}",
      [](const QTextDocument& doc) {
          EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("\uf0b7\u2022 tekst"));
+     }},
+    // A font whose group ends with no name is none: its character set is
+    // not the next font's, whose bytes are the report's code page.
+    {"a font of no name before a font of no character set",
+     "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\froman\\fcharset238{\\*\\panose 0202}}"
+     "{\\f1 Arial;}}\\f1\\'8c tekst\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("\u0152 tekst"));
+     }},
+    // The default font is the header's: one an object names in its result
+    // is no font of the report's text.
+    {"a default font named in an object's result",
+     "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}"
+     "{\\object{\\*\\objclass Paint}{\\result{\\deff1 wynik}}}tekst\\par}",
+     [](const QTextDocument& doc) {
+         QTextCursor end(doc.firstBlock());
+         end.movePosition(QTextCursor::EndOfBlock);
+         EXPECT_EQ(end.charFormat().fontFamilies().toStringList().value(0),
+                   QStringLiteral("Arial"));
+     }},
+    // A backslash before an 8-bit byte stands for nothing: the character
+    // after it is the one in place of the Unicode character before it.
+    {"a backslash before an 8-bit byte after a Unicode character",
+     "{\\rtf1\\ansi\\uc1 a\\u261\\\xff" "bc\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("a\u0105c"));
      }},
 };
 
