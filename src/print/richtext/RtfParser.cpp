@@ -71,6 +71,37 @@ bool isStructure(QChar c) {
            u == QChar::ParagraphSeparator || u == 0xFDD0 || u == 0xFDD1;
 }
 
+// A group kept as it came, read where the report skips other than one
+// character after a Unicode one, is written where one is skipped: it says
+// so itself, just after its first word, or what it names (a font, an
+// object's class) would lose or gain letters when read again. A font table
+// says one again at its end, for the fonts the writer adds after its own.
+QByteArray withUnicodeSkip(QByteArray group, int skip, bool fontTable = false) {
+    if (skip == 1 || !group.startsWith('{'))
+        return group;
+    qsizetype at = group.startsWith("{\\*") ? 3 : 1;
+    if (at + 1 < group.size() && group[at] == '\\' && isLetter(group[at + 1])) {
+        qsizetype j = at + 1;
+        while (j < group.size() && isLetter(group[j]))
+            ++j;
+        if (QByteArrayView(group).sliced(at + 1, j - at - 1) != "bin") {
+            if (j + 1 < group.size() && group[j] == '-' && isDigit(group[j + 1]))
+                ++j;
+            while (j < group.size() && isDigit(group[j]))
+                ++j;
+            at = j;
+        } else {
+            at = 1;
+        }
+    } else {
+        at = 1;
+    }
+    if (fontTable && group.endsWith('}'))
+        group.insert(group.size() - 1, "\\uc1 ");
+    group.insert(at, "\\uc" + QByteArray::number(skip));
+    return group;
+}
+
 } // namespace
 
 // Everything in the states is an int, so that comparing and hashing their
@@ -220,7 +251,8 @@ void Parser::CloseGroup() {
     // its end would be read in that destination and lost. Its fonts are
     // written as the writer's own.
     if (g.role == W_fonttbl && m_fontTable.isEmpty() && g.dest == Dest::FontTable)
-        m_fontTable = SevenBitGroup(KeptRaw(g, m_pos + 1), Depth());
+        m_fontTable = withUnicodeSkip(SevenBitGroup(KeptRaw(g, m_pos + 1), Depth()),
+                                      m_groups.empty() ? 1 : Top().uc, true);
     if (g.role == W_list) {
         if (m_listId != 0)
             m_lists[m_listId] = m_listLevels;
@@ -313,10 +345,11 @@ void Parser::EndKept(const Group& group, qsizetype end) {
         m_shapePicture = -1;
         return;
     }
+    const int skip = m_groups.empty() ? 1 : Top().uc;
     if (BeforeText())
-        m_header += SevenBitGroup(raw, Depth());
+        m_header += withUnicodeSkip(SevenBitGroup(raw, Depth()), skip);
     else
-        AppendKept(SevenBitGroup(raw, Depth()));
+        AppendKept(withUnicodeSkip(SevenBitGroup(raw, Depth()), skip));
 }
 
 void Parser::EndShapePicture(const Group& group, qsizetype end) {
@@ -757,7 +790,8 @@ void Parser::EndPicture(const Group& group, qsizetype end) {
 
 void Parser::EndObject(const Group& group, qsizetype end) {
     PPicture& object = m_pictures[static_cast<std::size_t>(group.object)];
-    object.group = '{' + m_in.sliced(group.start, end - group.start).toByteArray();
+    object.group = withUnicodeSkip('{' + m_in.sliced(group.start, end - group.start).toByteArray(),
+                                   m_groups.empty() ? 1 : Top().uc);
     object.depth = Depth();
     if (m_groups.empty())
         return;

@@ -447,6 +447,25 @@ const Case kCases[] = {
      [](const QTextDocument& doc) {
          EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("a\u0105c"));
      }},
+    // A report that skips two characters after a Unicode one: a font's name
+    // in its kept table reads the same when it is written where one is.
+    {"a Unicode letter in a font's name where two characters stand in its place",
+     "{\\rtf1\\ansi\\uc2{\\fonttbl{\\f0\\fswiss \\u65 XYrial;}}\\f0 tekst\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(probe::charFormatAt(doc, probe::find(doc, QStringLiteral("tekst")) + 1)
+                       .fontFamilies()
+                       .toStringList()
+                       .value(0),
+                   QStringLiteral("Arial"));
+     }},
+    {"a Unicode letter in an object's class name where two characters stand in its place",
+     "{\\rtf1\\ansi\\uc2 Obiekt: {\\object\\objemb{\\*\\objclass \\u80 XYaint}"
+     "{\\*\\objdata 0105}} koniec\\par}",
+     [](const QTextDocument& doc) {
+         const QTextCharFormat object =
+             probe::charFormatAt(doc, probe::find(doc, QStringLiteral(" koniec")) - 1);
+         EXPECT_EQ(object.stringProperty(richtext::ObjectClassProperty), QStringLiteral("Paint"));
+     }},
 };
 
 // A paragraph's border keeps its width after a save wherever that width is
