@@ -258,7 +258,9 @@ void ScannerCommands::UseConnectCaptions(const ConnectCaptions& captions) {
 
 void ScannerCommands::ComPortAfterClose() {
     FLink->Timer()->stop();
-    ReleaseBusyWindow();
+    // One still up for exchanges that have not ended goes when they have.
+    if (!FBusyOpen)
+        ReleaseBusyWindow();
     // An import the connection ended (the bridge pulled out, a line that
     // failed) leaves no progress behind.
     m_host.SetProgress(0);
@@ -366,10 +368,8 @@ void ScannerCommands::ShowBusy(const QString& text, bool abortable) {
     // held up the line for several chunks. One made for another owner or
     // in another language is not.
     if (FBusyWindow && !FBusyWindow->isVisible() &&
-        (FBusyWindow->parentWidget() != owner || FBusyWindowLanguage != L->Directory())) {
-        FBusyOpen = false;
+        (FBusyWindow->parentWidget() != owner || FBusyWindowLanguage != L->Directory()))
         ReleaseBusyWindow();
-    }
     if (!FBusyWindow) {
         FBusyWindow = new TFormZQD640Queries(owner);
         FBusyWindow->SetOnAbort([this](TFormZQD640Queries* sender) { QueriesCancelled(sender); });
@@ -412,7 +412,7 @@ void ScannerCommands::CloseBusy() {
 }
 
 void ScannerCommands::ReleaseBusyWindow() {
-    if (!FBusyWindow || FBusyOpen)
+    if (!FBusyWindow)
         return;
     releaseWindow(FBusyWindow);
     FBusyWindow = nullptr;

@@ -200,7 +200,7 @@ public:
     QString ProgramTitle() const override;
 
 private:
-    // Frees the kept busy window unless it stands for exchanges still open.
+    // Frees the kept busy window.
     void ReleaseBusyWindow();
     // The commands, as their controls run them (UseControls connects them).
     void MenuItemPolaczClick(QObject* sender = nullptr);

@@ -79,22 +79,22 @@ bool isStructure(QChar c) {
 QByteArray withUnicodeSkip(QByteArray group, int skip, bool fontTable = false) {
     if (skip == 1 || !group.startsWith('{'))
         return group;
-    qsizetype at = group.startsWith("{\\*") ? 3 : 1;
-    if (at + 1 < group.size() && group[at] == '\\' && isLetter(group[at + 1])) {
-        qsizetype j = at + 1;
+    qsizetype at = 1;
+    const qsizetype first = group.startsWith("{\\*") ? 3 : 1;
+    if (first + 1 < group.size() && group[first] == '\\' && isLetter(group[first + 1])) {
+        qsizetype j = first + 1;
         while (j < group.size() && isLetter(group[j]))
             ++j;
-        if (QByteArrayView(group).sliced(at + 1, j - at - 1) != "bin") {
+        // Binary data after its word, or a Unicode character's own skip,
+        // would take the word said after them: it goes before them then.
+        const QByteArrayView word = QByteArrayView(group).sliced(first + 1, j - first - 1);
+        if (word != "bin" && word != "u") {
             if (j + 1 < group.size() && group[j] == '-' && isDigit(group[j + 1]))
                 ++j;
             while (j < group.size() && isDigit(group[j]))
                 ++j;
             at = j;
-        } else {
-            at = 1;
         }
-    } else {
-        at = 1;
     }
     if (fontTable && group.endsWith('}'))
         group.insert(group.size() - 1, "\\uc1 ");
