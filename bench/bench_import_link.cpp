@@ -16,7 +16,10 @@
 // time over this one's. Both come from each loop's best import, so that
 // other work on the machine weighs less in them. Goals at 128-byte chunks, at 921600 and 115200
 // bit/s: the program at 0.95 of the minimal loop or more, and at 0.9 of the
-// line's limit or more.
+// line's limit or more. first_to_minimal_loop is the same for the first
+// import after connecting alone, as a user's often is: what a window pays
+// only once (its backing store growing, say) shows there and not in the
+// best import.
 //
 // The program's import also counts what other work on the machine does not
 // change: gui_cpu_ms, the processor time of the program's own thread for
@@ -113,6 +116,7 @@ std::map<std::pair<int, int>, double>& minimalSeconds() {
 void measure(benchmark::State& state, int rate, int chunkSize, bool minimal,
              const std::function<bool()>& import, const std::function<void()>& prepare = {}) {
     double best = 0;
+    double first = 0;
     qint64 imports = 0;
     for (auto _ : state) {
         if (prepare)
@@ -125,6 +129,8 @@ void measure(benchmark::State& state, int rate, int chunkSize, bool minimal,
         }
         const double seconds = clock.nsecsElapsed() / 1e9;
         state.SetIterationTime(seconds);
+        if (imports == 0)
+            first = seconds;
         best = imports == 0 ? seconds : std::min(best, seconds);
         ++imports;
     }
@@ -133,8 +139,10 @@ void measure(benchmark::State& state, int rate, int chunkSize, bool minimal,
     const auto key = std::make_pair(rate, chunkSize);
     if (minimal)
         minimalSeconds()[key] = best;
-    else if (minimalSeconds().count(key))
+    else if (minimalSeconds().count(key)) {
         state.counters["ratio_to_minimal_loop"] = minimalSeconds()[key] / best;
+        state.counters["first_to_minimal_loop"] = minimalSeconds()[key] / first;
+    }
 }
 
 // A recorded run of exactly `bytes` bytes (two parameters sampled together,
