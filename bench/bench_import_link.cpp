@@ -16,7 +16,11 @@
 // time over this one's. Both come from each loop's best import, so that
 // other work on the machine weighs less in them. Goals at 128-byte chunks, at 921600 and 115200
 // bit/s: the program at 0.95 of the minimal loop or more, and at 0.9 of the
-// line's limit or more.
+// line's limit or more. first_to_minimal_loop compares the first imports
+// after connecting alone, as a user's often is: what a window pays only
+// once (its backing store growing, say) shows there and not in the best
+// import. The line and the scanner have a first time too, so the minimal
+// loop's first import is what it is compared with.
 //
 // The program's import also counts what other work on the machine does not
 // change: gui_cpu_ms, the processor time of the program's own thread for
@@ -102,9 +106,13 @@ double lineSeconds(int rate, int chunkSize, int chunks) {
     return double(chunks * (chunkSize + 20) + 20) * 10.0 / rate;
 }
 
-// The best seconds of an import, by rate and chunk size, of the minimal loop.
-std::map<std::pair<int, int>, double>& minimalSeconds() {
-    static std::map<std::pair<int, int>, double> seconds;
+// The seconds of the minimal loop's imports, by rate and chunk size.
+struct LoopSeconds {
+    double best = 0;
+    double first = 0;
+};
+std::map<std::pair<int, int>, LoopSeconds>& minimalSeconds() {
+    static std::map<std::pair<int, int>, LoopSeconds> seconds;
     return seconds;
 }
 
@@ -113,6 +121,7 @@ std::map<std::pair<int, int>, double>& minimalSeconds() {
 void measure(benchmark::State& state, int rate, int chunkSize, bool minimal,
              const std::function<bool()>& import, const std::function<void()>& prepare = {}) {
     double best = 0;
+    double first = 0;
     qint64 imports = 0;
     for (auto _ : state) {
         if (prepare)
@@ -125,6 +134,8 @@ void measure(benchmark::State& state, int rate, int chunkSize, bool minimal,
         }
         const double seconds = clock.nsecsElapsed() / 1e9;
         state.SetIterationTime(seconds);
+        if (imports == 0)
+            first = seconds;
         best = imports == 0 ? seconds : std::min(best, seconds);
         ++imports;
     }
@@ -132,9 +143,11 @@ void measure(benchmark::State& state, int rate, int chunkSize, bool minimal,
     state.counters["ratio_to_line_limit"] = lineSeconds(rate, chunkSize, kChunks) / best;
     const auto key = std::make_pair(rate, chunkSize);
     if (minimal)
-        minimalSeconds()[key] = best;
-    else if (minimalSeconds().count(key))
-        state.counters["ratio_to_minimal_loop"] = minimalSeconds()[key] / best;
+        minimalSeconds()[key] = {best, first};
+    else if (minimalSeconds().count(key)) {
+        state.counters["ratio_to_minimal_loop"] = minimalSeconds()[key].best / best;
+        state.counters["first_to_minimal_loop"] = minimalSeconds()[key].first / first;
+    }
 }
 
 // A recorded run of exactly `bytes` bytes (two parameters sampled together,

@@ -4,6 +4,7 @@
 #include "core/WindowTranslation.h"
 
 #include <QAction>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -97,6 +98,23 @@ void TFormZQD640Queries::FormCreate() {
                         m_margin / 2 + m_boxHeight + m_margin / 2, kButtonWidth, kButtonHeight);
     FitHeight();
     CenterOnOwner();
+    ReserveBackingStore();
+}
+
+void TFormZQD640Queries::ReserveBackingStore() {
+    // Under an X server a window's backing store that grows gets a new
+    // shared-memory segment, and making one waits for the server to finish
+    // everything drawn before; a shorter layout reuses the segment. The
+    // first abortable exchange (an import) would pay that on the line while
+    // the window grows to show the button, so the store is made now at the
+    // tallest layout the window takes.
+    create();
+    if (QBackingStore* store = backingStore())
+        store->resize(QSize(kClientWidth, TallestHeight()));
+}
+
+int TFormZQD640Queries::TallestHeight() const {
+    return m_boxHeight + 2 * (m_margin / 2) + kButtonHeight + m_margin / 2;
 }
 
 void TFormZQD640Queries::CenterOnOwner() {
@@ -112,9 +130,8 @@ void TFormZQD640Queries::ClearStatus() {
 }
 
 void TFormZQD640Queries::FitHeight() {
-    int height = m_boxHeight + 2 * (m_margin / 2);
-    if (Button->isVisibleTo(this))
-        height += kButtonHeight + m_margin / 2;
+    const int height = Button->isVisibleTo(this) ? TallestHeight()
+                                                 : m_boxHeight + 2 * (m_margin / 2);
     setFixedSize(kClientWidth, height);
 }
 

@@ -66,6 +66,8 @@ protected:
 private:
     void FormCreate();
     void FitHeight();
+    int TallestHeight() const;
+    void ReserveBackingStore();
     void ShowStatus();
 
     OwnerLock m_ownerLock;

@@ -24,6 +24,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QAction>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -151,6 +152,21 @@ TEST(BusyWindow, OffersAbortOnlyWhenAskedAndKeepsItUsableWhileTheOwnerIsHeld) {
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(owner.centralWidget()->isEnabled()) << "closing gives the owner back";
     EXPECT_TRUE(owner.menuBar()->isEnabled());
+}
+
+// A backing store that grows is made anew, which under an X server waits for
+// the server: the first import's busy window, growing to show "Przerwij",
+// held up the line. Its store is made for the tallest layout at once.
+TEST(BusyWindow, ItsStoreHoldsTheTallestLayoutBeforeItFirstShows) {
+    Owner owner;
+    TFormZQD640Queries window(&owner);
+    ASSERT_NE(window.backingStore(), nullptr);
+    const QSize reserved = window.backingStore()->size();
+    EXPECT_EQ(reserved.width(), window.width());
+    window.SetStatus(QStringLiteral("Odczyt zawartości pliku."), true);
+    EXPECT_EQ(reserved.height(), window.height()) << "the layout with the abort button";
+    window.SetStatus(QStringLiteral("Odczyt drzewa"), false);
+    EXPECT_LT(window.height(), reserved.height());
 }
 
 TEST(BusyWindow, IgnoresCloseRequestsAndTakesAltF4) {
