@@ -329,6 +329,9 @@ int TPrintPreview::layOutPages(bool offPrinter, int first, int count, int pageCo
         m_pageStarts.clear();
     }
     m_pageStartsSheet = sheet;
+    // The document may have changed since the last run: its blocks are laid
+    // out anew, once each.
+    m_blocks.clear();
     for (;;) {
         ++page;
         if (page <= static_cast<int>(m_pageStarts.size()))
@@ -357,6 +360,7 @@ int TPrintPreview::layOutPages(bool offPrinter, int first, int count, int pageCo
         const bool draw = pageCount != 0 && !passedOver;
         PrintCanvas canvas(painter, reference.get(), PixelsPerInchY(), fontName);
         canvas.setWidthCache(&m_widths);
+        canvas.setBlockDrawings(&m_blocks);
         canvas.setPainting(draw);
         if (draw && m_displayList) {
             m_displayList->beginPage(page);

@@ -240,6 +240,9 @@ private:
     std::vector<PageStart> m_pageStarts;
     SheetKey m_pageStartsSheet;
     PrintCanvas::WidthCache m_widths;
+    // The blocks laid out in the run going on, drawn again from what they
+    // drew instead of being laid out again.
+    PrintCanvas::BlockDrawings m_blocks;
     RichTextLayout m_richText;
     const QTextDocument* m_richTextSource = nullptr;
     QSizeF m_richTextPage;
