@@ -459,8 +459,18 @@ int PrintCanvas::endBand() {
 
 // --- kept block drawings -------------------------------------------------------
 
+void PrintCanvas::BlockDrawings::clear() {
+    for (std::size_t i = 0; i < m_used; ++i) {
+        m_kept[i].drawing.m_steps.clear();
+        m_kept[i].drawing.m_fonts.clear();
+    }
+    m_used = 0;
+}
+
 PrintCanvas::BlockDrawing& PrintCanvas::beginRecording(int block, int left, int right) {
-    BlockDrawings::Kept& kept = m_blocks->m_kept.emplace_back();
+    if (m_blocks->m_used == m_blocks->m_kept.size())
+        m_blocks->m_kept.emplace_back();
+    BlockDrawings::Kept& kept = m_blocks->m_kept[m_blocks->m_used++];
     kept.block = block;
     kept.left = left;
     kept.right = right;

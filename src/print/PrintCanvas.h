@@ -104,6 +104,7 @@ public:
 
     // --- measuring ----------------------------------------------------------
     int textWidth(const QString& text) const;
+    int textWidth(QStringView text) const { return widthOf(text); }
     // Ascent plus descent of the font; the same for every text.
     int textHeight(const QString& text = QString()) const;
     // The lines a text breaks into at a width: at line breaks (CR LF, CR or
@@ -196,12 +197,13 @@ public:
         std::vector<CanvasFont> m_fonts;
         int m_height = 0;
     };
-    // The blocks laid out in one run, each for the place across the page and
-    // the font it started in; kept by whoever runs the pages, and let go
-    // when the run ends (the owner's document may change between runs).
+    // The blocks laid out, each for the place across the page and the font
+    // it started in; kept by whoever runs the pages, and cleared when what
+    // the blocks show may have changed.
     class BlockDrawings {
     public:
-        void clear() { m_kept.clear(); }
+        // Forgets every drawing; their room is kept for the next ones.
+        void clear();
 
     private:
         friend class PrintCanvas;
@@ -214,7 +216,9 @@ public:
         };
         // Few: each block of a protocol once, more only when the width or
         // font changes; a deque keeps each in its place as more are added.
+        // The first m_used hold drawings.
         std::deque<Kept> m_kept;
+        std::size_t m_used = 0;
     };
     void setBlockDrawings(BlockDrawings* kept) { m_blocks = kept; }
     // The block's drawing kept in this run for a block starting at left and
@@ -296,9 +300,15 @@ const PrintCanvas::BlockDrawing* PrintCanvas::keptBlock(int block, int left, int
                                                         LayFn&& lay) {
     if (!m_blocks || m_recording)
         return nullptr;
-    for (const BlockDrawings::Kept& k : m_blocks->m_kept) {
-        if (k.block == block && k.left == left && k.right == right && k.font == m_font)
+    for (std::size_t i = 0; i < m_blocks->m_used; ++i) {
+        const BlockDrawings::Kept& k = m_blocks->m_kept[i];
+        if (k.block == block && k.left == left && k.right == right && k.font == m_font) {
+            // The painter is given the font again before the next text, as
+            // when the block was measured by laying it out.
+            if (!k.drawing.m_fonts.empty())
+                m_painterHasFont = false;
             return &k.drawing;
+        }
     }
     BlockDrawing& drawing = beginRecording(block, left, right);
     endRecording(lay());

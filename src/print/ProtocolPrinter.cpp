@@ -112,11 +112,20 @@ int ProtocolPrinter::DrawValueAtRight(PrintCanvas& canvas, const QString& label,
 }
 
 QString ProtocolPrinter::DottedFiller(const PrintCanvas& canvas, int width) {
-    const QString dots = QStringLiteral("...");
-    QString filler;
-    while (canvas.textWidth(filler + dots) < width)
-        filler += dots;
-    return filler;
+    // Each longer run measured as the start of one text of dots, not as a
+    // text made anew.
+    const QLatin1StringView dots("...");
+    QString run;
+    qsizetype filler = 0;
+    for (;;) {
+        if (run.size() < filler + dots.size())
+            run += dots;
+        if (canvas.textWidth(QStringView(run).first(filler + dots.size())) >= width)
+            break;
+        filler += dots.size();
+    }
+    run.truncate(filler);
+    return run;
 }
 
 // --- page frame ----------------------------------------------------------------

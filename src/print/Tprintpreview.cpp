@@ -324,14 +324,13 @@ int TPrintPreview::layOutPages(bool offPrinter, int first, int count, int pageCo
     const SheetKey sheet = sheetKey();
     const QString& fontName = sheet.font;
     if (sheet != m_pageStartsSheet) {
-        // Widths measured on another sheet are not this one's.
+        // Widths measured and blocks laid out on another sheet are not this
+        // one's.
         m_widths.clear();
+        m_blocks.clear();
         m_pageStarts.clear();
     }
     m_pageStartsSheet = sheet;
-    // The document may have changed since the last run: its blocks are laid
-    // out anew, once each.
-    m_blocks.clear();
     for (;;) {
         ++page;
         if (page <= static_cast<int>(m_pageStarts.size()))
@@ -430,8 +429,10 @@ int TPrintPreview::layOutPages(bool offPrinter, int first, int count, int pageCo
 }
 
 int TPrintPreview::CountPages() {
-    // The document may have changed: where its pages begin is found anew.
+    // The document may have changed: where its pages begin and what its
+    // blocks draw are found anew.
     m_pageStarts.clear();
+    m_blocks.clear();
     KeptPageCount = PrintPages(true, 0, 0, 0);
     return KeptPageCount;
 }

@@ -240,8 +240,9 @@ private:
     std::vector<PageStart> m_pageStarts;
     SheetKey m_pageStartsSheet;
     PrintCanvas::WidthCache m_widths;
-    // The blocks laid out in the run going on, drawn again from what they
-    // drew instead of being laid out again.
+    // The blocks laid out since the pages were last counted on this sheet,
+    // drawn again from what they drew instead of being laid out again: as
+    // where the pages begin, they hold until the pages are counted again.
     PrintCanvas::BlockDrawings m_blocks;
     RichTextLayout m_richText;
     const QTextDocument* m_richTextSource = nullptr;
