@@ -432,7 +432,8 @@ int PrintCanvas::drawText(const QString& text, const WinRect& r, bool measureOnl
             return;
         if (m_recording) {
             if (line.isEmpty())
-                m_recording->m_steps.push_back({BlockDrawing::Kind::Cell, r.left, y, 0, h, QString()});
+                m_recording->m_steps.push_back(
+                    {BlockDrawing::Kind::Cell, r.left, y, 0, h, QString()});
             else
                 m_recording->m_steps.push_back(
                     {BlockDrawing::Kind::Text, r.left, y, 0, 0,

@@ -221,7 +221,7 @@ public:
         std::size_t m_used = 0;
     };
     void setBlockDrawings(BlockDrawings* kept) { m_blocks = kept; }
-    // The block's drawing kept in this run for a block starting at left and
+    // The block's drawing kept for a block starting at left and
     // ending at right in the canvas's current font; made, through lay (which
     // lays the block out from a top of 0, drawing, and returns the top it
     // ends at), when there is none. Null when nothing is kept (no store):

@@ -197,7 +197,7 @@ void ProtocolPrinter::PrintBlock(PrintCanvas& canvas, int& block, WinRect& rect,
 }
 
 const PrintCanvas::BlockDrawing* ProtocolPrinter::KeptBlock(PrintCanvas& canvas, int block,
-                                                           const WinRect& rect) {
+                                                            const WinRect& rect) {
     return canvas.keptBlock(block, rect.left, rect.right, [&] {
         WinRect r = rect;
         r.top = 0;
@@ -207,8 +207,8 @@ const PrintCanvas::BlockDrawing* ProtocolPrinter::KeptBlock(PrintCanvas& canvas,
     });
 }
 
-void ProtocolPrinter::DrawBlock(PrintCanvas& canvas, int block, const PrintCanvas::BlockDrawing* kept,
-                                WinRect& rect) {
+void ProtocolPrinter::DrawBlock(PrintCanvas& canvas, int block,
+                                const PrintCanvas::BlockDrawing* kept, WinRect& rect) {
     if (kept) {
         canvas.replay(*kept, rect.top);
         rect.top += kept->height();
@@ -222,8 +222,8 @@ bool ProtocolPrinter::PrintNextBlock(PrintCanvas& canvas, int& block, WinRect& r
         block = 0;
         return false;
     }
-    // Laid out once a run: its height, each part of it on the pages it
-    // spans and its drawing all come from that layout.
+    // Laid out once from the count of the pages on: its height, each part
+    // of it on the pages it spans and its drawing all come from that layout.
     const PrintCanvas::BlockDrawing* const kept = KeptBlock(canvas, block, rect);
     int height = 0;
     if (kept) {

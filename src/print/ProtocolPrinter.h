@@ -130,10 +130,9 @@ private:
     // page that held nothing before it; the height shown.
     int ShowBlockPart(PrintCanvas& canvas, int block, const PrintCanvas::BlockDrawing* kept,
                       const WinRect& rect, int shown, bool draw);
-    // The block's drawing as the canvas keeps it for this run, laid out now
-    // when it has none; null when the canvas keeps none.
-    const PrintCanvas::BlockDrawing* KeptBlock(PrintCanvas& canvas, int block,
-                                               const WinRect& rect);
+    // The block's drawing as the canvas keeps it, laid out now when it has
+    // none; null when the canvas keeps none.
+    const PrintCanvas::BlockDrawing* KeptBlock(PrintCanvas& canvas, int block, const WinRect& rect);
     // Draws a block from rect's top, moving the top below it: its kept
     // drawing played there, or without one the block laid out anew.
     void DrawBlock(PrintCanvas& canvas, int block, const PrintCanvas::BlockDrawing* kept,
