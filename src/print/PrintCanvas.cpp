@@ -68,53 +68,56 @@ PrintCanvas::PrintCanvas(QPainter* painter, const QPaintDevice* reference, int p
     m_font.name = fontName;
 }
 
-void PrintCanvas::setFont(const CanvasFont& font) {
-    m_font = font;
-    m_metrics.reset();
+void PrintCanvas::fontChanged(bool metricsToo) {
+    if (metricsToo)
+        m_metrics.reset();
     m_qfont.reset();
     m_painterHasFont = false;
+    if (m_recording) {
+        const int index = static_cast<int>(m_recording->m_fonts.size());
+        m_recording->m_fonts.push_back(m_font);
+        m_recording->m_steps.push_back({BlockDrawing::Kind::Font, 0, 0, index, 0, QString()});
+    }
+}
+
+void PrintCanvas::setFont(const CanvasFont& font) {
+    m_font = font;
+    fontChanged(true);
 }
 
 void PrintCanvas::setFontSize(int points) {
     if (m_font.size != points) {
         m_font.size = points;
-        m_metrics.reset();
-        m_qfont.reset();
-        m_painterHasFont = false;
+        fontChanged(true);
     }
 }
 
 void PrintCanvas::setBold(bool on) {
     if (m_font.bold != on) {
         m_font.bold = on;
-        m_metrics.reset();
-        m_qfont.reset();
-        m_painterHasFont = false;
+        fontChanged(true);
     }
 }
 
 void PrintCanvas::setItalic(bool on) {
     if (m_font.italic != on) {
         m_font.italic = on;
-        m_metrics.reset();
-        m_qfont.reset();
-        m_painterHasFont = false;
+        fontChanged(true);
     }
 }
 
+// Underline and strike-out change nothing measured.
 void PrintCanvas::setUnderline(bool on) {
     if (m_font.underline != on) {
         m_font.underline = on;
-        m_qfont.reset();
-        m_painterHasFont = false;
+        fontChanged(false);
     }
 }
 
 void PrintCanvas::setStrikeOut(bool on) {
     if (m_font.strikeOut != on) {
         m_font.strikeOut = on;
-        m_qfont.reset();
-        m_painterHasFont = false;
+        fontChanged(false);
     }
 }
 
@@ -334,6 +337,10 @@ bool PrintCanvas::textVisible(int top, int bottom) {
 }
 
 void PrintCanvas::textOut(int x, int y, const QString& text) {
+    if (m_recording) {
+        m_recording->m_steps.push_back({BlockDrawing::Kind::Text, x, y, 0, 0, text});
+        return;
+    }
     if (textShown(y))
         paintText(x, y, text);
 }
@@ -391,6 +398,10 @@ void PrintCanvas::paintRun(int x, int y, int width, int height) {
 }
 
 void PrintCanvas::line(int x1, int y1, int x2, int y2) {
+    if (m_recording) {
+        m_recording->m_steps.push_back({BlockDrawing::Kind::Line, x1, y1, x2, y2, QString()});
+        return;
+    }
     if (y1 == y2) {
         if (x2 > x1)
             paintRun(x1, y1, x2 - x1, 1);
@@ -419,6 +430,16 @@ int PrintCanvas::drawText(const QString& text, const WinRect& r, bool measureOnl
         ++count;
         if (measureOnly)
             return;
+        if (m_recording) {
+            if (line.isEmpty())
+                m_recording->m_steps.push_back(
+                    {BlockDrawing::Kind::Cell, r.left, y, 0, h, QString()});
+            else
+                m_recording->m_steps.push_back(
+                    {BlockDrawing::Kind::Text, r.left, y, 0, 0,
+                     line.size() == text.size() ? text : line.toString()});
+            return;
+        }
         if (line.isEmpty())
             textVisible(y, y + h); // an empty line can still be cut
         else if (textShown(y))
@@ -435,4 +456,64 @@ int PrintCanvas::endBand() {
     const int cut = m_band ? m_band->cutTop : INT_MAX;
     m_band.reset();
     return cut;
+}
+
+// --- kept block drawings -------------------------------------------------------
+
+void PrintCanvas::BlockDrawings::clear() {
+    for (std::size_t i = 0; i < m_used; ++i) {
+        m_kept[i].drawing.m_steps.clear();
+        m_kept[i].drawing.m_fonts.clear();
+    }
+    m_used = 0;
+}
+
+PrintCanvas::BlockDrawing& PrintCanvas::beginRecording(int block, int left, int right) {
+    if (m_blocks->m_used == m_blocks->m_kept.size())
+        m_blocks->m_kept.emplace_back();
+    BlockDrawings::Kept& kept = m_blocks->m_kept[m_blocks->m_used++];
+    kept.block = block;
+    kept.left = left;
+    kept.right = right;
+    kept.font = m_font;
+    m_fontBeforeRecording = m_font;
+    m_painterHadFont = m_painterHasFont;
+    m_recording = &kept.drawing;
+    return kept.drawing;
+}
+
+void PrintCanvas::endRecording(int height) {
+    m_recording->m_height = height;
+    // Recording left the painter alone: the canvas is in the font it was in
+    // before. The painter is given it again before the next text, as when
+    // the block was measured by laying it out.
+    const bool fontChanged = !m_recording->m_fonts.empty();
+    m_recording = nullptr;
+    m_font = m_fontBeforeRecording;
+    m_metrics.reset();
+    m_qfont.reset();
+    m_painterHasFont = m_painterHadFont && !fontChanged;
+}
+
+void PrintCanvas::replay(const BlockDrawing& drawing, int top) {
+    using Kind = BlockDrawing::Kind;
+    for (const BlockDrawing::Step& step : drawing.m_steps) {
+        const int y = step.y + top;
+        switch (step.kind) {
+        case Kind::Font:
+            m_font = drawing.m_fonts[static_cast<std::size_t>(step.width)];
+            fontChanged(true);
+            break;
+        case Kind::Text:
+            if (textShown(y))
+                paintText(step.x, y, step.text);
+            break;
+        case Kind::Cell:
+            textVisible(y, y + step.height); // an empty line can still be cut
+            break;
+        case Kind::Line:
+            line(step.x, y, step.width, step.height + top);
+            break;
+        }
+    }
 }

@@ -9,6 +9,7 @@
 #include <climits>
 #include <deque>
 #include <optional>
+#include <vector>
 
 class QPainter;
 class QPaintDevice;
@@ -103,6 +104,7 @@ public:
 
     // --- measuring ----------------------------------------------------------
     int textWidth(const QString& text) const;
+    int textWidth(QStringView text) const { return widthOf(text); }
     // Ascent plus descent of the font; the same for every text.
     int textHeight(const QString& text = QString()) const;
     // The lines a text breaks into at a width: at line breaks (CR LF, CR or
@@ -170,11 +172,76 @@ public:
     };
     void setWidthCache(WidthCache* cache) { m_widths = cache; }
 
+    // What a block drew, from its top, kept to be drawn again: a run lays
+    // each block out to know its height, then draws it, and a block taller
+    // than a page is gone through twice for every page it spans; laid out
+    // once, the same texts, cells and lines are played again, moved to
+    // where the block stands, through the same band and painter as before.
+    class BlockDrawing {
+    public:
+        // How far the block moved its rectangle's top.
+        int height() const { return m_height; }
+
+    private:
+        friend class PrintCanvas;
+        enum class Kind : unsigned char { Font, Text, Cell, Line };
+        struct Step {
+            Kind kind;
+            int x = 0;
+            int y = 0;
+            int width = 0;  // Font: the index of the font; Line: the end's x
+            int height = 0; // Cell: the line height; Line: the end's y
+            QString text;
+        };
+        std::vector<Step> m_steps;
+        std::vector<CanvasFont> m_fonts;
+        int m_height = 0;
+    };
+    // The blocks laid out, each for the place across the page and the font
+    // it started in; kept by whoever runs the pages, and cleared when what
+    // the blocks show may have changed.
+    class BlockDrawings {
+    public:
+        // Forgets every drawing; their room is kept for the next ones.
+        void clear();
+
+    private:
+        friend class PrintCanvas;
+        struct Kept {
+            int block = 0;
+            int left = 0;
+            int right = 0;
+            CanvasFont font;
+            BlockDrawing drawing;
+        };
+        // Few: each block of a protocol once, more only when the width or
+        // font changes; a deque keeps each in its place as more are added.
+        // The first m_used hold drawings.
+        std::deque<Kept> m_kept;
+        std::size_t m_used = 0;
+    };
+    void setBlockDrawings(BlockDrawings* kept) { m_blocks = kept; }
+    // The block's drawing kept for a block starting at left and
+    // ending at right in the canvas's current font; made, through lay (which
+    // lays the block out from a top of 0, drawing, and returns the top it
+    // ends at), when there is none. Null when nothing is kept (no store):
+    // the caller lays the block out itself.
+    template <typename LayFn>
+    const BlockDrawing* keptBlock(int block, int left, int right, LayFn&& lay);
+    // Plays a kept drawing with its top at top, as laying the block out
+    // there in drawing mode would have drawn it.
+    void replay(const BlockDrawing& drawing, int top);
+
     PageFlow& flow() { return m_flow; }
     const PageFlow& flow() const { return m_flow; }
     void setFlow(const PageFlow& flow) { m_flow = flow; }
 
 private:
+    BlockDrawing& beginRecording(int block, int left, int right);
+    void endRecording(int height);
+    // The font was changed: what was made of it is let go, and a drawing
+    // being recorded notes the change.
+    void fontChanged(bool metricsToo);
     const QFontMetrics& metrics() const;
     int ascent() const;
     QFont makeFont() const;
@@ -220,7 +287,33 @@ private:
     };
     std::optional<Band> m_band;
     PageFlow m_flow;
+    BlockDrawings* m_blocks = nullptr;
+    // The drawing being recorded (null: none), and the font state of the
+    // canvas before it, which recording leaves as it found it.
+    BlockDrawing* m_recording = nullptr;
+    CanvasFont m_fontBeforeRecording;
+    bool m_painterHadFont = false;
 };
+
+template <typename LayFn>
+const PrintCanvas::BlockDrawing* PrintCanvas::keptBlock(int block, int left, int right,
+                                                        LayFn&& lay) {
+    if (!m_blocks || m_recording)
+        return nullptr;
+    for (std::size_t i = 0; i < m_blocks->m_used; ++i) {
+        const BlockDrawings::Kept& k = m_blocks->m_kept[i];
+        if (k.block == block && k.left == left && k.right == right && k.font == m_font) {
+            // The painter is given the font again before the next text, as
+            // when the block was measured by laying it out.
+            if (!k.drawing.m_fonts.empty())
+                m_painterHasFont = false;
+            return &k.drawing;
+        }
+    }
+    BlockDrawing& drawing = beginRecording(block, left, right);
+    endRecording(lay());
+    return &drawing;
+}
 
 // A point size in pixels at a resolution, rounded as the font mapper does.
 int FontPixelSize(int points, int pixelsPerInch);

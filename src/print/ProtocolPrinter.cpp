@@ -112,11 +112,20 @@ int ProtocolPrinter::DrawValueAtRight(PrintCanvas& canvas, const QString& label,
 }
 
 QString ProtocolPrinter::DottedFiller(const PrintCanvas& canvas, int width) {
-    const QString dots = QStringLiteral("...");
-    QString filler;
-    while (canvas.textWidth(filler + dots) < width)
-        filler += dots;
-    return filler;
+    // Each longer run measured as the start of one text of dots, not as a
+    // text made anew.
+    const QLatin1StringView dots("...");
+    QString run;
+    qsizetype filler = 0;
+    for (;;) {
+        if (run.size() < filler + dots.size())
+            run += dots;
+        if (canvas.textWidth(QStringView(run).first(filler + dots.size())) >= width)
+            break;
+        filler += dots.size();
+    }
+    run.truncate(filler);
+    return run;
 }
 
 // --- page frame ----------------------------------------------------------------
@@ -187,13 +196,44 @@ void ProtocolPrinter::PrintBlock(PrintCanvas& canvas, int& block, WinRect& rect,
     (this->*section)(canvas, block, rect, draw);
 }
 
+const PrintCanvas::BlockDrawing* ProtocolPrinter::KeptBlock(PrintCanvas& canvas, int block,
+                                                            const WinRect& rect) {
+    return canvas.keptBlock(block, rect.left, rect.right, [&] {
+        WinRect r = rect;
+        r.top = 0;
+        int b = block;
+        PrintBlock(canvas, b, r, true);
+        return r.top;
+    });
+}
+
+void ProtocolPrinter::DrawBlock(PrintCanvas& canvas, int block,
+                                const PrintCanvas::BlockDrawing* kept, WinRect& rect) {
+    if (kept) {
+        canvas.replay(*kept, rect.top);
+        rect.top += kept->height();
+    } else {
+        PrintBlock(canvas, block, rect, true);
+    }
+}
+
 bool ProtocolPrinter::PrintNextBlock(PrintCanvas& canvas, int& block, WinRect& rect, bool draw) {
-    WinRect probe = rect;
-    probe.top = 0;
-    PrintBlock(canvas, block, probe, false);
-    if (block == 0)
+    if (block < 1 || block > kBlockCount) {
+        block = 0;
         return false;
-    const int height = probe.top;
+    }
+    // Laid out once from the count of the pages on: its height, each part
+    // of it on the pages it spans and its drawing all come from that layout.
+    const PrintCanvas::BlockDrawing* const kept = KeptBlock(canvas, block, rect);
+    int height = 0;
+    if (kept) {
+        height = kept->height();
+    } else {
+        WinRect probe = rect;
+        probe.top = 0;
+        PrintBlock(canvas, block, probe, false);
+        height = probe.top;
+    }
     PageFlow& flow = canvas.flow();
     const int shown = flow.continuedBlock == block ? flow.continuedShown : 0;
 
@@ -202,7 +242,7 @@ bool ProtocolPrinter::PrintNextBlock(PrintCanvas& canvas, int& block, WinRect& r
             // A block's height does not depend on where it starts: counted,
             // it is placed by the height just measured, not laid out again.
             if (draw)
-                PrintBlock(canvas, block, rect, true);
+                DrawBlock(canvas, block, kept, rect);
             else
                 rect.top += height;
             return true;
@@ -211,9 +251,13 @@ bool ProtocolPrinter::PrintNextBlock(PrintCanvas& canvas, int& block, WinRect& r
         // up by what the pages before showed.
         WinRect r = rect;
         r.top -= shown;
-        canvas.beginBand(rect.top, INT_MAX);
-        PrintBlock(canvas, block, r, draw);
-        canvas.endBand();
+        if (draw) {
+            canvas.beginBand(rect.top, INT_MAX);
+            DrawBlock(canvas, block, kept, r);
+            canvas.endBand();
+        } else {
+            r.top += height;
+        }
         rect.top = r.top;
         flow.continuedBlock = 0;
         flow.continuedShown = 0;
@@ -222,15 +266,16 @@ bool ProtocolPrinter::PrintNextBlock(PrintCanvas& canvas, int& block, WinRect& r
     // Another page may hold it, unless this one held nothing before it.
     if (rect.top != flow.pageTop)
         return false;
-    const int part = ShowBlockPart(canvas, block, rect, shown, draw);
+    const int part = ShowBlockPart(canvas, block, kept, rect, shown, draw);
     flow.continuedBlock = block;
     flow.continuedShown = shown + part;
     rect.top += part;
     return false;
 }
 
-int ProtocolPrinter::ShowBlockPart(PrintCanvas& canvas, int block, const WinRect& rect, int shown,
-                                   bool draw) {
+int ProtocolPrinter::ShowBlockPart(PrintCanvas& canvas, int block,
+                                   const PrintCanvas::BlockDrawing* kept, const WinRect& rect,
+                                   int shown, bool draw) {
     const int free = rect.bottom - rect.top;
     if (free <= 0)
         return 0;
@@ -244,8 +289,7 @@ int ProtocolPrinter::ShowBlockPart(PrintCanvas& canvas, int block, const WinRect
     canvas.beginBand(rect.top, rect.bottom);
     {
         WinRect r = moved;
-        int b = block;
-        PrintBlock(canvas, b, r, true);
+        DrawBlock(canvas, block, kept, r);
     }
     const int cut = canvas.endBand();
     canvas.setPainting(painting);
@@ -261,8 +305,7 @@ int ProtocolPrinter::ShowBlockPart(PrintCanvas& canvas, int block, const WinRect
     if (draw) {
         canvas.beginBand(rect.top, rect.top + part, drawCut);
         WinRect r = moved;
-        int b = block;
-        PrintBlock(canvas, b, r, true);
+        DrawBlock(canvas, block, kept, r);
         canvas.endBand();
     }
     return part;

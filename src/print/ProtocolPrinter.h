@@ -128,7 +128,15 @@ private:
     using Section = void (ProtocolPrinter::*)(PrintCanvas&, int, WinRect&, bool);
     // Shows as much of an oversize block as the rest of the page holds, on a
     // page that held nothing before it; the height shown.
-    int ShowBlockPart(PrintCanvas& canvas, int block, const WinRect& rect, int shown, bool draw);
+    int ShowBlockPart(PrintCanvas& canvas, int block, const PrintCanvas::BlockDrawing* kept,
+                      const WinRect& rect, int shown, bool draw);
+    // The block's drawing as the canvas keeps it, laid out now when it has
+    // none; null when the canvas keeps none.
+    const PrintCanvas::BlockDrawing* KeptBlock(PrintCanvas& canvas, int block, const WinRect& rect);
+    // Draws a block from rect's top, moving the top below it: its kept
+    // drawing played there, or without one the block laid out anew.
+    void DrawBlock(PrintCanvas& canvas, int block, const PrintCanvas::BlockDrawing* kept,
+                   WinRect& rect);
 
     static const Section kSections[kBlockCount];
     const TStringList& m_messages;

@@ -324,8 +324,10 @@ int TPrintPreview::layOutPages(bool offPrinter, int first, int count, int pageCo
     const SheetKey sheet = sheetKey();
     const QString& fontName = sheet.font;
     if (sheet != m_pageStartsSheet) {
-        // Widths measured on another sheet are not this one's.
+        // Widths measured and blocks laid out on another sheet are not this
+        // one's.
         m_widths.clear();
+        m_blocks.clear();
         m_pageStarts.clear();
     }
     m_pageStartsSheet = sheet;
@@ -357,6 +359,7 @@ int TPrintPreview::layOutPages(bool offPrinter, int first, int count, int pageCo
         const bool draw = pageCount != 0 && !passedOver;
         PrintCanvas canvas(painter, reference.get(), PixelsPerInchY(), fontName);
         canvas.setWidthCache(&m_widths);
+        canvas.setBlockDrawings(&m_blocks);
         canvas.setPainting(draw);
         if (draw && m_displayList) {
             m_displayList->beginPage(page);
@@ -426,8 +429,10 @@ int TPrintPreview::layOutPages(bool offPrinter, int first, int count, int pageCo
 }
 
 int TPrintPreview::CountPages() {
-    // The document may have changed: where its pages begin is found anew.
+    // The document may have changed: where its pages begin and what its
+    // blocks draw are found anew.
     m_pageStarts.clear();
+    m_blocks.clear();
     KeptPageCount = PrintPages(true, 0, 0, 0);
     return KeptPageCount;
 }

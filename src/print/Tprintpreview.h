@@ -240,6 +240,10 @@ private:
     std::vector<PageStart> m_pageStarts;
     SheetKey m_pageStartsSheet;
     PrintCanvas::WidthCache m_widths;
+    // The blocks laid out since the pages were last counted on this sheet,
+    // drawn again from what they drew instead of being laid out again: as
+    // where the pages begin, they hold until the pages are counted again.
+    PrintCanvas::BlockDrawings m_blocks;
     RichTextLayout m_richText;
     const QTextDocument* m_richTextSource = nullptr;
     QSizeF m_richTextPage;

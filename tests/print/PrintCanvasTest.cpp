@@ -408,3 +408,102 @@ TEST(PrintCanvas, ABandShowsWholeTextCellsAndRemembersTheFirstOneItsBottomCuts) 
     EXPECT_EQ(c.canvas.endBand(), h);
     EXPECT_TRUE(c.list.lines().isEmpty());
 }
+
+namespace {
+
+// A block as the protocol lays one out: a bold heading, wrapped text with an
+// empty line, a frame line, and a larger font it leaves the canvas in.
+int layOutSampleBlock(PrintCanvas& canvas, int top) {
+    const int h = canvas.textHeight();
+    canvas.setBold(true);
+    canvas.setUnderline(true);
+    canvas.textOut(40, top, "Nagłówek");
+    canvas.setUnderline(false);
+    canvas.setBold(false);
+    int y = top + h;
+    y += canvas.drawText("jeden\n\ntrzy słowa, które się zawiną w wąskiej kolumnie",
+                         WinRect{40, y, 900, 0}, false);
+    canvas.line(0, y, 1000, y);
+    canvas.line(0, top, 0, y);
+    canvas.setFontSize(12);
+    canvas.textOut(40, y + 1, "Koniec");
+    return y + 1 + canvas.textHeight();
+}
+
+} // namespace
+
+TEST(PrintCanvas, AKeptBlockDrawingPlaysAsLayingTheBlockOutThereWould) {
+    const int top = 777;
+    Canvas600 direct;
+    const int h = direct.canvas.textHeight();
+    // Under a band that hides the heading, shows the first lines and cuts the
+    // wrapped text: what is cut, and where, must come out alike.
+    direct.canvas.beginBand(top + h, top + 4 * h + h / 2);
+    const int end = layOutSampleBlock(direct.canvas, top);
+    const int directCut = direct.canvas.endBand();
+    ASSERT_NE(directCut, INT_MAX);
+    ASSERT_FALSE(direct.list.lines().isEmpty());
+
+    Canvas600 kept;
+    PrintCanvas::BlockDrawings drawings;
+    kept.canvas.setBlockDrawings(&drawings);
+    int layouts = 0;
+    const auto lay = [&] {
+        ++layouts;
+        return layOutSampleBlock(kept.canvas, 0);
+    };
+    const PrintCanvas::BlockDrawing* drawing = kept.canvas.keptBlock(3, 0, 1000, lay);
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_EQ(drawing->height(), end - top);
+    EXPECT_TRUE(kept.list.lines().isEmpty()) << "laid out to be kept, nothing is drawn";
+    EXPECT_EQ(kept.canvas.font(), CanvasFont{"Arial"}) << "the canvas is left in its font";
+
+    kept.canvas.beginBand(top + h, top + 4 * h + h / 2);
+    kept.canvas.replay(*drawing, top);
+    EXPECT_EQ(kept.canvas.endBand(), directCut);
+    EXPECT_EQ(kept.list.lines(), direct.list.lines());
+    EXPECT_EQ(kept.canvas.font(), direct.canvas.font()) << "left in the font the block ends in";
+
+    // Played again elsewhere without a band: the whole block, moved.
+    kept.list.clear();
+    kept.canvas.setFont(CanvasFont{"Arial"});
+    kept.canvas.replay(*drawing, 0);
+    Canvas600 whole;
+    layOutSampleBlock(whole.canvas, 0);
+    EXPECT_EQ(kept.list.lines(), whole.list.lines());
+}
+
+TEST(PrintCanvas, ABlockIsLaidOutAgainOnlyForAnotherPlaceOrFontOrOnceTheDrawingsAreCleared) {
+    Canvas600 c;
+    PrintCanvas::BlockDrawings drawings;
+    c.canvas.setBlockDrawings(&drawings);
+    int layouts = 0;
+    const auto keep = [&](int block, int left, int right) {
+        return c.canvas.keptBlock(block, left, right, [&] {
+            ++layouts;
+            return layOutSampleBlock(c.canvas, 0);
+        });
+    };
+    const PrintCanvas::BlockDrawing* first = keep(1, 0, 1000);
+    EXPECT_EQ(keep(1, 0, 1000), first);
+    EXPECT_EQ(layouts, 1);
+    keep(2, 0, 1000);
+    keep(1, 10, 1000);
+    keep(1, 0, 990);
+    EXPECT_EQ(layouts, 4);
+    c.canvas.setBold(true);
+    keep(1, 0, 1000);
+    EXPECT_EQ(layouts, 5) << "a block started in another font";
+    c.canvas.setBold(false);
+    EXPECT_EQ(keep(1, 0, 1000), first);
+    EXPECT_EQ(layouts, 5);
+
+    drawings.clear();
+    keep(1, 0, 1000);
+    EXPECT_EQ(layouts, 6);
+
+    // Without a store nothing is kept: the caller lays the block out itself.
+    c.canvas.setBlockDrawings(nullptr);
+    EXPECT_EQ(keep(1, 0, 1000), nullptr);
+    EXPECT_EQ(layouts, 6);
+}

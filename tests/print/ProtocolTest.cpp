@@ -473,6 +473,31 @@ TEST(ProtocolPreview, APageLaidOutAloneIsThePageTheWholeRunLaysOut) {
     EXPECT_EQ(alone.picture, whole.picture);
 }
 
+// The blocks are laid out once from the count on and drawn again from what
+// they drew; a document changed and counted again is laid out anew.
+TEST(ProtocolPreview, ADocumentChangedAndCountedAgainIsShownAsChanged) {
+    ScreenSheet screen;
+    MeasurementDocument doc = LoadFixture("pass.zqd");
+    ProtocolRun r(screen);
+    r.run(doc);
+    ASSERT_TRUE(r.list.page(1).join('\n').contains("EL 52"));
+
+    doc.setValue("P_REGISTRATION", "WX 90210");
+    doc.setValue("P_CAR", "Syrena 105");
+    r.run(doc);
+    ProtocolRun fresh(screen);
+    fresh.run(doc);
+    const QString shown = r.list.page(1).join('\n');
+    EXPECT_TRUE(shown.contains("WX 90210"));
+    EXPECT_FALSE(shown.contains("EL 52"));
+    EXPECT_EQ(r.list.lines(), fresh.list.lines());
+
+    r.list.clear();
+    r.engine.setDisplayList(&r.list);
+    r.engine.PreviewPage(1);
+    EXPECT_EQ(r.list.page(1), fresh.list.page(1)) << "a page of the preview";
+}
+
 // Printing a page or a range of a long protocol, as the preview's print
 // button and the print dialog do: only the pages printed are drawn (the
 // range starts where the count began it, or the pages before are laid out
