@@ -127,6 +127,7 @@ int PrintCanvas::fontPixelSize() const {
 
 void PrintCanvas::WidthCache::clear() {
     m_widths.clear();
+    m_characters = 0;
     m_styles.clear();
 }
 
@@ -234,10 +235,20 @@ int PrintCanvas::widthOf(QStringView text) const {
     if (const auto found = widths.constFind(key); found != widths.constEnd())
         return *found;
     const int width = metrics().horizontalAdvance(text.toString());
-    // A bound on what a run can keep, whatever it lays out.
-    if (widths.size() >= kMaxCachedWidths)
+    // A bound on what a run can keep, whatever it lays out: on the texts,
+    // and on their characters, as a document edited by hand may hold lines
+    // of any length and the engine keeps its widths from one document to
+    // the next.
+    qsizetype& characters = m_widths->m_characters;
+    if (key.size() > WidthCache::kMaxCharacters)
+        return width;
+    if (widths.size() >= kMaxCachedWidths ||
+        characters + key.size() > WidthCache::kMaxCharacters) {
         widths.clear();
+        characters = 0;
+    }
     widths.insert(key, width);
+    characters += key.size();
     return width;
 }
 

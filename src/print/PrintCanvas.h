@@ -148,6 +148,10 @@ public:
     public:
         void clear();
         qsizetype size() const { return m_widths.size(); }
+        // The characters of the texts whose widths are kept, and how many
+        // it keeps at most (the cache is emptied before it would keep more).
+        qsizetype characters() const { return m_characters; }
+        static constexpr qsizetype kMaxCharacters = qsizetype(1) << 20;
 
     private:
         friend class PrintCanvas;
@@ -165,6 +169,7 @@ public:
         };
         Style& style(const CanvasFont& font, int pixelsPerInch);
         QHash<QString, int> m_widths;
+        qsizetype m_characters = 0;
         // The look-up key, kept so that a width found costs no new text.
         QString m_key;
         // A few styles a run; their places stay while more are added.

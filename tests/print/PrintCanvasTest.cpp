@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -184,6 +185,41 @@ TEST(PrintCanvas, BreaksLinesAtLineBreaksAndBetweenWordsOnly) {
         }
     }
     EXPECT_GT(widths.size(), 0);
+}
+
+TEST(PrintCanvas, ARunsCacheKeepsABoundedAmountOfTextHoweverLongTheTexts) {
+    // The engine keeps the widths it measured from one document to the
+    // next, and a document edited by hand may hold lines of any length:
+    // what the cache keeps is bounded in characters, not only in texts,
+    // and every width stays what a canvas alone measures.
+    Canvas600 c;
+    PrintCanvas::WidthCache widths;
+    PrintCanvas kept(nullptr, &c.reference, 600, QStringLiteral("Arial"));
+    kept.setWidthCache(&widths);
+    const PrintCanvas& alone = c.canvas;
+    const qsizetype bound = PrintCanvas::WidthCache::kMaxCharacters;
+    // Lines of a tenth of the bound, then one longer than the bound, then
+    // short ones again.
+    QStringList texts;
+    for (int i = 0; i < 25; ++i)
+        texts << QString(bound / 10, QLatin1Char('a' + i)) + QString::number(i);
+    texts << QString(bound + 1, QLatin1Char('W'));
+    for (int i = 0; i < 3; ++i)
+        texts << QStringLiteral("linia %1").arg(i);
+    qsizetype most = 0;
+    for (const QString& text : texts) {
+        EXPECT_EQ(kept.textWidth(text), alone.textWidth(text)) << text.left(8).toStdString();
+        most = std::max(most, widths.characters());
+    }
+    EXPECT_LE(most, bound);
+    // The short lines measured last are still kept, and give their widths
+    // from the cache again.
+    EXPECT_GT(widths.size(), 0);
+    EXPECT_GT(widths.characters(), 0);
+    EXPECT_EQ(kept.textWidth(QStringLiteral("linia 2")), alone.textWidth(QStringLiteral("linia 2")));
+    // Emptied, it keeps nothing.
+    widths.clear();
+    EXPECT_EQ(widths.characters(), 0);
 }
 
 TEST(PrintCanvas, CanvasesSharingARunsCacheMeasureAndDrawInTheirOwnStyle) {
