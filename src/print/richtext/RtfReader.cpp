@@ -600,10 +600,23 @@ void putParagraph(QTextCursor& c, const Paragraph& p, const std::vector<QString>
     }
     if (p.listKey != 0) {
         QTextList*& list = lists.tableLists[p.listKey];
-        if (list)
+        if (list) {
             list->add(c.block());
-        else
+            // The list's first paragraph says what follows the numbers; a
+            // later one's numbering group may say otherwise, but its number
+            // is shown, and written, as its list's. The paragraph says what
+            // its number shows, as it does when read again.
+            const int follow = richtext::numberingFollowOf(c.block());
+            const QTextBlockFormat own = c.blockFormat();
+            if (own.hasProperty(richtext::NumberingFollowProperty) &&
+                own.intProperty(richtext::NumberingFollowProperty) != follow) {
+                QTextBlockFormat shown;
+                shown.setProperty(richtext::NumberingFollowProperty, follow);
+                c.mergeBlockFormat(shown);
+            }
+        } else {
             list = c.createList(p.list);
+        }
         lists.list = nullptr;
         return;
     }
