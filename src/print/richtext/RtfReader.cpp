@@ -1,6 +1,7 @@
 // The program's reader of RTF into a text document.
 #include "print/richtext/RtfReader.h"
 
+#include "platform/HexDigits.h"
 #include "print/richtext/RichFonts.h"
 #include "print/richtext/RichPictures.h"
 #include "print/richtext/RtfParser.h"
@@ -151,6 +152,17 @@ QByteArray SevenBitGroup(QByteArrayView raw, int depth) {
                     out += ' ';
                 afterWord = false;
                 i += 2;
+                continue;
+            }
+            // An escape without its two digits stands for nothing, and the
+            // reader takes the one digit it has with it: kept, it would take
+            // a digit from what is written after it in place of dropped
+            // bytes (a font's name lost a letter).
+            if (d == '\'' && !(i + 3 < n && IsHexDigit(raw[i + 2]) && IsHexDigit(raw[i + 3]))) {
+                if (afterWord)
+                    out += ' ';
+                afterWord = false;
+                i += i + 2 < n && IsHexDigit(raw[i + 2]) ? 3 : 2;
                 continue;
             }
             if (d == '*')

@@ -503,6 +503,15 @@ const Case kCases[] = {
      [](const QTextDocument& doc) {
          EXPECT_EQ(probe::paraValue(doc.firstBlock(), "numbering"), "none");
      }},
+    // An escape without its digits stands for nothing: kept, it took the
+    // first letter written after the backslash before an 8-bit byte, which
+    // is dropped.
+    {"an escape without its digits before a backslash and an 8-bit byte in a font's name",
+     "{\\rtf1\\ansi{\\fonttbl{\\f0 \\'\\\xff" "cArial;}}\\f0 tekst\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(probe::charFormatAt(doc, 1).fontFamilies().toStringList().value(0),
+                   QStringLiteral("cArial"));
+     }},
 };
 
 // A paragraph's border keeps its width after a save wherever that width is
