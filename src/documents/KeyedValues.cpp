@@ -5,19 +5,38 @@
 
 #include <QVarLengthArray>
 
+#include <array>
 #include <charconv>
 
 bool FoldedKey::operator==(const FoldedKey& other) const {
     return text.compare(other.text, Qt::CaseInsensitive) == 0;
 }
 
+namespace {
+
+// ASCII in lower case, by its code.
+constexpr std::array<char16_t, 128> kAsciiLower = [] {
+    std::array<char16_t, 128> table{};
+    for (char16_t c = 0; c < 128; ++c)
+        table[c] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+    return table;
+}();
+
+} // namespace
+
 size_t qHash(const FoldedKey& key, size_t seed) noexcept {
     // Keys equal in any letter case hash alike: each character is folded
-    // as the comparison folds it (ASCII letters without the table: keys are
-    // mostly ASCII, and looked up by the thousand).
+    // as the comparison folds it. Keys are mostly ASCII, and looked up by
+    // the thousand: a key of ASCII alone (found at once for the whole key)
+    // is folded by a table, with no test of each character.
     const char16_t* text = key.text.utf16();
     const qsizetype size = key.text.size();
     size_t h = seed;
+    if (QtPrivate::isAscii(key.text)) {
+        for (qsizetype i = 0; i < size; ++i)
+            h = h * 31 + kAsciiLower[text[i]];
+        return h;
+    }
     for (qsizetype i = 0; i < size; ++i) {
         char32_t c = text[i];
         if (c < 0x80) {
@@ -35,15 +54,17 @@ size_t qHash(const FoldedKey& key, size_t seed) noexcept {
 
 KeyedValues::KeyedValues(const MeasurementDocument& doc, QStringView prefix)
     : m_doc(doc), m_prefix(prefix.toString()) {
-    for (int i = 0; i < doc.count(); ++i) {
+    // From the last line to the first, each key's line replacing the one
+    // found after it: the first line of a key is kept, with one look-up
+    // for each line.
+    for (int i = doc.count() - 1; i >= 0; --i) {
         const QStringView line = doc.line(i);
         if (MeasurementDocument::isSectionLine(line))
             continue;
         const QStringView key = KeyViewOfLine(line);
         if (key.isNull() || !key.startsWith(m_prefix, Qt::CaseInsensitive))
             continue;
-        if (!m_lines.contains(FoldedKey{key}))
-            m_lines.insert(FoldedKey{key}, i);
+        m_lines.insert(FoldedKey{key}, i);
     }
 }
 

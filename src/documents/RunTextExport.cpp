@@ -117,8 +117,12 @@ QStringList BuildRunTextExport(const MeasurementDocument& doc, const std::vector
     if (rows == 0)
         return lines;
     const QString emptyCell = QString(3, kTab);
+    // A row is as long as the longest before it, near enough: its room is
+    // taken at once, not grown field by field.
+    qsizetype widest = 3 * qsizetype(runs.size());
     for (int r = 0; r < rows; ++r) {
         QString line;
+        line.reserve(widest);
         for (std::size_t k = 0; k < runs.size(); ++k) {
             const QStringList& own = samples[k];
             if (r >= own.size() || own.at(r).isEmpty()) {
@@ -131,6 +135,7 @@ QStringList BuildRunTextExport(const MeasurementDocument& doc, const std::vector
                 RunSampleValueText(types[k], sample.size() > 4 ? sample.mid(4) : QStringView()) +
                 kTab + kTab;
         }
+        widest = std::max(widest, line.size());
         lines.append(line);
     }
     return lines;

@@ -288,10 +288,22 @@ void Parser::Words(int id, int value, bool hasParameter, int parameter) {
     case W_fldrslt:
         g.chr.field = g.field;
         break;
-    case W_pn:
+    case W_pn: {
+        // The group around it is numbered, unless that is outside a shape's
+        // picture or an object, which go back as they came: written after
+        // the paragraph's own words, the numbering would number a paragraph
+        // those words had not (one that \pard had cleared, say) when read
+        // again.
+        const int owner = static_cast<int>(m_groups.size()) - 2;
+        const auto keptWhole = [](const Group& group) {
+            return group.dest == Dest::ShapePicture || group.inResult || group.ownsObject;
+        };
+        const bool leavesKept =
+            keptWhole(g) && (owner < 0 || !keptWhole(m_groups[static_cast<std::size_t>(owner)]));
         SetDestination(Dest::Numbering);
-        g.numberingOwner = static_cast<int>(m_groups.size()) - 2;
+        g.numberingOwner = leavesKept ? -1 : owner;
         break;
+    }
     // The writer writes the report's list tables as they came, none of its
     // own: lists of a table that is not kept would be gone after a save, and
     // are not read. One in an object's result goes back with the object.

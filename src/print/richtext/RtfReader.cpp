@@ -1,6 +1,7 @@
 // The program's reader of RTF into a text document.
 #include "print/richtext/RtfReader.h"
 
+#include "platform/HexDigits.h"
 #include "print/richtext/RichFonts.h"
 #include "print/richtext/RichPictures.h"
 #include "print/richtext/RtfParser.h"
@@ -151,6 +152,17 @@ QByteArray SevenBitGroup(QByteArrayView raw, int depth) {
                     out += ' ';
                 afterWord = false;
                 i += 2;
+                continue;
+            }
+            // An escape without its two digits stands for nothing, and the
+            // reader takes the one digit it has with it: kept, it would take
+            // a digit from what is written after it in place of dropped
+            // bytes (a font's name lost a letter).
+            if (d == '\'' && !(i + 3 < n && IsHexDigit(raw[i + 2]) && IsHexDigit(raw[i + 3]))) {
+                if (afterWord)
+                    out += ' ';
+                afterWord = false;
+                i += i + 2 < n && IsHexDigit(raw[i + 2]) ? 3 : 2;
                 continue;
             }
             if (d == '*')
@@ -600,10 +612,23 @@ void putParagraph(QTextCursor& c, const Paragraph& p, const std::vector<QString>
     }
     if (p.listKey != 0) {
         QTextList*& list = lists.tableLists[p.listKey];
-        if (list)
+        if (list) {
             list->add(c.block());
-        else
+            // The list's first paragraph says what follows the numbers; a
+            // later one's numbering group may say otherwise, but its number
+            // is shown, and written, as its list's. The paragraph says what
+            // its number shows, as it does when read again.
+            const int follow = richtext::numberingFollowOf(c.block());
+            const QTextBlockFormat own = c.blockFormat();
+            if (own.hasProperty(richtext::NumberingFollowProperty) &&
+                own.intProperty(richtext::NumberingFollowProperty) != follow) {
+                QTextBlockFormat shown;
+                shown.setProperty(richtext::NumberingFollowProperty, follow);
+                c.mergeBlockFormat(shown);
+            }
+        } else {
             list = c.createList(p.list);
+        }
         lists.list = nullptr;
         return;
     }

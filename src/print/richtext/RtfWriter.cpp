@@ -217,6 +217,7 @@ private:
     int m_codePage = 1250;       // the document's
     int m_defaultFont = 0;
     int m_symbolFont = -1;
+    bool m_bullets = false; // a paragraph is bulleted: its bullet needs a symbol font
     Keeps m_keeps;
     std::vector<QColor> m_colors; // entry 0 stands for the automatic colour
     QHash<QRgb, int> m_colorIndex;
@@ -415,8 +416,8 @@ void Writer::CollectBlock(const QTextBlock& block) {
         ColorIndex(paletteColor(shading >> 4 & 0xF));
         ColorIndex(paletteColor(shading >> 8 & 0xF));
     }
-    if (numberingOf(block) == nsBullet && m_symbolFont < 0)
-        m_symbolFont = FontIndex(QStringLiteral("Symbol"));
+    if (numberingOf(block) == nsBullet)
+        m_bullets = true;
 }
 
 void Writer::Collect(QTextFrame* frame) {
@@ -1068,6 +1069,12 @@ QByteArray Writer::Run() {
             m_colorIndex.insert(m_colors[static_cast<std::size_t>(i)].rgb() & 0xFFFFFF, i);
     }
     Collect(m_doc.rootFrame());
+    // The bullets take the report's symbol font where its text has one,
+    // whatever family that is shown in. Named first as a font of its own,
+    // the bullets' font and the text's read alike when read again, and the
+    // text went to the first of the two on the next save.
+    if (m_bullets)
+        m_symbolFont = FontIndex(QStringLiteral("Symbol"));
 
     m_out.reserve(4096);
     Raw("{");

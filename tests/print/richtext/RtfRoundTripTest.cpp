@@ -466,6 +466,52 @@ const Case kCases[] = {
              probe::charFormatAt(doc, probe::find(doc, QStringLiteral(" koniec")) - 1);
          EXPECT_EQ(object.stringProperty(richtext::ObjectClassProperty), QStringLiteral("Paint"));
      }},
+    // The bullets' symbol font and the text's read alike: the text stays in
+    // the font it was written in.
+    {"a bullet before text in a symbol font of a table that is not kept",
+     "{\\rtf1\\ansi{\\*\\shppict{\\fonttbl{\\f1 Symbol;}}}"
+     "\\pard{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}punkt\\par\\pard\\f1 tekst\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(probe::paraValue(blockOf(doc, QStringLiteral("punkt")), "numbering"), "bullet");
+         EXPECT_EQ(blockOf(doc, QStringLiteral("tekst")).charFormat().fontFamilies().toStringList().value(0),
+                   QStringLiteral("Symbol"));
+     }},
+    // A later paragraph of a list says another text after its number: the
+    // number shows its list's, and the paragraph says so.
+    {"a list's later paragraph whose numbering group says another text after the number",
+     "{\\rtf1\\ansi{\\*\\listtable{\\list{\\listlevel\\levelnfc0}\\listid1}}"
+     "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}"
+     "\\pard{\\*\\pn\\pnlvlbody\\pndec{\\pntxta.}}\\ls1 jeden\\par"
+     "\\pard{\\*\\pn\\pnlvlbody\\pndec{\\pntxta)}}\\ls1 dwa\\par}",
+     [](const QTextDocument& doc) {
+         const QTextBlock second = blockOf(doc, QStringLiteral("dwa"));
+         EXPECT_EQ(richtext::markerText(second), QStringLiteral("2."));
+         EXPECT_EQ(second.blockFormat().intProperty(richtext::NumberingFollowProperty),
+                   int(nfPeriod));
+     }},
+    // A shape's picture and an object go back as they came, after the
+    // paragraph's own words: numbering said in them numbers nothing around
+    // them.
+    {"numbering said in a shape's picture group, the paragraph's format cleared after it",
+     "{\\rtf1\\ansi{\\*\\shppict{\\pict\\pngblip\\picw2\\pich2 89504e47}\\pn\\pnlcltr}"
+     "\\pard tekst\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(probe::paraValue(doc.firstBlock(), "numbering"), "none");
+     }},
+    {"numbering said in an object's result, the input cut there",
+     "{\\rtf1\\ansi Obiekt: {\\object\\objemb{\\*\\objclass Paint}\\result\\pn\\pnlcltr",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(probe::paraValue(doc.firstBlock(), "numbering"), "none");
+     }},
+    // An escape without its digits stands for nothing: kept, it took the
+    // first letter written after the backslash before an 8-bit byte, which
+    // is dropped.
+    {"an escape without its digits before a backslash and an 8-bit byte in a font's name",
+     "{\\rtf1\\ansi{\\fonttbl{\\f0 \\'\\\xff" "cArial;}}\\f0 tekst\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(probe::charFormatAt(doc, 1).fontFamilies().toStringList().value(0),
+                   QStringLiteral("cArial"));
+     }},
 };
 
 // A paragraph's border keeps its width after a save wherever that width is
