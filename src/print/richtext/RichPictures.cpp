@@ -4,7 +4,6 @@
 #include "print/richtext/RichTextFormat.h"
 
 #include <QBuffer>
-#include <QFont>
 #include <QImageReader>
 #include <QPainter>
 #include <QUrl>
@@ -13,7 +12,6 @@
 #include <atomic>
 #include <cmath>
 #include <initializer_list>
-#include <vector>
 
 namespace richpictures {
 
@@ -283,25 +281,6 @@ QImage placeholder(const QSize& size, const QString& caption) {
     // Drawn small and scaled by the layout: a huge claimed size must not
     // become a huge image in memory.
     const QSize drawn = size.boundedTo(QSize(400, 400)).expandedTo(QSize(8, 8));
-    // A report's pictures that cannot be shown are mostly of a few sizes and
-    // kinds: each placeholder is drawn once (its text laid out in a font
-    // took longer than reading the picture) and shared, as images are.
-    struct Drawn {
-        QSize size;
-        QString caption;
-        QFont font; // the application's, which the caption is drawn in
-        QImage image;
-    };
-    thread_local std::vector<Drawn> drawnBefore;
-    const QFont font;
-    for (const Drawn& d : drawnBefore) {
-        if (d.size == drawn && d.caption == caption && d.font == font)
-            return d.image;
-    }
-    // Kept few and small: the large ones are drawn again.
-    const bool keep = drawn.width() * drawn.height() <= 128 * 128;
-    if (keep && drawnBefore.size() >= 8)
-        drawnBefore.erase(drawnBefore.begin());
     QImage image(drawn, QImage::Format_RGB32);
     image.fill(QColor(0xF0, 0xF0, 0xF0));
     QPainter painter(&image);
@@ -312,9 +291,6 @@ QImage placeholder(const QSize& size, const QString& caption) {
         painter.drawText(QRect(2, 2, drawn.width() - 4, drawn.height() - 4),
                          Qt::AlignCenter | Qt::TextWordWrap, caption);
     }
-    painter.end();
-    if (keep)
-        drawnBefore.push_back(Drawn{drawn, caption, font, image});
     return image;
 }
 

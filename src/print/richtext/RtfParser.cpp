@@ -109,25 +109,8 @@ QByteArray withUnicodeSkip(QByteArray group, int skip, bool fontTable = false) {
 static_assert(sizeof(CharState) % sizeof(int) == 0);
 static_assert(sizeof(ParaState) % sizeof(int) == 0);
 
-namespace {
-
-// The stack of groups a reading left, for the next reading on the thread:
-// a group's state is a few hundred bytes, and a report of deep groups grew
-// a new stack, and freed it, on every reading.
-thread_local std::vector<Group> spareGroups;
-
-} // namespace
-
 Parser::Parser(QByteArrayView input, const ReadOptions& options)
-    : m_in(input), m_options(options), m_ansiCodePage(options.defaultCodePage) {
-    m_groups.swap(spareGroups);
-    m_groups.clear();
-}
-
-Parser::~Parser() {
-    m_groups.clear();
-    spareGroups.swap(m_groups);
-}
+    : m_in(input), m_options(options), m_ansiCodePage(options.defaultCodePage) {}
 
 Content Parser::Run() {
     qsizetype p = 0;
@@ -236,18 +219,14 @@ void Parser::OpenGroup() {
     FlushPending();
     m_star = false;
     m_skip = 0;
-    // The new group starts as a copy of the one around it, made in place.
-    if (m_groups.empty())
-        m_groups.emplace_back();
-    else
-        m_groups.push_back(m_groups.back());
-    Group& g = m_groups.back();
+    Group g = m_groups.empty() ? Group() : m_groups.back();
     g.start = m_pos;
     g.ownsPicture = false;
     g.ownsObject = false;
     g.role = 0;
     g.keep = 0;
     g.shapePicture = -1;
+    m_groups.push_back(g);
 }
 
 void Parser::CloseGroup() {

@@ -206,9 +206,6 @@ struct ListLevel {
 class Parser {
 public:
     Parser(QByteArrayView input, const ReadOptions& options);
-    ~Parser();
-    Parser(const Parser&) = delete;
-    Parser& operator=(const Parser&) = delete;
     Content Run();
 
 private:
