@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 
 namespace rtf {
@@ -101,11 +102,17 @@ QByteArray SevenBitGroup(QByteArrayView raw, int depth) {
                     ++k;
                 }
                 long long value = 0;
+                int digits = 0;
                 while (k < n && isDigit(raw[k])) {
                     if (value < kMaxBinaryBytes)
                         value = value * 10 + (raw[k] - '0');
+                    ++digits;
                     ++k;
                 }
+                // Counted as the reader counts them: more digits than a
+                // parameter has are far out of range, however many zeros.
+                if (digits > kMaxParameterDigits)
+                    value = LLONG_MAX / 2;
                 if (k < n && raw[k] == ' ')
                     ++k;
                 if (word == "bin") {

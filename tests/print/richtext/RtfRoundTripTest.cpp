@@ -512,6 +512,15 @@ const Case kCases[] = {
          EXPECT_EQ(probe::charFormatAt(doc, 1).fontFamilies().toStringList().value(0),
                    QStringLiteral("cArial"));
      }},
+    // More digits than a parameter has are far out of range however many
+    // of them are zeros: the binary data takes the rest of the report, in
+    // the kept object written back as when it was read (it was written as
+    // no data at all, and what followed the object was read as text).
+    {"binary data in an object counted by more digits than a parameter has",
+     "{\\rtf1\\ansi Obiekt: {\\object\\objemb objclass Pa\\bin00000000000 x}dalej}",
+     [](const QTextDocument& doc) {
+         EXPECT_LT(probe::find(doc, QStringLiteral("dalej")), 0);
+     }},
 };
 
 // A paragraph's border keeps its width after a save wherever that width is
