@@ -135,6 +135,16 @@ QByteArray SevenBitGroup(QByteArrayView raw, int depth) {
                     i = k + take;
                     continue;
                 }
+                // Past the deepest group the reader keeps, a picture's or an
+                // object's word starts nothing; written where those braces
+                // are left out, it would start one.
+                if (counted > 0 && !starPending && (word == "pict" || word == "object")) {
+                    if (afterWord)
+                        out += ' ';
+                    afterWord = false;
+                    i = k;
+                    continue;
+                }
                 starPending = false;
                 if (data.back() != FontNames && data.back() != ClassName) {
                     if (word == "pict" || word == "objdata")

@@ -521,6 +521,15 @@ const Case kCases[] = {
      [](const QTextDocument& doc) {
          EXPECT_LT(probe::find(doc, QStringLiteral("dalej")), 0);
      }},
+    // Past the deepest group kept, a picture's word starts no picture; the
+    // shape's picture kept whole is written with those braces left out.
+    {"a picture's word in a shape's picture past the deepest group kept",
+     "{\\rtf1\\ansi{\\shppict{\\pict\\pngblip\\picw2\\pich2 89504e47}" +
+         QByteArray("{\\b ").repeated(300) + "\\pict\\pngblip\\picw2\\pich2 89504e47" +
+         QByteArray("}").repeated(300) + "}\\pard tekst\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(doc.toPlainText().count(QChar::ObjectReplacementCharacter), 1);
+     }},
 };
 
 // A paragraph's border keeps its width after a save wherever that width is
