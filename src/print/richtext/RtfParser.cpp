@@ -251,8 +251,8 @@ void Parser::CloseGroup() {
     // its end would be read in that destination and lost. Its fonts are
     // written as the writer's own.
     if (g.role == W_fonttbl && m_fontTable.isEmpty() && g.dest == Dest::FontTable)
-        m_fontTable = withUnicodeSkip(SevenBitGroup(KeptRaw(g, m_pos + 1), Depth()),
-                                      m_groups.empty() ? 1 : Top().uc, true);
+        m_fontTable =
+            withUnicodeSkip(SevenBitGroup(KeptRaw(g, m_pos + 1), Depth()), SkipAround(), true);
     if (g.role == W_list) {
         if (m_listId != 0)
             m_lists[m_listId] = m_listLevels;
@@ -345,7 +345,7 @@ void Parser::EndKept(const Group& group, qsizetype end) {
         m_shapePicture = -1;
         return;
     }
-    const int skip = m_groups.empty() ? 1 : Top().uc;
+    const int skip = SkipAround();
     if (BeforeText())
         m_header += withUnicodeSkip(SevenBitGroup(raw, Depth()), skip);
     else
@@ -791,7 +791,7 @@ void Parser::EndPicture(const Group& group, qsizetype end) {
 void Parser::EndObject(const Group& group, qsizetype end) {
     PPicture& object = m_pictures[static_cast<std::size_t>(group.object)];
     object.group = withUnicodeSkip('{' + m_in.sliced(group.start, end - group.start).toByteArray(),
-                                   m_groups.empty() ? 1 : Top().uc);
+                                   SkipAround());
     object.depth = Depth();
     if (m_groups.empty())
         return;

@@ -223,6 +223,9 @@ private:
 
     // Destinations.
     Group& Top() { return m_groups.back(); }
+    // How many characters the group a kept group closed into skips after a
+    // Unicode one (the report's default, 1, outside every group).
+    int SkipAround() const { return m_groups.empty() ? 1 : m_groups.back().uc; }
     void SetDestination(Dest dest);
     void StartPicture();
     void StartObject();

@@ -75,6 +75,12 @@ QByteArray SevenBitGroup(QByteArrayView raw, int depth) {
     enum Holds : char { Other, Data, FontNames, ClassName };
     std::vector<Holds> data{Other};
     bool afterWord = false; // a control word was written last
+    // A token left out: the word written before it keeps its end.
+    const auto leaveOut = [&] {
+        if (afterWord)
+            out += ' ';
+        afterWord = false;
+    };
     qsizetype counted = 0;  // braces open past kMaxDepth
     qsizetype i = 0;
     const qsizetype n = raw.size();
@@ -128,10 +134,10 @@ QByteArray SevenBitGroup(QByteArrayView raw, int depth) {
                     if (data.back() == Data) {
                         out += ' ';
                         out += raw.sliced(k, take).toByteArray().toHex();
-                    } else if (afterWord) {
-                        out += ' '; // the word before keeps its end
+                        afterWord = false;
+                    } else {
+                        leaveOut();
                     }
-                    afterWord = false;
                     i = k + take;
                     continue;
                 }
@@ -139,9 +145,7 @@ QByteArray SevenBitGroup(QByteArrayView raw, int depth) {
                 // object's word starts nothing; written where those braces
                 // are left out, it would start one.
                 if (counted > 0 && !starPending && (word == "pict" || word == "object")) {
-                    if (afterWord)
-                        out += ' ';
-                    afterWord = false;
+                    leaveOut();
                     i = k;
                     continue;
                 }
@@ -164,10 +168,7 @@ QByteArray SevenBitGroup(QByteArrayView raw, int depth) {
                 continue;
             }
             if (static_cast<unsigned char>(d) >= 0x80 || d == 0) {
-                // A control symbol of no meaning; the word before keeps its end.
-                if (afterWord)
-                    out += ' ';
-                afterWord = false;
+                leaveOut(); // a control symbol of no meaning
                 i += 2;
                 continue;
             }
@@ -176,9 +177,7 @@ QByteArray SevenBitGroup(QByteArrayView raw, int depth) {
             // a digit from what is written after it in place of dropped
             // bytes (a font's name lost a letter).
             if (d == '\'' && !(i + 3 < n && IsHexDigit(raw[i + 2]) && IsHexDigit(raw[i + 3]))) {
-                if (afterWord)
-                    out += ' ';
-                afterWord = false;
+                leaveOut();
                 i += i + 2 < n && IsHexDigit(raw[i + 2]) ? 3 : 2;
                 continue;
             }
