@@ -1,0 +1,86 @@
+#include "platform/ToolBarStyle.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMainWindow>
+#include <QPointer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A main window with a tool bar of a few buttons, as the program's is made.
+struct Window {
+    QMainWindow window;
+    QToolBar* bar = nullptr;
+    explicit Window(QStyle* barStyle) {
+        bar = window.addToolBar(QStringLiteral("bar"));
+        bar->setMovable(false);
+        bar->setFloatable(false);
+        if (barStyle) {
+            barStyle->setParent(bar);
+            bar->setStyle(barStyle);
+        }
+        for (const char* text : {"Koniec", "Połącz", "Importuj"}) {
+            auto* button = new QToolButton(bar);
+            button->setText(QString::fromUtf8(text));
+            button->setAutoRaise(true);
+            bar->addWidget(button);
+        }
+        window.resize(420, 160);
+        window.show();
+    }
+    QImage look() { return bar->grab().toImage(); }
+};
+
+// The bar's background is drawn by the style once for each look and copied
+// then: what the user sees is the style's own drawing, in every state the
+// bar takes (greyed while the busy window locks it) and at any new size.
+TEST(ToolBarStyle, TheBarLooksAsTheStyleDrawsItAndEachLookIsDrawnOnce) {
+    auto* style = new ToolBarStyle;
+    Window cached(style);
+    Window plain(nullptr);
+    ASSERT_NE(style->baseStyle(), nullptr);
+
+    const auto sameLook = [&](const char* state) {
+        const QImage a = cached.look();
+        const QImage b = plain.look();
+        ASSERT_EQ(a.size(), b.size()) << state;
+        EXPECT_TRUE(a.convertToFormat(QImage::Format_RGB32) ==
+                    b.convertToFormat(QImage::Format_RGB32))
+            << state;
+    };
+    sameLook("enabled");
+    EXPECT_EQ(style->backgroundsDrawn(), 1);
+
+    // Locked and given back three times, as three imports do.
+    for (int i = 0; i < 3; ++i) {
+        cached.bar->setEnabled(false);
+        plain.bar->setEnabled(false);
+        sameLook("greyed");
+        cached.bar->setEnabled(true);
+        plain.bar->setEnabled(true);
+        sameLook("enabled again");
+    }
+    EXPECT_EQ(style->backgroundsDrawn(), 2) << "one drawing for each of the two looks";
+
+    cached.window.resize(520, 160);
+    plain.window.resize(520, 160);
+    sameLook("wider");
+    EXPECT_EQ(style->backgroundsDrawn(), 3);
+}
+
+TEST(ToolBarStyle, TheBarOwnsItsStyle) {
+    QPointer<ToolBarStyle> style = new ToolBarStyle;
+    {
+        Window window(style);
+        window.look();
+    }
+    EXPECT_TRUE(style.isNull());
+}
+
+} // namespace
