@@ -5,6 +5,7 @@
 #include <QStyleOptionToolBar>
 
 #include <algorithm>
+#include <cmath>
 
 ToolBarStyle::ToolBarStyle() = default;
 
@@ -16,6 +17,18 @@ void ToolBarStyle::drawControl(ControlElement element, const QStyleOption* optio
         return;
     }
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    // A copy matches the style's own drawing only where the bar lies on
+    // whole pixels of the device (at a fractional scale it may not: the
+    // style's lines and gradient then fall otherwise than in a copy).
+    const QTransform& toDevice = painter->deviceTransform();
+    const QRectF onDevice = toDevice.mapRect(QRectF(option->rect));
+    const auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-6; };
+    if (toDevice.type() > QTransform::TxScale || !qFuzzyCompare(toDevice.m11(), ratio) ||
+        !qFuzzyCompare(toDevice.m22(), ratio) || !whole(onDevice.x()) || !whole(onDevice.y()) ||
+        !whole(onDevice.width()) || !whole(onDevice.height())) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
     const Key key{option->rect.size(),
                   ratio,
                   int(option->state),

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QImage>
 #include <QMainWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStyleOptionToolBar>
 #include <QPointer>
 #include <QToolBar>
 #include <QToolButton>
@@ -31,6 +34,7 @@ struct Window {
             button->setAutoRaise(true);
             bar->addWidget(button);
         }
+        window.menuBar()->addMenu(QStringLiteral("Plik"));
         window.resize(420, 160);
         window.show();
     }
@@ -72,6 +76,37 @@ TEST(ToolBarStyle, TheBarLooksAsTheStyleDrawsItAndEachLookIsDrawnOnce) {
     plain.window.resize(520, 160);
     sameLook("wider");
     EXPECT_EQ(style->backgroundsDrawn(), 3);
+}
+
+// At a high or fractional scale the bar below the menu may begin between two
+// pixels of the screen, and the style's lines spill past its edges: it must
+// look there as the style draws it too.
+TEST(ToolBarStyle, AtAnyScaleTheBarLooksAsTheStyleDrawsItWhereverItLies) {
+    auto* style = new ToolBarStyle;
+    Window window(style);
+    for (const qreal ratio : {1.0, 1.25, 1.5, 2.0}) {
+        for (int top : {18, 19, 20, 21}) {
+            QStyleOptionToolBar option;
+            option.initFrom(window.bar);
+            option.rect = QRect(0, 0, 421, 41);
+            option.toolBarArea = Qt::TopToolBarArea;
+            option.state |= QStyle::State_Horizontal;
+            const auto look = [&](const QStyle& drawing) {
+                QImage image((QSizeF(440, 80) * ratio).toSize(), QImage::Format_RGB32);
+                image.setDevicePixelRatio(ratio);
+                image.fill(Qt::black);
+                QPainter painter(&image);
+                // A widget paints in its own coordinates and within its own
+                // rectangle.
+                painter.translate(0, top);
+                painter.setClipRect(option.rect);
+                drawing.drawControl(QStyle::CE_ToolBar, &option, &painter, window.bar);
+                return image;
+            };
+            EXPECT_TRUE(look(*style) == look(*style->baseStyle()))
+                << "at a scale of " << ratio << ", " << top << " below the top";
+        }
+    }
 }
 
 TEST(ToolBarStyle, TheBarOwnsItsStyle) {
