@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QProxyStyle>
+#include <QStyleOptionToolBar>
 
 // The application's style for a main window's tool bar, with the bar's
 // background drawn once for each size and look and copied from then on.
@@ -15,6 +16,10 @@
 // time it gives it back, at both ends of every exchange with the scanner,
 // while the line waits for the program. A copy of a picture is one plain
 // blend.
+//
+// When the bar changes its look at a size it has had before, its other looks
+// for that size (greyed or not, in the active window or not) are drawn too,
+// so that the first import after connecting finds them.
 //
 // Set on the tool bar alone (its buttons keep the application's style) and
 // owned by it.
@@ -49,9 +54,15 @@ private:
         Key key;
         QPixmap background;
     };
-    // The bar takes turns between a few looks (enabled, and greyed while
-    // locked): each is kept, the latest used first.
-    static constexpr int kKept = 4;
+    static Key keyOf(const QStyleOptionToolBar& option, qreal ratio);
+    // The kept drawing for the key, made the latest used; null if none.
+    const QPixmap* kept(const Key& key) const;
+    const QPixmap& draw(const QStyleOptionToolBar& option, qreal ratio, const QWidget* widget) const;
+    void drawOtherLooks(const QStyleOptionToolBar& shown, qreal ratio, const QWidget* widget) const;
+
+    // The looks the bar takes turns between, for a size or two: each is
+    // kept, the latest used first.
+    static constexpr int kKept = 8;
     mutable QList<Drawn> m_kept;
     mutable int m_drawn = 0;
 };

@@ -70,12 +70,12 @@ TEST(ToolBarStyle, TheBarLooksAsTheStyleDrawsItAndEachLookIsDrawnOnce) {
         plain.bar->setEnabled(true);
         sameLook("enabled again");
     }
-    EXPECT_EQ(style->backgroundsDrawn(), 2) << "one drawing for each of the two looks";
+    EXPECT_EQ(style->backgroundsDrawn(), 4) << "the bar's four looks, drawn at its first greying";
 
     cached.window.resize(520, 160);
     plain.window.resize(520, 160);
     sameLook("wider");
-    EXPECT_EQ(style->backgroundsDrawn(), 3);
+    EXPECT_EQ(style->backgroundsDrawn(), 5);
 }
 
 // At a high or fractional scale the bar below the menu may begin between two
@@ -107,6 +107,41 @@ TEST(ToolBarStyle, AtAnyScaleTheBarLooksAsTheStyleDrawsItWhereverItLies) {
                 << "at a scale of " << ratio << ", " << top << " below the top";
         }
     }
+}
+
+// The first import after connecting greys the bar in a window that may
+// still be the active one, a look the connection (greyed in a window that was
+// not) did not show: the bar's first change of look at a size draws its other
+// looks for that size too, so that the import finds them.
+TEST(ToolBarStyle, TheBarsFirstChangeOfLookDrawsItsOtherLooksToo) {
+    auto* style = new ToolBarStyle;
+    Window cached(style);
+    Window plain(nullptr);
+    cached.look();
+    ASSERT_EQ(style->backgroundsDrawn(), 1);
+
+    cached.bar->setEnabled(false);
+    plain.bar->setEnabled(false);
+    EXPECT_TRUE(cached.look().convertToFormat(QImage::Format_RGB32) ==
+                plain.look().convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(style->backgroundsDrawn(), 4) << "enabled and greyed, active and not";
+
+    for (const bool active : {true, false, true}) {
+        if (active)
+            QApplication::setActiveWindow(&cached.window);
+        else
+            QApplication::setActiveWindow(&plain.window);
+        cached.bar->setEnabled(true);
+        cached.look();
+        cached.bar->setEnabled(false);
+        cached.look();
+    }
+    EXPECT_EQ(style->backgroundsDrawn(), 4) << "every look was ready";
+
+    // Resized, the bar draws only the look it shows.
+    cached.window.resize(500, 160);
+    cached.look();
+    EXPECT_EQ(style->backgroundsDrawn(), 5);
 }
 
 TEST(ToolBarStyle, TheBarOwnsItsStyle) {
