@@ -21,6 +21,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/ScreenFit.h"
 #include "platform/TImageList.h"
+#include "platform/ToolBarStyle.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -364,6 +365,9 @@ void TFormZQD640::buildToolBar() {
     // tools.
     ToolBar = addToolBar(QString::fromUtf8("Pasek narzędzi"));
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    auto* style = new ToolBarStyle;
+    style->setParent(ToolBar);
+    ToolBar->setStyle(style);
     ToolBar->setMovable(false);
     ToolBar->setFloatable(false);
     ToolBar->setIconSize(QSize(16, 16));
