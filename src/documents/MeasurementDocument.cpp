@@ -176,10 +176,13 @@ QStringList MeasurementDocument::toStringList() const {
 }
 
 int MeasurementDocument::indexOfKey(const QString& key) const {
-    for (int i = 0; i < count(); ++i) {
-        const QStringView l = line(i);
-        if (!isSectionLine(l) && keyMatches(l, key))
-            return i;
+    // Every key look-up goes through the lines: taken straight from the
+    // buffer, and the cheap look at the key's end first.
+    const QChar* const chars = m_chars.constData();
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        const QStringView l(chars + m_lines[i].start, m_lines[i].size);
+        if (keyMatches(l, key) && !isSectionLine(l))
+            return static_cast<int>(i);
     }
     return -1;
 }

@@ -517,9 +517,11 @@ TEST(ProtocolPreview, AnotherResolutionChosenBetweenRunsLaysThePagesOutForIt) {
         fresh.run(doc);
         EXPECT_EQ(r.pages, fresh.pages);
         EXPECT_EQ(r.list.lines(), fresh.list.lines());
-        EXPECT_EQ(r.engine.PageMetafile->data(), fresh.engine.PageMetafile->data());
-        if (dpiY != 150)
+        const auto bytes = [](const QPicture& p) { return QByteArray(p.data(), p.size()); };
+        EXPECT_EQ(bytes(*r.engine.PageMetafile), bytes(*fresh.engine.PageMetafile));
+        if (dpiY != 150) {
             EXPECT_NE(r.list.lines(), at150);
+        }
     }
 }
 
