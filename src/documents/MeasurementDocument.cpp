@@ -4,13 +4,22 @@
 #include "platform/TextLines.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
 
+// Whether the line's key (the text before its first "=") is the key in any
+// letter case. Letters compared without regard to case match one for one, so
+// only a line with an "=" right after as many characters as the key has can
+// match: most lines are passed over by that one look, without a search for
+// their "=" or a comparison of their letters.
 bool keyMatches(QStringView line, QStringView key) {
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
-    return eq >= 0 && line.left(eq).compare(key, Qt::CaseInsensitive) == 0;
+    const qsizetype n = key.size();
+    if (line.size() <= n || line[n] != QLatin1Char('='))
+        return false;
+    // An "=" of the key's own would end the line's key before it.
+    return !key.contains(QLatin1Char('=')) && line.first(n).compare(key, Qt::CaseInsensitive) == 0;
 }
 
 // Below this many unused characters the buffer is never written anew.
@@ -146,6 +155,15 @@ QString MeasurementDocument::text() const {
 
 void MeasurementDocument::setText(QStringView text) {
     clear();
+    // Counted first, the lines and their characters take one allocation
+    // each instead of one for every doubling of the buffers.
+    qsizetype lines = 0;
+    qsizetype characters = 0;
+    ForEachLine(text, [&](QStringView line) {
+        ++lines;
+        characters += line.size();
+    });
+    reserve(static_cast<int>(std::min<qsizetype>(lines, INT_MAX)), characters);
     ForEachLine(text, [this](QStringView line) { add(line); });
 }
 
@@ -158,10 +176,13 @@ QStringList MeasurementDocument::toStringList() const {
 }
 
 int MeasurementDocument::indexOfKey(const QString& key) const {
-    for (int i = 0; i < count(); ++i) {
-        const QStringView l = line(i);
-        if (!isSectionLine(l) && keyMatches(l, key))
-            return i;
+    // Every key look-up goes through the lines: taken straight from the
+    // buffer, and the cheap look at the key's end first.
+    const QChar* const chars = m_chars.constData();
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        const QStringView l(chars + m_lines[i].start, m_lines[i].size);
+        if (keyMatches(l, key) && !isSectionLine(l))
+            return static_cast<int>(i);
     }
     return -1;
 }

@@ -60,6 +60,25 @@ namespace {
 
 constexpr qsizetype kMaxCachedWidths = 200000;
 
+// The pens a page is drawn with, made once: a pen made anew allocates, and
+// the painter is given one at every change between texts and lines.
+const QPen& textPen() {
+    static const QPen pen(Qt::black);
+    return pen;
+}
+
+// A cosmetic pen: one pixel of the printer, and still one pixel of the
+// screen when the page is shown smaller in the preview.
+const QPen& linePen() {
+    static const QPen pen = [] {
+        QPen p(Qt::black);
+        p.setWidth(0);
+        p.setCapStyle(Qt::SquareCap);
+        return p;
+    }();
+    return pen;
+}
+
 } // namespace
 
 PrintCanvas::PrintCanvas(QPainter* painter, const QPaintDevice* reference, int pixelsPerInch,
@@ -242,8 +261,7 @@ int PrintCanvas::widthOf(QStringView text) const {
     qsizetype& characters = m_widths->m_characters;
     if (key.size() > WidthCache::kMaxCharacters)
         return width;
-    if (widths.size() >= kMaxCachedWidths ||
-        characters + key.size() > WidthCache::kMaxCharacters) {
+    if (widths.size() >= kMaxCachedWidths || characters + key.size() > WidthCache::kMaxCharacters) {
         widths.clear();
         characters = 0;
     }
@@ -369,7 +387,7 @@ void PrintCanvas::paintText(int x, int y, const QString& text) {
             m_painterHasFont = true;
         }
         if (m_painterPen != PainterPen::Text) {
-            m_painter->setPen(Qt::black);
+            m_painter->setPen(textPen());
             m_painterPen = PainterPen::Text;
         }
         m_painter->drawText(QPoint(x, y + ascent()), text);
@@ -391,13 +409,8 @@ void PrintCanvas::paintRun(int x, int y, int width, int height) {
         m_list->run(x, y, width, height);
     if (!m_painter)
         return;
-    // A cosmetic pen: one pixel of the printer, and still one pixel of the
-    // screen when the page is shown smaller in the preview.
     if (m_painterPen != PainterPen::Line) {
-        QPen pen(Qt::black);
-        pen.setWidth(0);
-        pen.setCapStyle(Qt::SquareCap);
-        m_painter->setPen(pen);
+        m_painter->setPen(linePen());
         m_painterPen = PainterPen::Line;
     }
     if (width == 1 && height == 1)

@@ -10,7 +10,8 @@
 #include "platform/CodePage.h"
 
 #include <algorithm>
-#include <map>
+#include <utility>
+#include <vector>
 
 // --- block 6 ---------------------------------------------------------------------
 
@@ -23,16 +24,19 @@ QStringList ProtocolPrinter::StoredCodes(int count) const {
     // the file only limits which numbers are taken, so a count far beyond
     // the lines present costs nothing.
     const QString& prefix = keys::Stored;
-    std::map<int, QString> codes;
+    // The number of each code line and where the line is; only the values
+    // printed become texts of their own.
+    std::vector<std::pair<int, int>> codes;
     for (int i = 0; i < m_document->count(); ++i) {
-        const QString& line = m_document->at(i);
-        if (MeasurementDocument::isSectionLine(line))
+        const QStringView line = m_document->line(i);
+        if (MeasurementDocument::isSectionLine(line) ||
+            !line.startsWith(prefix, Qt::CaseInsensitive))
             continue;
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= prefix.size() || !QStringView(line).startsWith(prefix, Qt::CaseInsensitive))
+        if (eq <= prefix.size())
             continue;
         // The number as a decimal is written: digits only, no leading zero.
-        const QStringView digits = QStringView(line).mid(prefix.size(), eq - prefix.size());
+        const QStringView digits = line.mid(prefix.size(), eq - prefix.size());
         if (digits.size() > 9 || digits.front() == QLatin1Char('0'))
             continue;
         int n = 0;
@@ -43,32 +47,42 @@ QStringList ProtocolPrinter::StoredCodes(int count) const {
             }
             n = n * 10 + (c.unicode() - '0');
         }
-        // The first line of a number answers, as a look-up by key would.
         if (n >= 1 && n <= bound)
-            codes.try_emplace(n, line.mid(eq + 1));
+            codes.emplace_back(n, i);
     }
-    for (const auto& [n, line] : codes)
-        if (!line.isEmpty())
-            out << line;
+    // In the order of their numbers; the first line of a number answers, as
+    // a look-up by key would.
+    std::stable_sort(codes.begin(), codes.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    int last = 0;
+    for (const auto& [n, i] : codes) {
+        if (n == last)
+            continue;
+        last = n;
+        const QStringView value = ValueViewOfLine(m_document->line(i));
+        if (!value.isEmpty())
+            out << value.toString();
+    }
     return out;
 }
 
 ProtocolPrinter::CodeLine ProtocolPrinter::SplitCodeLine(const QString& line) {
-    QString rest = line;
+    qsizetype from = 0;
     // The text up to the next TAB, which is taken off with it; without a TAB
     // nothing is taken.
-    const auto take = [&rest] {
-        const qsizetype tab = rest.indexOf(QLatin1Char('\t'));
+    const auto take = [&] {
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'), from);
         if (tab < 0)
             return QString();
-        const QString part = rest.left(tab);
-        rest.remove(0, tab + 1);
+        const QString part = line.sliced(from, tab - from);
+        from = tab + 1;
         return part;
     };
     CodeLine out;
     out.module = take();
     out.code = take();
-    out.description = rest;
+    // The whole line, without a TAB, is the description itself.
+    out.description = from == 0 ? line : line.sliced(from);
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/CodePage.h"
 
 #include <algorithm>
+#include <iterator>
 
 void ProtocolPrinter::PrintSectionStamp(PrintCanvas& canvas, int, WinRect& rect, bool draw) {
     const int margin = canvas.pixelsPerInch() / 3;
@@ -85,16 +86,21 @@ void ProtocolPrinter::PrintSectionVehicle(PrintCanvas& canvas, int, WinRect& rec
         {keys::PropManufacturer, &left, true}, {keys::PropCar, &right, true},
         {keys::PropEngine, &right, true},      {keys::PropVin, &right, vinByHand},
     };
+    // Each label is measured and then drawn: looked up once.
+    QString labels[std::size(rows)];
     int lw = 0;
-    for (const Row& row : rows)
-        lw = std::max(lw, canvas.textWidth(Text(row.key) + QLatin1Char(':')));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        labels[i] = Text(rows[i].key) + QLatin1Char(':');
+        lw = std::max(lw, canvas.textWidth(labels[i]));
+    }
     lw += canvas.textWidth(QStringLiteral(": |"));
 
     const int base = canvas.fontSize();
-    for (const Row& row : rows) {
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
         Column& c = *row.column;
         const QString& key = row.key;
-        const QString label = Text(key) + QLatin1Char(':');
+        const QString& label = labels[i];
         const int lh =
             DrawTextBox(canvas, label, WinRect{c.left, c.top, c.right, rect.bottom}, draw);
         if (row.mark) {

@@ -46,7 +46,10 @@ bool ProtocolPrinter::HasKey(const QString& key) const {
 }
 
 QString ProtocolPrinter::TrimmedValue(const QString& key) const {
-    return trimAnsi(Value(key));
+    const QString value = Value(key);
+    // Most values have nothing to trim: they are kept as they are, not copied.
+    const QStringView trimmed = trimAnsiView(value);
+    return trimmed.size() == value.size() ? value : trimmed.toString();
 }
 
 QString ProtocolPrinter::EnumText(const QString& key, const QString& value,

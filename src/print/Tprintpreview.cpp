@@ -7,6 +7,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
@@ -22,6 +23,20 @@
 namespace {
 
 constexpr double kCmPerInch = 2.54;
+
+// Counts the changes of the fonts the system and the program have (a font
+// added or removed), so that what was chosen from them is chosen again.
+int fontsChanged() {
+    static int changes = 0;
+    static QGuiApplication* watched = nullptr;
+    if (qGuiApp != watched) {
+        watched = qGuiApp;
+        ++changes;
+        if (watched)
+            QObject::connect(watched, &QGuiApplication::fontDatabaseChanged, [] { ++changes; });
+    }
+    return changes;
+}
 
 } // namespace
 
@@ -264,6 +279,18 @@ void TPrintPreview::EndDoc() {
 
 // --- pages -------------------------------------------------------------------
 
+const ReferencePicture& TPrintPreview::referencePicture() {
+    // Never painted: only its resolution and size are read, so it is made
+    // again only when they change.
+    const std::array<int, 4> sheet{PixelsPerInchX(), PixelsPerInchY(), PrintableWidthPx(),
+                                   PrintableHeightPx()};
+    if (!m_reference || m_referenceSheet != sheet) {
+        m_reference = newPagePicture();
+        m_referenceSheet = sheet;
+    }
+    return *m_reference;
+}
+
 std::unique_ptr<ReferencePicture> TPrintPreview::newPagePicture() const {
     return std::make_unique<ReferencePicture>(PixelsPerInchX(), PixelsPerInchY(),
                                               PrintableWidthPx(), PrintableHeightPx());
@@ -275,7 +302,16 @@ QString TPrintPreview::PageFontName(const QStringList& families) {
 }
 
 QString TPrintPreview::pageFontName() const {
-    return PageFontName(m_families ? *m_families : QFontDatabase::families());
+    if (m_families)
+        return PageFontName(*m_families);
+    // The list of the system's families is made anew on every call; the
+    // page font is chosen again only when the fonts change.
+    const int changes = fontsChanged();
+    if (!qGuiApp || m_systemFontName.isEmpty() || m_systemFontChanges != changes) {
+        m_systemFontName = PageFontName(QFontDatabase::families());
+        m_systemFontChanges = changes;
+    }
+    return m_systemFontName;
 }
 
 void TPrintPreview::preparePainter(QPainter& painter) const {
@@ -314,7 +350,7 @@ int TPrintPreview::layOutPages(bool offPrinter, int first, int count, int pageCo
 
     // Every measurement of the run is taken on a picture that reports the
     // printer's resolution, whether the page is counted, previewed or printed.
-    const std::unique_ptr<ReferencePicture> reference = newPagePicture();
+    const ReferencePicture& reference = referencePicture();
     int block = start.block;
     int page = startPage - 1;
     bool done = false;
@@ -346,18 +382,20 @@ int TPrintPreview::layOutPages(bool offPrinter, int first, int count, int pageCo
         // display list, which keeps every page) but painted into no picture:
         // the next page's picture would replace it unseen.
         const bool unseen = offPrinter && pageCount != 0 && page < first;
+        // Counted, a page is drawn nowhere: a picture of it would hold nothing.
+        const bool counting = pageCount == 0;
         QPainter pagePainter;
         QPainter* painter = nullptr;
         if (toPrinter) {
             painter = m_printerPainter;
-        } else if (!passedOver && !unseen) {
+        } else if (!passedOver && !unseen && !counting) {
             PageMetafile = newPagePicture();
             pagePainter.begin(PageMetafile.get());
             preparePainter(pagePainter);
             painter = &pagePainter;
         }
         const bool draw = pageCount != 0 && !passedOver;
-        PrintCanvas canvas(painter, reference.get(), PixelsPerInchY(), fontName);
+        PrintCanvas canvas(painter, &reference, PixelsPerInchY(), fontName);
         canvas.setWidthCache(&m_widths);
         canvas.setBlockDrawings(&m_blocks);
         canvas.setPainting(draw);
@@ -416,6 +454,10 @@ int TPrintPreview::layOutPages(bool offPrinter, int first, int count, int pageCo
     }
     if (!offPrinter)
         EndDoc();
+    // Counted pages leave no page shown, as when each was painted into a
+    // picture of its own.
+    if (pageCount == 0)
+        PageMetafile = newPagePicture();
     if (offPrinter && pageCount != 0 && page < first &&
         page <= static_cast<int>(m_pageStarts.size())) {
         // The pages ended before the one asked for: the picture holds the

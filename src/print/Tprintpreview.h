@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -212,6 +213,9 @@ private:
                     const PageStart& start);
     bool hasPrinter() const;
     std::unique_ptr<ReferencePicture> newPagePicture() const;
+    // What every measurement of a run is taken on: a picture that reports
+    // the printer's resolution and printable size.
+    const ReferencePicture& referencePicture();
     QString pageFontName() const;
     void preparePainter(QPainter& painter) const;
     // A copy of the rich text laid out in pages, and the device it was
@@ -233,6 +237,12 @@ private:
     QPainter* m_printerPainter = nullptr;
     DisplayList* m_displayList = nullptr;
     std::optional<QStringList> m_families;
+    // The page font chosen from the system's fonts, and the count of font
+    // changes it was chosen at.
+    mutable QString m_systemFontName;
+    mutable int m_systemFontChanges = 0;
+    std::unique_ptr<ReferencePicture> m_reference;
+    std::array<int, 4> m_referenceSheet{};
     bool m_printFailed = false;
     // Where each page began in the pages laid out last, and on which sheet;
     // the widths of the texts measured on it, which every run lays out

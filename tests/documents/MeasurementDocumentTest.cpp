@@ -16,17 +16,33 @@ MeasurementDocument doc(std::initializer_list<const char*> lines) {
 } // namespace
 
 TEST(MeasurementDocument, LookupTakesTheFirstKeyLineAnywhereInAnyCase) {
-    const MeasurementDocument d =
-        doc({"IDENT=00000001", "[PROPERTIES]", "P_NAME=BADANIE", "[DATA=x]", "[DATA]",
-             "MILSTATUS=1", "EQ=a=b", "EMPTY=", "MILSTATUS=2", "NOEQUALS"});
+    const MeasurementDocument d = doc(
+        {"IDENT=00000001", "[PROPERTIES]", "P_NAME=BADANIE", "[DATA=x]", "[DATA]", "MILSTATUS=1",
+         "EQ=a=b", "EMPTY=", "MILSTATUS=2", "NOEQUALS", "ŁĄKA=łąka", "=bez klucza", "A=B=c"});
     const struct {
         const char* key;
         const char* value;
         bool present;
     } cases[] = {
-        {"milstatus", "1", true}, {"MILSTATUS", "1", true}, {"ident", "00000001", true},
-        {"EQ", "a=b", true},      {"EMPTY", "", true},      {"ABSENT", "", false},
-        {"[DATA", "", false},     {"NOEQUALS", "", false},  {"p_name", "BADANIE", true},
+        {"milstatus", "1", true},
+        {"MILSTATUS", "1", true},
+        {"ident", "00000001", true},
+        {"EQ", "a=b", true},
+        {"EMPTY", "", true},
+        {"ABSENT", "", false},
+        {"[DATA", "", false},
+        {"NOEQUALS", "", false},
+        {"p_name", "BADANIE", true},
+        // Only the whole key before the first "=" answers.
+        {"MIL", "", false},
+        {"MILSTATUSX", "", false},
+        {"MILSTATUS=1", "", false},
+        {"EQ=a", "", false},
+        {"A=B", "", false},
+        {"A", "B=c", true},
+        {"łąKa", "łąka", true},
+        {"", "bez klucza", true},
+        {"IDENT=00000001X", "", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(d.value(c.key), QString::fromUtf8(c.value)) << c.key;

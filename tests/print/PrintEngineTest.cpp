@@ -240,6 +240,19 @@ TEST_F(LoopFixture, OffThePrinterThePictureHoldsThePageAskedForOrTheLast) {
     engine.setDisplayList(nullptr);
 }
 
+// Counting draws nothing, and leaves no page of a run before it shown.
+TEST_F(LoopFixture, CountingLeavesNoPageShown) {
+    owner.heights = {150, 150, 150, 150};
+    ASSERT_EQ(engine.CountPages(), 4);
+    EXPECT_TRUE(pageDots(*engine.PageMetafile).isEmpty());
+    engine.Print(true, 3, 1);
+    ASSERT_EQ(pageDots(*engine.PageMetafile), QList<int>{3});
+    ASSERT_EQ(engine.CountPages(), 4);
+    EXPECT_TRUE(pageDots(*engine.PageMetafile).isEmpty());
+    EXPECT_EQ(engine.PrintPages(true, 0, 0, 0), 4);
+    EXPECT_TRUE(pageDots(*engine.PageMetafile).isEmpty());
+}
+
 TEST_F(LoopFixture, APreviewOfPage3LaysOutPages1To3AndKeepsPage3) {
     owner.heights = {150, 150, 150, 150};
     ASSERT_EQ(engine.CountPages(), 4);

@@ -498,6 +498,33 @@ TEST(ProtocolPreview, ADocumentChangedAndCountedAgainIsShownAsChanged) {
     EXPECT_EQ(r.list.page(1), fresh.list.page(1)) << "a page of the preview";
 }
 
+// What a run measures on is kept from run to run: a printer of another
+// resolution chosen in between has the protocol laid out for its own, as an
+// engine made for it lays it out.
+TEST(ProtocolPreview, AnotherResolutionChosenBetweenRunsLaysThePagesOutForIt) {
+    const MeasurementDocument doc = LoadFixture("codes60.zqd");
+    FakePageDevice device;
+    device.setSheet(8.27, 11.69, 150, 150);
+    ProtocolRun r(device);
+    r.run(doc);
+    const QStringList at150 = r.list.lines();
+    for (const auto& [dpiX, dpiY] :
+         {std::pair{600, 600}, std::pair{300, 600}, std::pair{150, 150}}) {
+        SCOPED_TRACE(dpiY);
+        device.setSheet(8.27, 11.69, dpiX, dpiY);
+        r.run(doc);
+        ProtocolRun fresh(device);
+        fresh.run(doc);
+        EXPECT_EQ(r.pages, fresh.pages);
+        EXPECT_EQ(r.list.lines(), fresh.list.lines());
+        const auto bytes = [](const QPicture& p) { return QByteArray(p.data(), p.size()); };
+        EXPECT_EQ(bytes(*r.engine.PageMetafile), bytes(*fresh.engine.PageMetafile));
+        if (dpiY != 150) {
+            EXPECT_NE(r.list.lines(), at150);
+        }
+    }
+}
+
 // Printing a page or a range of a long protocol, as the preview's print
 // button and the print dialog do: only the pages printed are drawn (the
 // range starts where the count began it, or the pages before are laid out
