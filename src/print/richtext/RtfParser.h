@@ -137,6 +137,11 @@ class GroupStack {
 public:
     static constexpr std::size_t kHeld = 16;
 
+    GroupStack() = default;
+    // It points into itself.
+    GroupStack(const GroupStack&) = delete;
+    GroupStack& operator=(const GroupStack&) = delete;
+
     bool empty() const { return m_size == 0; }
     std::size_t size() const { return m_size; }
     Group& operator[](std::size_t i) { return i < kHeld ? m_held[i] : m_deeper[i - kHeld]; }
@@ -144,14 +149,19 @@ public:
         return i < kHeld ? m_held[i] : m_deeper[i - kHeld];
     }
     Group& front() { return m_held[0]; }
-    Group& back() { return (*this)[m_size - 1]; }
-    const Group& back() const { return (*this)[m_size - 1]; }
+    // The innermost group, asked for at almost every token: found without a
+    // test of where it is held.
+    Group& back() { return *m_top; }
+    const Group& back() const { return *m_top; }
     // The group may be one of the stack's own.
     void push_back(const Group& group) {
-        if (m_size < kHeld)
+        if (m_size < kHeld) {
             m_held[m_size] = group;
-        else
+            m_top = &m_held[m_size];
+        } else {
             m_deeper.push_back(group);
+            m_top = &m_deeper.back();
+        }
         ++m_size;
     }
     void emplace_back() { push_back(Group()); }
@@ -159,12 +169,14 @@ public:
         --m_size;
         if (m_size >= kHeld)
             m_deeper.pop_back();
+        m_top = m_size == 0 ? nullptr : &(*this)[m_size - 1];
     }
 
 private:
     Group m_held[kHeld];
     std::vector<Group> m_deeper;
     std::size_t m_size = 0;
+    Group* m_top = nullptr;
 };
 
 // A run as the content has it: its format is the index of its character
