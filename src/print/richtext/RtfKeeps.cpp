@@ -21,8 +21,8 @@ Keeps KeepsOf(const QTextDocument& document) {
     const QStringList names = f.property(KeptFontNamesProperty).toStringList();
     const QList<int> codePages = f.property(KeptFontCodePagesProperty).value<QList<int>>();
     const QStringList shown = f.property(KeptFontShownProperty).toStringList();
-    keeps.fonts.reserve(static_cast<std::size_t>(
-        std::min({numbers.size(), names.size(), codePages.size()})));
+    keeps.fonts.reserve(
+        static_cast<std::size_t>(std::min({numbers.size(), names.size(), codePages.size()})));
     for (qsizetype i = 0; i < numbers.size() && i < names.size() && i < codePages.size(); ++i)
         keeps.fonts.push_back(KeptFont{numbers[i], names[i], codePages[i], shown.value(i)});
     keeps.defaultFont = f.intProperty(KeptDefaultFontProperty);
