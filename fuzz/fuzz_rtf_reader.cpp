@@ -235,15 +235,25 @@ bool sameDocument(const QTextDocument& a, const QTextDocument& b) {
     return true;
 }
 
-// One document for what is read, one for what is read again, reused: a
-// document cleared holds nothing of the input before.
+// One document for what is read, one for what is read again, reused, and
+// emptied when an input is done with them: what an input put in them is
+// freed within that input. Left in them until the next input cleared them,
+// a larger document than the one before was taken by libFuzzer for memory
+// that might leak, and the input was run a second time to make sure (about
+// one input in six).
 QTextDocument& document(int which) {
     static QTextDocument* documents[2] = {new QTextDocument, new QTextDocument};
     QTextDocument* doc = documents[which];
-    doc->clear();
     doc->setUndoRedoEnabled(false);
     return *doc;
 }
+
+struct ClearedAfterwards {
+    ~ClearedAfterwards() {
+        document(0).clear();
+        document(1).clear();
+    }
+};
 
 void load(QTextDocument& doc, const rtf::Content& content) {
     QTextCursor cursor(&doc);
@@ -281,6 +291,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(!bytes.startsWith("{\\rtf") || content.isRtf);
     if (!content.isRtf)
         return 0;
+    const ClearedAfterwards cleared;
     QTextDocument& first = document(0);
     load(first, content);
     rtf::WriteOptions out;

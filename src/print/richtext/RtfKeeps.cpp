@@ -6,6 +6,8 @@
 #include <QTextDocument>
 #include <QTextFrame>
 
+#include <algorithm>
+
 namespace rtf {
 
 using namespace richtext;
@@ -19,6 +21,8 @@ Keeps KeepsOf(const QTextDocument& document) {
     const QStringList names = f.property(KeptFontNamesProperty).toStringList();
     const QList<int> codePages = f.property(KeptFontCodePagesProperty).value<QList<int>>();
     const QStringList shown = f.property(KeptFontShownProperty).toStringList();
+    keeps.fonts.reserve(
+        static_cast<std::size_t>(std::min({numbers.size(), names.size(), codePages.size()})));
     for (qsizetype i = 0; i < numbers.size() && i < names.size() && i < codePages.size(); ++i)
         keeps.fonts.push_back(KeptFont{numbers[i], names[i], codePages[i], shown.value(i)});
     keeps.defaultFont = f.intProperty(KeptDefaultFontProperty);
@@ -42,6 +46,11 @@ void SetKeeps(QTextDocument& document, const Keeps& keeps) {
         QStringList names;
         QList<int> codePages;
         QStringList shown;
+        const auto count = static_cast<qsizetype>(keeps.fonts.size());
+        numbers.reserve(count);
+        names.reserve(count);
+        codePages.reserve(count);
+        shown.reserve(count);
         for (const KeptFont& font : keeps.fonts) {
             numbers.append(font.number);
             names.append(font.name);
@@ -57,6 +66,7 @@ void SetKeeps(QTextDocument& document, const Keeps& keeps) {
     }
     if (keeps.hasColors) {
         QList<int> colors;
+        colors.reserve(static_cast<qsizetype>(keeps.colors.size()));
         for (const QColor& c : keeps.colors)
             colors.append(c.isValid() ? static_cast<int>(c.rgb() & 0xFFFFFF) : -1);
         f.setProperty(KeptColorsProperty, QVariant::fromValue(colors));

@@ -120,7 +120,6 @@ Content Parser::Run() {
     if (!m_in.sliced(p).startsWith("{\\rtf"))
         return Content();
     m_pos = p;
-    m_groups.reserve(32);
     // Each character of text takes at least one byte of the input: the text
     // has its room at once, and what it does not fill is never touched.
     m_text.reserve(m_in.size() - p);
@@ -219,14 +218,18 @@ void Parser::OpenGroup() {
     FlushPending();
     m_star = false;
     m_skip = 0;
-    Group g = m_groups.empty() ? Group() : m_groups.back();
+    // The new group starts as a copy of the one around it, made in place.
+    if (m_groups.empty())
+        m_groups.emplace_back();
+    else
+        m_groups.push_back(m_groups.back());
+    Group& g = m_groups.back();
     g.start = m_pos;
     g.ownsPicture = false;
     g.ownsObject = false;
     g.role = 0;
     g.keep = 0;
     g.shapePicture = -1;
-    m_groups.push_back(g);
 }
 
 void Parser::CloseGroup() {
@@ -763,6 +766,8 @@ void Parser::StartObject() {
     m_pictures.emplace_back();
     m_pictures.back().isObject = true;
     Group& g = Top();
+    // A skip the group said before this word is not in what is kept of it.
+    m_pictures.back().skip = g.uc;
     g.object = static_cast<int>(m_pictures.size()) - 1;
     g.ownsObject = true;
     g.start = m_wordStart;
@@ -791,7 +796,7 @@ void Parser::EndPicture(const Group& group, qsizetype end) {
 void Parser::EndObject(const Group& group, qsizetype end) {
     PPicture& object = m_pictures[static_cast<std::size_t>(group.object)];
     object.group = withUnicodeSkip('{' + m_in.sliced(group.start, end - group.start).toByteArray(),
-                                   SkipAround());
+                                   object.skip);
     object.depth = Depth();
     if (m_groups.empty())
         return;

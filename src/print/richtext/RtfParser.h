@@ -129,6 +129,56 @@ struct Group {
     int shapePicture = -1;   // a \shppict group: the first picture it may hold
 };
 
+// The groups open at the reader's place, the outermost first. A group is a
+// few hundred bytes and reports nest a handful of groups deep: the first
+// groups are held in the stack itself, so that reading a report takes no
+// memory for them, and only deeper ones go to the heap.
+class GroupStack {
+public:
+    static constexpr std::size_t kHeld = 16;
+
+    GroupStack() = default;
+    // It points into itself.
+    GroupStack(const GroupStack&) = delete;
+    GroupStack& operator=(const GroupStack&) = delete;
+
+    bool empty() const { return m_size == 0; }
+    std::size_t size() const { return m_size; }
+    Group& operator[](std::size_t i) { return i < kHeld ? m_held[i] : m_deeper[i - kHeld]; }
+    const Group& operator[](std::size_t i) const {
+        return i < kHeld ? m_held[i] : m_deeper[i - kHeld];
+    }
+    Group& front() { return m_held[0]; }
+    // The innermost group, asked for at almost every token: found without a
+    // test of where it is held.
+    Group& back() { return *m_top; }
+    const Group& back() const { return *m_top; }
+    // The group may be one of the stack's own.
+    void push_back(const Group& group) {
+        if (m_size < kHeld) {
+            m_held[m_size] = group;
+            m_top = &m_held[m_size];
+        } else {
+            m_deeper.push_back(group);
+            m_top = &m_deeper.back();
+        }
+        ++m_size;
+    }
+    void emplace_back() { push_back(Group()); }
+    void pop_back() {
+        --m_size;
+        if (m_size >= kHeld)
+            m_deeper.pop_back();
+        m_top = m_size == 0 ? nullptr : &(*this)[m_size - 1];
+    }
+
+private:
+    Group m_held[kHeld];
+    std::vector<Group> m_deeper;
+    std::size_t m_size = 0;
+    Group* m_top = nullptr;
+};
+
 // A run as the content has it: its format is the index of its character
 // state (the content's formats are made from the states in their order),
 // its text a piece of the parser's text.
@@ -188,6 +238,9 @@ struct PPicture {
     QString objectClass;
     int display = -1; // an object's result picture
     int depth = 1;    // the level of groups the group opens in the input
+    // How many characters are skipped after a Unicode one where the group
+    // as kept begins (an object's is kept from its word on).
+    int skip = 1;
 };
 
 struct Font {
@@ -291,7 +344,7 @@ private:
     qsizetype m_wordStart = 0; // the backslash of the word being read
     ReadOptions m_options;
 
-    std::vector<Group> m_groups;
+    GroupStack m_groups;
     int m_overflow = 0; // braces opened beyond kMaxDepth
     bool m_star = false;
     int m_skip = 0; // fallback characters still to skip after \u

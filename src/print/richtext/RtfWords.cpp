@@ -3,8 +3,10 @@
 
 #include "print/richtext/RichTextFormat.h"
 
-#include <algorithm>
-#include <vector>
+#include <array>
+#include <cstdint>
+#include <iterator>
+#include <string_view>
 
 namespace rtf::detail {
 
@@ -272,20 +274,46 @@ const WordEntry kWords[] = {
 
 } // namespace
 
+namespace {
+
+// Words are looked up by a hash of their letters in a table of slots four
+// times the words, made once: a word read costs one comparison of its
+// letters, where a search of the sorted words took eight or nine.
+constexpr std::size_t kWordSlots = 1024;
+static_assert(std::size(kWords) * 4 <= kWordSlots);
+
+std::size_t wordHash(std::string_view name) {
+    std::uint32_t h = 2166136261u;
+    for (const char c : name)
+        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return (h ^ h >> 15) & (kWordSlots - 1);
+}
+
+} // namespace
+
 const WordEntry* findWord(QByteArrayView name) {
-    static const auto sorted = [] {
-        std::vector<const WordEntry*> v;
-        for (const WordEntry& e : kWords)
-            v.push_back(&e);
-        std::sort(v.begin(), v.end(),
-                  [](const WordEntry* a, const WordEntry* b) { return a->name < b->name; });
-        return v;
+    // A slot holds the index of its word plus one; 0: empty.
+    static const auto wordSlots = [] {
+        std::array<std::uint16_t, kWordSlots> table{};
+        for (std::size_t i = 0; i < std::size(kWords); ++i) {
+            std::size_t at = wordHash(kWords[i].name);
+            while (table[at] != 0)
+                at = (at + 1) & (kWordSlots - 1);
+            table[at] = static_cast<std::uint16_t>(i + 1);
+        }
+        return table;
     }();
     const std::string_view key(name.data(), static_cast<std::size_t>(name.size()));
-    const auto it =
-        std::lower_bound(sorted.begin(), sorted.end(), key,
-                         [](const WordEntry* e, std::string_view k) { return e->name < k; });
-    return it != sorted.end() && (*it)->name == key ? *it : nullptr;
+    for (std::size_t at = wordHash(key); wordSlots[at] != 0; at = (at + 1) & (kWordSlots - 1)) {
+        const WordEntry& entry = kWords[wordSlots[at] - 1];
+        if (entry.name == key)
+            return &entry;
+    }
+    return nullptr;
+}
+
+std::span<const WordEntry> knownWords() {
+    return kWords;
 }
 
 Richeditqorv::TBorderStyle borderStyle(int kind, int width) {

@@ -4,6 +4,7 @@
 
 #include <QByteArrayView>
 
+#include <span>
 #include <string_view>
 
 namespace rtf::detail {
@@ -227,5 +228,7 @@ struct WordEntry {
 
 // The entry of a control word; null for a word the reader does not know.
 const WordEntry* findWord(QByteArrayView name);
+// Every word the reader knows, in no particular order.
+std::span<const WordEntry> knownWords();
 
 } // namespace rtf::detail

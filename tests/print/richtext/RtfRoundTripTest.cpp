@@ -165,6 +165,15 @@ const Case kCases[] = {
          ASSERT_EQ(families.size(), 2);
          EXPECT_EQ(families[0], QStringLiteral("Raport Font CE"));
      }},
+    {"an object whose group said before its word that two characters are skipped after a "
+     "Unicode one",
+     "{\\rtf1\\ansi{\\uc2 Obiekt: \\object{\\*\\objclass P\\u261??b}} koniec\\par}",
+     [](const QTextDocument& doc) {
+         const QTextCharFormat object =
+             probe::charFormatAt(doc, probe::find(doc, QStringLiteral(" koniec")) - 1);
+         EXPECT_EQ(object.stringProperty(richtext::ObjectClassProperty),
+                   QStringLiteral("P\u0105b"));
+     }},
     {"an object's class name longer than is kept, with binary data and an 8-bit letter in it",
      "{\\rtf1\\ansi Obiekt: {\\object\\objemb{\\*\\objclass " + QByteArray(100, 'a') +
          "\\bin3 xyz" + QByteArray(200, 'b') + "\xd3" + QByteArray(20, 'c') +
