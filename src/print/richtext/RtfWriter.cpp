@@ -1042,10 +1042,15 @@ QByteArray Writer::Run() {
         for (const KeptFont& font : m_keeps.fonts) {
             const int codePage = font.codePage == -1 ? m_codePage : font.codePage;
             m_fonts.push_back(FontOut{font.number, font.name, codePage, QString()});
-            if (!m_fontIndex.contains(std::pair(font.name, font.shown)))
-                m_fontIndex.insert(std::pair(font.name, font.shown), font.number);
-            if (!m_fontByName.contains(font.name))
-                m_fontByName.insert(font.name, font.number);
+            // A font the table numbers below zero stays in the table, but
+            // text never names it: \f-2 puts text in no font of its own when
+            // read, and each save would add that text's font again.
+            if (font.number >= 0) {
+                if (!m_fontIndex.contains(std::pair(font.name, font.shown)))
+                    m_fontIndex.insert(std::pair(font.name, font.shown), font.number);
+                if (!m_fontByName.contains(font.name))
+                    m_fontByName.insert(font.name, font.number);
+            }
             m_fontCodePages.insert(font.number, codePage);
             // The largest number a report may give a font has none after
             // it: new fonts go after the others.

@@ -325,6 +325,14 @@ const Case kCases[] = {
      [](const QTextDocument& doc) {
          EXPECT_EQ(probe::paraValue(doc.firstBlock(), "numbering"), "bullet");
      }},
+    {"a font the table numbers below zero, of the name the text's font takes",
+     "{\\rtf{\\fonttbl{n\\f-2n",
+     [](const QTextDocument& doc) {
+         // The table is never closed: its font's words are in the text's
+         // format too, and the text is in the font of that name.
+         EXPECT_EQ(probe::charFormatAt(doc, 0).fontFamilies().toStringList().value(0),
+                   QStringLiteral("n"));
+     }},
     {"a font numbered with the largest number there is",
      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f2147483647 Courier New;}}"
      "\\f2147483647 tekst {\\f0 dalej}\\par}",
