@@ -111,35 +111,17 @@ QString withoutCharsetSuffix(const QString& name) {
     return stripped;
 }
 
-namespace {
-
-// What a font of a report is resolved by: its names, its kind and pitch.
-struct FontKey {
-    QString name;
-    QString alternative;
-    int kind = 0;
-    int pitch = 0;
-    bool operator==(const FontKey&) const = default;
-};
-
-size_t qHash(const FontKey& key, size_t seed = 0) {
-    return qHashMulti(seed, key.name, key.alternative, key.kind, key.pitch);
-}
-
-} // namespace
-
 QString resolveFamily(const QString& name, const QString& alternative, int kind, int pitch) {
-    // Keyed by the names as they are, shared, not by a string made of them
-    // for each font of each report read.
-    static QHash<FontKey, QString> cache;
-    FontKey key{name, alternative, kind, pitch};
+    static QHash<QString, QString> cache;
+    const QString key = name + QChar(0) + alternative + QChar(0) + QString::number(kind) +
+                        QChar(0) + QString::number(pitch);
     const auto found = cache.constFind(key);
     if (found != cache.constEnd())
         return found.value();
     if (cache.size() >= 4096)
         cache.clear();
     const QString family = resolveUncached(name, alternative, kind, pitch);
-    cache.insert(std::move(key), family);
+    cache.insert(key, family);
     return family;
 }
 
