@@ -24,17 +24,17 @@ ToolBarStyle::Key ToolBarStyle::keyOf(const QStyleOptionToolBar& option, qreal r
                option.palette.color(QPalette::Window).rgba()};
 }
 
-const QPixmap* ToolBarStyle::kept(const Key& key) const {
+bool ToolBarStyle::kept(const Key& key) const {
     const auto found = std::find_if(m_kept.begin(), m_kept.end(),
                                     [&key](const Drawn& drawn) { return drawn.key == key; });
     if (found == m_kept.end())
-        return nullptr;
+        return false;
     if (found != m_kept.begin())
         std::rotate(m_kept.begin(), found, found + 1);
-    return &m_kept.first().background;
+    return true;
 }
 
-const QPixmap& ToolBarStyle::draw(const QStyleOptionToolBar& option, qreal ratio,
+void ToolBarStyle::draw(const QStyleOptionToolBar& option, qreal ratio,
                                   const QWidget* widget) const {
     QPixmap background((QSizeF(option.rect.size()) * ratio).toSize());
     background.setDevicePixelRatio(ratio);
@@ -48,7 +48,6 @@ const QPixmap& ToolBarStyle::draw(const QStyleOptionToolBar& option, qreal ratio
         m_kept.removeLast();
     m_kept.prepend({keyOf(option, ratio), background});
     ++m_drawn;
-    return m_kept.first().background;
 }
 
 void ToolBarStyle::drawControl(ControlElement element, const QStyleOption* option,

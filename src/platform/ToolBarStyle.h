@@ -55,9 +55,11 @@ private:
         QPixmap background;
     };
     static Key keyOf(const QStyleOptionToolBar& option, qreal ratio);
-    // The kept drawing for the key, made the latest used; null if none.
-    const QPixmap* kept(const Key& key) const;
-    const QPixmap& draw(const QStyleOptionToolBar& option, qreal ratio, const QWidget* widget) const;
+    // Whether a drawing for the key is kept; if so it is made the first,
+    // the latest used.
+    bool kept(const Key& key) const;
+    // Draws the look and keeps it first.
+    void draw(const QStyleOptionToolBar& option, qreal ratio, const QWidget* widget) const;
     void drawOtherLooks(const QStyleOptionToolBar& shown, qreal ratio, const QWidget* widget) const;
 
     // The looks the bar takes turns between, for a size or two: each is
