@@ -1,15 +1,58 @@
 // Writes a saved file so that the old one is replaced only by a whole new one.
 #include "platform/SafeFile.h"
 
+#include <QFile>
 #include <QSaveFile>
+#include <QThreadPool>
 
 #include <cerrno>
 
 #if defined(__linux__)
 #include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace safefile {
+
+namespace {
+
+#if defined(__linux__)
+// The file a save replaces, held open across the replacing rename. Once
+// the rename takes its last name, the system frees its blocks when the
+// last handle goes: with the rename itself that took as long as syncing
+// the new file (a large file's blocks, each trimmed on a disk mounted
+// so), with a handle held it is done on a pool thread after the save.
+class ReplacedFile {
+public:
+    explicit ReplacedFile(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_PATH | O_CLOEXEC)) {}
+    ~ReplacedFile() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ReplacedFile(const ReplacedFile&) = delete;
+    ReplacedFile& operator=(const ReplacedFile&) = delete;
+
+    void releaseLater() {
+        if (m_fd < 0)
+            return;
+        const int fd = m_fd;
+        m_fd = -1;
+        QThreadPool::globalInstance()->start([fd] { ::close(fd); });
+    }
+
+private:
+    int m_fd;
+};
+#else
+class ReplacedFile {
+public:
+    explicit ReplacedFile(const QString&) {}
+    void releaseLater() {}
+};
+#endif
+
+} // namespace
 
 bool write(const QString& path, const std::function<bool(const Put&)>& produce, Failure& failure) {
     // Unbuffered, so that a write the system takes only in part (a full
@@ -60,9 +103,11 @@ bool write(const QString& path, const std::function<bool(const Put&)>& produce, 
         file.cancelWriting();
         return fail(putErrno);
     }
+    ReplacedFile replaced(path);
     errno = 0;
     if (!file.commit())
         return fail(errno);
+    replaced.releaseLater();
     return true;
 }
 

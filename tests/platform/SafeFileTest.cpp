@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <cerrno>
 
@@ -80,3 +81,29 @@ TEST(SafeFile, AFileMadeInPiecesIsWholeOrNotWritten) {
     EXPECT_EQ(file.readAll(), first + second);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"BADANIE.zqd"});
 }
+
+#if defined(__linux__)
+// The replaced file is held open across the rename and let go on a pool
+// thread: once that is done, a save leaves no handle behind, however many
+// files it replaced, and what is on the disk is the last save.
+TEST(SafeFile, ReplacingFilesLeavesNoHandleOfTheOldOnes) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("BADANIE.zqd");
+    const auto openHandles = [] {
+        QThreadPool::globalInstance()->waitForDone();
+        return QDir(QStringLiteral("/proc/self/fd"))
+            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+            .size();
+    };
+    QString error;
+    ASSERT_TRUE(safefile::write(path, "24EAA8C8\r\n", error));
+    const qsizetype before = openHandles();
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(safefile::write(path, QByteArray::number(i) + "\r\n", error));
+    EXPECT_EQ(openHandles(), before);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("19\r\n"));
+}
+#endif
