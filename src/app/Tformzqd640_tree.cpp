@@ -12,9 +12,11 @@
 #include <QAction>
 #include <QFrame>
 #include <QHash>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QPalette>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -225,6 +227,16 @@ void TFormZQD640::TreeViewDataChange(SessionNode* node) {
             ShowSection(section, *node->document());
     }
     TreeViewData->setUpdatesEnabled(true);
+    // The column is as wide as its widest row. Left to the first paint,
+    // that width is settled while the rows are painted, and the view, told
+    // of it, paints them all again at once after. Settled here without
+    // telling the view, which is then laid out over it, they are painted
+    // once.
+    {
+        const QSignalBlocker quiet(TreeViewData->header());
+        TreeViewData->header()->length();
+    }
+    TreeViewData->doItemsLayout();
     FDocuments.UpdateCaption();
 }
 

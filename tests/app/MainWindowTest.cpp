@@ -16,6 +16,7 @@
 #include "platform/Loaddll.h"
 #include "platform/TImageList.h"
 #include "support/LoadDllsGuard.h"
+#include "support/PaintCount.h"
 #include "support/ProbeNode.h"
 #include "support/RealWidgets.h"
 #include "support/ScannerConnection.h"
@@ -27,9 +28,11 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -242,6 +245,45 @@ TEST_F(MainWindow, UnderlineOptionRebuildsTheShownDocumentsRows) {
     real::trigger(*window, "MenuItemPodkreslajOpisy");
     EXPECT_FALSE(underlining());
     EXPECT_EQ(rows(), before) << "toggled twice, the view is as it was";
+}
+
+// Each document picked in the tree has its rows painted once, the column
+// as wide as its widest row and the view scrolling over all of it.
+TEST_F(MainWindow, APickedDocumentsRowsArePaintedOnceAtTheirFullWidth) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    static const QByteArray wide = "P_VIN=" + QByteArray(400, 'W');
+    TreeNode* narrow = addDocument("/data/A.zqd", "A.zqd", {"[PROPERTIES]", "P_VIN=WVW123"});
+    TreeNode* broad = addDocument("/data/B.zqd", "B.zqd", {"[PROPERTIES]", wide.constData()});
+    QTreeWidget* view = window->treeViewData();
+    // The paints that picking the node brings, once every timer it set
+    // going has run.
+    const auto pick = [&](TreeNode* node) {
+        QTest::qWait(50);
+        const PaintCount count(view->viewport());
+        window->treeView()->setCurrentItem(node);
+        QTest::qWait(100);
+        return count.paints();
+    };
+    const auto widestText = [view] {
+        int widest = 0;
+        for (QTreeWidgetItemIterator it(view); *it; ++it)
+            widest = std::max(widest, view->fontMetrics().horizontalAdvance((*it)->text(0)));
+        return widest;
+    };
+    const TreeNode* const picks[] = {narrow, broad, narrow, broad};
+    for (const TreeNode* node : picks) {
+        SCOPED_TRACE(node == broad ? "broad" : "narrow");
+        EXPECT_EQ(pick(const_cast<TreeNode*>(node)), 1);
+        ASSERT_EQ(itemOf(*window, window->shownNode()), node);
+        EXPECT_GE(view->header()->sectionSize(0), widestText()) << "as wide as its widest row";
+        EXPECT_EQ(view->horizontalScrollBar()->maximum(),
+                  std::max(0, view->header()->length() - view->viewport()->width()));
+        if (node == broad) {
+            EXPECT_GT(view->horizontalScrollBar()->maximum(), 0)
+                << "the long row can be scrolled to";
+        }
+    }
 }
 
 TEST_F(MainWindow, ExitClosesAtOnceWhenEverythingIsSaved) {
