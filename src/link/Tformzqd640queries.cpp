@@ -4,7 +4,6 @@
 #include "core/WindowTranslation.h"
 
 #include <QAction>
-#include <QBackingStore>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -96,25 +95,11 @@ void TFormZQD640Queries::FormCreate() {
     BevelBottom->setGeometry(m_margin, m_margin / 2 + m_boxHeight, boxWidth - m_margin, 2);
     Button->setGeometry(kClientWidth - m_margin - kButtonWidth,
                         m_margin / 2 + m_boxHeight + m_margin / 2, kButtonWidth, kButtonHeight);
-    FitHeight();
+    // The button's room is kept while it is hidden: the window's size is
+    // fixed. Grown to show the button, it was made anew under an X server
+    // (its store too) at the start of an import, while the line waited.
+    setFixedSize(kClientWidth, Button->geometry().bottom() + 1 + m_margin / 2);
     CenterOnOwner();
-    ReserveBackingStore();
-}
-
-void TFormZQD640Queries::ReserveBackingStore() {
-    // Under an X server a window's backing store that grows gets a new
-    // shared-memory segment, and making one waits for the server to finish
-    // everything drawn before; a shorter layout reuses the segment. The
-    // first abortable exchange (an import) would pay that on the line while
-    // the window grows to show the button, so the store is made now at the
-    // tallest layout the window takes.
-    create();
-    if (QBackingStore* store = backingStore())
-        store->resize(QSize(kClientWidth, TallestHeight()));
-}
-
-int TFormZQD640Queries::TallestHeight() const {
-    return m_boxHeight + 2 * (m_margin / 2) + kButtonHeight + m_margin / 2;
 }
 
 void TFormZQD640Queries::CenterOnOwner() {
@@ -129,12 +114,6 @@ void TFormZQD640Queries::ClearStatus() {
     LabelScrollBox->clear();
 }
 
-void TFormZQD640Queries::FitHeight() {
-    const int height = Button->isVisibleTo(this) ? TallestHeight()
-                                                 : m_boxHeight + 2 * (m_margin / 2);
-    setFixedSize(kClientWidth, height);
-}
-
 void TFormZQD640Queries::HoldAbort(bool held) {
     m_abortHeld = held;
     Button->setEnabled(m_abortable && !held);
@@ -146,7 +125,6 @@ void TFormZQD640Queries::SetStatus(const QString& text, bool abortable) {
     Button->setVisible(abortable);
     if (abortable)
         Button->setFocus();
-    FitHeight();
     m_status = text;
     if (text == LabelScrollBox->text()) {
         m_refresh.stop();

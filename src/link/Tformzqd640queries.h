@@ -65,9 +65,6 @@ protected:
 
 private:
     void FormCreate();
-    void FitHeight();
-    int TallestHeight() const;
-    void ReserveBackingStore();
     void ShowStatus();
 
     OwnerLock m_ownerLock;

@@ -140,7 +140,7 @@ TEST(BusyWindow, OffersAbortOnlyWhenAskedAndKeepsItUsableWhileTheOwnerIsHeld) {
     window.SetStatus(QStringLiteral("Odczyt zawartości pliku.\r\nLiczba: 10"), true);
     EXPECT_TRUE(window.Button->isVisible());
     EXPECT_TRUE(window.Button->isEnabled()) << "the owner's lock must not reach the abort button";
-    EXPECT_GT(window.height(), plainHeight);
+    EXPECT_EQ(window.height(), plainHeight) << "the button's room was kept";
     EXPECT_EQ(window.StatusText(), QString::fromUtf8("Odczyt zawartości pliku.\r\nLiczba: 10"));
 
     int calls = 0;
@@ -154,19 +154,36 @@ TEST(BusyWindow, OffersAbortOnlyWhenAskedAndKeepsItUsableWhileTheOwnerIsHeld) {
     EXPECT_TRUE(owner.menuBar()->isEnabled());
 }
 
-// A backing store that grows is made anew, which under an X server waits for
-// the server: the first import's busy window, growing to show "Przerwij",
-// held up the line. Its store is made for the tallest layout at once.
-TEST(BusyWindow, ItsStoreHoldsTheTallestLayoutBeforeItFirstShows) {
+// The window's size is fixed, the hidden button's room kept below the
+// text: the window is not made anew, as under an X server it was when it
+// grew to show "Przerwij" at the start of an import, while the line waited.
+TEST(BusyWindow, KeepsItsSizeWhetherOrNotItOffersAbort) {
     Owner owner;
     TFormZQD640Queries window(&owner);
-    ASSERT_NE(window.backingStore(), nullptr);
-    const QSize reserved = window.backingStore()->size();
-    EXPECT_EQ(reserved.width(), window.width());
-    window.SetStatus(QStringLiteral("Odczyt zawartości pliku."), true);
-    EXPECT_EQ(reserved.height(), window.height()) << "the layout with the abort button";
+    EXPECT_EQ(window.minimumSize(), window.maximumSize());
     window.SetStatus(QStringLiteral("Odczyt drzewa"), false);
-    EXPECT_LT(window.height(), reserved.height());
+    window.show();
+    const QSize size = window.size();
+    const QRect button = window.Button->geometry();
+    EXPECT_TRUE(window.rect().contains(button)) << "the hidden button's room is inside";
+    EXPECT_GT(button.top(), window.ScrollBox->geometry().bottom());
+    // Counts the window's resizes from here on.
+    struct Resizes : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            count += event->type() == QEvent::Resize;
+            return false;
+        }
+    } resizes;
+    window.installEventFilter(&resizes);
+    for (bool abortable : {true, false, true}) {
+        window.SetStatus(QStringLiteral("Odczyt zawartości pliku."), abortable);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.Button->isVisible(), abortable);
+        EXPECT_EQ(window.size(), size);
+    }
+    window.removeEventFilter(&resizes);
+    EXPECT_EQ(resizes.count, 0);
 }
 
 TEST(BusyWindow, IgnoresCloseRequestsAndTakesAltF4) {
