@@ -231,12 +231,14 @@ void TFormZQD640::TreeViewDataChange(SessionNode* node) {
     // that width is settled while the rows are painted, and the view, told
     // of it, paints them all again at once after. Settled here without
     // telling the view, which is then laid out over it, they are painted
-    // once.
-    {
-        const QSignalBlocker quiet(TreeViewData->header());
-        TreeViewData->header()->length();
+    // once. A view not shown is laid out when it shows.
+    if (TreeViewData->isVisible()) {
+        {
+            const QSignalBlocker quiet(TreeViewData->header());
+            TreeViewData->header()->length();
+        }
+        TreeViewData->doItemsLayout();
     }
-    TreeViewData->doItemsLayout();
     FDocuments.UpdateCaption();
 }
 
