@@ -216,6 +216,7 @@ private:
     std::size_t m_keptFonts = 0; // the first fonts, the kept table's
     int m_codePage = 1250;       // the document's
     int m_defaultFont = 0;
+    mutable QString m_shownDefault; // the family the document's default font is shown in
     int m_symbolFont = -1;
     bool m_bullets = false; // a paragraph is bulleted: its bullet needs a symbol font
     Keeps m_keeps;
@@ -340,9 +341,13 @@ QString Writer::DefaultFontName() const {
             return f.name;
     }
     // The family the text is shown in: Qt's generic "Sans Serif" is no
-    // font another program knows.
-    const QString family = QFontInfo(m_doc.defaultFont()).family();
-    return family.isEmpty() ? QStringLiteral("Arial") : family;
+    // font another program knows. Asked of the font system once a writing,
+    // not for every run of text in no font of its own.
+    if (m_shownDefault.isNull()) {
+        const QString family = QFontInfo(m_doc.defaultFont()).family();
+        m_shownDefault = family.isEmpty() ? QStringLiteral("Arial") : family;
+    }
+    return m_shownDefault;
 }
 
 int Writer::FindFont(const QString& name, const QString& shownAs) const {
