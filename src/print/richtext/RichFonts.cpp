@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 
 namespace richfonts {
 
@@ -113,8 +114,16 @@ QString withoutCharsetSuffix(const QString& name) {
 
 QString resolveFamily(const QString& name, const QString& alternative, int kind, int pitch) {
     static QHash<QString, QString> cache;
-    const QString key = name + QChar(0) + alternative + QChar(0) + QString::number(kind) +
-                        QChar(0) + QString::number(pitch);
+    // The key is a string of its own, made in one piece: a report's fonts
+    // are looked up on every reading.
+    char numbers[32];
+    char* end = std::to_chars(numbers, numbers + 15, kind).ptr;
+    *end++ = '\0';
+    end = std::to_chars(end, numbers + sizeof numbers, pitch).ptr;
+    QString key;
+    key.reserve(name.size() + alternative.size() + 2 + (end - numbers));
+    key.append(name).append(QChar(0)).append(alternative).append(QChar(0));
+    key.append(QLatin1StringView(numbers, end - numbers));
     const auto found = cache.constFind(key);
     if (found != cache.constEnd())
         return found.value();

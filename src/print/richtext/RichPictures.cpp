@@ -9,9 +9,11 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <initializer_list>
+#include <mutex>
 
 namespace richpictures {
 
@@ -277,10 +279,9 @@ QSize displaySize(const PictureData& picture, const QImage& image) {
                  std::clamp(static_cast<int>(h + 0.5), 1, kMaxSide));
 }
 
-QImage placeholder(const QSize& size, const QString& caption) {
-    // Drawn small and scaled by the layout: a huge claimed size must not
-    // become a huge image in memory.
-    const QSize drawn = size.boundedTo(QSize(400, 400)).expandedTo(QSize(8, 8));
+namespace {
+
+QImage drawPlaceholder(const QSize& drawn, const QString& caption) {
     QImage image(drawn, QImage::Format_RGB32);
     image.fill(QColor(0xF0, 0xF0, 0xF0));
     QPainter painter(&image);
@@ -292,6 +293,61 @@ QImage placeholder(const QSize& size, const QString& caption) {
                          Qt::AlignCenter | Qt::TextWordWrap, caption);
     }
     return image;
+}
+
+// The placeholders drawn last, by size and caption. A report is read again
+// after every save, and its pictures of one kind look alike: drawing the
+// caption's text costs more than the rest of a picture's reading. The
+// caption is held in the entry itself and the ring is reused in turn, so a
+// new placeholder frees the oldest one in its stead: the memory held stays
+// the same however many reports are read, and a reading leaves no more
+// blocks behind than it found.
+struct KeptPlaceholder {
+    static constexpr qsizetype kMaxCaption = 48;
+    QSize drawn;
+    qsizetype captionLength = -1; // -1: not drawn yet
+    std::array<char16_t, kMaxCaption> caption{};
+    QImage image;
+
+    bool holds(const QSize& size, QStringView text) const {
+        return captionLength == text.size() && drawn == size &&
+               std::equal(text.utf16(), text.utf16() + text.size(), caption.begin());
+    }
+};
+
+struct KeptPlaceholders {
+    std::mutex mutex;
+    std::array<KeptPlaceholder, 8> ring;
+    std::size_t next = 0;
+};
+
+KeptPlaceholders& keptPlaceholders() {
+    static KeptPlaceholders kept;
+    return kept;
+}
+
+} // namespace
+
+QImage placeholder(const QSize& size, const QString& caption) {
+    // Drawn small and scaled by the layout: a huge claimed size must not
+    // become a huge image in memory.
+    const QSize drawn = size.boundedTo(QSize(400, 400)).expandedTo(QSize(8, 8));
+    if (caption.size() > KeptPlaceholder::kMaxCaption)
+        return drawPlaceholder(drawn, caption);
+    KeptPlaceholders& kept = keptPlaceholders();
+    const std::lock_guard lock(kept.mutex);
+    for (const KeptPlaceholder& k : kept.ring) {
+        if (k.holds(drawn, caption))
+            return k.image;
+    }
+    KeptPlaceholder& k = kept.ring[kept.next];
+    kept.next = (kept.next + 1) % kept.ring.size();
+    k.image = drawPlaceholder(drawn, caption);
+    k.drawn = drawn;
+    k.captionLength = caption.size();
+    const QStringView text(caption);
+    std::copy(text.utf16(), text.utf16() + text.size(), k.caption.begin());
+    return k.image;
 }
 
 QString newResourceName() {

@@ -159,6 +159,11 @@ public:
             m_held[m_size] = group;
             m_top = &m_held[m_size];
         } else {
+            // A report that nests deeper than the held groups often nests
+            // much deeper (damaged, or made to hurt): room for as many
+            // again at once, not one more group at each step.
+            if (m_deeper.empty())
+                m_deeper.reserve(kHeld);
             m_deeper.push_back(group);
             m_top = &m_deeper.back();
         }

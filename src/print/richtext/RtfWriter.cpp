@@ -162,6 +162,8 @@ private:
     int FontIndex(const QString& name, const QString& shownAs = QString());
     int FindFont(const QString& name, const QString& shownAs) const;
     int ColorIndex(const QColor& color);
+    // The number of a font added to the table.
+    int NewFontNumber();
     QString DefaultFontName() const;
 
     // Body.
@@ -212,10 +214,12 @@ private:
     QHash<std::pair<QString, QString>, int> m_fontIndex; // name and family shown in: number
     QHash<QString, int> m_fontByName;                    // name: the first number of that name
     QHash<int, int> m_fontCodePages;                     // number: code page
-    int m_nextFont = 0;
+    qint64 m_nextFont = 0; // past the largest number there is: none is left after the table's
+    int m_freeFont = 0;    // where the search for a number no font has goes on from
     std::size_t m_keptFonts = 0; // the first fonts, the kept table's
     int m_codePage = 1250;       // the document's
     int m_defaultFont = 0;
+    mutable QString m_shownDefault; // the family the document's default font is shown in
     int m_symbolFont = -1;
     bool m_bullets = false; // a paragraph is bulleted: its bullet needs a symbol font
     Keeps m_keeps;
@@ -340,9 +344,13 @@ QString Writer::DefaultFontName() const {
             return f.name;
     }
     // The family the text is shown in: Qt's generic "Sans Serif" is no
-    // font another program knows.
-    const QString family = QFontInfo(m_doc.defaultFont()).family();
-    return family.isEmpty() ? QStringLiteral("Arial") : family;
+    // font another program knows. Asked of the font system once a writing,
+    // not for every run of text in no font of its own.
+    if (m_shownDefault.isNull()) {
+        const QString family = QFontInfo(m_doc.defaultFont()).family();
+        m_shownDefault = family.isEmpty() ? QStringLiteral("Arial") : family;
+    }
+    return m_shownDefault;
 }
 
 int Writer::FindFont(const QString& name, const QString& shownAs) const {
@@ -369,7 +377,7 @@ int Writer::FontIndex(const QString& name, const QString& shownAs) {
     if (found >= 0)
         return found;
     const QString n = name.isEmpty() ? DefaultFontName() : name;
-    const int number = m_nextFont++;
+    const int number = NewFontNumber();
     // A font added to a report is in the report's code page: what the report
     // kept is written in its text as the bytes it came in.
     const int codePage = isSymbolFont(n) ? kSymbolCodePage : m_codePage;
@@ -379,6 +387,25 @@ int Writer::FontIndex(const QString& name, const QString& shownAs) {
         m_fontByName.insert(n, number);
     m_fontCodePages.insert(number, codePage);
     return number;
+}
+
+int Writer::NewFontNumber() {
+    // A number of the table, or the number of a default font it does not
+    // name: a font added under it would be that font when read again.
+    const auto taken = [&](qint64 n) {
+        return m_fontCodePages.contains(static_cast<int>(n)) ||
+               (!m_keeps.fontTable.isEmpty() && n == m_defaultFont);
+    };
+    // After the table's fonts while there are numbers after them; a table
+    // that numbers a font with the largest number there is, or comes close
+    // to it, leaves the new fonts the first numbers no font has.
+    while (m_nextFont <= INT_MAX && taken(m_nextFont))
+        ++m_nextFont;
+    if (m_nextFont <= INT_MAX)
+        return static_cast<int>(m_nextFont++);
+    while (taken(m_freeFont))
+        ++m_freeFont;
+    return m_freeFont++;
 }
 
 int Writer::ColorIndex(const QColor& color) {
@@ -1055,7 +1082,7 @@ QByteArray Writer::Run() {
             // The largest number a report may give a font has none after
             // it: new fonts go after the others.
             if (font.number < INT_MAX)
-                m_nextFont = std::max(m_nextFont, font.number + 1);
+                m_nextFont = std::max<qint64>(m_nextFont, font.number + 1);
         }
         m_defaultFont = m_keeps.defaultFont;
         // A default font the table does not name stays unnamed: a font

@@ -123,6 +123,12 @@ void fontsOfOneNameShownApart(const QTextDocument& doc) {
     EXPECT_NE(families[0][1], families[1][1]);
 }
 
+// A table whose last fonts have the largest numbers there are, and text
+// in a default font it does not name, bulleted: the writer adds two fonts.
+const QByteArray kTableUpToTheLargestNumber =
+    "{\\rtf1\\ansi\\deff7{\\fonttbl{\\f2147483646 Arial;}{\\f2147483647 Courier New;}}"
+    "\\pard{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}punkt\\par}";
+
 const Case kCases[] = {
     {"a paragraph mark in a link's result",
      "{\\rtf1\\ansi{\\field{\\*\\fldinst HYPERLINK \"http://example.invalid/raport\"}"
@@ -340,6 +346,9 @@ const Case kCases[] = {
          EXPECT_EQ(probe::charFormatAt(doc, 1).fontFamilies().toStringList().value(0),
                    QStringLiteral("Courier New"));
      }},
+    {"fonts added to a table that numbers its fonts up to the largest number there is",
+     kTableUpToTheLargestNumber,
+     [](const QTextDocument& doc) { EXPECT_EQ(richtext::markerText(doc.firstBlock()), u"\u2022"); }},
     {"a link's address with 8-bit letters before a font table of another character set",
      "{\\rtf1\\ansi\\ansicpg1250{\\field{\\*\\fldinst HYPERLINK "
      "\"http://example.invalid/\\'b3\\'f3d\\'9f\"}{\\fldrslt wynik}}\\par"
@@ -578,6 +587,43 @@ TEST(RtfRoundTrip, ABordersWidthReadsBackAsItWasRead) {
         probe::load(second, written);
         EXPECT_EQ(meaning(second.document()->firstBlock().blockFormat()), meaning(read))
             << written.toStdString();
+    }
+}
+
+// A font the writer adds to a report's table takes a number no font of
+// the table has, nor its default font, also where no number is left after
+// the table's: two fonts of one number are one font when read again.
+TEST(RtfRoundTrip, AFontAddedToATableTakesANumberNoFontHas) {
+    TRichEditQorv edit;
+    edit.SetLanguage(1045);
+    probe::load(edit, kTableUpToTheLargestNumber);
+    const QByteArray written = probe::save(edit);
+    const qsizetype start = written.indexOf("{\\fonttbl");
+    ASSERT_GE(start, 0) << written.toStdString();
+    // The table ends where its braces close.
+    qsizetype end = start;
+    for (int depth = 0; end < written.size(); ++end) {
+        depth += written[end] == '{' ? 1 : written[end] == '}' ? -1 : 0;
+        if (depth == 0)
+            break;
+    }
+    const QByteArray table = written.mid(start, end - start);
+    QList<long long> numbers;
+    for (qsizetype at = table.indexOf("{\\f"); at >= 0; at = table.indexOf("{\\f", at + 1)) {
+        qsizetype digits = at + 3;
+        while (digits < table.size() && (table[digits] == '-' || isdigit(table[digits])))
+            ++digits;
+        if (digits > at + 3)
+            numbers << table.mid(at + 3, digits - at - 3).toLongLong();
+    }
+    // Both of the report's fonts and the two the writer added.
+    ASSERT_EQ(numbers.size(), 4) << table.toStdString();
+    EXPECT_EQ(numbers[0], 2147483646);
+    EXPECT_EQ(numbers[1], 2147483647);
+    for (const long long n : numbers) {
+        EXPECT_GE(n, 0) << table.toStdString();
+        EXPECT_NE(n, 7) << table.toStdString();
+        EXPECT_EQ(numbers.count(n), 1) << table.toStdString();
     }
 }
 
