@@ -233,8 +233,7 @@ void Parser::Words(int id, int value, bool hasParameter, int parameter) {
     // or a picture, or after the text has begun, would change the font of
     // text read before it, and the text would be written in another font.
     case W_deff:
-        if (BeforeText() && g.dest == Dest::Body && !g.inResult && g.object < 0 &&
-            g.picture < 0)
+        if (BeforeText() && g.dest == Dest::Body && !g.inResult && g.object < 0 && g.picture < 0)
             m_defaultFont = parameter;
         break;
     case W_deflang:
@@ -283,7 +282,11 @@ void Parser::Words(int id, int value, bool hasParameter, int parameter) {
         }
         break;
     case W_fldinst:
-        SetDestination(g.field >= 0 ? Dest::FieldInstruction : Dest::Skip);
+        // Only the field's own group holds its instruction: one said in its
+        // result (in a shape's picture there, say, which goes back as it
+        // came) would be the instruction again after a save, twice over.
+        SetDestination(g.field >= 0 && g.chr.field != g.field ? Dest::FieldInstruction
+                                                              : Dest::Skip);
         break;
     case W_fldrslt:
         g.chr.field = g.field;

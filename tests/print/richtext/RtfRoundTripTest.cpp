@@ -130,6 +130,15 @@ const QByteArray kTableUpToTheLargestNumber =
     "\\pard{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}punkt\\par}";
 
 const Case kCases[] = {
+    // Only the field's own group says its instruction; the shape's picture
+    // in its result goes back as it came, the word in it with it.
+    {"an instruction said again in a shape's picture in a link's result",
+     "{\\rtf1\\ansi{\\field{\\*\\fldinst HYPERLINK \"http://example.invalid/raport\"}"
+     "{\\fldrslt wynik{\\shppict{\\pict}\\fldinst H}}} dalej\\par}",
+     [](const QTextDocument& doc) {
+         const QTextBlock block = blockOf(doc, QStringLiteral("wynik"));
+         EXPECT_EQ(probe::charFormatAt(doc, block.position() + 1).anchorHref(), kLink);
+     }},
     {"a paragraph mark in a link's result",
      "{\\rtf1\\ansi{\\field{\\*\\fldinst HYPERLINK \"http://example.invalid/raport\"}"
      "{\\fldrslt wynik\\par}} dalej\\par}",
@@ -348,7 +357,9 @@ const Case kCases[] = {
      }},
     {"fonts added to a table that numbers its fonts up to the largest number there is",
      kTableUpToTheLargestNumber,
-     [](const QTextDocument& doc) { EXPECT_EQ(richtext::markerText(doc.firstBlock()), u"\u2022"); }},
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(richtext::markerText(doc.firstBlock()), u"\u2022");
+     }},
     {"a link's address with 8-bit letters before a font table of another character set",
      "{\\rtf1\\ansi\\ansicpg1250{\\field{\\*\\fldinst HYPERLINK "
      "\"http://example.invalid/\\'b3\\'f3d\\'9f\"}{\\fldrslt wynik}}\\par"
@@ -469,7 +480,8 @@ const Case kCases[] = {
     // A backslash before an 8-bit byte stands for nothing: the character
     // after it is the one in place of the Unicode character before it.
     {"a backslash before an 8-bit byte after a Unicode character",
-     "{\\rtf1\\ansi\\uc1 a\\u261\\\xff" "bc\\par}",
+     "{\\rtf1\\ansi\\uc1 a\\u261\\\xff"
+     "bc\\par}",
      [](const QTextDocument& doc) {
          EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("a\u0105c"));
      }},
@@ -499,7 +511,11 @@ const Case kCases[] = {
      "\\pard{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}punkt\\par\\pard\\f1 tekst\\par}",
      [](const QTextDocument& doc) {
          EXPECT_EQ(probe::paraValue(blockOf(doc, QStringLiteral("punkt")), "numbering"), "bullet");
-         EXPECT_EQ(blockOf(doc, QStringLiteral("tekst")).charFormat().fontFamilies().toStringList().value(0),
+         EXPECT_EQ(blockOf(doc, QStringLiteral("tekst"))
+                       .charFormat()
+                       .fontFamilies()
+                       .toStringList()
+                       .value(0),
                    QStringLiteral("Symbol"));
      }},
     // A later paragraph of a list says another text after its number: the
@@ -533,7 +549,8 @@ const Case kCases[] = {
     // first letter written after the backslash before an 8-bit byte, which
     // is dropped.
     {"an escape without its digits before a backslash and an 8-bit byte in a font's name",
-     "{\\rtf1\\ansi{\\fonttbl{\\f0 \\'\\\xff" "cArial;}}\\f0 tekst\\par}",
+     "{\\rtf1\\ansi{\\fonttbl{\\f0 \\'\\\xff"
+     "cArial;}}\\f0 tekst\\par}",
      [](const QTextDocument& doc) {
          EXPECT_EQ(probe::charFormatAt(doc, 1).fontFamilies().toStringList().value(0),
                    QStringLiteral("cArial"));
@@ -544,9 +561,7 @@ const Case kCases[] = {
     // no data at all, and what followed the object was read as text).
     {"binary data in an object counted by more digits than a parameter has",
      "{\\rtf1\\ansi Obiekt: {\\object\\objemb objclass Pa\\bin00000000000 x}dalej}",
-     [](const QTextDocument& doc) {
-         EXPECT_LT(probe::find(doc, QStringLiteral("dalej")), 0);
-     }},
+     [](const QTextDocument& doc) { EXPECT_LT(probe::find(doc, QStringLiteral("dalej")), 0); }},
     // Past the deepest group kept, a picture's word starts no picture; the
     // shape's picture kept whole is written with those braces left out.
     {"a picture's word in a shape's picture past the deepest group kept",
