@@ -89,5 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(pages >= 1 && pages <= TPrintPreview::kMaxPages);
     check(l.engine.Print(true, pages, 1) == pages);
     l.printer.setDocument(nullptr);
+    // What the engine keeps of this document goes with the input: kept
+    // until the next input replaced it, more of it than the input before
+    // left looked like memory the input leaked, and the input was run
+    // again to check.
+    l.engine.PageMetafile.reset();
+    l.engine.ReleaseBlockDrawings();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -24,6 +25,24 @@ bool keyMatches(QStringView line, QStringView key) {
 
 // Below this many unused characters the buffer is never written anew.
 constexpr qsizetype kMinimumWaste = 64 * 1024;
+
+// The look-ups of a document left as it is after which its keys are
+// indexed: the index costs about what as many look-ups through every line
+// cost.
+constexpr int kLookupsBeforeIndex = 8;
+
+// A hash of a key of ASCII characters in small letters (FNV-1a); none for
+// a key holding any other character.
+std::optional<quint32> asciiKeyHash(QStringView key) {
+    quint32 h = 2166136261u;
+    for (const QChar c : key) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return std::nullopt;
+        h = (h ^ (u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u)) * 16777619u;
+    }
+    return h;
+}
 
 } // namespace
 
@@ -91,6 +110,7 @@ void MeasurementDocument::compactIfWasteful() {
 }
 
 void MeasurementDocument::set(int index, QStringView text) {
+    changed();
     Span& s = m_lines.at(static_cast<std::size_t>(index));
     if (text.size() <= s.size) {
         // In place: memmove copes with a text that is part of this buffer.
@@ -109,17 +129,20 @@ void MeasurementDocument::set(int index, QStringView text) {
 }
 
 int MeasurementDocument::add(QStringView text) {
+    changed();
     const qsizetype start = store(text);
     m_lines.push_back({start, text.size()});
     return count() - 1;
 }
 
 void MeasurementDocument::insert(int index, QStringView text) {
+    changed();
     const qsizetype start = store(text);
     m_lines.insert(m_lines.begin() + index, Span{start, text.size()});
 }
 
 void MeasurementDocument::removeAt(int index) {
+    changed();
     const auto at = m_lines.begin() + index;
     // The characters at the end of the buffer are given back at once: lines
     // removed from the last one added backwards (the chunks of an import)
@@ -133,6 +156,7 @@ void MeasurementDocument::removeAt(int index) {
 }
 
 void MeasurementDocument::clear() {
+    changed();
     m_lines.clear();
     m_chars.clear();
     m_unused = 0;
@@ -175,9 +199,9 @@ QStringList MeasurementDocument::toStringList() const {
     return out;
 }
 
-int MeasurementDocument::indexOfKey(const QString& key) const {
-    // Every key look-up goes through the lines: taken straight from the
-    // buffer, and the cheap look at the key's end first.
+int MeasurementDocument::scanForKey(QStringView key) const {
+    // Taken straight from the buffer, and the cheap look at the key's end
+    // first.
     const QChar* const chars = m_chars.constData();
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         const QStringView l(chars + m_lines[i].start, m_lines[i].size);
@@ -185,6 +209,61 @@ int MeasurementDocument::indexOfKey(const QString& key) const {
             return static_cast<int>(i);
     }
     return -1;
+}
+
+void MeasurementDocument::buildKeyIndex() const {
+    m_keyIndex.clear();
+    m_otherKeyLines.clear();
+    const QChar* const chars = m_chars.constData();
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        const QStringView l(chars + m_lines[i].start, m_lines[i].size);
+        if (isSectionLine(l))
+            continue;
+        const qsizetype eq = l.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        const std::optional<quint32> hash = asciiKeyHash(l.first(eq));
+        if (hash)
+            m_keyIndex.push_back({*hash, static_cast<int>(i)});
+        else
+            m_otherKeyLines.push_back(static_cast<int>(i));
+    }
+    std::sort(m_keyIndex.begin(), m_keyIndex.end(), [](const KeyEntry& a, const KeyEntry& b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.line < b.line;
+    });
+    m_keyIndexReady = true;
+}
+
+int MeasurementDocument::indexOfKey(const QString& key) const {
+    // A key holding "=" is never a line's key (that ends at its first "=").
+    if (key.contains(QLatin1Char('=')))
+        return -1;
+    if (!m_keyIndexReady) {
+        if (m_lookupsSinceChange < kLookupsBeforeIndex) {
+            ++m_lookupsSinceChange;
+            return scanForKey(key);
+        }
+        buildKeyIndex();
+    }
+    const std::optional<quint32> hash = asciiKeyHash(key);
+    if (!hash)
+        return scanForKey(key);
+    int found = -1;
+    const auto byHash = [](const KeyEntry& e, quint32 h) { return e.hash < h; };
+    for (auto it = std::lower_bound(m_keyIndex.begin(), m_keyIndex.end(), *hash, byHash);
+         it != m_keyIndex.end() && it->hash == *hash; ++it) {
+        if (keyMatches(line(it->line), key)) {
+            found = it->line;
+            break;
+        }
+    }
+    for (const int i : m_otherKeyLines) {
+        if (found >= 0 && i > found)
+            break;
+        if (keyMatches(line(i), key))
+            return i;
+    }
+    return found;
 }
 
 QString MeasurementDocument::value(const QString& key) const {

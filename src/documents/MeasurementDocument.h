@@ -36,6 +36,11 @@ inline QString NumberedKey(const QString& key, int n) {
 // up by key alone; the first key line whose key equals the name in any
 // letter case answers, and section lines never do.
 //
+// A document read many times over without a change (a protocol looks up
+// hundreds of keys) is given an index of its keys, made by a look-up and
+// dropped by the next change: a const document is therefore not to be read
+// by several threads at once.
+//
 // The lines are held in one buffer of characters, each line a stretch of
 // it: a document costs its characters and a few bytes a line, not a string
 // of its own for every line. A file of millions of short lines would
@@ -124,10 +129,35 @@ private:
     // behind by changed and deleted lines than lines still use.
     void compactIfWasteful();
 
+    // Every change of the lines goes through here: the key index no longer
+    // holds.
+    void changed() {
+        m_keyIndexReady = false;
+        m_lookupsSinceChange = 0;
+    }
+    int scanForKey(QStringView key) const;
+    void buildKeyIndex() const;
+
     QString m_chars;
     std::vector<Span> m_lines;
     // Characters of the buffer no line uses any more.
     qsizetype m_unused = 0;
+
+    // The key lines by a hash of their key in small letters, in the order
+    // of their hashes and within one hash of the lines; only keys of ASCII
+    // characters, as those compare in any case as in small letters. The
+    // lines whose keys hold other characters are listed in order apart
+    // (such a key may still equal an ASCII one: the Kelvin sign is a "K").
+    struct KeyEntry {
+        quint32 hash;
+        int line;
+    };
+    mutable std::vector<KeyEntry> m_keyIndex;
+    mutable std::vector<int> m_otherKeyLines;
+    mutable bool m_keyIndexReady = false;
+    // Look-ups since the last change: a document that is changed between
+    // a few look-ups (a reader filling it in) is not worth an index.
+    mutable int m_lookupsSinceChange = 0;
 };
 
 // The key and value of a key line, split at its first "=".

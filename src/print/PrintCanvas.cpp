@@ -58,8 +58,6 @@ QStringList DisplayList::page(int page) const {
 
 namespace {
 
-constexpr qsizetype kMaxCachedWidths = 200000;
-
 // The pens a page is drawn with, made once: a pen made anew allocates, and
 // the painter is given one at every change between texts and lines.
 const QPen& textPen() {
@@ -145,9 +143,66 @@ int PrintCanvas::fontPixelSize() const {
 }
 
 void PrintCanvas::WidthCache::clear() {
-    m_widths.clear();
-    m_characters = 0;
+    m_slots = {};
+    m_chars = QString();
+    m_count = 0;
     m_styles.clear();
+}
+
+void PrintCanvas::WidthCache::startAgain() {
+    std::fill(m_slots.begin(), m_slots.end(), Slot{});
+    m_chars.resize(0);
+    m_count = 0;
+}
+
+std::optional<int> PrintCanvas::WidthCache::find(QStringView key, quint32 hash) const {
+    if (m_slots.empty())
+        return std::nullopt;
+    const std::size_t mask = m_slots.size() - 1;
+    // Open addressing, a free slot ending the search: the table always has
+    // free slots.
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& s = m_slots[i];
+        if (s.length == 0)
+            return std::nullopt;
+        if (s.hash == hash && s.length == key.size() &&
+            QStringView(m_chars).sliced(s.start, s.length) == key)
+            return s.width;
+    }
+}
+
+void PrintCanvas::WidthCache::grow() {
+    std::vector<Slot> old(std::max<std::size_t>(256, m_slots.size() * 2));
+    old.swap(m_slots);
+    const std::size_t mask = m_slots.size() - 1;
+    for (const Slot& s : old) {
+        if (s.length == 0)
+            continue;
+        std::size_t i = s.hash & mask;
+        while (m_slots[i].length != 0)
+            i = (i + 1) & mask;
+        m_slots[i] = s;
+    }
+}
+
+void PrintCanvas::WidthCache::insert(QStringView key, quint32 hash, int width) {
+    // A bound on what a run can keep, whatever it lays out: on the texts,
+    // and on their characters, as a document edited by hand may hold lines
+    // of any length and the engine keeps its widths from one document to
+    // the next.
+    if (key.size() > kMaxCharacters)
+        return;
+    if (m_count >= kMaxTexts || m_chars.size() + key.size() > kMaxCharacters)
+        startAgain();
+    if ((m_count + 1) * 4 > qsizetype(m_slots.size()) * 3 && m_slots.size() < kMaxSlots)
+        grow();
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = hash & mask;
+    while (m_slots[i].length != 0)
+        i = (i + 1) & mask;
+    m_slots[i] = Slot{hash, width, quint32(m_chars.size()), quint32(key.size())};
+    m_chars.append(key);
+    ++m_count;
 }
 
 PrintCanvas::WidthCache::Style& PrintCanvas::WidthCache::style(const CanvasFont& font,
@@ -250,23 +305,11 @@ int PrintCanvas::widthOf(QStringView text) const {
     key += QChar(char16_t(m_font.size));
     key += QChar(char16_t((m_font.bold ? 1 : 0) | (m_font.italic ? 2 : 0)));
     key += text;
-    QHash<QString, int>& widths = m_widths->m_widths;
-    if (const auto found = widths.constFind(key); found != widths.constEnd())
+    const auto hash = quint32(qHash(QStringView(key)));
+    if (const std::optional<int> found = m_widths->find(key, hash))
         return *found;
     const int width = metrics().horizontalAdvance(text.toString());
-    // A bound on what a run can keep, whatever it lays out: on the texts,
-    // and on their characters, as a document edited by hand may hold lines
-    // of any length and the engine keeps its widths from one document to
-    // the next.
-    qsizetype& characters = m_widths->m_characters;
-    if (key.size() > WidthCache::kMaxCharacters)
-        return width;
-    if (widths.size() >= kMaxCachedWidths || characters + key.size() > WidthCache::kMaxCharacters) {
-        widths.clear();
-        characters = 0;
-    }
-    widths.insert(key, width);
-    characters += key.size();
+    m_widths->insert(key, hash, width);
     return width;
 }
 

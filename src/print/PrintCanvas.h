@@ -2,7 +2,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
-#include <QHash>
+#include <QHashFunctions>
 #include <QString>
 #include <QStringList>
 
@@ -146,12 +146,15 @@ public:
     // every width is measured and every font made by the canvas itself.
     class WidthCache {
     public:
+        // Forgets every width and font, and lets their room go.
         void clear();
-        qsizetype size() const { return m_widths.size(); }
+        qsizetype size() const { return m_count; }
         // The characters of the texts whose widths are kept, and how many
         // it keeps at most (the cache is emptied before it would keep more).
-        qsizetype characters() const { return m_characters; }
+        qsizetype characters() const { return m_chars.size(); }
         static constexpr qsizetype kMaxCharacters = qsizetype(1) << 20;
+        // At most this many texts are kept.
+        static constexpr qsizetype kMaxTexts = 200000;
 
     private:
         friend class PrintCanvas;
@@ -168,8 +171,30 @@ public:
             int descent = 0;
         };
         Style& style(const CanvasFont& font, int pixelsPerInch);
-        QHash<QString, int> m_widths;
-        qsizetype m_characters = 0;
+
+        // The widths are kept in a table of their own, each text's key a
+        // stretch of one buffer of characters: a width kept costs no
+        // allocation of its own, and once the table and the buffer have
+        // grown to what a run lays out, measuring new texts allocates
+        // nothing more (a full cache starts again in the room it has).
+        struct Slot {
+            quint32 hash = 0;
+            qint32 width = 0;
+            quint32 start = 0;
+            quint32 length = 0; // 0: a free slot (no key is empty)
+        };
+        // The table grows until it is three quarters full, up to this
+        // size, which always leaves slots free.
+        static constexpr std::size_t kMaxSlots = std::size_t(1) << 18;
+        static_assert(qsizetype(kMaxSlots) > kMaxTexts);
+        std::optional<int> find(QStringView key, quint32 hash) const;
+        void insert(QStringView key, quint32 hash, int width);
+        // Empties the table and the buffer, keeping their room.
+        void startAgain();
+        void grow();
+        std::vector<Slot> m_slots;
+        QString m_chars;
+        qsizetype m_count = 0;
         // The look-up key, kept so that a width found costs no new text.
         QString m_key;
         // A few styles a run; their places stay while more are added.

@@ -140,6 +140,10 @@ public:
     // were last laid out on this sheet, instead of laying out every page
     // before it again; without such a start, from page 1.
     void PreviewPage(int page);
+    // Lets go of what the blocks drew when the pages were laid out last
+    // (copies of the document's texts among it), keeping the room it took;
+    // pages drawn later lay their blocks out again.
+    void ReleaseBlockDrawings() { m_blocks.clear(); }
 
     // --- rich-text mode -------------------------------------------------------
     int Paginate();

@@ -159,3 +159,117 @@ TEST(MeasurementDocument, OneBufferHoldsTheLinesThroughEveryChange) {
     const QString all = d.text();
     EXPECT_EQ(all, model.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
+
+namespace {
+
+// The first key line of a key as the document defines it, found the plain
+// way: through every line.
+int firstKeyLine(const QStringList& lines, const QString& key) {
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString& l = lines.at(i);
+        const qsizetype eq = l.indexOf(QLatin1Char('='));
+        if (eq >= 0 && !l.startsWith(QLatin1Char('[')) &&
+            QStringView(l).first(eq).compare(key, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+// A document read many times without a change has its keys indexed; every
+// change in between must leave the look-ups answering as a look through
+// every line does, whichever line the change touched and in whatever case
+// or alphabet the keys are written.
+TEST(MeasurementDocument, KeyLookupsAnswerAsTheLinesSayThroughReadsAndChanges) {
+    const QStringList start = {
+        "IDENT=1",       "[A=1]",   "[PROPERTIES]", "Key=second", QString::fromUtf16(u"\u212Aey=kelvin"),
+        "KEY=plain",     "NOEQUALS", "=empty key",  "ŁĄKA=łąka",  QString::fromUtf16(u"\u017Fort=long s"),
+        "SORT=short s",  "a=b=c",    "MILSTATUS=1", "milstatus=2"};
+    const QStringList keys = {"ident", "IDENT", "key", "KEY", "łąka", "ŁĄKA", "sort", "SORT",
+                              "", "a", "a=b", "A", "[A", "absent", "MILSTATUS", "NOEQUALS",
+                              QString::fromUtf16(u"\u212Aey"), "milstatus=1", "kex", "ke"};
+    QStringList model = start;
+    MeasurementDocument d;
+    d.setText(model.join(QStringLiteral("\r\n")));
+    const auto lookEverywhere = [&](const char* after) {
+        // More look-ups than a document is read before it is indexed.
+        for (int round = 0; round < 3; ++round) {
+            for (const QString& key : keys) {
+                ASSERT_EQ(d.indexOfKey(key), firstKeyLine(model, key))
+                    << after << ", key \"" << key.toStdString() << "\", round " << round;
+            }
+        }
+    };
+    lookEverywhere("read");
+    // A line's key changed in place, to one found before it and to a new one.
+    model[3] = "ident=changed";
+    d.set(3, model[3]);
+    lookEverywhere("a key changed");
+    // Lines shifted by one inserted first, which takes a key over.
+    model.insert(0, "milStatus=0");
+    d.insert(0, model[0]);
+    lookEverywhere("a line inserted");
+    model.removeAt(6); // the line "KEY=plain", after the Kelvin sign's
+    d.removeAt(6);
+    lookEverywhere("a line removed");
+    model.append("kex=appended");
+    d.add(model.last());
+    lookEverywhere("a line added");
+    d.setValue("IDENT", "2");
+    model[firstKeyLine(model, "IDENT")] = "IDENT=2";
+    lookEverywhere("a value set");
+    d.setValue("milstatus", "");
+    model.removeAt(firstKeyLine(model, "milstatus"));
+    lookEverywhere("a value deleted");
+    EXPECT_EQ(d.toStringList(), model);
+    d.setText(QStringLiteral("[S]\r\nKE=x\r\nkey=y"));
+    model = {"[S]", "KE=x", "key=y"};
+    lookEverywhere("the text replaced");
+    d.clear();
+    model.clear();
+    lookEverywhere("emptied");
+}
+
+// Many keys, changed at random between runs of look-ups: the index is
+// made, dropped and made again, and always answers as the lines say.
+TEST(MeasurementDocument, KeyLookupsHoldThroughRandomChanges) {
+    QRandomGenerator random(640);
+    const QString letters = QStringLiteral("abkK=[ \u212A");
+    const auto key = [&] {
+        QString k;
+        for (int i = random.bounded(0, 4); i > 0; --i)
+            k += letters.at(random.bounded(static_cast<int>(letters.size())));
+        return k;
+    };
+    QStringList model;
+    MeasurementDocument d;
+    for (int i = 0; i < 300; ++i) {
+        model.append(key() + "=" + QString::number(i));
+        d.add(model.last());
+    }
+    for (int step = 0; step < 300; ++step) {
+        const int at = random.bounded(static_cast<int>(model.size()));
+        switch (random.bounded(4)) {
+        case 0:
+            model[at] = key() + "=" + QString::number(step);
+            d.set(at, model[at]);
+            break;
+        case 1:
+            model.insert(at, key() + "=" + QString::number(step));
+            d.insert(at, model[at]);
+            break;
+        case 2:
+            model.removeAt(at);
+            d.removeAt(at);
+            break;
+        default:
+            break; // read again without a change
+        }
+        for (int i = 0; i < 20; ++i) {
+            const QString k = key();
+            ASSERT_EQ(d.indexOfKey(k), firstKeyLine(model, k))
+                << "step " << step << ", key \"" << k.toStdString() << "\"";
+        }
+    }
+}

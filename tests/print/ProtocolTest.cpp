@@ -498,6 +498,40 @@ TEST(ProtocolPreview, ADocumentChangedAndCountedAgainIsShownAsChanged) {
     EXPECT_EQ(r.list.page(1), fresh.list.page(1)) << "a page of the preview";
 }
 
+// What the blocks drew may be let go once the pages are shown (it holds
+// copies of the document's texts): a page previewed after that lays its
+// blocks out again and is the page it was, in its lines and its picture.
+TEST(ProtocolPreview, APageShownAfterTheBlockDrawingsWereLetGoIsTheSamePage) {
+    ScreenSheet screen;
+    for (const char* fixture : {"long-stamp.zqd", "codes60.zqd"}) {
+        SCOPED_TRACE(fixture);
+        const MeasurementDocument doc = LoadFixture(fixture);
+        ProtocolRun r(screen);
+        r.printer.setDocument(&doc);
+        const int pages = r.engine.CountPages();
+        ASSERT_GE(pages, 2);
+        QList<QStringList> lines;
+        QList<QByteArray> pictures;
+        for (int p = 1; p <= pages; ++p) {
+            r.list.clear();
+            r.engine.setDisplayList(&r.list);
+            r.engine.PreviewPage(p);
+            lines << r.list.page(p);
+            pictures << r.engine.PageMetafile->data();
+        }
+        for (int p = pages; p >= 1; --p) {
+            r.engine.ReleaseBlockDrawings();
+            r.list.clear();
+            r.engine.setDisplayList(&r.list);
+            r.engine.PreviewPage(p);
+            EXPECT_FALSE(r.list.page(p).isEmpty()) << "page " << p;
+            EXPECT_EQ(r.list.page(p), lines[p - 1]) << "page " << p;
+            EXPECT_EQ(r.engine.PageMetafile->data(), pictures[p - 1]) << "page " << p;
+        }
+        r.engine.setDisplayList(nullptr);
+    }
+}
+
 // What a run measures on is kept from run to run: a printer of another
 // resolution chosen in between has the protocol laid out for its own, as an
 // engine made for it lays it out.
