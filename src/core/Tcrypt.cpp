@@ -158,10 +158,6 @@ inline __m128i mixLanes(__m128i x) {
     return lowBytes(_mm_or_si128(_mm_slli_epi16(m, 3), _mm_srli_epi16(m, 5)));
 }
 
-inline __m128i plus(__m128i x, short d) {
-    return lowBytes(_mm_add_epi16(x, _mm_set1_epi16(d)));
-}
-
 // Each byte rotated left by its count's low 3 bits: the lane shifted left
 // by 1, 2 and 4 where the count has that bit holds the bits shifted out of
 // the byte in its high byte, to be or'ed back into the low one.
@@ -220,53 +216,6 @@ inline void decodeEightBlocks(std::uint8_t* x) {
     const __m128i high = _mm_or_si128(x0, _mm_slli_epi16(x1, 8));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(x), _mm_unpacklo_epi16(low, high));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(x + 16), _mm_unpackhi_epi16(low, high));
-}
-
-// The upper-case hex digits of sixteen bytes, high nibble first, at `out`.
-inline void hexDigits(__m128i bytes, char* out) {
-    const __m128i nibble = _mm_set1_epi8(0x0F);
-    const auto digits = [](__m128i n) {
-        // From 10 on the letters, 7 characters after '9' + 1.
-        const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(n, _mm_set1_epi8(9)), _mm_set1_epi8(7));
-        return _mm_add_epi8(_mm_add_epi8(n, _mm_set1_epi8('0')), letter);
-    };
-    const __m128i high = digits(_mm_and_si128(_mm_srli_epi16(bytes, 4), nibble));
-    const __m128i low = digits(_mm_and_si128(bytes, nibble));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(high, low));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi8(high, low));
-}
-
-// encodeBlock over the 32 bytes of eight blocks, their 64 digits at `out`.
-inline void encodeEightBlocks(const std::uint8_t* in, char* out) {
-    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
-    const __m128i byte = _mm_set1_epi32(0xFF);
-    const auto lane = [&](int shift) {
-        return _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(first, shift), byte),
-                               _mm_and_si128(_mm_srli_epi32(second, shift), byte));
-    };
-    __m128i a = lane(0);
-    __m128i b = plus(lane(8), 1);
-    __m128i c = lane(16);
-    __m128i d = plus(lane(24), 2);
-
-    for (short i = 1; i <= 2; ++i) {
-        const __m128i t = mixLanes(b);
-        const __m128i u = mixLanes(d);
-        const __m128i newA = plus(rotlLanes(_mm_xor_si128(a, t), u), static_cast<short>(2 * i + 1));
-        const __m128i newC = plus(rotlLanes(_mm_xor_si128(c, u), t), static_cast<short>(2 * i + 2));
-        a = b;
-        b = newC;
-        c = d;
-        d = newA;
-    }
-    a = plus(a, 7);
-    c = plus(c, 8);
-
-    const __m128i low = _mm_or_si128(a, _mm_slli_epi16(b, 8));
-    const __m128i high = _mm_or_si128(c, _mm_slli_epi16(d, 8));
-    hexDigits(_mm_unpacklo_epi16(low, high), out);
-    hexDigits(_mm_unpackhi_epi16(low, high), out + 32);
 }
 #endif
 
@@ -443,15 +392,12 @@ char* TCrypt::EncodeTo(QByteArrayView text, char* out, BlockPath path) const {
         encodeSixteenBlocks(bytes, whole, out);
         k = whole / 64 * 64;
     }
-#endif
-#if defined(__SSE2__)
-    if (path != BlockPath::OneByOne) {
-        for (; k + 32 <= whole; k += 32)
-            encodeEightBlocks(bytes + k, out + 2 * k);
-    }
 #else
     (void)path;
 #endif
+    // Eight blocks at a time in the baseline's vectors lost to this loop:
+    // without a byte shuffle, the rotations by varying counts cost more
+    // than the table look-ups they replace.
     for (; k < whole; k += 4)
         encodeBlock(bytes + k, out + 2 * k);
     out += 2 * whole;

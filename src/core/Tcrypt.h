@@ -47,8 +47,9 @@ public:
 
     // The ways of scrambling and unscrambling many blocks at once, all to
     // the same bytes: one block after another, eight at once in the vectors
-    // every x86-64 has, sixteen at once (and their digits read thirty-two
-    // at a time) where the processor has the wider ones.
+    // every x86-64 has (unscrambling only: scrambling goes one by one
+    // there), sixteen at once (and their digits read or made thirty-two at
+    // a time) where the processor has the wider ones.
     enum class BlockPath { OneByOne, Sse2, Avx2 };
     // The ways this processor offers, the fastest last: EncodeTo and
     // DecodeTo take it.
