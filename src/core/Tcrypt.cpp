@@ -158,21 +158,25 @@ inline __m128i mixLanes(__m128i x) {
     return lowBytes(_mm_or_si128(_mm_slli_epi16(m, 3), _mm_srli_epi16(m, 5)));
 }
 
-// Each byte rotated right by its count's low 3 bits: rotated left by the
-// rest of 8, which the two bytes of the lane, shifted, hold side by side.
-inline __m128i rotrLanes(__m128i x, __m128i count) {
-    const __m128i left =
-        _mm_and_si128(_mm_sub_epi16(_mm_setzero_si128(), count), _mm_set1_epi16(7));
+// Each byte rotated left by its count's low 3 bits: the lane shifted left
+// by 1, 2 and 4 where the count has that bit holds the bits shifted out of
+// the byte in its high byte, to be or'ed back into the low one.
+inline __m128i rotlLanes(__m128i x, __m128i count) {
     __m128i p = x;
-    const auto shiftWhere = [&left, &p](short bit, auto shifted) {
+    const auto shiftWhere = [&count, &p](short bit, auto shifted) {
         const __m128i b = _mm_set1_epi16(bit);
-        const __m128i where = _mm_cmpeq_epi16(_mm_and_si128(left, b), b);
+        const __m128i where = _mm_cmpeq_epi16(_mm_and_si128(count, b), b);
         p = _mm_or_si128(_mm_andnot_si128(where, p), _mm_and_si128(where, shifted(p)));
     };
     shiftWhere(1, [](__m128i v) { return _mm_slli_epi16(v, 1); });
     shiftWhere(2, [](__m128i v) { return _mm_slli_epi16(v, 2); });
     shiftWhere(4, [](__m128i v) { return _mm_slli_epi16(v, 4); });
     return lowBytes(_mm_or_si128(p, _mm_srli_epi16(p, 8)));
+}
+
+// Right by n is left by the rest of 8.
+inline __m128i rotrLanes(__m128i x, __m128i count) {
+    return rotlLanes(x, _mm_sub_epi16(_mm_setzero_si128(), count));
 }
 
 // decodeBlock over the 32 bytes of eight blocks.
@@ -244,15 +248,23 @@ ZQD_AVX2 inline __m256i mixLanes256(__m256i x) {
     return rotlByPower(lowBytes256(_mm256_mullo_epi16(x, odd)), _mm256_set1_epi16(8));
 }
 
-ZQD_AVX2 inline __m256i rotrLanes256(__m256i x, __m256i count) {
-    // Right by n is left by 8 - n; the index's high byte, 0x80, shuffles in
-    // a zero.
+ZQD_AVX2 inline __m256i plus256(__m256i x, short d) {
+    return lowBytes256(_mm256_add_epi16(x, _mm256_set1_epi16(d)));
+}
+
+// Left by the count's low 3 bits; the index's high byte, 0x80, shuffles in
+// a zero.
+ZQD_AVX2 inline __m256i rotlLanes256(__m256i x, __m256i count) {
     const __m256i powers = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0, 1,
                                             2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
-    const __m256i left =
-        _mm256_and_si256(_mm256_sub_epi16(_mm256_setzero_si256(), count), _mm256_set1_epi16(7));
-    const __m256i index = _mm256_or_si256(left, _mm256_set1_epi16(static_cast<short>(0x8000)));
+    const __m256i index = _mm256_or_si256(_mm256_and_si256(count, _mm256_set1_epi16(7)),
+                                          _mm256_set1_epi16(static_cast<short>(0x8000)));
     return rotlByPower(x, _mm256_shuffle_epi8(powers, index));
+}
+
+// Right by n is left by the rest of 8.
+ZQD_AVX2 inline __m256i rotrLanes256(__m256i x, __m256i count) {
+    return rotlLanes256(x, _mm256_sub_epi16(_mm256_setzero_si256(), count));
 }
 
 // One byte of each of sixteen blocks, packed within each half of the
@@ -298,6 +310,59 @@ ZQD_AVX2 void decodeSixteenBlocks(std::uint8_t* x, qsizetype count) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(x + 32), _mm256_unpackhi_epi16(low, high));
     }
 }
+
+// The upper-case hex digits of 32 bytes, high nibble first, at `out`.
+ZQD_AVX2 inline void hexDigits256(__m256i bytes, char* out) {
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i digits = _mm256_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A',
+                                            'B', 'C', 'D', 'E', 'F', '0', '1', '2', '3', '4', '5',
+                                            '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F');
+    const __m256i high =
+        _mm256_shuffle_epi8(digits, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
+    const __m256i low = _mm256_shuffle_epi8(digits, _mm256_and_si256(bytes, nibble));
+    // Unpacking stays within each half: bytes 0-7 and 16-23, then 8-15 and
+    // 24-31.
+    const __m256i first = _mm256_unpacklo_epi8(high, low);
+    const __m256i second = _mm256_unpackhi_epi8(high, low);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        _mm256_permute2x128_si256(first, second, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32),
+                        _mm256_permute2x128_si256(first, second, 0x31));
+}
+
+// encodeBlock over the 64 bytes of each sixteen blocks of `count`, their
+// digits from `out` on.
+ZQD_AVX2 void encodeSixteenBlocks(const std::uint8_t* in, qsizetype count, char* out) {
+    for (qsizetype k = 0; k + 64 <= count; k += 64, in += 64, out += 128) {
+        const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+        const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32));
+        __m256i a = byteLane256<0>(first, second);
+        __m256i b = plus256(byteLane256<8>(first, second), 1);
+        __m256i c = byteLane256<16>(first, second);
+        __m256i d = plus256(byteLane256<24>(first, second), 2);
+
+        for (short i = 1; i <= 2; ++i) {
+            const __m256i t = mixLanes256(b);
+            const __m256i u = mixLanes256(d);
+            const __m256i newA = plus256(rotlLanes256(_mm256_xor_si256(a, t), u),
+                                         static_cast<short>(2 * i + 1));
+            const __m256i newC = plus256(rotlLanes256(_mm256_xor_si256(c, u), t),
+                                         static_cast<short>(2 * i + 2));
+            a = b;
+            b = newC;
+            c = d;
+            d = newA;
+        }
+        a = plus256(a, 7);
+        c = plus256(c, 8);
+
+        // Back in the order of the blocks, as decodeSixteenBlocks stores them.
+        const __m256i low = _mm256_or_si256(a, _mm256_slli_epi16(b, 8));
+        const __m256i high = _mm256_or_si256(c, _mm256_slli_epi16(d, 8));
+        hexDigits256(_mm256_unpacklo_epi16(low, high), out);
+        hexDigits256(_mm256_unpackhi_epi16(low, high), out + 64);
+    }
+}
 #endif
 
 } // namespace
@@ -314,15 +379,33 @@ void TCrypt::EncodeBlock(std::span<const std::uint8_t, 4> block, std::span<char,
 }
 
 char* TCrypt::EncodeTo(QByteArrayView text, char* out) const {
+    static const BlockPath best = BlockPaths().back();
+    return EncodeTo(text, out, best);
+}
+
+char* TCrypt::EncodeTo(QByteArrayView text, char* out, BlockPath path) const {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const qsizetype whole = text.size() / 4;
-    for (qsizetype k = 0; k < whole; ++k, out += 8)
-        encodeBlock(bytes + 4 * k, out);
-    const qsizetype rest = text.size() - 4 * whole;
+    const qsizetype whole = text.size() / 4 * 4;
+    qsizetype k = 0;
+#if defined(ZQD_TCRYPT_AVX2)
+    if (path == BlockPath::Avx2) {
+        encodeSixteenBlocks(bytes, whole, out);
+        k = whole / 64 * 64;
+    }
+#else
+    (void)path;
+#endif
+    // Eight blocks at a time in the baseline's vectors lost to this loop:
+    // without a byte shuffle, the rotations by varying counts cost more
+    // than the table look-ups they replace.
+    for (; k < whole; k += 4)
+        encodeBlock(bytes + k, out + 2 * k);
+    out += 2 * whole;
+    const qsizetype rest = text.size() - whole;
     if (rest > 0) {
         std::array<std::uint8_t, 4> last;
         last.fill(static_cast<std::uint8_t>(m_pad));
-        std::memcpy(last.data(), bytes + 4 * whole, static_cast<std::size_t>(rest));
+        std::memcpy(last.data(), bytes + whole, static_cast<std::size_t>(rest));
         encodeBlock(last.data(), out);
         out += 8;
     }

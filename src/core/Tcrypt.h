@@ -45,14 +45,17 @@ public:
     // one block), or -1 when a counted character is no hex digit.
     static qsizetype DecodeTo(QByteArrayView hex, char* out);
 
-    // The ways of unscrambling many blocks at once, all to the same bytes:
-    // one block after another, eight at once in the vectors every x86-64
-    // has, sixteen at once (and their digits read thirty-two at a time)
-    // where the processor has the wider ones.
+    // The ways of scrambling and unscrambling many blocks at once, all to
+    // the same bytes: one block after another, eight at once in the vectors
+    // every x86-64 has (unscrambling only: scrambling goes one by one
+    // there), sixteen at once (and their digits read or made thirty-two at
+    // a time) where the processor has the wider ones.
     enum class BlockPath { OneByOne, Sse2, Avx2 };
-    // The ways this processor offers, the fastest last: DecodeTo takes it.
+    // The ways this processor offers, the fastest last: EncodeTo and
+    // DecodeTo take it.
     static std::vector<BlockPath> BlockPaths();
-    // DecodeTo by the given way, one of BlockPaths().
+    // EncodeTo and DecodeTo by the given way, one of BlockPaths().
+    char* EncodeTo(QByteArrayView text, char* out, BlockPath path) const;
     static qsizetype DecodeTo(QByteArrayView hex, char* out, BlockPath path);
 
     // The same over text: characters the code page cannot hold become '?'.

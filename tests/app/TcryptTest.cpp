@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <vector>
@@ -274,6 +275,67 @@ TEST(TCrypt, BlocksOfLongLinesDecodeAsEachAloneByEveryWay) {
             QByteArray byPath(line.size(), '\0');
             ASSERT_EQ(TCrypt::DecodeTo(hex, byPath.data(), path), line.size());
             ASSERT_EQ(byPath, line);
+        }
+    }
+}
+
+// Long lines are encoded many blocks at a time too: each block of them
+// encodes exactly as it does alone, for every byte value in every position
+// of a block and in every block of a step, by every way, and for lines of
+// any number of blocks around the width of a step, with any short tail.
+TEST(TCrypt, BlocksOfLongLinesEncodeAsEachAloneByEveryWay) {
+    std::mt19937 random(1251);
+    std::uniform_int_distribution<int> byte(0, 255);
+    const TCrypt crypt('*');
+    std::vector<QByteArray> lines;
+    // Block b holds the value b / 16 at the position: every value comes in
+    // each of the sixteen blocks that a step of the widest way takes.
+    for (int position = 0; position < 4; ++position) {
+        QByteArray line(4 * 256 * 16, '\0');
+        for (int b = 0; b < 256 * 16; ++b) {
+            for (int k = 0; k < 4; ++k)
+                line[4 * b + k] = static_cast<char>(k == position ? b / 16 : byte(random));
+        }
+        lines.push_back(line);
+    }
+    for (int blocks = 1; blocks <= 33; ++blocks) {
+        for (int tail = 0; tail < 4; ++tail) {
+            QByteArray line(4 * blocks + tail, '\0');
+            for (char& c : line)
+                c = static_cast<char>(byte(random));
+            lines.push_back(line);
+        }
+    }
+    for (const int blocks : {47, 48, 63, 64, 65, 127, 128, 129})
+        lines.push_back(QByteArray(4 * blocks + 3, '\0').fill('\xA5'));
+    const std::vector<TCrypt::BlockPath> paths = TCrypt::BlockPaths();
+    ASSERT_EQ(paths.front(), TCrypt::BlockPath::OneByOne);
+    for (const QByteArray& line : lines) {
+        SCOPED_TRACE(line.size());
+        // Block after block by the one-block encoder, the tail padded.
+        QByteArray expected;
+        for (qsizetype b = 0; b < line.size(); b += 4) {
+            std::array<std::uint8_t, 4> block;
+            block.fill('*');
+            for (qsizetype k = b; k < std::min(b + 4, line.size()); ++k)
+                block[k - b] = static_cast<std::uint8_t>(line[k]);
+            std::array<char, 9> hex;
+            TCrypt::EncodeBlock(block, hex);
+            expected.append(hex.data(), 8);
+        }
+        ASSERT_EQ(crypt.Encode(line), expected);
+        for (const TCrypt::BlockPath path : paths) {
+            SCOPED_TRACE(static_cast<int>(path));
+            // One character more shows a write past the end; the text
+            // starts off the alignment of its array.
+            const QByteArray shifted = "#" + line;
+            QByteArray byPath(TCrypt::EncodedSize(line.size()) + 1, '!');
+            char* const end =
+                crypt.EncodeTo(QByteArrayView(shifted).sliced(1), byPath.data(), path);
+            ASSERT_EQ(end - byPath.data(), expected.size());
+            ASSERT_EQ(byPath.back(), '!');
+            byPath.chop(1);
+            ASSERT_EQ(byPath, expected);
         }
     }
 }
