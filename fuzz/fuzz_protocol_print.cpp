@@ -19,9 +19,9 @@
 
 namespace {
 
-// A sheet of A6 at a low resolution and no printer: the preview's case.
-// Every word is measured by shaping it, which costs most of an input; on a
-// small sheet a protocol runs over several pages with less text.
+// No printer, the preview's case: the engine lays the protocol out on its
+// own default sheet (A4 at the screen's 96 dpi) and never asks for the
+// printer's metrics below.
 class Sheet : public PageDevice {
 public:
     int printerCount() const override { return 0; }

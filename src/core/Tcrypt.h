@@ -48,8 +48,8 @@ public:
     // The ways of scrambling and unscrambling many blocks at once, all to
     // the same bytes: one block after another, eight at once in the vectors
     // every x86-64 has (unscrambling only: scrambling goes one by one
-    // there), sixteen at once (and their digits read or made thirty-two at
-    // a time) where the processor has the wider ones.
+    // there), sixteen at once where the processor has the wider ones (and
+    // then the digits read thirty-two at a time too).
     enum class BlockPath { OneByOne, Sse2, Avx2 };
     // The ways this processor offers, the fastest last: EncodeTo and
     // DecodeTo take it.
