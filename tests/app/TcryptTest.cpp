@@ -228,6 +228,23 @@ TEST(TCrypt, RandomBlocksRoundTripAndEncodeIndependently) {
     }
 }
 
+// Four lines, one for each position of a block: block b holds the value
+// b / 16 there, so that every value comes in each of the sixteen blocks a
+// step of the widest way takes; the other bytes are random.
+std::vector<QByteArray> everyValueInEveryBlock(std::mt19937& random) {
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::vector<QByteArray> lines;
+    for (int position = 0; position < 4; ++position) {
+        QByteArray line(4 * 256 * 16, '\0');
+        for (int b = 0; b < 256 * 16; ++b) {
+            for (int k = 0; k < 4; ++k)
+                line[4 * b + k] = static_cast<char>(k == position ? b / 16 : byte(random));
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 // Long lines are decoded many blocks at a time, by whichever way the
 // processor offers: each block of them decodes exactly as it does alone,
 // for every byte value in every position of a block and in every block of
@@ -237,17 +254,7 @@ TEST(TCrypt, BlocksOfLongLinesDecodeAsEachAloneByEveryWay) {
     std::mt19937 random(1250);
     std::uniform_int_distribution<int> byte(0, 255);
     const TCrypt crypt;
-    std::vector<QByteArray> lines;
-    // Block b holds the value b / 16 at the position: every value comes in
-    // each of the sixteen blocks that a step of the widest way takes.
-    for (int position = 0; position < 4; ++position) {
-        QByteArray line(4 * 256 * 16, '\0');
-        for (int b = 0; b < 256 * 16; ++b) {
-            for (int k = 0; k < 4; ++k)
-                line[4 * b + k] = static_cast<char>(k == position ? b / 16 : byte(random));
-        }
-        lines.push_back(line);
-    }
+    std::vector<QByteArray> lines = everyValueInEveryBlock(random);
     for (const int blocks : {1, 7, 8, 9, 15, 16, 17, 23, 24, 31, 32, 33, 47, 63, 64, 65}) {
         QByteArray line(4 * blocks, '\0');
         for (char& c : line)
@@ -287,17 +294,7 @@ TEST(TCrypt, BlocksOfLongLinesEncodeAsEachAloneByEveryWay) {
     std::mt19937 random(1251);
     std::uniform_int_distribution<int> byte(0, 255);
     const TCrypt crypt('*');
-    std::vector<QByteArray> lines;
-    // Block b holds the value b / 16 at the position: every value comes in
-    // each of the sixteen blocks that a step of the widest way takes.
-    for (int position = 0; position < 4; ++position) {
-        QByteArray line(4 * 256 * 16, '\0');
-        for (int b = 0; b < 256 * 16; ++b) {
-            for (int k = 0; k < 4; ++k)
-                line[4 * b + k] = static_cast<char>(k == position ? b / 16 : byte(random));
-        }
-        lines.push_back(line);
-    }
+    std::vector<QByteArray> lines = everyValueInEveryBlock(random);
     for (int blocks = 1; blocks <= 33; ++blocks) {
         for (int tail = 0; tail < 4; ++tail) {
             QByteArray line(4 * blocks + tail, '\0');
