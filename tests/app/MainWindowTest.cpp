@@ -258,10 +258,13 @@ TEST_F(MainWindow, APickedDocumentsRowsArePaintedOnceAtTheirFullWidth) {
     QTreeWidget* view = window->treeViewData();
     // The paints that picking the node brings, once every timer it set
     // going has run.
+    // Picked as a user does, by a click on the node in the tree.
     const auto pick = [&](TreeNode* node) {
         QTest::qWait(50);
+        QTreeWidget* tree = window->treeView();
+        const QPoint at = tree->visualItemRect(node).center();
         const PaintCount count(view->viewport());
-        window->treeView()->setCurrentItem(node);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
         QTest::qWait(100);
         return count.paints();
     };
