@@ -1,6 +1,7 @@
 // The inspection protocol is laid out from whatever a document edited by
-// hand holds: the layout must end within the engine's bounds, and drawing
-// the last page counted, as the preview draws it, must reach that page.
+// hand holds: the layout must end within the engine's bounds, and the
+// preview's drawing of the last page counted (from where counting found it
+// begins) must reach that page.
 //
 // Input: the document's text, one line a line.
 #include "FuzzCheck.h"
@@ -87,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     l.printer.setDocument(&doc);
     const int pages = l.engine.CountPages();
     check(pages >= 1 && pages <= TPrintPreview::kMaxPages);
-    check(l.engine.Print(true, pages, 1) == pages);
+    check(l.engine.PreviewPage(pages) == pages);
     l.printer.setDocument(nullptr);
     // What the engine keeps of this document goes with the input: kept
     // until the next input replaced it, more of it than the input before

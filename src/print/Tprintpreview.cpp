@@ -333,13 +333,12 @@ bool TPrintPreview::hasKeptStart(int page) const {
            m_pageStartsSheet == sheetKey();
 }
 
-void TPrintPreview::PreviewPage(int page) {
+int TPrintPreview::PreviewPage(int page) {
     if (KeptPageCount == 0)
         CountPages();
     if (hasKeptStart(page))
-        layOutPages(true, page, 1, KeptPageCount, page, m_pageStarts[page - 1]);
-    else
-        PrintPages(true, page, 1, KeptPageCount);
+        return layOutPages(true, page, 1, KeptPageCount, page, m_pageStarts[page - 1]);
+    return PrintPages(true, page, 1, KeptPageCount);
 }
 
 int TPrintPreview::layOutPages(bool offPrinter, int first, int count, int pageCount, int startPage,

@@ -138,8 +138,9 @@ public:
     // Lays a page out for the preview into the page picture, as Print off
     // the printer does. It starts the page where it began when the pages
     // were last laid out on this sheet, instead of laying out every page
-    // before it again; without such a start, from page 1.
-    void PreviewPage(int page);
+    // before it again; without such a start, from page 1. Returns the page
+    // the layout reached, as Print does.
+    int PreviewPage(int page);
     // Lets go of what the blocks drew when the pages were laid out last
     // (copies of the document's texts among it), keeping the room it took;
     // pages drawn later lay their blocks out again.

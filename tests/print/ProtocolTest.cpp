@@ -515,7 +515,7 @@ TEST(ProtocolPreview, APageShownAfterTheBlockDrawingsWereLetGoIsTheSamePage) {
         for (int p = 1; p <= pages; ++p) {
             r.list.clear();
             r.engine.setDisplayList(&r.list);
-            r.engine.PreviewPage(p);
+            EXPECT_EQ(r.engine.PreviewPage(p), p);
             lines << r.list.page(p);
             pictures << r.engine.PageMetafile->data();
         }
@@ -523,7 +523,7 @@ TEST(ProtocolPreview, APageShownAfterTheBlockDrawingsWereLetGoIsTheSamePage) {
             r.engine.ReleaseBlockDrawings();
             r.list.clear();
             r.engine.setDisplayList(&r.list);
-            r.engine.PreviewPage(p);
+            EXPECT_EQ(r.engine.PreviewPage(p), p);
             EXPECT_FALSE(r.list.page(p).isEmpty()) << "page " << p;
             EXPECT_EQ(r.list.page(p), lines[p - 1]) << "page " << p;
             EXPECT_EQ(r.engine.PageMetafile->data(), pictures[p - 1]) << "page " << p;
