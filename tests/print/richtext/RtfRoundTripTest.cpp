@@ -504,6 +504,13 @@ const Case kCases[] = {
              probe::charFormatAt(doc, probe::find(doc, QStringLiteral(" koniec")) - 1);
          EXPECT_EQ(object.stringProperty(richtext::ObjectClassProperty), QStringLiteral("Paint"));
      }},
+    // A group kept from a line end (read as \par) after \*: the skip of two
+    // goes after the line end, where the group still begins with \*.
+    {"a kept group of a line end where two characters stand in a Unicode one's place",
+     "{\\rtf1\\ansi\\uc2 a{\\*\\\n}k{\\*\\\r\n12 x}m\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("a\uFFFCk\uFFFCm"));
+     }},
     // The bullets' symbol font and the text's read alike: the text stays in
     // the font it was written in.
     {"a bullet before text in a symbol font of a table that is not kept",
