@@ -209,6 +209,13 @@ Content Parser::Run() {
                     break;
                 ++q;
             }
+            // \* marks the word that follows it: text read in between ends
+            // it, or a word written after that text (a skip the writer says
+            // again at the end of a kept font table) would be taken for a
+            // destination to skip.
+            if (m_star && !std::all_of(m_in.begin() + m_pos, m_in.begin() + q,
+                                       [](char e) { return e == ' ' || e == '\t'; }))
+                m_star = false;
             TextBytes(m_in.sliced(m_pos, q - m_pos));
             m_pos = q;
         }

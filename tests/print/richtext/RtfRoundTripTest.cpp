@@ -511,6 +511,14 @@ const Case kCases[] = {
      [](const QTextDocument& doc) {
          EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("a\uFFFCk\uFFFCm"));
      }},
+    // Text after \* in a font table is a font's name, and the \* no longer
+    // marks the word said after it: the skip the writer says again at the
+    // table's end.
+    {"text after a star in a font table where two characters stand in a Unicode one's place",
+     "{\\rtf1\\ansi\\uc2{\\fonttbl\\*2\x01" "2k;}\\f0 tekst\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("tekst"));
+     }},
     // The bullets' symbol font and the text's read alike: the text stays in
     // the font it was written in.
     {"a bullet before text in a symbol font of a table that is not kept",
