@@ -1,6 +1,8 @@
 // The text of a failed system call: which call, in which method, and the system's reason.
 #include "core/Errorfromsystem.h"
 
+#include "core/ReadableFile.h"
+
 #include "platform/CodePage.h"
 
 #include <QFileInfo>
@@ -97,6 +99,8 @@ QString SystemErrorKey(int errorCode) {
         return QStringLiteral("SYSERR_ISDIR");
     case EFBIG: // a size limit
         return QStringLiteral("SYSERR_TOOBIG");
+    case kNotRegularFile:
+        return QStringLiteral("SYSERR_NOTFILE");
     default:
         return QString();
     }

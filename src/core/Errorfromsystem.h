@@ -24,7 +24,7 @@ QString ComposeSystemError(const QString& context, const QString& detail, int er
 // The reasons a file or a device could not be used that a user can act on
 // (no permission, a read-only file system, no space, not found, in use,
 // too long a name, no such device, a folder where a file was meant, a file
-// beyond a size limit), as
+// beyond a size limit, a pipe or a device where a file was meant), as
 // message keys whose texts speak the chosen language; "" for other codes.
 QString SystemErrorKey(int errorCode);
 

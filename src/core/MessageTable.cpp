@@ -322,6 +322,7 @@ const DefaultText kDefaults[] = {
      u"Brak uprawnień do portu: użytkownik musi należeć do grupy dialout (zob. README)."},
     {"OPEN_TOOLARGE", u"Dokument z tego pliku jest zbyt duży, by go otworzyć. Program otwiera "
                       u"dokumenty do %1 wierszy i %2 znaków."},
+    {"SYSERR_NOTFILE", u"To nie jest zwykły plik, lecz potok, gniazdo lub urządzenie."},
 };
 
 constexpr const char* kErrorLinesAfter = "ZQD_SAVEDATA";

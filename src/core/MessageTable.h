@@ -10,7 +10,7 @@ class TStringList;
 // The main window's table of messages: key=text lines in a fixed order,
 // filled with the built-in Polish texts and then translated key by key.
 
-// Appends every key with its built-in text, in table order (410 lines), and
+// Appends every key with its built-in text, in table order (411 lines), and
 // has the table index its keys.
 void FillDefaultMessages(TStringList& table);
 

@@ -4,6 +4,7 @@
 #include "core/Errorfromsystem.h"
 #include "core/MessageTable.h"
 #include "core/Myutils.h"
+#include "core/ReadableFile.h"
 #include "documents/DocumentKeys.h"
 #include "documents/DocumentValues.h"
 #include "documents/FileImport.h"
@@ -209,7 +210,7 @@ namespace {
 // What reading a file came to: the document, or why there is none.
 struct FileRead {
     // The file could not be read; `savedErrno` is the system's code, read
-    // right after the call that failed.
+    // right after the call that failed, or kNotRegularFile.
     bool failed = false;
     int savedErrno = 0;
     MeasurementFile::ReadResult result;
@@ -218,10 +219,9 @@ struct FileRead {
 FileRead readDocumentFile(const QString& path, const std::function<void(int)>& progress) {
     FileRead read;
     QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (const int code = OpenRegularFile(file); code != 0) {
         read.failed = true;
-        read.savedErrno = errno;
+        read.savedErrno = code;
         return read;
     }
     if (!MeasurementFile::withinLimits(file.size())) {

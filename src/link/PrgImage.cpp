@@ -2,6 +2,7 @@
 #include "link/PrgImage.h"
 
 #include "core/Errorfromsystem.h"
+#include "core/ReadableFile.h"
 #include "platform/CodePage.h"
 #include "platform/Hexascii.h"
 #include "platform/SafeFile.h"
@@ -113,11 +114,8 @@ QByteArray BytesFromLines(const TStringList& lines) {
 bool ReadFile(const QString& path, TStringList& lines, int& errorCode) {
     errorCode = 0;
     QFile file(path);
-    // The system's code is read at once: what the file class does after a
-    // failure may change it.
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly)) {
-        errorCode = FileErrorCode(errno, path);
+    if (const int code = OpenRegularFile(file); code != 0) {
+        errorCode = code;
         return false;
     }
     if (file.size() > kMaxFileBytes)

@@ -1,6 +1,10 @@
 #include "core/Errorfromsystem.h"
+#include "core/ReadableFile.h"
+#include "support/WaitingPipe.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +111,7 @@ TEST(Errorfromsystem, CommonReasonsHaveTheirOwnTextsAndTheRestANumber) {
         {ENXIO, "SYSERR_NODEVICE", "PORT_GONE"},
         {EISDIR, "SYSERR_ISDIR", ""},
         {EFBIG, "SYSERR_TOOBIG", ""},
+        {kNotRegularFile, "SYSERR_NOTFILE", ""},
         {EIO, "", ""},
         {EINVAL, "", ""},
         {0, "", ""},
@@ -131,4 +136,43 @@ TEST(Errorfromsystem, AFileErrorWithoutTheSystemsCodeIsToldByWhatThePathIs) {
     EXPECT_EQ(FileErrorCode(ENOSPC, folder), ENOSPC) << "the system's code first";
     EXPECT_EQ(FileErrorCode(0, folder), EISDIR);
     EXPECT_EQ(FileErrorCode(0, folder + "/no-such-file-here"), EIO);
+}
+
+// A file the user chose is opened only when it is a regular one: a named
+// pipe without a writer would hold the opening for ever, a device would be
+// read as a file without a size.
+TEST(ReadableFile, OpensARegularFileAndRefusesTheRestWithoutWaiting) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString regular = dir.filePath("plik.zqd");
+    {
+        QFile out(regular);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("[PROPERTIES]\r\n");
+    }
+    QFile file(regular);
+    ASSERT_EQ(OpenRegularFile(file), 0);
+    EXPECT_TRUE(file.isOpen());
+    EXPECT_FALSE(file.isSequential());
+    EXPECT_EQ(file.size(), 14);
+    EXPECT_EQ(file.readAll(), QByteArray("[PROPERTIES]\r\n"));
+
+    const WaitingPipe pipe(dir.filePath("potok.zqd"));
+    ASSERT_TRUE(pipe.made());
+    const struct {
+        QString path;
+        int code;
+    } refused[] = {
+        {dir.filePath("potok.zqd"), kNotRegularFile},
+        {QStringLiteral("/dev/null"), kNotRegularFile},
+        {dir.path(), EISDIR},
+        {dir.filePath("brak.zqd"), ENOENT},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.path.toStdString());
+        QFile other(c.path);
+        EXPECT_EQ(OpenRegularFile(other), c.code);
+        EXPECT_FALSE(other.isOpen());
+    }
+    EXPECT_FALSE(pipe.rescued());
 }

@@ -135,7 +135,7 @@ TEST_F(MainWindow, StartsWithItsDesignTheRootNodeAndAnEmptyView) {
     EXPECT_FALSE(window->progressBar()->isVisibleTo(window.get()));
     EXPECT_EQ(window->documentCommands().openFiles().count(), 0);
     ASSERT_NE(window->messages().table(), nullptr);
-    EXPECT_EQ(window->messages().table()->count(), 410);
+    EXPECT_EQ(window->messages().table()->count(), 411);
 }
 
 TEST_F(MainWindow, CannotBeMadeSmallerThanItsToolBar) {

@@ -20,7 +20,7 @@ TStringList defaults() {
 
 TEST(MessageTable, HoldsEveryKeyOnceInTableOrderWithTheScannerErrorLinesInTheMiddle) {
     const TStringList t = defaults();
-    ASSERT_EQ(t.count(), 410);
+    ASSERT_EQ(t.count(), 411);
     EXPECT_EQ(t[0], QString::fromUtf8("LOADERISLOADED=Ładowanie LOADER-a zakończone.\\nAby zmiany "
                                       "odniosły skutek należy rozłączyć transmisję i "
                                       "zrestartować urządzenie ZQD 640."));
@@ -96,14 +96,14 @@ TEST(MessageTable, KeysStandInTableOrder) {
         "SYSERR_NOSPACE SYSERR_NOTFOUND SYSERR_BUSY SYSERR_NAMETOOLONG SYSERR_NODEVICE "
         "SYSERR_ISDIR SYSERR_TOOBIG "
         "SYSERR_OTHER PORT_GONE PORT_BUSY PORT_ACCESS "
-        "OPEN_TOOLARGE ");
+        "OPEN_TOOLARGE SYSERR_NOTFILE ");
     QStringList expected = firstKeys.split(' ', Qt::SkipEmptyParts);
     for (int code = 0x80; code <= 0xFF; ++code) {
         if (code != 0x85)
             expected << QStringLiteral("ERR") + QString::number(code, 16).toUpper();
     }
     expected << restKeys.split(' ', Qt::SkipEmptyParts);
-    ASSERT_EQ(expected.size(), 410);
+    ASSERT_EQ(expected.size(), 411);
 
     const TStringList t = defaults();
     ASSERT_EQ(t.count(), expected.size());

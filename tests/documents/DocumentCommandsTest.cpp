@@ -14,6 +14,7 @@
 #include "support/SessionItems.h"
 #include "support/ShippedLanguage.h"
 #include "support/TestEnvironment.h"
+#include "support/WaitingPipe.h"
 
 #include <QAction>
 #include <QDir>
@@ -836,6 +837,33 @@ TEST_F(DocumentCommandsTest, FailuresToOpenSaveAndExportSayTheSystemsReasonInThe
     }
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previousHandler);
+}
+
+// What the open dialog offers is not always a file: a named pipe waits for
+// a writer when it is opened to read, and a device has no size to read by.
+// Either is refused at once, with why, and no document opens; the window
+// never waits on it.
+TEST_F(DocumentCommandsTest, APipeOrADeviceChosenToOpenIsRefusedWithoutWaiting) {
+    window->show();
+    const ChosenLanguage english(*window, QStringLiteral(ZQD_BUILT_DATA "/English"));
+    const WaitingPipe pipe(path("POTOK.zqd"));
+    ASSERT_TRUE(pipe.made());
+    const QString notFile = "This is not a regular file but a pipe, a socket or a device.";
+    for (const QString& chosen : {path("POTOK.zqd"), QStringLiteral("/dev/null")}) {
+        SCOPED_TRACE(chosen.toStdString());
+        const int nodes = window->treeView()->topLevelItemCount();
+        dialogs.choose(chosen);
+        real::ModalSteps steps;
+        steps.answer(QMessageBox::Ok);
+        real::click(real::part<QToolButton>(*window, "ToolButtonOtworz"));
+        EXPECT_TRUE(steps.finish());
+        ASSERT_EQ(steps.boxes().size(), 1);
+        EXPECT_EQ(steps.boxes().at(0).title, "Error");
+        EXPECT_EQ(steps.boxes().at(0).text,
+                  window->messages().MsgShown("OPEN_ERROR") + "\r\n" + chosen + "\r\n" + notFile);
+        EXPECT_EQ(window->treeView()->topLevelItemCount(), nodes);
+    }
+    EXPECT_FALSE(pipe.rescued());
 }
 
 // "Zapisz jako" onto the file of another open document is refused, naming

@@ -22,6 +22,7 @@
 #include "support/ScriptedBoxes.h"
 #include "support/Simulator.h"
 #include "support/TestEnvironment.h"
+#include "support/WaitingPipe.h"
 
 #include <QAction>
 #include <QFile>
@@ -378,7 +379,12 @@ TEST_F(ServiceConnection, AnImageFileThatCannotBeReadSaysWhy) {
     } cases[] = {
         {dir.filePath("gone.prg"), "SYSERR_NOTFOUND"},
         {dir.path(), "SYSERR_ISDIR"},
+        // Opened to read, a named pipe waits for a writer: the window hung.
+        {dir.filePath("pipe.prg"), "SYSERR_NOTFILE"},
+        {QStringLiteral("/dev/zero"), "SYSERR_NOTFILE"},
     };
+    const WaitingPipe pipe(dir.filePath("pipe.prg"));
+    ASSERT_TRUE(pipe.made());
     serve([&](TFormZQD640Serwis& w) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.reason);
@@ -395,6 +401,7 @@ TEST_F(ServiceConnection, AnImageFileThatCannotBeReadSaysWhy) {
             EXPECT_FALSE(w.ToolButtonWyslij->isEnabled());
         }
     });
+    EXPECT_FALSE(pipe.rescued());
 }
 
 TEST_F(ServiceConnection, TheSameOrAnOlderVersionIsWrittenOnlyWhenTheUserSaysSo) {
