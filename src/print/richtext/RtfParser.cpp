@@ -79,19 +79,12 @@ bool isStructure(QChar c) {
 QByteArray withUnicodeSkip(QByteArray group, int skip, bool fontTable = false) {
     if (skip == 1 || !group.startsWith('{'))
         return group;
-    qsizetype at = 1;
-    QByteArray skipWord = "\\uc" + QByteArray::number(skip);
     const qsizetype first = group.startsWith("{\\*") ? 3 : 1;
-    // A line end after the backslash is read as the word \par: the group
-    // is kept from it, and a skip said before \* would make \* no longer
-    // the group's first word, so that the group were dropped when read
-    // again. The skip goes after the line end, ended by a space: a digit
-    // after it would be read as more of its number.
-    if (first == 3 && first + 1 < group.size() && group[first] == '\\' &&
-        (group[first + 1] == '\r' || group[first + 1] == '\n')) {
-        at = first + 2;
-        skipWord += ' ';
-    } else if (first + 1 < group.size() && group[first] == '\\' && isLetter(group[first + 1])) {
+    // Never before \*: \* would no longer begin the group, and the group
+    // would be dropped when read again. Right after it, the skip is the
+    // word \* marks, and the group is kept whole from its brace.
+    qsizetype at = first;
+    if (first + 1 < group.size() && group[first] == '\\' && isLetter(group[first + 1])) {
         qsizetype j = first + 1;
         while (j < group.size() && isLetter(group[j]))
             ++j;
@@ -108,7 +101,7 @@ QByteArray withUnicodeSkip(QByteArray group, int skip, bool fontTable = false) {
     }
     if (fontTable && group.endsWith('}'))
         group.insert(group.size() - 1, "\\uc1 ");
-    group.insert(at, skipWord);
+    group.insert(at, "\\uc" + QByteArray::number(skip));
     return group;
 }
 

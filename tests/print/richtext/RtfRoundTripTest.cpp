@@ -504,12 +504,14 @@ const Case kCases[] = {
              probe::charFormatAt(doc, probe::find(doc, QStringLiteral(" koniec")) - 1);
          EXPECT_EQ(object.stringProperty(richtext::ObjectClassProperty), QStringLiteral("Paint"));
      }},
-    // A group kept from a line end (read as \par) after \*: the skip of two
-    // goes after the line end, where the group still begins with \*.
-    {"a kept group of a line end where two characters stand in a Unicode one's place",
-     "{\\rtf1\\ansi\\uc2 a{\\*\\\n}k{\\*\\\r\n12 x}m\\par}",
+    // Groups kept from a word after \* that the skip cannot follow (a line
+    // end read as \par, a Unicode character): the skip of two goes after
+    // \*, where the group still begins with \*.
+    {"kept groups whose first word the skip cannot follow where two characters stand in a "
+     "Unicode one's place",
+     "{\\rtf1\\ansi\\uc2 a{\\*\\\n}k{\\*\\\r\n12 x}m{\\*\\u-3913?!7 x}n\\par}",
      [](const QTextDocument& doc) {
-         EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("a\uFFFCk\uFFFCm"));
+         EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("a\uFFFCk\uFFFCm\uFFFCn"));
      }},
     // Text after \* in a font table is a font's name, and the \* no longer
     // marks the word said after it: the skip the writer says again at the
