@@ -143,10 +143,20 @@ QString keptShown(const rtf::Keeps& k) {
            QStringLiteral("\nheader: ") + QString::fromLatin1(k.header);
 }
 
+// The format without the properties that differ from document to document
+// (those meaning() leaves out).
+QTextFormat withoutNames(QTextFormat format) {
+    format.clearProperty(QTextFormat::ImageName);
+    format.clearProperty(QTextFormat::ObjectIndex);
+    return format;
+}
+
 // Formats compared once for each pair of them: a document holds few
 // formats and many runs of each. Formats equal as they are mean the same
 // when both documents show text of no font in one family: their maps of
-// properties, made anew for each comparison, are then not needed.
+// properties, made anew for each comparison, are then not needed. Nor are
+// they when the formats are equal but for their names (a picture's): a
+// map is a block of memory a property, a copy of a format two.
 class SameFormats {
 public:
     SameFormats(const QTextDocument& a, const QTextDocument& b)
@@ -154,12 +164,17 @@ public:
     bool chars(const QTextCharFormat& f, int fi, const QTextCharFormat& g, int gi) {
         if (m_sameDefault && f == g)
             return true;
-        return known(m_chars, fi, gi, [&] { return meaning(f, m_a) == meaning(g, m_b); });
+        return known(m_chars, fi, gi, [&] {
+            return (m_sameDefault && withoutNames(f) == withoutNames(g)) ||
+                   meaning(f, m_a) == meaning(g, m_b);
+        });
     }
     bool blocks(const QTextBlockFormat& f, int fi, const QTextBlockFormat& g, int gi) {
         if (f == g)
             return true;
-        return known(m_blocks, fi, gi, [&] { return meaning(f) == meaning(g); });
+        return known(m_blocks, fi, gi, [&] {
+            return withoutNames(f) == withoutNames(g) || meaning(f) == meaning(g);
+        });
     }
 
 private:

@@ -481,16 +481,16 @@ void Parser::ControlSymbol(char symbol) {
     case '\\':
     case '{':
     case '}':
-        Characters(QString(QChar(symbol)));
+        Character(QChar(symbol));
         break;
     case '~':
-        Characters(QString(QChar(0x00A0)));
+        Character(QChar(0x00A0));
         break;
     case '-':
-        Characters(QString(QChar(0x00AD)));
+        Character(QChar(0x00AD));
         break;
     case '_':
-        Characters(QString(QChar(0x2011)));
+        Character(QChar(0x2011));
         break;
     case '\t':
         Characters(QStringLiteral("\t"));
@@ -638,10 +638,10 @@ void Parser::Character(QChar c) {
         AppendToRun(QStringView(&c, 1));
         return;
     }
-    Characters(QString(c));
+    Characters(QStringView(&c, 1));
 }
 
-void Parser::Characters(const QString& text) {
+void Parser::Characters(QStringView text) {
     if (m_groups.empty() || text.isEmpty())
         return;
     Group& g = Top();
@@ -818,14 +818,15 @@ void Parser::EndObject(const Group& group, qsizetype end) {
 int Parser::InternChar(const CharState& state) {
     if (m_lastChar >= 0 && sameBytes(m_charStates[static_cast<std::size_t>(m_lastChar)], state))
         return m_lastChar;
-    std::vector<int>& bucket = m_charIndex[hashBytes(state)];
-    for (int i : bucket) {
+    const auto last = m_charIndex.try_emplace(hashBytes(state), -1).first;
+    for (int i = last->second; i >= 0; i = m_charBefore[static_cast<std::size_t>(i)]) {
         if (sameBytes(m_charStates[static_cast<std::size_t>(i)], state))
             return m_lastChar = i;
     }
     m_charStates.push_back(state);
+    m_charBefore.push_back(last->second);
     m_lastChar = static_cast<int>(m_charStates.size()) - 1;
-    bucket.push_back(m_lastChar);
+    last->second = m_lastChar;
     return m_lastChar;
 }
 
@@ -840,9 +841,9 @@ int Parser::InternPara(const ParaState& state) {
     return m_lastPara = static_cast<int>(m_paraStates.size()) - 1;
 }
 
-void Parser::AppendText(const QString& text) {
+void Parser::AppendText(QStringView text) {
     QString clean;
-    const QString* use = &text;
+    QStringView use = text;
     for (const QChar c : text) {
         if (isStructure(c)) {
             clean.reserve(text.size());
@@ -852,13 +853,13 @@ void Parser::AppendText(const QString& text) {
                 else if (!isStructure(d))
                     clean += d;
             }
-            use = &clean;
+            use = clean;
             break;
         }
     }
-    if (use->isEmpty())
+    if (use.isEmpty())
         return;
-    AppendToRun(*use);
+    AppendToRun(use);
 }
 
 // Text in the current character state goes on the last run, or on a new one

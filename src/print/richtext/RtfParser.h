@@ -274,7 +274,7 @@ private:
     void ControlSymbol(char symbol);
     void Escape(unsigned char byte);
     void TextBytes(QByteArrayView bytes);
-    void Characters(const QString& text);
+    void Characters(QStringView text);
     void Character(QChar c);
     void FlushPending();
     bool SkipFallback();
@@ -309,7 +309,7 @@ private:
     int CodePage();
 
     // Paragraphs and tables.
-    void AppendText(const QString& text);
+    void AppendText(QStringView text);
     // Adds to the paragraph's last run when that has the current character
     // format, else to a new run that has it.
     void AppendToRun(QStringView text);
@@ -392,7 +392,10 @@ private:
 
     std::vector<CharState> m_charStates;
     std::vector<ParaState> m_paraStates;
-    std::unordered_map<std::size_t, std::vector<int>> m_charIndex;
+    // The states of one hash: the last one interned, and from each the one
+    // interned before it (-1: none) in m_charBefore, beside m_charStates.
+    std::unordered_map<std::size_t, int> m_charIndex;
+    std::vector<int> m_charBefore;
     int m_lastChar = -1;
     int m_lastPara = -1;
 

@@ -26,8 +26,8 @@ void Parser::Words(int id, int value, bool hasParameter, int parameter) {
         switch (id) {
         case W_u:
             if (hasParameter && parameter >= -32768 && parameter <= 65535) {
-                Characters(QString(
-                    QChar(static_cast<char16_t>(parameter < 0 ? parameter + 65536 : parameter))));
+                Character(
+                    QChar(static_cast<char16_t>(parameter < 0 ? parameter + 65536 : parameter)));
                 m_skip = g.uc;
             }
             return;
@@ -77,7 +77,7 @@ void Parser::Words(int id, int value, bool hasParameter, int parameter) {
             break;
         }
         if (c != 0) {
-            Characters(QString(QChar(c)));
+            Character(QChar(c));
             return;
         }
     }
@@ -351,7 +351,7 @@ void Parser::Words(int id, int value, bool hasParameter, int parameter) {
         }
         break;
     case W_line:
-        Characters(QString(QChar(0x2028)));
+        Character(QChar(0x2028));
         break;
     case W_nestcell:
         if (TableDepth(g.para) >= 2) {

@@ -13,6 +13,7 @@
 #include <QTextList>
 #include <QTextTable>
 #include <QUrl>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <climits>
@@ -73,7 +74,9 @@ QByteArray SevenBitGroup(QByteArrayView raw, int depth) {
     // skips it. In a font table its text is the fonts' names, in an object's
     // class its name: the words of pictures and objects mean nothing there.
     enum Holds : char { Other, Data, FontNames, ClassName };
-    std::vector<Holds> data{Other};
+    // As deep as a group is read, held in place: pictures come many to a
+    // report, each through here.
+    QVarLengthArray<Holds, kMaxDepth + 2> data{Other};
     bool afterWord = false; // a control word was written last
     // A token left out: the word written before it keeps its end.
     const auto leaveOut = [&] {
@@ -201,7 +204,8 @@ QByteArray SevenBitGroup(QByteArrayView raw, int depth) {
             out += '\n';
         } else if (c == '{') {
             starPending = false;
-            data.push_back(data.back());
+            const Holds around = data.back();
+            data.push_back(around);
             out += '{';
         } else if (c == '}') {
             starPending = false;
@@ -435,7 +439,7 @@ Content Parser::BuildContent() {
     struct ParaFormat {
         QTextBlockFormat block;
         TNumberingStyleQorv numbering;
-        QTextListFormat list;
+        std::optional<QTextListFormat> list;
         int listKey = 0;
     };
     std::vector<ParaFormat> paras;
@@ -586,7 +590,7 @@ namespace {
 struct ListState {
     QTextList* list = nullptr;
     TNumberingStyleQorv style = nsNone;
-    QTextListFormat format;
+    std::optional<QTextListFormat> format;
     // Lists of the list table go on counting after other paragraphs.
     std::map<int, QTextList*> tableLists;
 };
@@ -643,7 +647,7 @@ void putParagraph(QTextCursor& c, const Paragraph& p, const std::vector<QString>
                 c.mergeBlockFormat(shown);
             }
         } else {
-            list = c.createList(p.list);
+            list = c.createList(*p.list);
         }
         lists.list = nullptr;
         return;
@@ -652,7 +656,7 @@ void putParagraph(QTextCursor& c, const Paragraph& p, const std::vector<QString>
         lists.list->add(c.block());
         return;
     }
-    lists.list = c.createList(p.list);
+    lists.list = c.createList(*p.list);
     lists.style = p.numbering;
     lists.format = p.list;
 }

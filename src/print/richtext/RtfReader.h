@@ -12,6 +12,7 @@
 #include <QTextImageFormat>
 #include <QTextListFormat>
 
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -62,7 +63,9 @@ struct Paragraph {
     QTextCharFormat mark; // the format of the paragraph mark
     std::vector<Run> runs;
     TNumberingStyleQorv numbering = nsNone;
-    QTextListFormat list; // when numbered
+    // When numbered: a list format is made with a property of its own, and
+    // most paragraphs are in no list.
+    std::optional<QTextListFormat> list;
     int listKey = 0;      // a list of the list table and its level; 0: none
 };
 
