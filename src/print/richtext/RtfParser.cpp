@@ -180,6 +180,7 @@ Content Parser::Run() {
                 int low = m_pos + 1 < n ? HexDigitValue(m_in[m_pos + 1]) : -1;
                 if (high >= 0 && low >= 0) {
                     m_pos += 2;
+                    m_star = false; // a character: \* marked no word
                     Escape(static_cast<unsigned char>(high << 4 | low));
                 } else if (high >= 0) {
                     ++m_pos; // a damaged escape: its one digit goes with it
@@ -202,10 +203,11 @@ Content Parser::Run() {
                     break;
                 ++q;
             }
-            // \* marks the word that follows it: text read in between ends
-            // it, or a word written after that text (a skip the writer says
-            // again at the end of a kept font table) would be taken for a
-            // destination to skip.
+            // \* marks the word that follows it: text read in between (here,
+            // as an escaped byte or as a symbol) ends it, or a word written
+            // after that text (a skip the writer says again at the end of a
+            // kept font table, the text's own next word) would be taken for
+            // a destination to skip when the saved report is read again.
             if (m_star && !std::all_of(m_in.begin() + m_pos, m_in.begin() + q,
                                        [](char e) { return e == ' ' || e == '\t'; }))
                 m_star = false;
@@ -475,6 +477,8 @@ void Parser::ControlSymbol(char symbol) {
     // a Unicode one either, or a kept font's name would lose a letter.
     if (symbol == '\0' || static_cast<unsigned char>(symbol) >= 0x80)
         return;
+    // Any other symbol comes between \* and the word it would mark.
+    m_star = false;
     if (SkipFallback())
         return;
     switch (symbol) {

@@ -521,6 +521,14 @@ const Case kCases[] = {
      [](const QTextDocument& doc) {
          EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("tekst"));
      }},
+    // A character after \* that is written as an escaped byte or that is
+    // a symbol ends \* as well: the word after it is no destination.
+    {"an 8-bit character and a symbol after a star in a font table",
+     "{\\rtf1\\ansi{\\fonttbl\\*\xfb\\t;}\\f0 tekst{\\fonttbl\\*\\~\\t;}\\par}",
+     [](const QTextDocument& doc) {
+         // The second table, in the text, is kept as it came.
+         EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("tekst\uFFFC"));
+     }},
     // The bullets' symbol font and the text's read alike: the text stays in
     // the font it was written in.
     {"a bullet before text in a symbol font of a table that is not kept",
