@@ -71,6 +71,10 @@ bool isStructure(QChar c) {
            u == QChar::ParagraphSeparator || u == 0xFDD0 || u == 0xFDD1;
 }
 
+bool inFontName(QChar c) {
+    return !isControl(c.unicode()) && !isStructure(c);
+}
+
 // A group kept as it came, read where the report skips other than one
 // character after a Unicode one, is written where one is skipped: it says
 // so itself, just after its first word, or what it names (a font, an
@@ -654,19 +658,20 @@ void Parser::Characters(QStringView text) {
         if (!g.inResult)
             AppendText(text);
         break;
-    // A control character is no part of a font's name, and no writer of
-    // names could give it back.
+    // A control character is no part of a font's name, nor is a character
+    // the document keeps for its own structure (an object's mark): no
+    // writer of names could give them back.
     case Dest::FontTable:
         for (const QChar c : text) {
             if (c == u';')
                 CommitFont();
-            else if (!isControl(c.unicode()) && m_fontName.size() < kMaxFontName)
+            else if (inFontName(c) && m_fontName.size() < kMaxFontName)
                 m_fontName += c;
         }
         break;
     case Dest::FontAlternative:
         for (const QChar c : text) {
-            if (c != u';' && !isControl(c.unicode()) && m_fontAlternative.size() < kMaxFontName)
+            if (c != u';' && inFontName(c) && m_fontAlternative.size() < kMaxFontName)
                 m_fontAlternative += c;
         }
         break;

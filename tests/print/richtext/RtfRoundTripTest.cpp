@@ -521,6 +521,17 @@ const Case kCases[] = {
      [](const QTextDocument& doc) {
          EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("tekst"));
      }},
+    // An object's mark (U+FFFC) in a font's name: no writer could give it
+    // back, so it is no part of the name.
+    {"an object's mark in a font's name",
+     "{\\rtf1\\ansi{\\fonttbl{\\f0 Ari\\u-4 ?al;}}\\f0 tekst\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(probe::charFormatAt(doc, probe::find(doc, QStringLiteral("tekst")) + 1)
+                       .fontFamilies()
+                       .toStringList()
+                       .value(0),
+                   QStringLiteral("Arial"));
+     }},
     // A character after \* that is written as an escaped byte or that is
     // a symbol ends \* as well: the word after it is no destination.
     {"an 8-bit character and a symbol after a star in a font table",
