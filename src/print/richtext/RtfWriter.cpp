@@ -876,7 +876,9 @@ void Writer::WriteRowDefinition(QTextTable* table) {
             int w = 9000 / columns;
             if (c < widths.size() && widths[c].type() == QTextLength::FixedLength)
                 w = pixelsToTwips(widths[c].rawValue());
-            x += std::max(w, 15);
+            // No edge past the farthest one a report may give: read
+            // again, it would be taken back to that one.
+            x = std::min(x + std::max(w, 15), richtext::kMaxTwips);
             edges.append(x);
         }
     }

@@ -521,6 +521,11 @@ const Case kCases[] = {
      [](const QTextDocument& doc) {
          EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("tekst"));
      }},
+    // A row without cell edges as far right as a row may begin: its cell
+    // is written no farther than an edge may lie.
+    {"a row without cell edges at the farthest left edge",
+     "{\\rtf1\\ansi\\trleft66666 l\\row}",
+     [](const QTextDocument& doc) { EXPECT_NE(probe::find(doc, QStringLiteral("l")), -1); }},
     // An object's mark (U+FFFC) in a font's name: no writer could give it
     // back, so it is no part of the name.
     {"an object's mark in a font's name",
