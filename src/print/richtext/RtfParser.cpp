@@ -563,8 +563,7 @@ void Parser::TextBytes(QByteArrayView bytes) {
     if (m_groups.empty())
         return;
     const Dest dest = Top().dest;
-    if (dest == Dest::Skip || dest == Dest::Object || dest == Dest::ListTable ||
-        dest == Dest::ListOverrideTable || dest == Dest::Numbering)
+    if (dest == Dest::Skip)
         return;
     if (dest == Dest::Picture) {
         if (Top().picture < 0)
@@ -585,11 +584,17 @@ void Parser::TextBytes(QByteArrayView bytes) {
         }
         return;
     }
+    // The characters standing in for a Unicode one are passed over here as
+    // well, where text means nothing, as an escaped one is: left for later,
+    // they would take letters of the next destination's text.
     qsizetype i = 0;
     while (m_skip > 0 && i < bytes.size()) {
         --m_skip;
         ++i;
     }
+    if (dest == Dest::Object || dest == Dest::ListTable || dest == Dest::ListOverrideTable ||
+        dest == Dest::Numbering)
+        return;
     QByteArrayView rest = bytes.sliced(i);
     if (rest.isEmpty())
         return;

@@ -496,6 +496,15 @@ const Case kCases[] = {
                        .value(0),
                    QStringLiteral("Arial"));
      }},
+    // The character standing in for a Unicode one in an object's own text
+    // is passed over there, not in the class name said after it.
+    {"a Unicode character in an object before its class name",
+     "{\\rtf1\\ansi Obiekt: {\\object\\objemb\\u0\x95\\objclass Paint{\\*\\objdata 0105}} koniec\\par}",
+     [](const QTextDocument& doc) {
+         const QTextCharFormat object =
+             probe::charFormatAt(doc, probe::find(doc, QStringLiteral(" koniec")) - 1);
+         EXPECT_EQ(object.stringProperty(richtext::ObjectClassProperty), QStringLiteral("Paint"));
+     }},
     {"a Unicode letter in an object's class name where two characters stand in its place",
      "{\\rtf1\\ansi\\uc2 Obiekt: {\\object\\objemb{\\*\\objclass \\u80 XYaint}"
      "{\\*\\objdata 0105}} koniec\\par}",
