@@ -76,6 +76,20 @@ struct Case {
     std::function<void(const QTextDocument&)> check;
 };
 
+// The first family of the font the text's second character is in.
+QString familyOf(const QTextDocument& doc, const QString& text) {
+    return probe::charFormatAt(doc, probe::find(doc, text) + 1)
+        .fontFamilies()
+        .toStringList()
+        .value(0);
+}
+
+// The class name of the object just before the text.
+QString classBefore(const QTextDocument& doc, const QString& text) {
+    return probe::charFormatAt(doc, probe::find(doc, text) - 1)
+        .stringProperty(richtext::ObjectClassProperty);
+}
+
 // The block of the paragraph the text is in.
 QTextBlock blockOf(const QTextDocument& doc, const QString& text) {
     const int at = probe::find(doc, text);
@@ -184,19 +198,14 @@ const Case kCases[] = {
      "Unicode one",
      "{\\rtf1\\ansi{\\uc2 Obiekt: \\object{\\*\\objclass P\\u261??b}} koniec\\par}",
      [](const QTextDocument& doc) {
-         const QTextCharFormat object =
-             probe::charFormatAt(doc, probe::find(doc, QStringLiteral(" koniec")) - 1);
-         EXPECT_EQ(object.stringProperty(richtext::ObjectClassProperty),
-                   QStringLiteral("P\u0105b"));
+         EXPECT_EQ(classBefore(doc, QStringLiteral(" koniec")), QStringLiteral("P\u0105b"));
      }},
     {"an object's class name longer than is kept, with binary data and an 8-bit letter in it",
      "{\\rtf1\\ansi Obiekt: {\\object\\objemb{\\*\\objclass " + QByteArray(100, 'a') +
          "\\bin3 xyz" + QByteArray(200, 'b') + "\xd3" + QByteArray(20, 'c') +
          "}{\\*\\objdata 0105}} koniec\\par}",
      [](const QTextDocument& doc) {
-         const QTextCharFormat object =
-             probe::charFormatAt(doc, probe::find(doc, QStringLiteral(" koniec")) - 1);
-         EXPECT_EQ(object.stringProperty(richtext::ObjectClassProperty),
+         EXPECT_EQ(classBefore(doc, QStringLiteral(" koniec")),
                    QString(100, u'a') + QString(156, u'b'));
      }},
     {"a control character inside a link's address",
@@ -257,17 +266,13 @@ const Case kCases[] = {
          // The text in the default font's code page, as it is shown and
          // written; the class name in the report's.
          EXPECT_EQ(doc.firstBlock().text().left(2), QStringLiteral("\u0430 "));
-         const QTextCharFormat object =
-             probe::charFormatAt(doc, probe::find(doc, QStringLiteral(" koniec")) - 1);
-         EXPECT_EQ(object.stringProperty(richtext::ObjectClassProperty), QStringLiteral("\u0155"));
+         EXPECT_EQ(classBefore(doc, QStringLiteral(" koniec")), QStringLiteral("\u0155"));
      }},
     {"an object's class name before a font table that names a symbol font",
      "{\\rtf1\\ansi{\\object\\objemb{\\*\\objclass Paint}} koniec\\par"
      "{\\fonttbl{\\f0\\fcharset2 Symbol;}}}",
      [](const QTextDocument& doc) {
-         const QTextCharFormat object =
-             probe::charFormatAt(doc, probe::find(doc, QStringLiteral(" koniec")) - 1);
-         EXPECT_EQ(object.stringProperty(richtext::ObjectClassProperty), QStringLiteral("Paint"));
+         EXPECT_EQ(classBefore(doc, QStringLiteral(" koniec")), QStringLiteral("Paint"));
      }},
     {"a colour table before a font table whose default font is a symbol font",
      "{\\rtf1\\ansi{\\colortbl;\\red200\\green0\\blue0;}"
@@ -306,10 +311,7 @@ const Case kCases[] = {
      "{\\rtf1\\ansi Obiekt: {\\object\\objemb{\\*\\objclass Paint{\\pict\\bin3 xyz}.Picture}"
      "{\\*\\objdata 0105}} koniec\\par}",
      [](const QTextDocument& doc) {
-         const QTextCharFormat object =
-             probe::charFormatAt(doc, probe::find(doc, QStringLiteral(" koniec")) - 1);
-         EXPECT_EQ(object.stringProperty(richtext::ObjectClassProperty),
-                   QStringLiteral("Paint.Picture"));
+         EXPECT_EQ(classBefore(doc, QStringLiteral(" koniec")), QStringLiteral("Paint.Picture"));
      }},
     {"a font table that ends in a marked word it does not know",
      "{\\rtf1\\ansi{\\fonttbl\\*\\nieznane ukryte}tekst {\\fs30 dalej}\\par}",
@@ -424,11 +426,7 @@ const Case kCases[] = {
      "{\\rtf1\\ansi{x\\fonttbl{\\f1\\fswiss Raport\x7f Font{\\*\\fname Ar\x7fial;};}}"
      "\\f1 tekst\\par}",
      [](const QTextDocument& doc) {
-         EXPECT_EQ(probe::charFormatAt(doc, probe::find(doc, QStringLiteral("tekst")) + 1)
-                       .fontFamilies()
-                       .toStringList()
-                       .value(0),
-                   QStringLiteral("Raport Font"));
+         EXPECT_EQ(familyOf(doc, QStringLiteral("tekst")), QStringLiteral("Raport Font"));
      }},
     {"DEL in a link's address",
      "{\\rtf1\\ansi{\\field{\\*\\fldinst HYPERLINK \"http://example.invalid/ra\x7fport\"}"
@@ -446,9 +444,7 @@ const Case kCases[] = {
          EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("Obiekt: ") +
                                                 QChar(QChar::ObjectReplacementCharacter) +
                                                 QStringLiteral(" koniec"));
-         EXPECT_EQ(probe::charFormatAt(doc, probe::find(doc, QStringLiteral(" koniec")) - 1)
-                       .stringProperty(richtext::ObjectClassProperty),
-                   QStringLiteral("Paint"));
+         EXPECT_EQ(classBefore(doc, QStringLiteral(" koniec")), QStringLiteral("Paint"));
      }},
     // A symbol font's byte B7 reads as a bullet; the glyph's own private
     // character, given as Unicode, is another character.
@@ -490,28 +486,21 @@ const Case kCases[] = {
     {"a Unicode letter in a font's name where two characters stand in its place",
      "{\\rtf1\\ansi\\uc2{\\fonttbl{\\f0\\fswiss \\u65 XYrial;}}\\f0 tekst\\par}",
      [](const QTextDocument& doc) {
-         EXPECT_EQ(probe::charFormatAt(doc, probe::find(doc, QStringLiteral("tekst")) + 1)
-                       .fontFamilies()
-                       .toStringList()
-                       .value(0),
-                   QStringLiteral("Arial"));
+         EXPECT_EQ(familyOf(doc, QStringLiteral("tekst")), QStringLiteral("Arial"));
      }},
     // The character standing in for a Unicode one in an object's own text
     // is passed over there, not in the class name said after it.
     {"a Unicode character in an object before its class name",
-     "{\\rtf1\\ansi Obiekt: {\\object\\objemb\\u0\x95\\objclass Paint{\\*\\objdata 0105}} koniec\\par}",
+     "{\\rtf1\\ansi Obiekt: {\\object\\objemb\\u0\x95\\objclass Paint{\\*\\objdata 0105}} "
+     "koniec\\par}",
      [](const QTextDocument& doc) {
-         const QTextCharFormat object =
-             probe::charFormatAt(doc, probe::find(doc, QStringLiteral(" koniec")) - 1);
-         EXPECT_EQ(object.stringProperty(richtext::ObjectClassProperty), QStringLiteral("Paint"));
+         EXPECT_EQ(classBefore(doc, QStringLiteral(" koniec")), QStringLiteral("Paint"));
      }},
     {"a Unicode letter in an object's class name where two characters stand in its place",
      "{\\rtf1\\ansi\\uc2 Obiekt: {\\object\\objemb{\\*\\objclass \\u80 XYaint}"
      "{\\*\\objdata 0105}} koniec\\par}",
      [](const QTextDocument& doc) {
-         const QTextCharFormat object =
-             probe::charFormatAt(doc, probe::find(doc, QStringLiteral(" koniec")) - 1);
-         EXPECT_EQ(object.stringProperty(richtext::ObjectClassProperty), QStringLiteral("Paint"));
+         EXPECT_EQ(classBefore(doc, QStringLiteral(" koniec")), QStringLiteral("Paint"));
      }},
     // Groups kept from a word after \* that the skip cannot follow (a line
     // end read as \par, a Unicode character): the skip of two goes after
@@ -526,25 +515,19 @@ const Case kCases[] = {
     // marks the word said after it: the skip the writer says again at the
     // table's end.
     {"text after a star in a font table where two characters stand in a Unicode one's place",
-     "{\\rtf1\\ansi\\uc2{\\fonttbl\\*2\x01" "2k;}\\f0 tekst\\par}",
-     [](const QTextDocument& doc) {
-         EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("tekst"));
-     }},
+     "{\\rtf1\\ansi\\uc2{\\fonttbl\\*2\x01"
+     "2k;}\\f0 tekst\\par}",
+     [](const QTextDocument& doc) { EXPECT_EQ(doc.firstBlock().text(), QStringLiteral("tekst")); }},
     // A row without cell edges as far right as a row may begin: its cell
     // is written no farther than an edge may lie.
-    {"a row without cell edges at the farthest left edge",
-     "{\\rtf1\\ansi\\trleft66666 l\\row}",
+    {"a row without cell edges at the farthest left edge", "{\\rtf1\\ansi\\trleft66666 l\\row}",
      [](const QTextDocument& doc) { EXPECT_NE(probe::find(doc, QStringLiteral("l")), -1); }},
     // An object's mark (U+FFFC) in a font's name: no writer could give it
     // back, so it is no part of the name.
     {"an object's mark in a font's name",
      "{\\rtf1\\ansi{\\fonttbl{\\f0 Ari\\u-4 ?al;}}\\f0 tekst\\par}",
      [](const QTextDocument& doc) {
-         EXPECT_EQ(probe::charFormatAt(doc, probe::find(doc, QStringLiteral("tekst")) + 1)
-                       .fontFamilies()
-                       .toStringList()
-                       .value(0),
-                   QStringLiteral("Arial"));
+         EXPECT_EQ(familyOf(doc, QStringLiteral("tekst")), QStringLiteral("Arial"));
      }},
     // A character after \* that is written as an escaped byte or that is
     // a symbol ends \* as well: the word after it is no destination.
