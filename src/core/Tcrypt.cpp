@@ -344,10 +344,10 @@ ZQD_AVX2 void encodeSixteenBlocks(const std::uint8_t* in, qsizetype count, char*
         for (short i = 1; i <= 2; ++i) {
             const __m256i t = mixLanes256(b);
             const __m256i u = mixLanes256(d);
-            const __m256i newA = plus256(rotlLanes256(_mm256_xor_si256(a, t), u),
-                                         static_cast<short>(2 * i + 1));
-            const __m256i newC = plus256(rotlLanes256(_mm256_xor_si256(c, u), t),
-                                         static_cast<short>(2 * i + 2));
+            const __m256i newA =
+                plus256(rotlLanes256(_mm256_xor_si256(a, t), u), static_cast<short>(2 * i + 1));
+            const __m256i newC =
+                plus256(rotlLanes256(_mm256_xor_si256(c, u), t), static_cast<short>(2 * i + 2));
             a = b;
             b = newC;
             c = d;

@@ -19,8 +19,8 @@ class WaitingPipe {
 public:
     explicit WaitingPipe(const QString& path,
                          std::chrono::milliseconds patience = std::chrono::seconds(5))
-        : m_path(path.toLocal8Bit()),
-          m_made(::mkfifo(m_path.constData(), 0600) == 0), m_rescuer([this, patience] {
+        : m_path(path.toLocal8Bit()), m_made(::mkfifo(m_path.constData(), 0600) == 0),
+          m_rescuer([this, patience] {
               const auto until = std::chrono::steady_clock::now() + patience;
               while (!m_done && std::chrono::steady_clock::now() < until)
                   std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -84,7 +84,7 @@ QByteArray SevenBitGroup(QByteArrayView raw, int depth) {
             out += ' ';
         afterWord = false;
     };
-    qsizetype counted = 0;  // braces open past kMaxDepth
+    qsizetype counted = 0; // braces open past kMaxDepth
     qsizetype i = 0;
     const qsizetype n = raw.size();
     static const char kHex[] = "0123456789abcdef";

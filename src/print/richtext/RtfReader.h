@@ -66,7 +66,7 @@ struct Paragraph {
     // When numbered: a list format is made with a property of its own, and
     // most paragraphs are in no list.
     std::optional<QTextListFormat> list;
-    int listKey = 0;      // a list of the list table and its level; 0: none
+    int listKey = 0; // a list of the list table and its level; 0: none
 };
 
 struct Cell;

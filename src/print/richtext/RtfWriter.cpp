@@ -214,8 +214,8 @@ private:
     QHash<std::pair<QString, QString>, int> m_fontIndex; // name and family shown in: number
     QHash<QString, int> m_fontByName;                    // name: the first number of that name
     QHash<int, int> m_fontCodePages;                     // number: code page
-    qint64 m_nextFont = 0; // past the largest number there is: none is left after the table's
-    int m_freeFont = 0;    // where the search for a number no font has goes on from
+    qint64 m_nextFont = 0;       // past the largest number there is: none is left after the table's
+    int m_freeFont = 0;          // where the search for a number no font has goes on from
     std::size_t m_keptFonts = 0; // the first fonts, the kept table's
     int m_codePage = 1250;       // the document's
     int m_defaultFont = 0;
