@@ -273,13 +273,21 @@ void Parser::CloseGroup() {
         m_fontTable =
             withUnicodeSkip(SevenBitGroup(KeptRaw(g, m_pos + 1), Depth()), SkipAround(), true);
     if (g.role == W_list) {
-        if (m_listId != 0)
-            m_lists[m_listId] = m_listLevels;
+        if (m_listId != 0) {
+            if (!g.inResult)
+                m_lists[m_listId] = m_listLevels;
+            else if (g.object >= 0)
+                m_resultLists.push_back({m_listId, false, m_listLevels, 0});
+        }
         m_listId = 0;
         m_listLevels.clear();
     } else if (g.role == W_listoverride) {
-        if (m_overrideNumber != 0)
-            m_listOverrides[m_overrideNumber] = m_overrideList;
+        if (m_overrideNumber != 0) {
+            if (!g.inResult)
+                m_listOverrides[m_overrideNumber] = m_overrideList;
+            else if (g.object >= 0)
+                m_resultLists.push_back({m_overrideNumber, true, {}, m_overrideList});
+        }
         m_overrideList = 0;
         m_overrideNumber = 0;
     }
@@ -792,6 +800,7 @@ void Parser::StartObject() {
     Group& g = Top();
     // A skip the group said before this word is not in what is kept of it.
     m_pictures.back().skip = g.uc;
+    m_pictures.back().resultLists = m_resultLists.size();
     g.object = static_cast<int>(m_pictures.size()) - 1;
     g.ownsObject = true;
     g.start = m_wordStart;
@@ -825,8 +834,22 @@ void Parser::EndObject(const Group& group, qsizetype end) {
     if (m_groups.empty())
         return;
     const Group& parent = Top();
-    if (!parent.inResult && (parent.dest == Dest::Body || parent.dest == Dest::ShapePicture))
+    // The lists read in the object are written back with it: the
+    // document's if it is, the object's around it if it is in that one's
+    // result, or else none's.
+    const auto lists = m_resultLists.begin() + static_cast<std::ptrdiff_t>(object.resultLists);
+    if (!parent.inResult && (parent.dest == Dest::Body || parent.dest == Dest::ShapePicture)) {
         AppendPicture(group.object);
+        for (auto it = lists; it != m_resultLists.end(); ++it) {
+            if (it->override)
+                m_listOverrides[it->id] = it->list;
+            else
+                m_lists[it->id] = std::move(it->levels);
+        }
+        m_resultLists.erase(lists, m_resultLists.end());
+    } else if (!parent.inResult || parent.object < 0) {
+        m_resultLists.erase(lists, m_resultLists.end());
+    }
 }
 
 int Parser::InternChar(const CharState& state) {

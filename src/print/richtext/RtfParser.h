@@ -246,6 +246,8 @@ struct PPicture {
     // How many characters are skipped after a Unicode one where the group
     // as kept begins (an object's is kept from its word on).
     int skip = 1;
+    // An object's: where the lists read in it begin in m_resultLists.
+    std::size_t resultLists = 0;
 };
 
 struct Font {
@@ -386,6 +388,16 @@ private:
     std::vector<ListLevel> m_listLevels;
     int m_overrideList = 0;
     int m_overrideNumber = 0;
+    // Lists read in objects' results, in reading order: they are written
+    // back only inside their object, and are the document's once it is.
+    // An object's are those read since it began.
+    struct ResultList {
+        int id = 0; // a list's id, or an override's number
+        bool override = false;
+        std::vector<ListLevel> levels;
+        int list = 0; // the list an override numbers by
+    };
+    std::vector<ResultList> m_resultLists;
 
     std::vector<QString> m_fields;
     std::vector<PPicture> m_pictures;

@@ -245,6 +245,34 @@ const Case kCases[] = {
          // The shape's group is not kept, and so neither is the list in it.
          EXPECT_EQ(probe::paraValue(blockOf(doc, QStringLiteral("punkt")), "numbering"), "bullet");
      }},
+    // A list read in an object's result goes back with the object, and
+    // only then: an object that never ends is not written back, nor its lists.
+    {"a list table in the result of an object that goes back",
+     "{\\rtf1\\ansi{\\object\\objemb{\\*\\objclass Obraz}{\\result"
+     "{\\*\\listtable{\\list{\\listlevel\\levelnfc2}\\listid1}}"
+     "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}}}"
+     "\\pard\\ls1 punkt\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(classBefore(doc, QStringLiteral("punkt")), QStringLiteral("Obraz"));
+         EXPECT_EQ(richtext::markerText(blockOf(doc, QStringLiteral("punkt"))),
+                   QStringLiteral("i."));
+     }},
+    {"a list table in the result of an object in another's result",
+     "{\\rtf1\\ansi{\\object{\\*\\objclass Zewn}{\\result{\\object{\\*\\objclass Wewn}"
+     "{\\result{\\*\\listtable{\\list{\\listlevel\\levelnfc4}\\listid1}}"
+     "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}}}}}}"
+     "\\pard\\ls1 punkt\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(classBefore(doc, QStringLiteral("punkt")), QStringLiteral("Zewn"));
+         EXPECT_EQ(richtext::markerText(blockOf(doc, QStringLiteral("punkt"))),
+                   QStringLiteral("a."));
+     }},
+    {"a list table in the result of an object that never ends",
+     "{\\rtf\\object\\result{\\listtable\\list{\\listlevel\\levelnfc2\\listid1}}"
+     "{\\listoverridetable\\listoverride\\listid1\\ls1}\\ls1",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(probe::paraValue(doc.lastBlock(), "numbering"), "bullet");
+     }},
     {"a group kept after a row that ended without a cell",
      "{\\rtf1\\ansi\\trowd\\cellx2000\\row{\\*\\nieznane x}dalej\\par}",
      [](const QTextDocument& doc) {
