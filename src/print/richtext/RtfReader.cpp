@@ -90,8 +90,9 @@ QByteArray SevenBitGroup(QByteArrayView raw, int depth) {
     static const char kHex[] = "0123456789abcdef";
     const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    // A \* read and no word after it yet: the reader lets text and
-    // escapes pass and gives the mark to the next word.
+    // A \* read and no word after it yet: the reader gives the mark to
+    // the next word unless a character comes first (spaces and line ends
+    // aside), which ends it.
     bool starPending = false;
     while (i < n) {
         const auto c = static_cast<unsigned char>(raw[i]);
@@ -184,10 +185,9 @@ QByteArray SevenBitGroup(QByteArrayView raw, int depth) {
                 i += i + 2 < n && IsHexDigit(raw[i + 2]) ? 3 : 2;
                 continue;
             }
-            if (d == '*')
-                starPending = true;
-            else if (d == '\r' || d == '\n') // a paragraph's word
-                starPending = false;
+            // Any symbol but \* is a character or a word (a line end is a
+            // paragraph's), and ends a \* before it; so does an escape.
+            starPending = d == '*';
             out += '\\';
             out += d;
             afterWord = false;
@@ -214,6 +214,7 @@ QByteArray SevenBitGroup(QByteArrayView raw, int depth) {
                 out += '}';
             }
         } else if (c >= 0x80) {
+            starPending = false;
             out += "\\'";
             out += kHex[c >> 4];
             out += kHex[c & 15];
@@ -222,6 +223,8 @@ QByteArray SevenBitGroup(QByteArrayView raw, int depth) {
             // the tokens around it.
             out += '\n';
         } else {
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+                starPending = false;
             out += static_cast<char>(c);
         }
         afterWord = false;

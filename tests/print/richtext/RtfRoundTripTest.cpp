@@ -273,6 +273,13 @@ const Case kCases[] = {
      [](const QTextDocument& doc) {
          EXPECT_EQ(probe::paraValue(doc.lastBlock(), "numbering"), "bullet");
      }},
+    // Past the deepest group read, a picture's word starts no picture; a
+    // shape's picture deep in the report is written back less deep, and
+    // what it holds past that depth must still start none.
+    {"a picture's word past the deepest group, after \\* and a character",
+     "{\\rtf1\\ansi a" + QByteArray(100, '{') + "{\\shppict{\\pict}" + QByteArray(200, '{') +
+         "\\*x\\pict \\*\xe0\\pict \\*\\'e0\\pict \\*\\~\\pict b",
+     [](const QTextDocument& doc) { EXPECT_EQ(doc.toPlainText().count(QChar(0xFFFC)), 1); }},
     {"a group kept after a row that ended without a cell",
      "{\\rtf1\\ansi\\trowd\\cellx2000\\row{\\*\\nieznane x}dalej\\par}",
      [](const QTextDocument& doc) {
