@@ -73,7 +73,9 @@ QByteArray SevenBitGroup(QByteArrayView raw, int depth) {
     // where binary data is the same as hex digits; anywhere else the reader
     // skips it. In a font table its text is the fonts' names, in an object's
     // class its name: the words of pictures and objects mean nothing there.
-    enum Holds : char { Other, Data, FontNames, ClassName };
+    // In a picture's own group, only a picture's words mean anything; in an
+    // object's own group, its class, data and result are said.
+    enum Holds : char { Other, Data, FontNames, ClassName, Picture, Object };
     // As deep as a group is read, held in place: pictures come many to a
     // report, each through here.
     QVarLengthArray<Holds, kMaxDepth + 2> data{Other};
@@ -135,7 +137,7 @@ QByteArray SevenBitGroup(QByteArrayView raw, int depth) {
                         afterWord = true;
                         starPending = false;
                     }
-                    if (data.back() == Data) {
+                    if (data.back() == Data || data.back() == Picture) {
                         out += ' ';
                         out += raw.sliced(k, take).toByteArray().toHex();
                         afterWord = false;
@@ -154,17 +156,28 @@ QByteArray SevenBitGroup(QByteArrayView raw, int depth) {
                     continue;
                 }
                 starPending = false;
-                if (data.back() != FontNames && data.back() != ClassName) {
-                    if (word == "pict" || word == "objdata")
-                        data.back() = Data;
-                    // An object's class name is text, even inside a
-                    // picture's group: the reader skips binary data there,
-                    // as hex digits it would read as letters of the name,
-                    // and a picture's word in it starts no picture.
+                Holds& holds = data.back();
+                if (holds != FontNames && holds != ClassName && holds != Picture) {
+                    if (word == "pict")
+                        holds = holds == Other ? Picture : Data;
+                    else if (word == "objdata")
+                        holds = Data;
+                    // An object's class name is text, even where a picture's
+                    // word said in the object's group started no picture:
+                    // the reader skips binary data there, as hex digits it
+                    // would read as letters of the name, and a picture's
+                    // word in it starts no picture. (In a picture's group
+                    // the word means nothing, and binary data is the
+                    // picture's.)
                     else if (word == "objclass")
-                        data.back() = ClassName;
-                    else if (word == "fonttbl" && data.back() == Other)
-                        data.back() = FontNames;
+                        holds = ClassName;
+                    else if (holds == Other && word == "object")
+                        holds = Object;
+                    // An object's result is text again, its pictures too.
+                    else if (holds == Object && word == "result")
+                        holds = Other;
+                    else if (word == "fonttbl" && holds == Other)
+                        holds = FontNames;
                 }
                 out += raw.sliced(i, k - i);
                 afterWord = k == j || !(raw[k - 1] == ' ');

@@ -280,6 +280,20 @@ const Case kCases[] = {
      "{\\rtf1\\ansi a" + QByteArray(100, '{') + "{\\shppict{\\pict}" + QByteArray(200, '{') +
          "\\*x\\pict \\*\xe0\\pict \\*\\'e0\\pict \\*\\~\\pict b",
      [](const QTextDocument& doc) { EXPECT_EQ(doc.toPlainText().count(QChar(0xFFFC)), 1); }},
+    // In a picture's group, an object's class word means nothing: binary
+    // data after it is still the picture's.
+    {"binary data after an object's class word in a picture",
+     "{\\rtf1\\ansi przed{\\pict\\dibitmap\\objclass Plik\\bin40 " +
+         QByteArray::fromHex("28000000030000000400000001001800000000003000000000000000"
+                             "000000000000000000000000") +
+         QByteArray(96, 'f') + "}\\par}",
+     [](const QTextDocument& doc) {
+         const QTextImageFormat picture =
+             probe::charFormatAt(doc, probe::find(doc, QStringLiteral("przed")) + 5)
+                 .toImageFormat();
+         EXPECT_EQ(picture.width(), 3);
+         EXPECT_EQ(picture.height(), 4);
+     }},
     {"a group kept after a row that ended without a cell",
      "{\\rtf1\\ansi\\trowd\\cellx2000\\row{\\*\\nieznane x}dalej\\par}",
      [](const QTextDocument& doc) {
