@@ -198,6 +198,28 @@ QByteArray SevenBitGroup(QByteArrayView raw, int depth) {
                 i += i + 2 < n && IsHexDigit(raw[i + 2]) ? 3 : 2;
                 continue;
             }
+            if (d == '*') {
+                // A \* that only the group's end follows (blanks and other
+                // \* aside) marks nothing: kept, it would mark whatever is
+                // written after it there (the skip the writer says again
+                // at a kept font table's end), and the group would be taken
+                // for one to skip.
+                qsizetype k = i + 2;
+                while (k < n) {
+                    const char e = raw[k];
+                    if (e == ' ' || e == '\t' || e == '\r' || e == '\n' || e == 0)
+                        ++k;
+                    else if (e == '\\' && k + 1 < n && raw[k + 1] == '*')
+                        k += 2;
+                    else
+                        break;
+                }
+                if (k >= n || (raw[k] == '}' && counted == 0)) {
+                    leaveOut();
+                    i += 2;
+                    continue;
+                }
+            }
             // Any symbol but \* is a character or a word (a line end is a
             // paragraph's), and ends a \* before it; so does an escape.
             starPending = d == '*';

@@ -294,6 +294,16 @@ const Case kCases[] = {
          EXPECT_EQ(picture.width(), 3);
          EXPECT_EQ(picture.height(), 4);
      }},
+    // A \* at a font table's end marks nothing: the writer's own words
+    // written there after it must not make the table one to skip.
+    {"a font table ending in \\*, the report cut off there",
+     "{\\rtf1\\ansi\\uc2{\\fonttbl{\\f0\\fswiss Arial;}\\*",
+     [](const QTextDocument& doc) { EXPECT_EQ(doc.toPlainText(), QString()); }},
+    {"a font table ending in \\* and blanks",
+     "{\\rtf1\\ansi\\uc2{\\fonttbl{\\f0\\fswiss Arial;}\\* \\*\r\n}\\f0 tekst\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(familyOf(doc, QStringLiteral("tekst")), QStringLiteral("Arial"));
+     }},
     {"a group kept after a row that ended without a cell",
      "{\\rtf1\\ansi\\trowd\\cellx2000\\row{\\*\\nieznane x}dalej\\par}",
      [](const QTextDocument& doc) {
