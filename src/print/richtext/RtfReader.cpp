@@ -96,6 +96,24 @@ QByteArray SevenBitGroup(QByteArrayView raw, int depth) {
     // the next word unless a character comes first (spaces and line ends
     // aside), which ends it.
     bool starPending = false;
+    // Where the \* still pending were written, and whether a word ended
+    // right before each. One that only the group's end follows (blanks and
+    // tokens left out aside) marks nothing: kept, it would mark whatever is
+    // written after it there (the skip the writer says again at a kept font
+    // table's end), and the group would be taken for one to skip.
+    struct Star {
+        qsizetype at;
+        bool afterWord;
+    };
+    QVarLengthArray<Star, 4> stars;
+    const auto dropPendingStars = [&] {
+        if (!starPending)
+            return;
+        for (auto it = stars.rbegin(); it != stars.rend(); ++it)
+            out.replace(it->at, 2, it->afterWord ? " " : "");
+        stars.clear();
+        starPending = false;
+    };
     while (i < n) {
         const auto c = static_cast<unsigned char>(raw[i]);
         if (c == '\\') {
@@ -199,26 +217,9 @@ QByteArray SevenBitGroup(QByteArrayView raw, int depth) {
                 continue;
             }
             if (d == '*') {
-                // A \* that only the group's end follows (blanks and other
-                // \* aside) marks nothing: kept, it would mark whatever is
-                // written after it there (the skip the writer says again
-                // at a kept font table's end), and the group would be taken
-                // for one to skip.
-                qsizetype k = i + 2;
-                while (k < n) {
-                    const char e = raw[k];
-                    if (e == ' ' || e == '\t' || e == '\r' || e == '\n' || e == 0)
-                        ++k;
-                    else if (e == '\\' && k + 1 < n && raw[k + 1] == '*')
-                        k += 2;
-                    else
-                        break;
-                }
-                if (k >= n || (raw[k] == '}' && counted == 0)) {
-                    leaveOut();
-                    i += 2;
-                    continue;
-                }
+                if (!starPending)
+                    stars.clear();
+                stars.push_back({out.size(), afterWord});
             }
             // Any symbol but \* is a character or a word (a line end is a
             // paragraph's), and ends a \* before it; so does an escape.
@@ -243,7 +244,7 @@ QByteArray SevenBitGroup(QByteArrayView raw, int depth) {
             data.push_back(around);
             out += '{';
         } else if (c == '}') {
-            starPending = false;
+            dropPendingStars();
             if (data.size() > 1) {
                 data.pop_back();
                 out += '}';
@@ -265,6 +266,7 @@ QByteArray SevenBitGroup(QByteArrayView raw, int depth) {
         afterWord = false;
         ++i;
     }
+    dropPendingStars();
     while (data.size() > 1) {
         data.pop_back();
         out += '}';

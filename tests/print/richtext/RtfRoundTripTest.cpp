@@ -304,6 +304,12 @@ const Case kCases[] = {
      [](const QTextDocument& doc) {
          EXPECT_EQ(familyOf(doc, QStringLiteral("tekst")), QStringLiteral("Arial"));
      }},
+    {"kept groups ending in \\* and a symbol or escape that stands for nothing",
+     "{\\rtf1\\ansi{\\*\\nieznane\\*\\\xe0}{\\*\\inne x\\*\\'4}tekst\\par}",
+     [](const QTextDocument& doc) { EXPECT_EQ(doc.toPlainText(), QStringLiteral("tekst")); }},
+    {"a kept group ending in \\* and a backslash, the report cut off there",
+     "{\\rtf1\\ansi tekst{\\*\\nieznane\\*\\",
+     [](const QTextDocument& doc) { EXPECT_GE(probe::find(doc, QStringLiteral("tekst")), 0); }},
     {"a group kept after a row that ended without a cell",
      "{\\rtf1\\ansi\\trowd\\cellx2000\\row{\\*\\nieznane x}dalej\\par}",
      [](const QTextDocument& doc) {
