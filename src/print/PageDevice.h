@@ -57,6 +57,14 @@ public:
     virtual bool newPage() = 0;
     // Ends the job; false when the job failed.
     virtual bool endDoc() = 0;
+    // Where the last job went to a file that could not be written: the file
+    // and the system's code of why (0 where it gave none). An empty path:
+    // the job did not fail so.
+    struct FileFailure {
+        QString path;
+        int savedErrno = 0;
+    };
+    virtual FileFailure lastFileFailure() const { return {}; }
 
     // The print dialog: the user confirms, and may choose another printer,
     // paper or a file; from and to are the pages offered.

@@ -1,6 +1,7 @@
 // The main window's print, preview and report commands, with the preview they own.
 #include "print/PrintCommands.h"
 
+#include "core/Errorfromsystem.h"
 #include "core/LineBreaks.h"
 #include "core/MessageTable.h"
 #include "documents/DocumentKeys.h"
@@ -21,6 +22,7 @@
 #include "print/richtext/Richeditqorv.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QPixmap>
 
 #include <algorithm>
@@ -115,9 +117,7 @@ void PrintCommands::MenuItemPrintClick(bool preview) {
     }
     FPrintPreview->device().jobFinished();
     if (FPrintPreview->LastPrintFailed())
-        msgbox::show(owner, m_messages.Msg(QStringLiteral("ERROR")),
-                     UnescapeLineBreaks(m_messages.Msg(QStringLiteral("PRINT_INFO3"))),
-                     msgbox::Icon::Error);
+        ShowPrintFailure(owner);
 }
 
 void PrintCommands::PreviewPrintPages(bool offPrinter, int page) {
@@ -147,9 +147,18 @@ void PrintCommands::PreviewPrintPages(bool offPrinter, int page) {
     if (sheetChosen)
         FPrintPreview->CountPages();
     if (failed)
-        msgbox::show(owner, m_messages.Msg(QStringLiteral("ERROR")),
-                     UnescapeLineBreaks(m_messages.Msg(QStringLiteral("PRINT_INFO3"))),
-                     msgbox::Icon::Error);
+        ShowPrintFailure(owner);
+}
+
+void PrintCommands::ShowPrintFailure(QWidget* owner) const {
+    const PageDevice::FileFailure file = FPrintPreview->device().lastFileFailure();
+    const QString text =
+        file.path.isEmpty()
+            ? UnescapeLineBreaks(m_messages.Msg(QStringLiteral("PRINT_INFO3")))
+            : m_messages.MsgShown(QStringLiteral("SAVE_ERROR")) + QStringLiteral("\r\n") +
+                  QDir::toNativeSeparators(file.path) + QStringLiteral("\r\n") +
+                  m_messages.SystemReason(FileErrorCode(file.savedErrno, file.path));
+    msgbox::show(owner, m_messages.Msg(QStringLiteral("ERROR")), text, msgbox::Icon::Error);
 }
 
 void PrintCommands::PreviewPaintPage(QPixmap& picture, int zoom) {

@@ -62,6 +62,9 @@ private:
     // The preview window's callbacks: lay one page out (preview) or print it,
     // and paint the page laid out last at a zoom.
     void PreviewPrintPages(bool offPrinter, int page);
+    // Says that the last job failed: which file could not be written and
+    // why, where it went to a file, else that printing is not possible.
+    void ShowPrintFailure(QWidget* owner) const;
     void PreviewPaintPage(QPixmap& picture, int zoom);
 
     PrintHost& m_host;

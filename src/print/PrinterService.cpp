@@ -199,12 +199,42 @@ QString PrintFileBaseName(const QString& documentName) {
 QPainter* PrinterService::beginDoc() {
     if (printerCount() == 0 || m_painter)
         return nullptr;
+    m_fileFailure = {};
+    if (fileChosen()) {
+        const QString spooled = m_spool.begin(m_printer->outputFileName());
+        if (!spooled.isEmpty())
+            m_printer->setOutputFileName(spooled);
+    }
     m_painter = std::make_unique<QPainter>();
     if (!m_painter->begin(m_printer.get())) {
         m_painter.reset();
+        endSpool(false);
         return nullptr;
     }
     return m_painter.get();
+}
+
+bool PrinterService::endSpool(bool printed) {
+    if (!m_spool.active())
+        return printed;
+    // The printer's file is the chosen one again, for the dialogs to come.
+    const QString target = m_spool.target();
+    m_printer->setOutputFileName(target);
+    if (!printed) {
+        m_spool.discard();
+        return false;
+    }
+    safefile::Failure failure;
+    switch (m_spool.finish(failure)) {
+    case PdfSpool::Result::Done:
+        return true;
+    case PdfSpool::Result::NotWhole:
+        return false;
+    case PdfSpool::Result::NotWritten:
+        m_fileFailure = FileFailure{target, failure.savedErrno};
+        return false;
+    }
+    return false;
 }
 
 bool PrinterService::newPage() {
@@ -216,7 +246,7 @@ bool PrinterService::endDoc() {
         return false;
     const bool ended = m_painter->end();
     m_painter.reset();
-    return ended && m_printer->printerState() != QPrinter::Error;
+    return endSpool(ended && m_printer->printerState() != QPrinter::Error);
 }
 
 bool PrinterService::printDialog(QWidget* owner, int from, int to) {

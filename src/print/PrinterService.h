@@ -1,6 +1,7 @@
 #pragma once
 
 #include "print/PageDevice.h"
+#include "print/PdfSpool.h"
 
 #include <QPageSize>
 #include <QString>
@@ -43,6 +44,7 @@ public:
     QPainter* beginDoc() override;
     bool newPage() override;
     bool endDoc() override;
+    FileFailure lastFileFailure() const override { return m_fileFailure; }
     bool printDialog(QWidget* owner, int from, int to) override;
     bool printRangeDialog(QWidget* owner, int from, int to, bool selection,
                           PrintRangeChoice& choice) override;
@@ -55,6 +57,9 @@ private:
     // The painter's origin at the printable area's corner, whatever margins
     // a dialog set: the engine keeps margins of its own.
     void applyMinimumMargins();
+    // Ends a job's spool: puts the file in the chosen one's place when the
+    // job was `printed`; whether the file is there whole.
+    bool endSpool(bool printed);
 
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<QPainter> m_painter;
@@ -62,6 +67,9 @@ private:
     bool m_fixedFile = false;
     QString m_printerBeforeDialog;
     QString m_proposedName;
+    // A PDF file's job goes to the spool until it ends.
+    PdfSpool m_spool;
+    FileFailure m_fileFailure;
 };
 
 // The name, without extension, under which a file printed from a document

@@ -688,7 +688,11 @@ void TFormRaport::ToolButtonSaveClick() {
 }
 
 QString TFormRaport::SystemReasonOf(const EFileError& error, const QString& fileName) const {
-    const int code = FileErrorCode(error.errorCode(), fileName);
+    return SystemReasonOf(error.errorCode(), fileName);
+}
+
+QString TFormRaport::SystemReasonOf(int savedErrno, const QString& fileName) const {
+    const int code = FileErrorCode(savedErrno, fileName);
     if (SystemReason)
         return SystemReason(code);
     return SystemErrorReason(code, [](const QString& key) { return DefaultMessageText(key); });
@@ -768,7 +772,17 @@ void TFormRaport::MenuItemPrintClick() {
     }
     PrintEngine->device().jobFinished();
     if (printed && PrintEngine->LastPrintFailed())
-        ShowMessage(m_errorCaption, m_printErrorText, true);
+        ShowPrintFailure(DialogOwner());
+}
+
+void TFormRaport::ShowPrintFailure(QWidget* owner) {
+    const PageDevice::FileFailure file = PrintEngine->device().lastFileFailure();
+    const QString text = file.path.isEmpty()
+                             ? m_printErrorText
+                             : m_saveErrorText + QStringLiteral("\r\n") +
+                                   QDir::toNativeSeparators(file.path) + QStringLiteral("\r\n") +
+                                   SystemReasonOf(file.savedErrno, file.path);
+    msgbox::show(owner, m_errorCaption, text, msgbox::Icon::Error);
 }
 
 void TFormRaport::PrintSelection() {
@@ -827,7 +841,7 @@ void TFormRaport::PreviewPrint(bool preview, int page) {
     if (sheetChosen)
         Paginate();
     if (failed)
-        msgbox::show(owner, m_errorCaption, m_printErrorText, msgbox::Icon::Error);
+        ShowPrintFailure(owner);
 }
 
 void TFormRaport::PreviewPaintPage(QPixmap& picture, int zoom) {

@@ -160,6 +160,10 @@ private:
     void ShowFileError(const QString& action, const QString& fileName, const QString& reason);
     // The reason of a file the system refused, in the program's language.
     QString SystemReasonOf(const EFileError& error, const QString& fileName) const;
+    QString SystemReasonOf(int savedErrno, const QString& fileName) const;
+    // Says that the last job failed: which file could not be written and
+    // why, where it went to a file, else that printing is not possible.
+    void ShowPrintFailure(QWidget* owner);
     void ShowMessage(const QString& caption, const QString& text, bool error);
     void PrintSelection();
     // The pages of the text, laid out again for the printer as it is now.

@@ -3,6 +3,8 @@
 #include "ReportTestSupport.h"
 
 #include "app/Tformzqd640.h"
+#include "core/Errorfromsystem.h"
+#include "core/MessageTable.h"
 #include "core/Myutils.h"
 #include "documents/TreeNode.h"
 #include "link/ScannerLink.h"
@@ -13,6 +15,7 @@
 #include "print/Tformraport.h"
 #include "print/Tprintpreview.h"
 #include "support/EventWait.h"
+#include "support/FileSizeLimit.h"
 #include "support/RealWidgets.h"
 #include "support/ScannerConnection.h"
 #include "support/ScriptedBoxes.h"
@@ -22,6 +25,8 @@
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -36,7 +41,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
+#include <optional>
 
 // Printing for real: through the program's own print path, the system's
 // print dialog and a PDF that other tools read back.
@@ -135,6 +142,85 @@ TEST_F(RealPrinting, TheProtocolPrintsToAPdfFileChosenInThePrintDialog) {
 
     // The file served that job: the program has no printer again.
     EXPECT_EQ(ProgramPrinterService().printerCount(), 0);
+}
+
+// A PDF file that cannot be written whole: the user is told, and a file of
+// that name from before is kept as it was rather than left cut or empty.
+TEST_F(RealPrinting, APdfFileThatCannotBeWrittenIsToldAndTheOldFileKept) {
+    open("vehicle.zqd");
+    const QByteArray old("the protocol printed yesterday");
+    const struct {
+        const char* what;
+        // The disk's room for a file (0: as much as it has).
+        rlim_t room;
+        // The folder goes once the dialog has checked the file.
+        bool folderGoes;
+        QString reason; // "": no file's reason, printing failed
+    } cases[] = {
+        {"a full disk", 16384, false, QString()},
+        {"the folder gone", 0, true,
+         SystemErrorReason(ENOENT, [](const QString& key) { return DefaultMessageText(key); })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedBoxes::instance().reset();
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("pendrive");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString pdf = folder + "/protokół.pdf";
+        bool offered = false;
+        testenv::setDialogHandler([&](QDialog& d) {
+            auto* dialog = dynamic_cast<QPrintDialog*>(&d);
+            offered = dialog && chooseFile(*dialog, pdf);
+            if (!offered)
+                return int(QDialog::Rejected);
+            dialog->accept();
+            if (c.folderGoes) {
+                QDir(folder).removeRecursively();
+            } else {
+                QFile file(pdf);
+                EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+            }
+            return dialog->result();
+        });
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.room > 0) {
+                limit.emplace(c.room);
+                ASSERT_TRUE(limit->set());
+            }
+            real::part<QToolButton>(*window, "ToolButtonDrukuj")->click();
+        }
+        testenv::setDialogHandler({});
+        ASSERT_TRUE(offered);
+        ASSERT_EQ(ScriptedBoxes::instance().count(), 1) << "the failure is told";
+        EXPECT_EQ(ScriptedBoxes::instance().last().caption, "Błąd");
+        EXPECT_EQ(ScriptedBoxes::instance().last().icon, msgbox::Icon::Error);
+        EXPECT_EQ(ScriptedBoxes::instance().last().text,
+                  c.reason.isEmpty() ? QStringLiteral("Drukowanie jest niemożliwe.")
+                                     : QStringLiteral("Nie można zapisać pliku\r\n") + pdf +
+                                           QStringLiteral("\r\n") + c.reason);
+        if (c.folderGoes) {
+            EXPECT_FALSE(QFileInfo::exists(folder)) << "nothing made in the folder's place";
+        } else {
+            QFile file(pdf);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), old);
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"protokół.pdf"});
+        }
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(ProgramPrinterService().printerCount(), 0) << "the file served that job";
+    }
+
+    // With room again the same file prints whole.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("protokół.pdf");
+    ScriptedBoxes::instance().reset();
+    PrintIntoFileWhenAsked(pdf);
+    real::part<QToolButton>(*window, "ToolButtonDrukuj")->click();
+    testenv::setDialogHandler({});
+    EXPECT_EQ(ScriptedBoxes::instance().count(), 0);
+    EXPECT_EQ(PdfPageCount(pdf), 1);
 }
 
 TEST_F(RealPrinting, TheProtocolsPrintDialogOffersNoChoiceOfPages) {

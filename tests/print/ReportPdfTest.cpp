@@ -2,6 +2,8 @@
 // into a PDF that other tools read back.
 #include "ReportTestSupport.h"
 
+#include "core/Errorfromsystem.h"
+#include "core/MessageTable.h"
 #include "platform/ModalDialogs.h"
 #include "print/PrinterService.h"
 #include "print/TextBandDevice.h"
@@ -9,11 +11,14 @@
 #include "print/Tformraport.h"
 #include "print/Tprintpreview.h"
 #include "print/richtext/Richeditqorv.h"
+#include "support/ScriptedBoxes.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPrintDialog>
@@ -27,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -109,6 +115,39 @@ TEST(ReportPdf, ARangeOfPagesPrintsThosePagesAndAllPagesHoldEveryLineOnce) {
         }
     }
     EXPECT_EQ(printed, wordsOf(paragraphs.join(' ')));
+    testenv::setPrintDevice(nullptr);
+}
+
+TEST(ReportPdf, AFileWhoseFolderWentSinceTheDialogIsToldWithTheReason) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("pendrive");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString pdf = folder + "/raport.pdf";
+    PrinterService service;
+    service.usePdfFile(pdf, 300);
+    testenv::setPrintDevice(&service);
+    TFormRaport editor(nullptr, QString());
+    QByteArray rtf = ScannerReport(NumberedParagraphs(20));
+    QBuffer in(&rtf);
+    in.open(QIODevice::ReadOnly);
+    editor.RichEditQorv->WideLines().LoadFromStream(in);
+
+    ScriptedBoxes::instance().reset();
+    testenv::setDialogHandler([&folder](QDialog& d) {
+        d.show();
+        d.accept();
+        QDir(folder).removeRecursively();
+        return d.result();
+    });
+    editor.MenuItemPrint->trigger();
+    testenv::setDialogHandler({});
+    ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
+    EXPECT_EQ(ScriptedBoxes::instance().last().caption, "Błąd");
+    EXPECT_EQ(
+        ScriptedBoxes::instance().last().text,
+        QStringLiteral("Nie można zapisać pliku\r\n") + pdf + QStringLiteral("\r\n") +
+            SystemErrorReason(ENOENT, [](const QString& key) { return DefaultMessageText(key); }));
+    EXPECT_FALSE(QFileInfo::exists(folder));
     testenv::setPrintDevice(nullptr);
 }
 
