@@ -385,8 +385,10 @@ void Parser::EndShapePicture(const Group& group, qsizetype end) {
         m_para.runs.back().picture != p || m_in[group.start] != '{')
         return;
     // The picture is kept with the group that holds it, so that it goes
-    // back as it came.
-    m_pictures[static_cast<std::size_t>(p)].group = KeptRaw(group, end);
+    // back as it came; an object's class in it reads as it did only where
+    // as many characters are skipped after a Unicode one.
+    m_pictures[static_cast<std::size_t>(p)].group =
+        withUnicodeSkip(KeptRaw(group, end), SkipAround());
     m_pictures[static_cast<std::size_t>(p)].depth = Depth();
     // Kept with its group, the picture is written in the format around the
     // group: the words in the group before the picture read otherwise when

@@ -200,6 +200,11 @@ const Case kCases[] = {
      [](const QTextDocument& doc) {
          EXPECT_EQ(classBefore(doc, QStringLiteral(" koniec")), QStringLiteral("P\u0105b"));
      }},
+    {"an object in a shape's picture, read where two characters are skipped after a Unicode one",
+     "{\\rtf1\\ansi\\uc2 Obiekt: {\\*\\shppict{\\object{\\*\\objclass P\\u261??b}}} koniec\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(classBefore(doc, QStringLiteral(" koniec")), QStringLiteral("P\u0105b"));
+     }},
     {"an object's class name longer than is kept, with binary data and an 8-bit letter in it",
      "{\\rtf1\\ansi Obiekt: {\\object\\objemb{\\*\\objclass " + QByteArray(100, 'a') +
          "\\bin3 xyz" + QByteArray(200, 'b') + "\xd3" + QByteArray(20, 'c') +
