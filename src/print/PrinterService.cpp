@@ -229,12 +229,32 @@ bool PrinterService::endSpool(bool printed) {
     case PdfSpool::Result::Done:
         return true;
     case PdfSpool::Result::NotWhole:
+        renewPdfEngine();
         return false;
     case PdfSpool::Result::NotWritten:
         m_fileFailure = FileFailure{target, failure.savedErrno};
         return false;
     }
     return false;
+}
+
+void PrinterService::renewPdfEngine() {
+    // Qt's PDF writer keeps a failed write's state for every later job of
+    // the same printer, which then all come out empty: a new printer with
+    // the same choices takes its place.
+    auto fresh = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    fresh->setOutputFormat(QPrinter::PdfFormat);
+    fresh->setOutputFileName(m_printer->outputFileName());
+    fresh->setResolution(m_printer->resolution());
+    fresh->setPageLayout(m_printer->pageLayout());
+    fresh->setFullPage(m_printer->fullPage());
+    fresh->setCopyCount(m_printer->copyCount());
+    fresh->setCollateCopies(m_printer->collateCopies());
+    fresh->setColorMode(m_printer->colorMode());
+    fresh->setPageOrder(m_printer->pageOrder());
+    fresh->setDocName(m_printer->docName());
+    fresh->setCreator(m_printer->creator());
+    m_printer = std::move(fresh);
 }
 
 bool PrinterService::newPage() {

@@ -60,6 +60,7 @@ private:
     // Ends a job's spool: puts the file in the chosen one's place when the
     // job was `printed`; whether the file is there whole.
     bool endSpool(bool printed);
+    void renewPdfEngine();
 
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<QPainter> m_painter;

@@ -157,7 +157,9 @@ TEST_F(RealPrinting, APdfFileThatCannotBeWrittenIsToldAndTheOldFileKept) {
         bool folderGoes;
         QString reason; // "": no file's reason, printing failed
     } cases[] = {
-        {"a full disk", 16384, false, QString()},
+        // Full well before the file's end, so that the printer meets the
+        // failure as it writes, not only as it closes the file.
+        {"a full disk", 4096, false, QString()},
         {"the folder gone", 0, true,
          SystemErrorReason(ENOENT, [](const QString& key) { return DefaultMessageText(key); })},
     };
