@@ -774,7 +774,14 @@ void Parser::CommitColor() {
 }
 
 bool Parser::CodePageOpen() const {
-    return !m_fontTableRead && BeforeText();
+    // Named in the document's own text only: an object's class read before
+    // the word in the object goes back as it came, and would be read in the
+    // new page.
+    if (m_groups.empty())
+        return false;
+    const Group& g = m_groups.back();
+    return !m_fontTableRead && BeforeText() && g.dest == Dest::Body && !g.inResult &&
+           g.object < 0 && g.picture < 0;
 }
 
 void Parser::StartPicture() {

@@ -205,6 +205,11 @@ const Case kCases[] = {
      [](const QTextDocument& doc) {
          EXPECT_EQ(classBefore(doc, QStringLiteral(" koniec")), QStringLiteral("P\u0105b"));
      }},
+    {"an object that names the document's code page after its class name",
+     "{\\rtf1\\ansi{\\object{\\*\\objclass P\\'b9b}{\\result\\ansicpg1252 x}} koniec\\par}",
+     [](const QTextDocument& doc) {
+         EXPECT_EQ(classBefore(doc, QStringLiteral(" koniec")), QStringLiteral("P\u0105b"));
+     }},
     {"an object's class name longer than is kept, with binary data and an 8-bit letter in it",
      "{\\rtf1\\ansi Obiekt: {\\object\\objemb{\\*\\objclass " + QByteArray(100, 'a') +
          "\\bin3 xyz" + QByteArray(200, 'b') + "\xd3" + QByteArray(20, 'c') +
