@@ -5,6 +5,7 @@
 
 #include "platform/CodePage.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -123,6 +124,11 @@ QString PortErrorHintKey(int errorCode) {
     if (key == QLatin1String("SYSERR_ACCESS"))
         return QStringLiteral("PORT_ACCESS");
     return QString();
+}
+
+QString FileErrorText(const QString& action, const QString& path, const QString& reason) {
+    return action + QStringLiteral("\r\n") + QDir::toNativeSeparators(path) +
+           QStringLiteral("\r\n") + reason;
 }
 
 int FileErrorCode(int savedErrno, const QString& path) {

@@ -38,6 +38,10 @@ QString SystemErrorReason(int errorCode, const std::function<QString(const QStri
 // the user may not open it; "" for other codes.
 QString PortErrorHintKey(int errorCode);
 
+// The text of the box of a file that could not be opened or saved: what
+// failed, the file and why, a line each.
+QString FileErrorText(const QString& action, const QString& path, const QString& reason);
+
 // The code behind a failed file operation: `savedErrno`, read right after
 // the call, when it holds one; else EISDIR for a path that names a folder
 // (the file classes refuse those without the system's word), else EIO.

@@ -195,9 +195,7 @@ void DocumentCommands::MenuItemZamknijClick() {
 void DocumentCommands::ShowFileError(const QString& key, const QString& path, const QString& why,
                                      QWidget* owner) {
     msgbox::show(owner ? owner : m_host.DocumentsOwner(), m_messages.Msg(QStringLiteral("ERROR")),
-                 m_messages.MsgShown(key) + QStringLiteral("\r\n") + path + QStringLiteral("\r\n") +
-                     why,
-                 msgbox::Icon::Error);
+                 FileErrorText(m_messages.MsgShown(key), path, why), msgbox::Icon::Error);
 }
 
 void DocumentCommands::ShowFileError(const QString& key, const QString& path, int errorCode,

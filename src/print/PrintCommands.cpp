@@ -22,7 +22,6 @@
 #include "print/richtext/Richeditqorv.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QPixmap>
 
 #include <algorithm>
@@ -155,9 +154,8 @@ void PrintCommands::ShowPrintFailure(QWidget* owner) const {
     const QString text =
         file.path.isEmpty()
             ? UnescapeLineBreaks(m_messages.Msg(QStringLiteral("PRINT_INFO3")))
-            : m_messages.MsgShown(QStringLiteral("SAVE_ERROR")) + QStringLiteral("\r\n") +
-                  QDir::toNativeSeparators(file.path) + QStringLiteral("\r\n") +
-                  m_messages.SystemReason(FileErrorCode(file.savedErrno, file.path));
+            : FileErrorText(m_messages.MsgShown(QStringLiteral("SAVE_ERROR")), file.path,
+                            m_messages.SystemReason(FileErrorCode(file.savedErrno, file.path)));
     msgbox::show(owner, m_messages.Msg(QStringLiteral("ERROR")), text, msgbox::Icon::Error);
 }
 

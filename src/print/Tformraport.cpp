@@ -699,11 +699,9 @@ QString TFormRaport::SystemReasonOf(int savedErrno, const QString& fileName) con
 }
 
 void TFormRaport::ShowFileError(const QString& action, const QString& fileName,
-                                const QString& reason) {
-    ShowMessage(m_errorCaption,
-                action + QStringLiteral("\r\n") + QDir::toNativeSeparators(fileName) +
-                    QStringLiteral("\r\n") + reason,
-                true);
+                                const QString& reason, QWidget* owner) {
+    msgbox::show(owner ? owner : DialogOwner(), m_errorCaption,
+                 FileErrorText(action, fileName, reason), msgbox::Icon::Error);
 }
 
 void TFormRaport::ShowMessage(const QString& caption, const QString& text, bool error) {
@@ -777,12 +775,11 @@ void TFormRaport::MenuItemPrintClick() {
 
 void TFormRaport::ShowPrintFailure(QWidget* owner) {
     const PageDevice::FileFailure file = PrintEngine->device().lastFileFailure();
-    const QString text = file.path.isEmpty()
-                             ? m_printErrorText
-                             : m_saveErrorText + QStringLiteral("\r\n") +
-                                   QDir::toNativeSeparators(file.path) + QStringLiteral("\r\n") +
-                                   SystemReasonOf(file.savedErrno, file.path);
-    msgbox::show(owner, m_errorCaption, text, msgbox::Icon::Error);
+    if (file.path.isEmpty())
+        msgbox::show(owner, m_errorCaption, m_printErrorText, msgbox::Icon::Error);
+    else
+        ShowFileError(m_saveErrorText, file.path, SystemReasonOf(file.savedErrno, file.path),
+                      owner);
 }
 
 void TFormRaport::PrintSelection() {

@@ -157,7 +157,10 @@ private:
     // prints.
     void RunCommand(void (TFormRaport::*command)(), bool asksPrinters = false);
     void RunCommand(const std::function<void()>& command, bool asksPrinters = false);
-    void ShowFileError(const QString& action, const QString& fileName, const QString& reason);
+    // The box of a file that could not be opened or saved; owner: the
+    // window it belongs to, null for the editor's own.
+    void ShowFileError(const QString& action, const QString& fileName, const QString& reason,
+                       QWidget* owner = nullptr);
     // The reason of a file the system refused, in the program's language.
     QString SystemReasonOf(const EFileError& error, const QString& fileName) const;
     QString SystemReasonOf(int savedErrno, const QString& fileName) const;

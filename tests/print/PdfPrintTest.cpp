@@ -318,6 +318,59 @@ TEST_F(RealPrinting, ThePreviewPrintsThePageShownIntoAPdfFileWithoutAPrinter) {
     }
 }
 
+// The preview's own print of the page shown: a file whose folder went
+// after the dialog is told with its reason, for the protocol and for a
+// recorded report alike.
+TEST_F(RealPrinting, ThePreviewTellsAPageFileThatCouldNotBeWritten) {
+    const struct {
+        const char* what;
+        MeasurementDocument document;
+    } cases[] = {
+        {"protocol", LoadFixture("vehicle.zqd")},
+        {"report", DocumentOfLines({"[DATA]", "TYPE=9",
+                                    "RTF_USER=" + ScannerReportHex(NumberedParagraphs(5))})},
+    };
+    const QString reason =
+        SystemErrorReason(ENOENT, [](const QString& key) { return DefaultMessageText(key); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedBoxes::instance().reset();
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("pendrive");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString pdf = folder + "/strona.pdf";
+        window->documentCommands().AddDocumentNode(
+            QStringLiteral("/nowhere/dokument.zqd"), QStringLiteral("dokument.zqd"),
+            std::make_unique<MeasurementDocument>(c.document));
+        bool offered = false;
+        int boxesInPreview = -1;
+        testenv::setDialogHandler([&](QDialog& d) {
+            if (auto* dialog = dynamic_cast<QPrintDialog*>(&d)) {
+                offered = chooseFile(*dialog, pdf);
+                if (!offered)
+                    return int(QDialog::Rejected);
+                dialog->accept();
+                QDir(folder).removeRecursively();
+                return dialog->result();
+            }
+            auto& preview = dynamic_cast<TFormPreview&>(d);
+            preview.show();
+            real::click(preview.ToolButtonPrintPage);
+            boxesInPreview = ScriptedBoxes::instance().count();
+            return int(QDialog::Rejected);
+        });
+        real::part<QToolButton>(*window, "ToolButtonPodglad")->click();
+        testenv::setDialogHandler({});
+        ASSERT_TRUE(offered);
+        EXPECT_EQ(boxesInPreview, 1) << "told while the preview is open";
+        ASSERT_EQ(ScriptedBoxes::instance().count(), 1);
+        EXPECT_EQ(ScriptedBoxes::instance().last().text,
+                  QStringLiteral("Nie można zapisać pliku\r\n") + pdf + QStringLiteral("\r\n") +
+                      reason);
+        EXPECT_FALSE(QFileInfo::exists(folder));
+    }
+}
+
 TEST(PrintFileName, IsTheDocumentsNameWithoutWhatFileSystemsRefuse) {
     struct Case {
         const char* document;
