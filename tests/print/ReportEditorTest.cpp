@@ -17,6 +17,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/ScriptedBoxes.h"
 #include "support/TestEnvironment.h"
+#include "support/WaitingPipe.h"
 
 #include <QAction>
 #include <QApplication>
@@ -463,6 +464,43 @@ TEST_F(ReportEditor, SavesAndOpensRtfFilesAndTellsWhatWentWrongWithTheFile) {
     EXPECT_EQ(editor->StatusPanel1->text(), "");
     EXPECT_EQ(editor->windowTitle(), "raport.rtf - Raport");
     EXPECT_EQ(ScriptedBoxes::instance().count(), 3);
+}
+
+// Chosen in the open dialog, a pipe, a device or a folder is refused with
+// the reason, at once: a pipe held the window until something wrote into
+// it, a device's bytes never ended. The text shown stays.
+TEST_F(ReportEditor, OpeningWhatIsNoFileSaysSoWithoutWaiting) {
+    open(ScannerReport(kThreeLines));
+    const QString before = ShownText(edit());
+    const WaitingPipe pipe(dir.filePath("potok.rtf"));
+    ASSERT_TRUE(pipe.made());
+    const QString zero = dir.filePath("zera.rtf");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const struct {
+        QString path;
+        QString reason;
+    } refused[] = {
+        {dir.filePath("potok.rtf"),
+         QString::fromUtf8("To nie jest zwykły plik, lecz potok, gniazdo lub urządzenie.")},
+        {zero, QString::fromUtf8("To nie jest zwykły plik, lecz potok, gniazdo lub urządzenie.")},
+        {dir.path(), QStringLiteral("To jest katalog, a nie plik.")},
+    };
+    QString answer;
+    testenv::setFileDialogHandler([&](const filedialog::Request&) {
+        return filedialog::Result{true, answer, 1};
+    });
+    int boxes = 0;
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.path.toStdString());
+        answer = c.path;
+        editor->ToolButtonOpen->click();
+        ASSERT_EQ(ScriptedBoxes::instance().count(), ++boxes);
+        EXPECT_EQ(ScriptedBoxes::instance().last().text,
+                  "Nie można otworzyć pliku\r\n" + c.path + "\r\n" + c.reason);
+        EXPECT_EQ(ShownText(edit()), before);
+        EXPECT_EQ(editor->FileName, "BezNazwy");
+    }
+    EXPECT_FALSE(pipe.rescued());
 }
 
 // A report opened over another, the caret at the start of both: the tool

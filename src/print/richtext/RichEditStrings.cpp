@@ -1,6 +1,7 @@
 // The rich edit's text as lines, and the loading and saving of its text.
 #include "print/richtext/RichEditStrings.h"
 
+#include "core/ReadableFile.h"
 #include "platform/LargeBuffers.h"
 #include "platform/TStringList.h"
 #include "print/richtext/Langs.h"
@@ -12,8 +13,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-
-#include <cerrno>
 
 namespace {
 
@@ -160,11 +159,10 @@ void TRichEditStringsQorv::SetUpdateState(bool updating) {
 
 void TRichEditStringsQorv::LoadFromFile(const QString& fileName) {
     QFile file(fileName);
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly)) {
-        const int code = errno;
+    // A pipe would hold the window until something wrote into it, and a
+    // device may give bytes without end.
+    if (const int code = OpenRegularFile(file); code != 0)
         throw EFileError(streamError("Cannot open file", fileName, file.errorString()), code);
-    }
     LoadFromStream(file);
 }
 

@@ -2,6 +2,7 @@
 #include "print/richtext/Wstrlist.h"
 
 #include "core/Locales.h"
+#include "core/ReadableFile.h"
 #include "platform/HexDigits.h"
 #include "platform/SafeFile.h"
 #include "platform/TStringList.h"
@@ -243,9 +244,11 @@ void TWideStrings::Insert(int, const QString&) {
 
 void TWideStrings::LoadFromFile(const QString& fileName) {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // A pipe would hold the caller until something wrote into it, and a
+    // device may give bytes without end.
+    if (const int code = OpenRegularFile(file); code != 0)
         throw EFileError(
-            streamError(QStringLiteral("Cannot open file"), fileName, file.errorString()));
+            streamError(QStringLiteral("Cannot open file"), fileName, file.errorString()), code);
     LoadFromStream(file);
 }
 

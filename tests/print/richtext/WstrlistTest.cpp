@@ -1,12 +1,17 @@
 #include "print/richtext/Wstrlist.h"
 #include "print/richtext/RichTextErrors.h"
 
+#include "core/ReadableFile.h"
 #include "platform/TStringList.h"
+#include "support/WaitingPipe.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -115,7 +120,40 @@ TEST(WideStringList, FilesRoundTripAndReportTheirErrors) {
         FAIL() << "no error for a missing file";
     } catch (const EFileError& e) {
         EXPECT_TRUE(e.message().contains("missing.txt"));
+        EXPECT_EQ(e.errorCode(), ENOENT);
     }
+}
+
+// What is no file is refused before anything is read: a pipe would hold
+// the caller until something wrote into it, a device may never end. The
+// list read before stays.
+TEST(WideStringList, APipeADeviceOrAFolderIsRefusedWithoutWaiting) {
+    QTemporaryDir dir;
+    const WaitingPipe pipe(dir.filePath("potok.txt"));
+    ASSERT_TRUE(pipe.made());
+    const QString zero = dir.filePath("zera.txt");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const struct {
+        QString path;
+        int code;
+    } refused[] = {
+        {dir.filePath("potok.txt"), kNotRegularFile},
+        {zero, kNotRegularFile},
+        {dir.path(), EISDIR},
+    };
+    TWideStringList list;
+    fill(list, {QStringLiteral("zostaje")});
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.path.toStdString());
+        try {
+            list.LoadFromFile(c.path);
+            ADD_FAILURE() << "read";
+        } catch (const EFileError& e) {
+            EXPECT_EQ(e.errorCode(), c.code);
+        }
+        EXPECT_EQ(lines(list), QStringList{"zostaje"});
+    }
+    EXPECT_FALSE(pipe.rescued());
 }
 
 TEST(WideStringList, NamesAndValues) {
