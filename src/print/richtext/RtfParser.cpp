@@ -445,6 +445,9 @@ void Parser::ControlWord(QByteArrayView word, bool hasParameter, int parameter) 
         switch (id) {
         case W_pn:
         case W_fldinst:
+        // Some word processors mark a field's result too: it is what the
+        // field shows, and a reader that knows the word reads it.
+        case W_fldrslt:
         case W_listtable:
         case W_listoverridetable:
         case W_shppict:
