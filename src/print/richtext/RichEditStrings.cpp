@@ -162,7 +162,7 @@ void TRichEditStringsQorv::LoadFromFile(const QString& fileName) {
     // A pipe would hold the window until something wrote into it, and a
     // device may give bytes without end.
     if (const int code = OpenRegularFile(file); code != 0)
-        throw EFileError(streamError("Cannot open file", fileName, file.errorString()), code);
+        throw EFileError(streamError("Cannot open file", fileName, OpenFailureText(code)), code);
     LoadFromStream(file);
 }
 

@@ -248,7 +248,7 @@ void TWideStrings::LoadFromFile(const QString& fileName) {
     // device may give bytes without end.
     if (const int code = OpenRegularFile(file); code != 0)
         throw EFileError(
-            streamError(QStringLiteral("Cannot open file"), fileName, file.errorString()), code);
+            streamError(QStringLiteral("Cannot open file"), fileName, OpenFailureText(code)), code);
     LoadFromStream(file);
 }
 
