@@ -770,6 +770,24 @@ void putItems(QTextCursor& cursor, const std::vector<Item>& items,
     }
 }
 
+// A pasted paragraph's list of the list table is the other document's: the
+// document pasted into keeps its own tables, which may hold no such list or
+// another one of that number, and the paragraph would be numbered by it
+// once saved and read again. It keeps the numbering it shows.
+void dropListReferences(std::vector<Item>& items) {
+    for (Item& item : items) {
+        if (Paragraph* p = std::get_if<Paragraph>(&item)) {
+            p->block.clearProperty(richtext::ListOverrideProperty);
+            p->block.clearProperty(richtext::ListLevelProperty);
+            continue;
+        }
+        for (Row& row : std::get<Table>(item).rows) {
+            for (Cell& cell : row.cells)
+                dropListReferences(cell.items);
+        }
+    }
+}
+
 } // namespace
 
 void Insert(QTextCursor& cursor, const Content& content, bool wholeDocument) {
@@ -783,9 +801,14 @@ void Insert(QTextCursor& cursor, const Content& content, bool wholeDocument) {
         names.push_back(richpictures::newResourceName());
         doc->addResource(QTextDocument::ImageResource, QUrl(names.back()), picture.image);
     }
-    putItems(cursor, content.items, names, content, true, wholeDocument, wholeDocument);
-    if (wholeDocument)
+    if (wholeDocument) {
+        putItems(cursor, content.items, names, content, true, true, true);
         SetKeeps(*doc, content.keeps);
+    } else {
+        std::vector<Item> items = content.items;
+        dropListReferences(items);
+        putItems(cursor, items, names, content, true, false, false);
+    }
     cursor.endEditBlock();
 }
 

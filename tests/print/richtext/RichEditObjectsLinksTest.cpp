@@ -174,6 +174,40 @@ TEST(RichEditObjects, CopyAndPasteInsideTheControlKeepTheFormatting) {
     EXPECT_FALSE(richtext::isBold(probe::charFormatAt(*edit.document(), 12)));
 }
 
+// A list pasted from another program is numbered by that program's list
+// table, which the report does not take in: the report keeps its own, here
+// with a list of the same number that shows bullets. Saved and read again,
+// the pasted paragraphs are numbered as they were shown.
+TEST(RichEditObjects, AListPastedFromAnotherDocumentKeepsItsNumberingOnceSaved) {
+    TRichEditQorv edit;
+    edit.show();
+    probe::load(edit,
+                "{\\rtf1{\\*\\listtable{\\list\\listid10{\\listlevel\\levelnfc23"
+                "\\levelstartat1{\\leveltext\\'01\\'b7;}}}}{\\*\\listoverridetable"
+                "{\\listoverride\\listid10\\ls1}}\\pard\\ls1 punkt\\par\\pard koniec\\par\\par}");
+    auto* mime = new QMimeData;
+    mime->setData("text/rtf", "{\\rtf1{\\*\\listtable{\\list\\listid20{\\listlevel\\levelnfc2"
+                              "\\levelstartat3{\\leveltext\\'02\\'00.;}}}}{\\*\\listoverridetable"
+                              "{\\listoverride\\listid20\\ls1}}\\pard\\ls1 trzeci\\par"
+                              "\\pard\\ls1 czwarty\\par}");
+    QApplication::clipboard()->setMimeData(mime);
+    edit.SetSelStart(edit.TextLength());
+    edit.PasteFromClipboard();
+    const auto numbering = [](const QTextDocument& doc, const QString& text) {
+        const QTextBlock block = doc.findBlock(probe::find(doc, text));
+        return probe::paraValue(block, "numbering") + " " + probe::paraValue(block, "start-number");
+    };
+    ASSERT_EQ(numbering(*edit.document(), "trzeci"), "lroman 3");
+    ASSERT_EQ(numbering(*edit.document(), "punkt"), "bullet 0");
+
+    TRichEditQorv again;
+    probe::load(again, probe::save(edit));
+    EXPECT_EQ(numbering(*again.document(), "trzeci"), "lroman 3");
+    EXPECT_EQ(numbering(*again.document(), "czwarty"), "lroman 3");
+    EXPECT_EQ(numbering(*again.document(), "punkt"), "bullet 0");
+    EXPECT_EQ(probe::fingerprint(*again.document()), probe::fingerprint(*edit.document()));
+}
+
 TEST(RichEditObjects, ARightClickShowsTheControlsMenu) {
     TRichEditQorv edit;
     edit.show();
