@@ -637,10 +637,16 @@ struct ListState {
 
 void putParagraph(QTextCursor& c, const Paragraph& p, const std::vector<QString>& names,
                   const Content& content, bool& first, bool takeFormat, ListState& lists) {
+    // A paragraph put into one that has text of its own keeps that one's
+    // format, its numbering too: numbered but not indented as numbers are,
+    // it would be written as a numbered paragraph and read again indented.
+    bool ownFormat = true;
     if (first) {
         if (takeFormat || c.block().length() == 1) {
             c.setBlockFormat(p.block);
             c.setBlockCharFormat(p.mark);
+        } else {
+            ownFormat = false;
         }
         first = false;
     } else {
@@ -666,7 +672,7 @@ void putParagraph(QTextCursor& c, const Paragraph& p, const std::vector<QString>
                          content.formats[static_cast<std::size_t>(r.format)]);
         }
     }
-    if (p.numbering == nsNone) {
+    if (p.numbering == nsNone || !ownFormat) {
         lists.list = nullptr;
         return;
     }

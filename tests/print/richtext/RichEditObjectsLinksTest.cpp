@@ -208,6 +208,33 @@ TEST(RichEditObjects, AListPastedFromAnotherDocumentKeepsItsNumberingOnceSaved) 
     EXPECT_EQ(probe::fingerprint(*again.document()), probe::fingerprint(*edit.document()));
 }
 
+// Pasted into the middle of a paragraph, a list's first paragraph joins
+// that paragraph, which keeps its own format: not numbered, as it was not
+// indented as numbers are, and so it stays once saved and read again.
+TEST(RichEditObjects, AListPastedIntoAParagraphLeavesThatParagraphAsItWas) {
+    TRichEditQorv edit;
+    edit.show();
+    probe::load(edit, "{\\rtf1\\pard Kroki: dalej\\par}");
+    auto* mime = new QMimeData;
+    mime->setData("text/rtf", "{\\rtf1\\pard\\fi-360\\li720{\\*\\pn\\pnlvlbody\\pndec"
+                              "\\pnstart1{\\pntxta .}}jeden\\par\\pard\\fi-360\\li720{\\*\\pn"
+                              "\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}dwa\\par}");
+    QApplication::clipboard()->setMimeData(mime);
+    edit.SetSelStart(7);
+    edit.PasteFromClipboard();
+    const auto numbering = [](const QTextDocument& doc, const QString& text) {
+        const QTextBlock block = doc.findBlock(probe::find(doc, text));
+        return probe::paraValue(block, "numbering");
+    };
+    ASSERT_EQ(probe::paragraphs(*edit.document()), (QStringList{"Kroki: jeden", "dwa", "dalej"}));
+    EXPECT_EQ(numbering(*edit.document(), "Kroki"), "none");
+    EXPECT_EQ(numbering(*edit.document(), "dwa"), "number");
+
+    TRichEditQorv again;
+    probe::load(again, probe::save(edit));
+    EXPECT_EQ(probe::fingerprint(*again.document()), probe::fingerprint(*edit.document()));
+}
+
 TEST(RichEditObjects, ARightClickShowsTheControlsMenu) {
     TRichEditQorv edit;
     edit.show();
