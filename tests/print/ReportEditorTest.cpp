@@ -11,6 +11,7 @@
 #include "print/Tformpreview.h"
 #include "print/Tformraport.h"
 #include "print/Tprintpreview.h"
+#include "print/richtext/RichTextFormat.h"
 #include "print/richtext/Richeditqorv.h"
 #include "print/richtext/Rulerqorv.h"
 #include "support/EventWait.h"
@@ -22,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -29,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -501,6 +504,56 @@ TEST_F(ReportEditor, OpeningWhatIsNoFileSaysSoWithoutWaiting) {
         EXPECT_EQ(editor->FileName, "BezNazwy");
     }
     EXPECT_FALSE(pipe.rescued());
+}
+
+// A word processor's numbered list, pasted with the editor's own button
+// into an empty paragraph and with Ctrl+V into the middle of one: shown as
+// pasted, and so once saved and opened again.
+TEST_F(ReportEditor, AWordProcessorsListPastedByButtonOrKeyStaysAsShownOnceSaved) {
+    open(ScannerReport(kThreeLines));
+    const QByteArray list =
+        "{\\rtf1{\\*\\listtable{\\list\\listid20{\\listlevel\\levelnfc2\\levelstartat3"
+        "{\\leveltext\\'02\\'00.;}}}}{\\*\\listoverridetable{\\listoverride\\listid20\\ls1}}"
+        "\\pard\\fi-360\\li720\\ls1 trzeci\\par\\pard\\fi-360\\li720\\ls1 czwarty\\par}";
+    const auto putOnClipboard = [&] {
+        auto* mime = new QMimeData;
+        mime->setData("text/rtf", list);
+        QApplication::clipboard()->setMimeData(mime);
+    };
+    const auto numbering = [](const QTextDocument& doc, const QString& text) {
+        const QTextBlock block = doc.findBlock(doc.toPlainText().indexOf(text));
+        return QString::number(richtext::numberingOf(block)) + "/" +
+               QString::number(block.blockFormat().intProperty(richtext::NumberingStartProperty));
+    };
+    const QString romanFromThree = QString::number(nsLowerRoman) + "/" + QString::number(3);
+    const QString none = QString::number(nsNone) + "/0";
+
+    caretAt("Koniec", 6);
+    QTest::keyClick(&edit(), Qt::Key_Return);
+    putOnClipboard();
+    editor->ToolButtonPaste->click();
+    ASSERT_EQ(numbering(*edit().document(), "trzeci"), romanFromThree);
+    ASSERT_EQ(numbering(*edit().document(), "czwarty"), romanFromThree);
+
+    caretAt("Pierwszy", 8);
+    putOnClipboard();
+    QTest::keyClick(&edit(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(edit().document()->toPlainText().startsWith("Pierwszytrzeci\nczwarty\n wiersz"));
+    EXPECT_EQ(numbering(*edit().document(), "Pierwszytrzeci"), none);
+
+    QByteArray saved;
+    QBuffer out(&saved);
+    out.open(QIODevice::WriteOnly);
+    edit().WideLines().SaveToStream(out);
+    const QString shown = ShownText(edit());
+    const QStringList pasted = {"Pierwszytrzeci", "czwarty\n", "\ntrzeci", "\nczwarty\n"};
+    QStringList before;
+    for (const QString& text : pasted)
+        before << numbering(*edit().document(), text);
+    open(saved);
+    EXPECT_EQ(ShownText(edit()), shown);
+    for (const QString& text : pasted)
+        EXPECT_EQ(numbering(*edit().document(), text), before.takeFirst()) << text.toStdString();
 }
 
 // A report opened over another, the caret at the start of both: the tool

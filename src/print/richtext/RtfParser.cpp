@@ -776,15 +776,16 @@ void Parser::CommitColor() {
     m_red = m_green = m_blue = -1;
 }
 
-bool Parser::CodePageOpen() const {
-    // Named in the document's own text only: an object's class read before
-    // the word in the object goes back as it came, and would be read in the
-    // new page.
-    if (m_groups.empty())
+bool Parser::HeaderWordOpen() const {
+    if (m_groups.empty() || !BeforeText())
         return false;
     const Group& g = m_groups.back();
-    return !m_fontTableRead && BeforeText() && g.dest == Dest::Body && !g.inResult &&
-           g.object < 0 && g.picture < 0;
+    return g.dest == Dest::Body && !g.inResult && g.object < 0 && g.picture < 0;
+}
+
+bool Parser::CodePageOpen() const {
+    // Also before the font table, whose names are read in the page.
+    return !m_fontTableRead && HeaderWordOpen();
 }
 
 void Parser::StartPicture() {

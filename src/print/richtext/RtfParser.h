@@ -306,6 +306,11 @@ private:
     qsizetype PastGroupStart(qsizetype at, qsizetype end) const;
     bool BeforeText() const;
     bool StartsGroup(const Group& g) const;
+    // Whether a word of the document's header (its default font, its code
+    // page) said now is the document's: before its text, in its own text
+    // and not in an object, a picture or a result, which go back as they
+    // came and would be read otherwise under it.
+    bool HeaderWordOpen() const;
     bool CodePageOpen() const;
     void CommitColor();
     int CodePage();

@@ -233,7 +233,7 @@ void Parser::Words(int id, int value, bool hasParameter, int parameter) {
     // or a picture, or after the text has begun, would change the font of
     // text read before it, and the text would be written in another font.
     case W_deff:
-        if (BeforeText() && g.dest == Dest::Body && !g.inResult && g.object < 0 && g.picture < 0)
+        if (HeaderWordOpen())
             m_defaultFont = parameter;
         break;
     case W_deflang:
