@@ -1,6 +1,8 @@
 // The canvas a page is drawn on: its fonts, frames and texts in device pixels.
 #include "print/PrintCanvas.h"
 
+#include "print/PagePicture.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -55,29 +57,6 @@ QStringList DisplayList::page(int page) const {
 }
 
 // --- PrintCanvas ---------------------------------------------------------------
-
-namespace {
-
-// The pens a page is drawn with, made once: a pen made anew allocates, and
-// the painter is given one at every change between texts and lines.
-const QPen& textPen() {
-    static const QPen pen(Qt::black);
-    return pen;
-}
-
-// A cosmetic pen: one pixel of the printer, and still one pixel of the
-// screen when the page is shown smaller in the preview.
-const QPen& linePen() {
-    static const QPen pen = [] {
-        QPen p(Qt::black);
-        p.setWidth(0);
-        p.setCapStyle(Qt::SquareCap);
-        return p;
-    }();
-    return pen;
-}
-
-} // namespace
 
 PrintCanvas::PrintCanvas(QPainter* painter, const QPaintDevice* reference, int pixelsPerInch,
                          const QString& fontName)
@@ -424,13 +403,19 @@ bool PrintCanvas::textShown(int y) {
 void PrintCanvas::paintText(int x, int y, const QString& text) {
     if (m_list)
         m_list->text(x, y, fontPixelSize(), m_font, text);
-    if (m_painter) {
+    if (m_page) {
+        if (!m_painterHasFont) {
+            m_page->setFont(qfont());
+            m_painterHasFont = true;
+        }
+        m_page->text(x, y + ascent(), text);
+    } else if (m_painter) {
         if (!m_painterHasFont) {
             m_painter->setFont(qfont());
             m_painterHasFont = true;
         }
         if (m_painterPen != PainterPen::Text) {
-            m_painter->setPen(textPen());
+            m_painter->setPen(PagePicture::textPen());
             m_painterPen = PainterPen::Text;
         }
         m_painter->drawText(QPoint(x, y + ascent()), text);
@@ -450,18 +435,17 @@ void PrintCanvas::paintRun(int x, int y, int width, int height) {
         return;
     if (m_list)
         m_list->run(x, y, width, height);
+    if (m_page) {
+        m_page->run(x, y, width, height);
+        return;
+    }
     if (!m_painter)
         return;
     if (m_painterPen != PainterPen::Line) {
-        m_painter->setPen(linePen());
+        m_painter->setPen(PagePicture::linePen());
         m_painterPen = PainterPen::Line;
     }
-    if (width == 1 && height == 1)
-        m_painter->drawPoint(x, y);
-    else if (height == 1)
-        m_painter->drawLine(x, y, x + width - 1, y);
-    else
-        m_painter->drawLine(x, y, x, y + height - 1);
+    PagePicture::paintRun(*m_painter, x, y, width, height);
 }
 
 void PrintCanvas::line(int x1, int y1, int x2, int y2) {
@@ -479,6 +463,8 @@ void PrintCanvas::line(int x1, int y1, int x2, int y2) {
             paintRun(x1, y1, 1, y2 - y1);
         else
             paintRun(x1, y2 + 1, 1, y1 - y2);
+    } else if (m_painting && m_page && !m_band) {
+        m_page->line(x1, y1, x2, y2);
     } else if (m_painting && m_painter && !m_band) {
         // No page layout draws slanted lines; they are drawn plainly.
         m_painter->setPen(QPen(Qt::black, 1));

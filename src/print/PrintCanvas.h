@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+class PagePicture;
 class QPainter;
 class QPaintDevice;
 
@@ -126,6 +127,9 @@ public:
     bool painting() const { return m_painting; }
     void setPainting(bool on) { m_painting = on; }
     void setDisplayList(DisplayList* list) { m_list = list; }
+    // Drawing goes into a page kept for the preview instead of the painter
+    // (null: to the painter).
+    void setPage(PagePicture* page) { m_page = page; }
 
     // A horizontal band outside which nothing is painted, for a block that
     // runs over several pages: lines are cut at its edges, a text is drawn
@@ -291,6 +295,7 @@ private:
     void paintRun(int x, int y, int width, int height);
 
     QPainter* m_painter;
+    PagePicture* m_page = nullptr;
     const QPaintDevice* m_reference;
     int m_pixelsPerInch;
     CanvasFont m_font;

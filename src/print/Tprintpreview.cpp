@@ -285,15 +285,16 @@ const ReferencePicture& TPrintPreview::referencePicture() {
     const std::array<int, 4> sheet{PixelsPerInchX(), PixelsPerInchY(), PrintableWidthPx(),
                                    PrintableHeightPx()};
     if (!m_reference || m_referenceSheet != sheet) {
-        m_reference = newPagePicture();
+        m_reference = std::make_unique<ReferencePicture>(PixelsPerInchX(), PixelsPerInchY(),
+                                                         PrintableWidthPx(), PrintableHeightPx());
         m_referenceSheet = sheet;
     }
     return *m_reference;
 }
 
-std::unique_ptr<ReferencePicture> TPrintPreview::newPagePicture() const {
-    return std::make_unique<ReferencePicture>(PixelsPerInchX(), PixelsPerInchY(),
-                                              PrintableWidthPx(), PrintableHeightPx());
+std::unique_ptr<PagePicture> TPrintPreview::newPagePicture() const {
+    return std::make_unique<PagePicture>(PixelsPerInchX(), PixelsPerInchY(), PrintableWidthPx(),
+                                         PrintableHeightPx());
 }
 
 QString TPrintPreview::PageFontName(const QStringList& families) {
@@ -383,18 +384,17 @@ int TPrintPreview::layOutPages(bool offPrinter, int first, int count, int pageCo
         const bool unseen = offPrinter && pageCount != 0 && page < first;
         // Counted, a page is drawn nowhere: a picture of it would hold nothing.
         const bool counting = pageCount == 0;
-        QPainter pagePainter;
         QPainter* painter = nullptr;
+        PagePicture* shown = nullptr;
         if (toPrinter) {
             painter = m_printerPainter;
         } else if (!passedOver && !unseen && !counting) {
             PageMetafile = newPagePicture();
-            pagePainter.begin(PageMetafile.get());
-            preparePainter(pagePainter);
-            painter = &pagePainter;
+            shown = PageMetafile.get();
         }
         const bool draw = pageCount != 0 && !passedOver;
         PrintCanvas canvas(painter, &reference, PixelsPerInchY(), fontName);
+        canvas.setPage(shown);
         canvas.setWidthCache(&m_widths);
         canvas.setBlockDrawings(&m_blocks);
         canvas.setPainting(draw);
@@ -443,9 +443,7 @@ int TPrintPreview::layOutPages(bool offPrinter, int first, int count, int pageCo
 
         canvas.line(rect.left, rect.top, rect.right + 1, rect.top);
 
-        if (pagePainter.isActive())
-            pagePainter.end();
-        else if (toPrinter && !done && page != last)
+        if (toPrinter && !done && page != last)
             NewPage();
 
         if ((pageCount != 0 && page == last) || done)
@@ -611,7 +609,7 @@ void TPrintPreview::RenderRichEditPages(bool toMetafile, int first, int count) {
     // The picture holds one page.
     int last = toMetafile ? first : std::min(pages, first + count - 1);
     if (toMetafile) {
-        pagePainter.begin(PageMetafile.get());
+        pagePainter.begin(&PageMetafile->picture());
         painter = &pagePainter;
     } else {
         if (!BeginDoc())
@@ -687,7 +685,7 @@ void TPrintPreview::DrawPageImage(QPixmap& picture, int zoom, qreal devicePixelR
         painter.translate(left, top);
         painter.scale(scaleX, scaleY);
         if (PageMetafile)
-            painter.drawPicture(0, 0, *PageMetafile);
+            PageMetafile->play(painter);
     }
     picture = QPixmap::fromImage(std::move(image));
 }

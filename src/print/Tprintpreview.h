@@ -1,6 +1,7 @@
 #pragma once
 
 #include "print/PageDevice.h"
+#include "print/PagePicture.h"
 #include "print/PrintCanvas.h"
 #include "print/ReferencePicture.h"
 
@@ -181,7 +182,7 @@ public:
     int KeptPageCount = 0;
     QTextDocument* RichEditHandle = nullptr;
     // The page laid out off the printer last.
-    std::unique_ptr<ReferencePicture> PageMetafile;
+    std::unique_ptr<PagePicture> PageMetafile;
     // Rich-text mode: the text position at which each page starts.
     QStringList PageStarts;
     bool RenderToMetafile = false;
@@ -217,7 +218,7 @@ private:
     int layOutPages(bool offPrinter, int first, int count, int pageCount, int startPage,
                     const PageStart& start);
     bool hasPrinter() const;
-    std::unique_ptr<ReferencePicture> newPagePicture() const;
+    std::unique_ptr<PagePicture> newPagePicture() const;
     // What every measurement of a run is taken on: a picture that reports
     // the printer's resolution and printable size.
     const ReferencePicture& referencePicture();

@@ -80,19 +80,27 @@ struct LoopFixture : ::testing::Test {
     }
 };
 
-// The dots the footer drew on a page picture: the numbers of the pages it
-// shows.
-QList<int> pageDots(const QPicture& picture) {
+// The dots the footer drew on a page, printed or kept for the preview: the
+// numbers of the pages it shows.
+template <typename Draw> QList<int> dotsDrawn(Draw&& draw) {
     QImage image(100, 10, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
-    p.drawPicture(0, 0, picture);
+    draw(p);
     p.end();
     QList<int> pages;
     for (int x = 0; x < 100; ++x)
         if (image.pixelColor(x, 0) != Qt::white)
             pages << x / 5;
     return pages;
+}
+
+QList<int> pageDots(const QPicture& sheet) {
+    return dotsDrawn([&sheet](QPainter& p) { p.drawPicture(0, 0, sheet); });
+}
+
+QList<int> pageDots(const PagePicture& page) {
+    return dotsDrawn([&page](QPainter& p) { page.play(p); });
 }
 
 } // namespace
@@ -359,9 +367,9 @@ TEST(PrintEnginePreview, ThePageImageIsTheWhiteSheetWithThePrintableAreaWhereItL
     device.setSheet(8.0, 10.0, 600, 600, 60, 120, 30, 30);
     TPrintPreview engine(device, nullptr, false);
     // The page's top-left pixel of the printable area, in black.
-    engine.PageMetafile = std::make_unique<ReferencePicture>(600, 600, 4770, 5850);
+    engine.PageMetafile = std::make_unique<PagePicture>(600, 600, 4770, 5850);
     {
-        QPainter p(engine.PageMetafile.get());
+        QPainter p(&engine.PageMetafile->picture());
         p.fillRect(0, 0, 60, 60, Qt::black);
     }
     struct Case {
@@ -413,11 +421,11 @@ TEST(PrintEngineRichText, PaginatesAndRendersAPlainTextDocument) {
 
     // Pages outside the text leave the page picture empty.
     rich.RenderRichEditPages(true, 0, 1);
-    EXPECT_EQ(rich.PageMetafile->size(), 0u);
+    EXPECT_TRUE(rich.PageMetafile->isEmpty());
     rich.RenderRichEditPages(true, pages + 1, 1);
-    EXPECT_EQ(rich.PageMetafile->size(), 0u);
+    EXPECT_TRUE(rich.PageMetafile->isEmpty());
     rich.RenderRichEditPages(true, 2, 1);
-    EXPECT_GT(rich.PageMetafile->size(), 0u);
+    EXPECT_FALSE(rich.PageMetafile->isEmpty());
 
     // A range goes to the printer as that many sheets.
     rich.RenderRichEditPages(false, 2, 2);

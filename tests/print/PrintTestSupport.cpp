@@ -172,7 +172,7 @@ QString PdfPageText(const QString& path, int page) {
 
 namespace {
 
-// Writes down the texts a painter draws on it, and draws nothing.
+// Writes down the texts and lines a painter draws on it, and draws nothing.
 class TextRecorder : public QPaintDevice {
 public:
     class Engine : public QPaintEngine {
@@ -197,9 +197,26 @@ public:
             texts << drawn;
         }
         void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-        // Lines and frames (the base class's polygons call each other).
-        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        using QPaintEngine::drawLines;
+        using QPaintEngine::drawPoints;
+        void drawLines(const QLineF* drawn, int count) override {
+            for (int i = 0; i < count; ++i)
+                lines << m_transform.map(drawn[i]);
+        }
+        void drawPoints(const QPointF* drawn, int count) override {
+            for (int i = 0; i < count; ++i)
+                lines << m_transform.map(QLineF(drawn[i], drawn[i]));
+        }
+        // A picture records a line as a polyline; shapes are left out (the
+        // base class's polygons call each other).
+        void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override {
+            if (mode != PolylineMode)
+                return;
+            for (int i = 1; i < count; ++i)
+                lines << m_transform.map(QLineF(points[i - 1], points[i]));
+        }
         QList<DrawnText> texts;
+        QList<QLineF> lines;
 
     private:
         QTransform m_transform;
@@ -207,6 +224,7 @@ public:
 
     QPaintEngine* paintEngine() const override { return &m_engine; }
     QList<DrawnText> texts() const { return m_engine.texts; }
+    QList<QLineF> lines() const { return m_engine.lines; }
 
 protected:
     int metric(PaintDeviceMetric metric) const override {
@@ -239,12 +257,40 @@ private:
 
 } // namespace
 
-QList<DrawnText> TextsDrawn(const QPicture& picture) {
-    TextRecorder recorder;
-    QPainter painter(&recorder);
-    painter.drawPicture(0, 0, picture);
+namespace {
+
+template <typename Draw> std::unique_ptr<TextRecorder> recorded(Draw&& draw) {
+    auto recorder = std::make_unique<TextRecorder>();
+    QPainter painter(recorder.get());
+    draw(painter);
     painter.end();
-    return recorder.texts();
+    return recorder;
+}
+
+} // namespace
+
+QList<DrawnText> TextsDrawn(const PagePicture& page) {
+    return recorded([&page](QPainter& p) { page.play(p); })->texts();
+}
+
+QList<DrawnText> TextsDrawn(const QPicture& sheet) {
+    return recorded([&sheet](QPainter& p) { p.drawPicture(0, 0, sheet); })->texts();
+}
+
+QList<QLineF> LinesDrawn(const PagePicture& page) {
+    return recorded([&page](QPainter& p) { page.play(p); })->lines();
+}
+
+QList<QLineF> LinesDrawn(const QPicture& sheet) {
+    return recorded([&sheet](QPainter& p) { p.drawPicture(0, 0, sheet); })->lines();
+}
+
+QByteArray PictureBytes(const PagePicture& page) {
+    QPicture picture;
+    QPainter painter(&picture);
+    page.play(painter);
+    painter.end();
+    return QByteArray(picture.data(), picture.size());
 }
 
 QList<DrawnText> TextsDrawn(QWidget& widget) {

@@ -3,10 +3,12 @@
 #include "documents/MeasurementDocument.h"
 #include "platform/TStringList.h"
 #include "print/PageDevice.h"
+#include "print/PagePicture.h"
 #include "print/PrintCanvas.h"
 #include "print/ReferencePicture.h"
 #include "support/QtPrinters.h"
 
+#include <QLineF>
 #include <QList>
 #include <QPainter>
 #include <QPicture>
@@ -103,8 +105,17 @@ struct DrawnText {
     double top = 0;
     double bottom = 0;
 };
-// Every text a picture draws, in the order drawn (as the preview plays it).
-QList<DrawnText> TextsDrawn(const QPicture& picture);
+// Every text a page draws, in the order drawn (as the preview plays it).
+QList<DrawnText> TextsDrawn(const PagePicture& page);
+// Every text a sheet sent to the printer draws.
+QList<DrawnText> TextsDrawn(const QPicture& sheet);
+// Every line a page or a sheet draws, a point as a line that ends where it
+// starts.
+QList<QLineF> LinesDrawn(const PagePicture& page);
+QList<QLineF> LinesDrawn(const QPicture& sheet);
+// A page as a picture of Qt's own records it: equal for pages that draw
+// the same.
+QByteArray PictureBytes(const PagePicture& page);
 // Every text a widget draws when it paints, in its own pixels.
 QList<DrawnText> TextsDrawn(QWidget& widget);
 // The first drawn text that begins with the text; null when none does.

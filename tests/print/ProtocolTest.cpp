@@ -429,7 +429,7 @@ TEST(ProtocolPreview, APageLaidOutAloneIsThePageTheWholeRunLaysOut) {
         else
             r.engine.Print(true, page, 1);
         r.engine.setDisplayList(nullptr);
-        return Page{r.list.page(page), r.engine.PageMetafile->data(),
+        return Page{r.list.page(page), PictureBytes(*r.engine.PageMetafile),
                     static_cast<int>(r.list.lines().filter(QRegularExpression("^page ")).size())};
     };
     for (PageDevice* device :
@@ -517,7 +517,7 @@ TEST(ProtocolPreview, APageShownAfterTheBlockDrawingsWereLetGoIsTheSamePage) {
             r.engine.setDisplayList(&r.list);
             EXPECT_EQ(r.engine.PreviewPage(p), p);
             lines << r.list.page(p);
-            pictures << r.engine.PageMetafile->data();
+            pictures << PictureBytes(*r.engine.PageMetafile);
         }
         for (int p = pages; p >= 1; --p) {
             r.engine.ReleaseBlockDrawings();
@@ -526,9 +526,44 @@ TEST(ProtocolPreview, APageShownAfterTheBlockDrawingsWereLetGoIsTheSamePage) {
             EXPECT_EQ(r.engine.PreviewPage(p), p);
             EXPECT_FALSE(r.list.page(p).isEmpty()) << "page " << p;
             EXPECT_EQ(r.list.page(p), lines[p - 1]) << "page " << p;
-            EXPECT_EQ(r.engine.PageMetafile->data(), pictures[p - 1]) << "page " << p;
+            EXPECT_EQ(PictureBytes(*r.engine.PageMetafile), pictures[p - 1]) << "page " << p;
         }
         r.engine.setDisplayList(nullptr);
+    }
+}
+
+// The preview shows each page as the printer gets it: the same texts in
+// the same font at the same places, and the same frames.
+TEST(ProtocolPreview, EachPageShownIsThePagePrinted) {
+    FakePageDevice printer;
+    printer.setSheet(8.27, 11.69, 300, 300);
+    const MeasurementDocument doc = LoadFixture("codes60.zqd");
+    ProtocolRun r(printer);
+    r.printer.setDocument(&doc);
+    const int pages = r.engine.CountPages();
+    ASSERT_GE(pages, 2);
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE(page);
+        ASSERT_EQ(r.engine.PreviewPage(page), page);
+        printer.pages.clear();
+        ASSERT_EQ(r.engine.Print(false, page, 1), page);
+        ASSERT_EQ(printer.pages.size(), 1u);
+        const QList<DrawnText> shown = TextsDrawn(*r.engine.PageMetafile);
+        const QList<DrawnText> printed = TextsDrawn(*printer.pages[0]);
+        ASSERT_GT(shown.size(), 10);
+        ASSERT_EQ(shown.size(), printed.size());
+        // The sheet is recorded by Qt, which places a text played back by
+        // its cell's top, measured again: under a pixel from the baseline.
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            SCOPED_TRACE(shown[i].text.toStdString());
+            EXPECT_EQ(shown[i].text, printed[i].text);
+            EXPECT_EQ(shown[i].family, printed[i].family);
+            EXPECT_EQ(shown[i].left, printed[i].left);
+            EXPECT_NEAR(shown[i].baseline, printed[i].baseline, 0.5);
+        }
+        const QList<QLineF> lines = LinesDrawn(*r.engine.PageMetafile);
+        EXPECT_GT(lines.size(), 10);
+        EXPECT_EQ(lines, LinesDrawn(*printer.pages[0]));
     }
 }
 
@@ -551,8 +586,7 @@ TEST(ProtocolPreview, AnotherResolutionChosenBetweenRunsLaysThePagesOutForIt) {
         fresh.run(doc);
         EXPECT_EQ(r.pages, fresh.pages);
         EXPECT_EQ(r.list.lines(), fresh.list.lines());
-        const auto bytes = [](const QPicture& p) { return QByteArray(p.data(), p.size()); };
-        EXPECT_EQ(bytes(*r.engine.PageMetafile), bytes(*fresh.engine.PageMetafile));
+        EXPECT_EQ(PictureBytes(*r.engine.PageMetafile), PictureBytes(*fresh.engine.PageMetafile));
         if (dpiY != 150) {
             EXPECT_NE(r.list.lines(), at150);
         }
