@@ -335,6 +335,23 @@ void lookAtPage(TFormPreview& preview) {
     while (limit.elapsed() < 2000 && busy());
 }
 
+// Makes the window the one the keys go to: the main window's own activation
+// may still be on its way when the preview comes up, and takes the keys
+// back after the preview was made active.
+bool activate(QWidget& window) {
+    QElapsedTimer limit;
+    limit.start();
+    while (limit.elapsed() < 5000) {
+        window.activateWindow();
+        if (QTest::qWaitForWindowActive(&window, 100)) {
+            QTest::qWait(50);
+            if (window.isActiveWindow())
+                return true;
+        }
+    }
+    return false;
+}
+
 void pressKeyOf(TFormPreview& preview, QToolButton* button) {
     const QKeyCombination key = QKeySequence::mnemonic(button->text())[0];
     QTest::keyClick(&preview, key.key(), key.keyboardModifiers());
@@ -356,10 +373,18 @@ void BM_PreviewPageChangeOnScreen(benchmark::State& state) {
     withPreview(
         state.range(2) != 0 ? program.report : program.protocol, [&](TFormPreview& preview) {
             preview.show();
-            preview.activateWindow();
-            (void)QTest::qWaitForWindowActive(&preview);
-            while (preview.Zoom < zoom)
+            if (!activate(preview)) {
+                state.SkipWithError("the preview never became the active window");
+                return;
+            }
+            while (preview.Zoom < zoom) {
+                const int before = preview.Zoom;
                 pressKeyOf(preview, preview.ToolButtonZoomIn);
+                if (preview.Zoom == before) {
+                    state.SkipWithError("the zoom key did not zoom in");
+                    return;
+                }
+            }
             QElapsedTimer clock;
             clock.start();
             const PaintCount painted(preview.Image, clock);
