@@ -82,9 +82,9 @@ struct PageFlow {
 // it is counted, previewed or printed.
 class PrintCanvas {
 public:
-    // painter: where drawing goes (null: nothing is painted); reference: the
-    // device every measurement is taken on; pixelsPerInch: the vertical
-    // resolution that turns points into pixels.
+    // painter: where drawing goes (null: nothing is painted, unless a page
+    // is set); reference: the device every measurement is taken on;
+    // pixelsPerInch: the vertical resolution that turns points into pixels.
     PrintCanvas(QPainter* painter, const QPaintDevice* reference, int pixelsPerInch,
                 const QString& fontName);
 
