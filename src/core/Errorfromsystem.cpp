@@ -37,6 +37,9 @@ QString cleanMessage(const QString& raw) {
 } // namespace
 
 QString SystemErrorMessage(int errorCode) {
+    // Not the system's own code: the system has no text for it.
+    if (errorCode == kNotRegularFile)
+        return QStringLiteral("Not a regular file");
     char buffer[512] = {};
     const char* text = strerrorResult(strerror_r(errorCode, buffer, sizeof buffer), buffer);
     return cleanMessage(text ? QString::fromLocal8Bit(text) : QString());

@@ -40,8 +40,3 @@ int OpenRegularFile(QFile& file) {
     }
     return 0;
 }
-
-QString OpenFailureText(int code) {
-    return code == kNotRegularFile ? QStringLiteral("Not a regular file")
-                                   : SystemErrorMessage(code);
-}

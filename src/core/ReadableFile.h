@@ -13,5 +13,3 @@ inline constexpr int kNotRegularFile = -1;
 // kNotRegularFile), read right after the call that failed. Nothing waits:
 // the file is looked at before anything is read from it.
 int OpenRegularFile(QFile& file);
-// The system's text for a code OpenRegularFile returned.
-QString OpenFailureText(int code);

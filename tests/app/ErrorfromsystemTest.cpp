@@ -65,6 +65,12 @@ TEST(Errorfromsystem, UsesTheSystemsTextForTheCode) {
     }
 }
 
+// A file refused as a pipe, a device or a socket has no code of the
+// system's: its text says what it is, not "Unknown error".
+TEST(Errorfromsystem, ANotRegularFileHasATextOfItsOwn) {
+    EXPECT_EQ(SystemErrorMessage(kNotRegularFile), QStringLiteral("Not a regular file"));
+}
+
 TEST(Errorfromsystem, ReadsErrnoWhenNoCodeIsGiven) {
     const QString context = QStringLiteral("tcsetattr /TComPort::ApplyDCB/");
     const QString none;

@@ -1,6 +1,7 @@
 // The rich edit's text as lines, and the loading and saving of its text.
 #include "print/richtext/RichEditStrings.h"
 
+#include "core/Errorfromsystem.h"
 #include "core/ReadableFile.h"
 #include "platform/LargeBuffers.h"
 #include "platform/TStringList.h"
@@ -162,7 +163,7 @@ void TRichEditStringsQorv::LoadFromFile(const QString& fileName) {
     // A pipe would hold the window until something wrote into it, and a
     // device may give bytes without end.
     if (const int code = OpenRegularFile(file); code != 0)
-        throw EFileError(streamError("Cannot open file", fileName, OpenFailureText(code)), code);
+        throw EFileError(streamError("Cannot open file", fileName, SystemErrorMessage(code)), code);
     LoadFromStream(file);
 }
 

@@ -1,6 +1,7 @@
 // Quoted texts, text comparison by language, and streams saved to files.
 #include "print/richtext/Wstrlist.h"
 
+#include "core/Errorfromsystem.h"
 #include "core/Locales.h"
 #include "core/ReadableFile.h"
 #include "platform/HexDigits.h"
@@ -248,7 +249,8 @@ void TWideStrings::LoadFromFile(const QString& fileName) {
     // device may give bytes without end.
     if (const int code = OpenRegularFile(file); code != 0)
         throw EFileError(
-            streamError(QStringLiteral("Cannot open file"), fileName, OpenFailureText(code)), code);
+            streamError(QStringLiteral("Cannot open file"), fileName, SystemErrorMessage(code)),
+            code);
     LoadFromStream(file);
 }
 
