@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -112,6 +113,28 @@ TEST_F(MainWindowPrintCommands, WithoutPrinterAndFilePrintingIsRefusedWhileThePr
     });
     real::part<QToolButton>(*window, "ToolButtonPodglad")->click();
     EXPECT_TRUE(shown);
+}
+
+// The preview button shows the protocol's first page drawn: its frames and
+// texts in ink on the white sheet.
+TEST_F(MainWindowPrintCommands, ThePreviewButtonShowsTheProtocolPageDrawn) {
+    SmallPrinter device;
+    makeWindow(&device);
+    open(LoadFixture("long-stamp.zqd"));
+    int inked = -1;
+    testenv::setDialogHandler([&](QDialog& d) {
+        auto& preview = dynamic_cast<TFormPreview&>(d);
+        preview.show();
+        const QImage page = preview.Image->pixmap().toImage();
+        inked = 0;
+        for (int y = 0; y < page.height(); ++y) {
+            for (int x = 0; x < page.width(); ++x)
+                inked += qGray(page.pixel(x, y)) < 128 ? 1 : 0;
+        }
+        return int(QDialog::Rejected);
+    });
+    real::part<QToolButton>(*window, "ToolButtonPodglad")->click();
+    EXPECT_GT(inked, 500);
 }
 
 TEST_F(MainWindowPrintCommands, ARecordedReportIsNotLaidOutAsAProtocol) {
